@@ -1,0 +1,30 @@
+// The inline formatter: a byte-driven scanner over TOKEN_TEXT / TOKEN_SPACE
+// bytes that turns running text into styled words for the word layer.
+#pragma once
+
+#include <cstddef>
+
+#include "tavlo.h"
+
+struct RenderState;
+
+namespace tavlo {
+
+// Each returns 0 or -1.
+// Bytes of TOKEN_TEXT and TOKEN_SPACE tokens, in order.
+int inline_feed(RenderState &state, const char *bytes, std::size_t length, const Sink *sink);
+// Writes any construct still held (link, emphasis run, code span, entity) as
+// literal text.
+int finish_inline(RenderState &state, const Sink *sink);
+// Deferred output (a link destination or a held character), written before
+// any token other than text, space and code text.
+int inline_flush_deferred(RenderState &state, const Sink *sink);
+// An emphasis delimiter run is pending (its meaning depends on what follows).
+bool inline_emphasis_pending(const RenderState &state);
+// Releases a pending emphasis run's delimiters and treats the break as a space.
+int inline_release_emphasis_as_space(RenderState &state, const Sink *sink);
+
+void inline_reset_document(RenderState &state);
+void inline_release(RenderState &state);
+
+}  // namespace tavlo
