@@ -1,15 +1,114 @@
 // Terminal renderer fields of RenderState: block context, line state, style
 // carry, word buffer and code-line buffer.
+//
+// Flags are 32-bit integers holding 0 or 1; counts and columns are signed
+// 32-bit. Everything here is per document (cleared by
+// terminal_reset_document) except the allocated buffers, which keep their
+// capacity until terminal_release.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "core/allocator.h"
+
 namespace tavlo {
 
+constexpr std::size_t kMarkerTextSize = 64;      // at most 63 bytes used
+constexpr std::size_t kComposedStyleSize = 160;  // heading style + inline style
+constexpr std::size_t kCodeLeadWordSize = 15;
+constexpr int kHeldSegmentMax = 16;
+constexpr std::size_t kWordFirstCapacity = 64;
+constexpr std::size_t kCodeLineFirstCapacity = 64;
+
+// Already formatted bytes that the sink has not received yet (filled by the
+// inline formatter, written by flush_held_output). Each segment is one write;
+// the bytes after the last segment end form a final write.
+struct HeldOutput {
+    ByteBuffer bytes;
+    uint64_t segment_ends[kHeldSegmentMax];
+    int32_t segment_count;
+    int32_t active;
+    int32_t whole;  // write all held bytes as one piece
+};
+
 struct TerminalFields {
-    // Filled in by the terminal renderer.
-    int32_t placeholder_terminal_;
+    // Configuration, set by terminal_reset_document from the options.
+    int32_t wrap_limit;  // the column text must not pass; <= 0: no wrapping
+    int32_t margin_left;
+    int32_t margin_right;
+    int32_t boring;
+    int32_t osc8;
+    int32_t layout_ready;  // the configuration above has been set
+
+    // Block context.
+    int32_t paragraph_has_text;
+    int32_t in_code_block;
+    int32_t in_quote;
+    int32_t quote_continues;
+    int32_t quote_depth;
+    int32_t quote_text_on;
+    int32_t quote_indent;
+    int32_t in_list_item;
+    int32_t item_blank_line;
+    int32_t drop_next_space;
+    int32_t skip_item_spaces;
+    int32_t marker_pending;
+    int32_t marker_in_quote;
+    char marker_text[kMarkerTextSize];
+    uint64_t marker_length;
+    int32_t in_heading;
+    int32_t heading_level;
+    int32_t heading_span_ended;
+    int32_t heading_restyle;
+    int32_t pending_breaks;
+    int32_t quote_closed_open_line;
+    int32_t quote_prefix_written;
+    int32_t list_quote_state;
+    int32_t blank_quote_indent;
+    int32_t block_style_open;
+
+    // Line state.
+    int32_t column;
+    int32_t margin_guard;
+    int32_t margin_pending;
+    int32_t hang_indent;
+    int32_t hang_after_quote;
+    int32_t pending_space;
+    int32_t pending_space_plain;
+    int32_t reset_needed;
+
+    // Style carry and word styles (shared with the inline formatter).
+    const char *word_style;        // a styled span covers the word being gathered
+    int32_t word_style_split;      // the span ended inside the word ...
+    uint64_t word_style_end;       // ... at this byte offset
+    uint64_t word_style_end_chars; // ... after this many characters
+    const char *closing_style;     // style owed to the word that follows
+    int32_t span_ends_with_word;   // the span closes with this word
+    const char *active_style;      // inline style in force on the line
+    const char *pending_style;     // style to write again before the next text
+    char composed_style[kComposedStyleSize];  // heading style + inline style
+    int32_t space_written;
+    uint8_t last_byte;
+
+    // Word buffer (always NUL-terminated after word_length bytes).
+    char *word_bytes;
+    uint64_t word_length;
+    uint64_t word_chars;  // bytes that are not UTF-8 continuation bytes
+    uint64_t word_capacity;
+    int32_t word_per_char;
+
+    // Code line buffer and the lead-word analysis of the current code line.
+    char *code_line;
+    uint64_t code_line_length;
+    uint64_t code_line_capacity;
+    int32_t code_lead_state;  // 0 leading blanks, 1 first word, 2 done
+    int32_t code_lead_blanks;
+    char code_lead_word[kCodeLeadWordSize + 1];
+    int32_t code_lead_length;
+    int32_t code_hang;
+
+    HeldOutput held_output;
 };
 
 }  // namespace tavlo
