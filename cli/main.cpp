@@ -1,8 +1,3 @@
-#include <cstdio>
+#include "run.h"
 
-#include "tavlo.h"
-
-int main() {
-    std::fputs(TAVLO_VERSION "\n", stdout);
-    return 0;
-}
+int main(int argc, char **argv) { return tavlo::cli::run(argc, argv); }

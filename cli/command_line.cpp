@@ -1,0 +1,250 @@
+#include "command_line.h"
+
+#include <getopt.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+
+#include "duration.h"
+#include "terminal_probe.h"
+#include "themes/themes.h"
+
+namespace tavlo::cli {
+
+namespace {
+
+enum LongOnly : int {
+    kMarginLeft = 256,
+    kMarginRight,
+    kListThemes,
+    kHtmlContentWidth,
+    kTableBuffer,
+    kTableWire,
+    kSimulate,
+    kSimulateDelay,
+    kTraceWrites,
+};
+
+constexpr char kShortOptions[] = "hVHbo:t:T:w:8:S:";
+
+constexpr option kLongOptions[] = {
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {"html", no_argument, nullptr, 'H'},
+    {"boring", no_argument, nullptr, 'b'},
+    {"output", required_argument, nullptr, 'o'},
+    {"theme", required_argument, nullptr, 't'},
+    {"title", required_argument, nullptr, 'T'},
+    {"width", required_argument, nullptr, 'w'},
+    {"margin-left", required_argument, nullptr, kMarginLeft},
+    {"margin-right", required_argument, nullptr, kMarginRight},
+    {"osc8", required_argument, nullptr, '8'},
+    {"list-themes", no_argument, nullptr, kListThemes},
+    {"html-content-width", required_argument, nullptr, kHtmlContentWidth},
+    {"table-buffer", required_argument, nullptr, kTableBuffer},
+    {"table-wire", required_argument, nullptr, kTableWire},
+    {"simulate", no_argument, nullptr, kSimulate},
+    {"simulate-chunk", required_argument, nullptr, 'S'},
+    {"simulate-delay", required_argument, nullptr, kSimulateDelay},
+    {"trace-writes", required_argument, nullptr, kTraceWrites},
+    {nullptr, 0, nullptr, 0},
+};
+
+constexpr long kMaxWidth = 10000;
+
+constexpr const char *kUsageLines[] = {
+    "Usage: tavlo [flags] [input]\n\n",
+    "Flags:\n",
+    "  -h, --help                 Show help\n",
+    "  -V, --version              Show version\n",
+    "      --html                 Render HTML\n",
+    "  -b, --boring               Boring ANSI output\n",
+    "  -o, --output PATH          Output file\n",
+    "  -t, --theme NAME           Theme name\n",
+    "  -T, --title TITLE          HTML document title\n",
+    "  -w, --width WIDTH          ANSI output width\n",
+    "      --margin-left N        ANSI left margin in spaces\n",
+    "      --margin-right N       ANSI right margin in spaces\n",
+    "  -8, --osc8 MODE            OSC8 mode: auto|on|off\n",
+    "      --list-themes          List available themes\n",
+    "      --html-content-width N HTML content max width in ch\n",
+    "      --table-buffer MODE    Table buffering mode: full|row\n",
+    "      --table-wire MODE      Table wire mode: line|ascii|space\n",
+    "      --simulate             Simulate input streaming with default chunk\n",
+    "      --simulate-chunk N     Simulate input streaming with max N bytes per read\n",
+    "      --simulate-delay D     Delay duration between simulated reads; implies --simulate\n",
+    "      --trace-writes PATH    Write ANSI renderer-emission NDJSON trace to PATH or - for stderr\n",
+};
+
+struct Mode {
+    std::string_view word;
+    int value;
+};
+
+constexpr Mode kOsc8Modes[] = {{"on", 1}, {"off", 0}};
+constexpr Mode kTableBufferModes[] = {{"full", TABLE_BUFFER_FULL}, {"", TABLE_BUFFER_FULL},
+                                      {"row", TABLE_BUFFER_ROW}};
+constexpr Mode kTableWireModes[] = {{"line", TABLE_WIRE_LINE}, {"", TABLE_WIRE_LINE},
+                                    {"ascii", TABLE_WIRE_ASCII}, {"space", TABLE_WIRE_SPACE}};
+
+template <std::size_t N>
+std::optional<int> find_mode(const Mode (&modes)[N], std::string_view word) {
+    for (const Mode &mode : modes) {
+        if (mode.word == word) return mode.value;
+    }
+    return std::nullopt;
+}
+
+// A strtod value under the same whole-argument rules, finite and above 0.
+std::optional<double> parse_positive_decimal(const char *text) {
+    char *end = nullptr;
+    errno = 0;
+    const double value = std::strtod(text, &end);
+    if (end == text || *end != '\0' || errno != 0 || !std::isfinite(value) || !(value > 0.0)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+int invalid(const Streams &streams, const char *what, const char *value) {
+    std::fprintf(streams.err, "tavlo: invalid %s: %s\n", what, value);
+    return kExitUsage;
+}
+
+}  // namespace
+
+std::optional<long> parse_integer(const char *text, long low, long high) {
+    char *end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || errno != 0 || value < low || value > high) return std::nullopt;
+    return value;
+}
+
+void print_usage(std::FILE *stream) {
+    std::fprintf(stream, "tavlo %s\n", TAVLO_VERSION);
+    for (const char *line : kUsageLines) std::fputs(line, stream);
+}
+
+void print_theme_list(std::FILE *stream) {
+    for (std::size_t i = 0; i < theme_count(); ++i) {
+        const char *name = theme_name(i);
+        if (name != nullptr) std::fprintf(stream, "%s\n", name);
+    }
+}
+
+std::optional<int> parse_command_line(int argc, char **argv, Settings &settings, const Streams &streams) {
+    optind = 0;  // full re-initialisation, so the parser can run more than once
+    opterr = 0;
+    for (;;) {
+        const int code = getopt_long(argc, argv, kShortOptions, kLongOptions, nullptr);
+        if (code == -1) break;
+        const char *value = optarg;
+        switch (code) {
+        case 'h':
+            print_usage(streams.out);
+            std::fflush(streams.out);
+            return kExitSuccess;
+        case 'V':
+            std::fprintf(streams.out, "%s\n", TAVLO_VERSION);
+            std::fflush(streams.out);
+            return kExitSuccess;
+        case 'H':
+            settings.html = true;
+            break;
+        case 'b':
+            settings.options.boring = 1;
+            break;
+        case 'o':
+            settings.output_path = value;
+            break;
+        case 't':
+            settings.theme = value;
+            break;
+        case 'T':
+            settings.title = value;
+            break;
+        case 'w': {
+            const auto width = parse_integer(value, 1, kMaxWidth);
+            if (!width) return invalid(streams, "width", value);
+            settings.width = static_cast<int>(*width);
+            settings.options.width = settings.width;
+            break;
+        }
+        case kMarginLeft: {
+            const auto margin = parse_integer(value, 0, kMaxWidth);
+            if (!margin) return invalid(streams, "left margin", value);
+            settings.options.margin_left = static_cast<int32_t>(*margin);
+            break;
+        }
+        case kMarginRight: {
+            const auto margin = parse_integer(value, 0, kMaxWidth);
+            if (!margin) return invalid(streams, "right margin", value);
+            settings.options.margin_right = static_cast<int32_t>(*margin);
+            break;
+        }
+        case '8': {
+            if (std::string_view(value) == "auto") {
+                settings.options.osc8 = detect_osc8();
+                break;
+            }
+            const auto mode = find_mode(kOsc8Modes, value);
+            if (!mode) return invalid(streams, "OSC8 mode", value);
+            settings.options.osc8 = *mode;
+            break;
+        }
+        case kListThemes:
+            settings.list_themes = true;
+            break;
+        case kHtmlContentWidth: {
+            const auto width = parse_positive_decimal(value);
+            if (!width) return invalid(streams, "html content width", value);
+            settings.options.html_content_width = *width;
+            settings.html_content_width_given = true;
+            break;
+        }
+        case kTableBuffer: {
+            const auto mode = find_mode(kTableBufferModes, value);
+            if (!mode) return invalid(streams, "table buffer mode", value);
+            settings.options.table_buffer = *mode;
+            break;
+        }
+        case kTableWire: {
+            const auto mode = find_mode(kTableWireModes, value);
+            if (!mode) return invalid(streams, "table wire mode", value);
+            settings.options.table_wire = *mode;
+            break;
+        }
+        case kSimulate:
+            settings.simulate = true;
+            settings.simulate_chunk = kDefaultSimulateChunk;
+            settings.simulate_delay = kDefaultSimulateDelay;
+            break;
+        case 'S': {
+            const auto chunk = parse_integer(value, 1, kMaxWidth);
+            if (!chunk) return invalid(streams, "simulate chunk", value);
+            settings.simulate_chunk = static_cast<std::size_t>(*chunk);
+            break;
+        }
+        case kSimulateDelay: {
+            const auto delay = parse_duration(value);
+            if (!delay) return invalid(streams, "simulate delay", value);
+            settings.simulate_delay = *delay;
+            settings.simulate = true;
+            break;
+        }
+        case kTraceWrites:
+            settings.trace_path = value;
+            break;
+        default:  // unknown option, missing value, ambiguous prefix
+            print_usage(streams.err);
+            return kExitUsage;
+        }
+    }
+    for (int i = optind; i < argc; ++i) settings.inputs.emplace_back(argv[i]);
+    return std::nullopt;
+}
+
+}  // namespace tavlo::cli

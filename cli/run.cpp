@@ -1,0 +1,250 @@
+#include "run.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+
+#include "embedded_fonts.h"
+#include "input_source.h"
+#include "output_sink.h"
+#include "terminal_probe.h"
+#include "themes/themes.h"
+#include "title_detection.h"
+#include "write_trace.h"
+
+namespace tavlo::cli {
+
+namespace {
+
+constexpr int kFallbackWidth = 80;
+
+bool equals_ignoring_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+// The streams opened for one run, closed in reverse order of opening; the
+// standard streams are never closed.
+class OpenFiles {
+public:
+    explicit OpenFiles(const Streams &streams) : streams_(streams) {}
+    OpenFiles(const OpenFiles &) = delete;
+    OpenFiles &operator=(const OpenFiles &) = delete;
+    ~OpenFiles() {
+        close_trace();
+        close_output();
+        close_input();
+    }
+
+    std::FILE *input = nullptr;
+    std::FILE *output = nullptr;
+    std::FILE *trace = nullptr;
+
+    // 0, or the error number of a failed close.
+    int close_trace() { return close(trace, streams_.err); }
+    int close_output() { return close(output, streams_.out); }
+    void close_input() { close(input, streams_.in); }
+
+private:
+    static int close(std::FILE *&stream, std::FILE *standard) {
+        std::FILE *closing = stream;
+        stream = nullptr;
+        if (closing == nullptr || closing == standard) return 0;
+        errno = 0;
+        if (std::fclose(closing) != 0) return errno != 0 ? errno : EIO;
+        return 0;
+    }
+
+    const Streams &streams_;
+};
+
+// The renderer for one run, destroyed when the run ends.
+class RendererHandle {
+public:
+    RendererHandle() = default;
+    RendererHandle(const RendererHandle &) = delete;
+    RendererHandle &operator=(const RendererHandle &) = delete;
+    ~RendererHandle() { reset(); }
+
+    Renderer *get() const { return renderer_; }
+    Renderer **out() { return &renderer_; }
+    void reset() {
+        if (renderer_ != nullptr && renderer_->destroy != nullptr) renderer_->destroy(renderer_);
+        renderer_ = nullptr;
+    }
+
+private:
+    Renderer *renderer_ = nullptr;
+};
+
+}  // namespace
+
+bool path_implies_html(const char *path) {
+    const std::string_view name(path);
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos) return false;
+    const std::string_view extension = name.substr(dot);
+    return equals_ignoring_case(extension, ".html") || equals_ignoring_case(extension, ".htm");
+}
+
+int run(int argc, char **argv, const Streams &streams) {
+    std::FILE *const err = streams.err;
+
+    Settings settings;
+    renderer_options_defaults(&settings.options);
+    settings.options.osc8 = detect_osc8();
+
+    if (const auto status = parse_command_line(argc, argv, settings, streams)) return *status;
+
+    if (settings.list_themes) {
+        print_theme_list(streams.out);
+        std::fflush(streams.out);
+        return kExitSuccess;
+    }
+
+    const Theme *theme = find_theme(settings.theme.c_str());
+    if (theme == nullptr) {
+        std::fprintf(err, "tavlo: unknown theme %s\n", settings.theme.c_str());
+        print_theme_list(streams.out);
+        std::fflush(streams.out);
+        return kExitUsage;
+    }
+    settings.options.theme = theme->name;
+
+    if (settings.output_path && !settings.html && path_implies_html(settings.output_path->c_str())) {
+        std::fprintf(err, "tavlo: warning: inferring --html from output path %s\n",
+                     settings.output_path->c_str());
+        settings.html = true;
+    }
+    const int32_t format = settings.html ? FORMAT_HTML : FORMAT_ANSI;
+
+    if (settings.html) {
+        if (settings.options.table_wire == TABLE_WIRE_ASCII) {
+            std::fputs("tavlo: --table-wire ascii is not supported with --html; use line or space\n", err);
+            return kExitUsage;
+        }
+        if (settings.width != 0 && !settings.html_content_width_given) {
+            settings.options.html_content_width = static_cast<double>(settings.width);
+        }
+        install_embedded_fonts(settings.options);
+        if (settings.trace_path) {
+            std::fputs("tavlo: --trace-writes is only supported for ANSI output\n", err);
+            return kExitUsage;
+        }
+    } else if (settings.width == 0) {
+        settings.options.width = terminal_width(fileno(streams.out), kFallbackWidth);
+    }
+
+    if ((settings.simulate || settings.simulate_delay > 0.0) && settings.simulate_chunk == 0) {
+        settings.simulate_chunk = kDefaultSimulateChunk;
+    }
+
+    if (settings.inputs.size() > 1) {
+        std::fputs("tavlo: expected at most one input\n", err);
+        return kExitUsage;
+    }
+
+    OpenFiles files(streams);
+    if (settings.inputs.empty()) {
+        files.input = streams.in;
+    } else {
+        const char *path = settings.inputs.front().c_str();
+        files.input = std::fopen(path, "rb");
+        if (files.input == nullptr) {
+            std::fprintf(err, "tavlo: open input %s: %s\n", path, std::strerror(errno));
+            return kExitFailure;
+        }
+    }
+
+    if (!settings.output_path) {
+        files.output = streams.out;
+    } else {
+        const char *path = settings.output_path->c_str();
+        files.output = std::fopen(path, "wb");
+        if (files.output == nullptr) {
+            std::fprintf(err, "tavlo: open output %s: %s\n", path, std::strerror(errno));
+            return kExitFailure;
+        }
+    }
+
+    TitleDetection detection;
+    bool detected = false;
+    if (settings.html && !settings.title) {
+        detection = detect_html_title(fileno(files.input));
+        if (detection.error != 0) {
+            std::fprintf(err, "tavlo: detect HTML title: %s\n",
+                         detection.error > 0 ? std::strerror(detection.error) : "input read failed");
+            return kExitFailure;
+        }
+        detected = true;
+    }
+
+    WriteTrace trace;
+    if (!settings.html && settings.trace_path) {
+        const char *path = settings.trace_path->c_str();
+        if (std::string_view(path) == "-") {
+            files.trace = err;
+        } else {
+            files.trace = std::fopen(path, "wb");
+            if (files.trace == nullptr) {
+                std::fprintf(err, "tavlo: open trace output %s: %s\n", path, std::strerror(errno));
+                return kExitFailure;
+            }
+        }
+        trace.stream = files.trace;
+        settings.options.trace = make_trace_hook(trace);
+    }
+
+    RendererHandle renderer;
+    if (const Status status = create_renderer(format, &settings.options, renderer.out()); status != STATUS_OK) {
+        std::fprintf(err, "tavlo: create renderer: %s\n", status_name(status));
+        return kExitFailure;
+    }
+
+    if (settings.html) {
+        const std::optional<std::string> &title = settings.title ? settings.title : detection.title;
+        if (title) {
+            if (const Status status = set_html_title(renderer.get(), title->c_str()); status != STATUS_OK) {
+                std::fprintf(err, "tavlo: set HTML title: %s\n", status_name(status));
+                return kExitFailure;
+            }
+        }
+    }
+
+    InputSource input;
+    input.stream = files.input;
+    if (detected) {
+        input.prefix = detection.prefix.data();
+        input.prefix_length = detection.prefix.size();
+    }
+    input.chunk = settings.simulate_chunk;
+    input.delay = settings.simulate_delay;
+    const Source source = make_source(input);
+    const Sink sink = make_sink(files.output);
+
+    int exit_status = kExitSuccess;
+    Renderer *const instance = renderer.get();
+    if (const Status status = instance->render(instance, &source, &sink); status != STATUS_OK) {
+        const char *message = instance->last_error != nullptr ? instance->last_error(instance) : nullptr;
+        std::fprintf(err, "tavlo: render: %s: %s\n", status_name(status), message != nullptr ? message : "");
+        exit_status = kExitFailure;
+    }
+
+    renderer.reset();
+    if (const int error = files.close_trace(); error != 0) {
+        std::fprintf(err, "tavlo: close trace output: %s\n", std::strerror(error));
+        exit_status = kExitFailure;
+    }
+    if (const int error = files.close_output(); error != 0) {
+        std::fprintf(err, "tavlo: close output: %s\n", std::strerror(error));
+        exit_status = kExitFailure;
+    }
+    files.close_input();
+    return exit_status;
+}
+
+}  // namespace tavlo::cli
