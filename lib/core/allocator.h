@@ -17,6 +17,9 @@ namespace tavlo {
 // and is emulated.
 void fill_hooks(AllocatorHooks &hooks);
 
+// The platform defaults (malloc, realloc, free).
+AllocatorHooks default_hooks();
+
 // The stricter rule applied when a renderer is created: as fill_hooks, and a
 // default reallocate given together with a custom allocate or release is
 // dropped, so custom memory never reaches the platform realloc.
@@ -66,12 +69,14 @@ struct ByteBuffer {
 
 // Ensures capacity for `needed` bytes: the capacity starts at `first` and
 // doubles until it suffices. Returns false on overflow or allocation failure
-// (the buffer is then unchanged).
+// (the buffer is then unchanged); when error_text is given (an object's
+// last-error text), an allocation failure records "out of memory" there.
 bool buffer_reserve(ByteBuffer &buffer, AllocatorHooks &hooks, std::size_t needed,
-                    std::size_t first);
+                    std::size_t first, char *error_text = nullptr);
 // Appends bytes (growing as buffer_reserve) and keeps a NUL after them.
+// Zero bytes succeed without allocating; missing bytes with a length fail.
 bool buffer_append(ByteBuffer &buffer, AllocatorHooks &hooks, const void *bytes,
-                   std::size_t length, std::size_t first);
+                   std::size_t length, std::size_t first, char *error_text = nullptr);
 void buffer_release(ByteBuffer &buffer, AllocatorHooks &hooks);
 
 }  // namespace tavlo

@@ -20,6 +20,9 @@ struct Theme;
 struct FrameFields {
     int32_t format;               // FORMAT_ANSI or FORMAT_HTML
     RendererOptions options;      // normalised copy; options.allocator is the pool view
+    // Columns available for text before the left margin is taken off: for
+    // ANSI the width less a positive right margin, otherwise the width.
+    int32_t working_width;
     AllocatorHooks caller_hooks;  // the caller's hooks, as given (after fill-in)
     BlockPool pool;               // built on caller_hooks
     AllocatorHooks pool_view;     // what every internal allocation uses

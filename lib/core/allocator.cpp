@@ -1,0 +1,245 @@
+// Allocator hooks with their defaults, the block pool and byte buffers.
+#include "core/allocator.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "core/error_text.h"
+
+namespace tavlo {
+namespace {
+
+void *default_allocate(void *, std::size_t size) { return std::malloc(size); }
+
+void *default_reallocate(void *, void *block, std::size_t, std::size_t new_size) {
+    return std::realloc(block, new_size);
+}
+
+void default_release(void *, void *block, std::size_t) { std::free(block); }
+
+// The header in front of every pool block.
+struct PoolHeader {
+    PoolHeader *next;
+    std::size_t capacity;
+};
+static_assert(sizeof(PoolHeader) <= kPoolHeaderSize);
+
+PoolHeader *header_of(void *block) {
+    return reinterpret_cast<PoolHeader *>(static_cast<char *>(block) - kPoolHeaderSize);
+}
+
+const PoolHeader *header_of(const void *block) {
+    return reinterpret_cast<const PoolHeader *>(static_cast<const char *>(block) -
+                                                kPoolHeaderSize);
+}
+
+void *payload_of(PoolHeader *header) {
+    return reinterpret_cast<char *>(header) + kPoolHeaderSize;
+}
+
+std::size_t effective_max_cached(const BlockPool &pool) {
+    return pool.max_cached ? pool.max_cached : kDefaultPoolMaxCached;
+}
+
+std::size_t effective_max_block(const BlockPool &pool) {
+    return pool.max_block ? pool.max_block : kDefaultPoolMaxBlock;
+}
+
+void *view_allocate(void *user, std::size_t size) {
+    return pool_allocate(*static_cast<BlockPool *>(user), size);
+}
+
+void *view_reallocate(void *user, void *block, std::size_t, std::size_t new_size) {
+    return pool_reallocate(*static_cast<BlockPool *>(user), block, new_size);
+}
+
+void view_release(void *user, void *block, std::size_t) {
+    pool_release(*static_cast<BlockPool *>(user), block);
+}
+
+}  // namespace
+
+AllocatorHooks default_hooks() {
+    return AllocatorHooks{nullptr, default_allocate, default_reallocate, default_release};
+}
+
+void fill_hooks(AllocatorHooks &hooks) {
+    if (!hooks.allocate) hooks.allocate = default_allocate;
+    if (!hooks.release) hooks.release = default_release;
+    if (!hooks.reallocate && hooks.allocate == default_allocate &&
+        hooks.release == default_release) {
+        hooks.reallocate = default_reallocate;
+    }
+}
+
+void fill_renderer_hooks(AllocatorHooks &hooks) {
+    fill_hooks(hooks);
+    if (hooks.reallocate == default_reallocate &&
+        (hooks.allocate != default_allocate || hooks.release != default_release)) {
+        hooks.reallocate = nullptr;
+    }
+}
+
+void *mem_allocate(AllocatorHooks &hooks, std::size_t size) {
+    fill_hooks(hooks);
+    return hooks.allocate(hooks.user, size ? size : 1);
+}
+
+void *mem_reallocate(AllocatorHooks &hooks, void *block, std::size_t old_size,
+                     std::size_t new_size) {
+    fill_hooks(hooks);
+    if (new_size == 0) new_size = 1;
+    if (hooks.reallocate) return hooks.reallocate(hooks.user, block, old_size, new_size);
+    void *fresh = hooks.allocate(hooks.user, new_size);
+    if (fresh && block && old_size) {
+        std::memcpy(fresh, block, old_size < new_size ? old_size : new_size);
+        hooks.release(hooks.user, block, old_size);
+    }
+    return fresh;
+}
+
+void mem_release(AllocatorHooks &hooks, void *block, std::size_t size) {
+    if (!block) return;
+    fill_hooks(hooks);
+    hooks.release(hooks.user, block, size);
+}
+
+bool allocate_pair(AllocatorHooks &hooks, std::size_t handle_size, void **handle,
+                   std::size_t state_size, void **state) {
+    if (handle) *handle = nullptr;
+    if (state) *state = nullptr;
+    if (!handle || !state) return false;
+    void *first = mem_allocate(hooks, handle_size);
+    if (!first) return false;
+    void *second = mem_allocate(hooks, state_size);
+    if (!second) {
+        mem_release(hooks, first, handle_size ? handle_size : 1);
+        return false;
+    }
+    std::memset(first, 0, handle_size);
+    std::memset(second, 0, state_size);
+    *handle = first;
+    *state = second;
+    return true;
+}
+
+// ---- Block pool -------------------------------------------------------------
+
+namespace {
+
+// First fit from the free list, else fresh memory from the hooks.
+void *pool_obtain(BlockPool &pool, std::size_t size) {
+    PoolHeader **link = reinterpret_cast<PoolHeader **>(&pool.free_list);
+    for (PoolHeader *header = *link; header; link = &header->next, header = *link) {
+        if (header->capacity >= size) {
+            *link = header->next;
+            header->next = nullptr;
+            pool.cached -= header->capacity;
+            return payload_of(header);
+        }
+    }
+    if (size > SIZE_MAX - kPoolHeaderSize) return nullptr;
+    void *raw = mem_allocate(pool.hooks, size + kPoolHeaderSize);
+    if (!raw) return nullptr;
+    PoolHeader *header = static_cast<PoolHeader *>(raw);
+    header->next = nullptr;
+    header->capacity = size;
+    return payload_of(header);
+}
+
+}  // namespace
+
+void *pool_allocate(BlockPool &pool, std::size_t size) {
+    return pool_obtain(pool, size ? size : 1);
+}
+
+void *pool_reallocate(BlockPool &pool, void *block, std::size_t new_size) {
+    if (!block) return pool_allocate(pool, new_size);
+    std::size_t size = new_size ? new_size : 1;
+    std::size_t capacity = header_of(block)->capacity;
+    if (capacity >= size) return block;
+    void *fresh = pool_obtain(pool, size);
+    if (!fresh) return nullptr;
+    std::memcpy(fresh, block, capacity);
+    pool_release(pool, block);
+    return fresh;
+}
+
+void pool_release(BlockPool &pool, void *block) {
+    if (!block) return;
+    PoolHeader *header = header_of(block);
+    std::size_t capacity = header->capacity;
+    std::size_t max_cached = effective_max_cached(pool);
+    if (capacity <= effective_max_block(pool) && pool.cached <= max_cached &&
+        capacity <= max_cached - pool.cached) {
+        header->next = static_cast<PoolHeader *>(pool.free_list);
+        pool.free_list = header;
+        pool.cached += capacity;
+        return;
+    }
+    mem_release(pool.hooks, header, capacity + kPoolHeaderSize);
+}
+
+void pool_drain(BlockPool &pool) {
+    PoolHeader *header = static_cast<PoolHeader *>(pool.free_list);
+    while (header) {
+        PoolHeader *next = header->next;
+        mem_release(pool.hooks, header, header->capacity + kPoolHeaderSize);
+        header = next;
+    }
+    pool.free_list = nullptr;
+    pool.cached = 0;
+}
+
+std::size_t pool_block_capacity(const void *block) {
+    return block ? header_of(block)->capacity : 0;
+}
+
+AllocatorHooks pool_hooks(BlockPool &pool) {
+    return AllocatorHooks{&pool, view_allocate, view_reallocate, view_release};
+}
+
+// ---- Byte buffers -----------------------------------------------------------
+
+bool buffer_reserve(ByteBuffer &buffer, AllocatorHooks &hooks, std::size_t needed,
+                    std::size_t first, char *error_text) {
+    if (needed <= buffer.capacity) return true;
+    std::size_t capacity = buffer.capacity ? buffer.capacity : (first ? first : 1);
+    while (capacity < needed) {
+        capacity = capacity > SIZE_MAX / 2 ? needed : capacity * 2;
+    }
+    void *data = mem_reallocate(hooks, buffer.data, buffer.capacity, capacity);
+    if (!data) {
+        set_error_text(error_text, "out of memory");
+        return false;
+    }
+    buffer.data = static_cast<char *>(data);
+    buffer.capacity = capacity;
+    return true;
+}
+
+bool buffer_append(ByteBuffer &buffer, AllocatorHooks &hooks, const void *bytes,
+                   std::size_t length, std::size_t first, char *error_text) {
+    if (length == 0) return true;
+    if (!bytes) return false;
+    if (length > SIZE_MAX - 1 - buffer.length) {
+        set_error_text(error_text, "out of memory");
+        return false;
+    }
+    if (!buffer_reserve(buffer, hooks, buffer.length + length + 1, first, error_text)) {
+        return false;
+    }
+    std::memcpy(buffer.data + buffer.length, bytes, length);
+    buffer.length += length;
+    buffer.data[buffer.length] = '\0';
+    return true;
+}
+
+void buffer_release(ByteBuffer &buffer, AllocatorHooks &hooks) {
+    mem_release(hooks, buffer.data, buffer.capacity);
+    buffer.data = nullptr;
+    buffer.length = 0;
+    buffer.capacity = 0;
+}
+
+}  // namespace tavlo

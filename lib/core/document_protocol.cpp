@@ -1,0 +1,106 @@
+// One document: begin, write_token and finish with their argument checks, the
+// per-document reset and the conversion of failures into a status.
+#include <cstring>
+
+#include "core/render_state.h"
+#include "core/renderer_operations.h"
+
+namespace tavlo {
+namespace {
+
+bool has_state(const Renderer *renderer) { return renderer && renderer->state; }
+
+bool has_writer(const Sink *sink) { return sink && sink->write; }
+
+// Records the message of a failed argument check when there is an object to
+// hold it.
+Status refuse(Renderer *renderer, const char *message) {
+    if (has_state(renderer)) return fail_argument(*renderer->state, message);
+    return STATUS_INVALID_ARGUMENT;
+}
+
+bool needs_text(int32_t kind) {
+    return kind == TOKEN_TEXT || kind == TOKEN_SPACE || kind == TOKEN_CODE_TEXT ||
+           kind == TOKEN_CHART;
+}
+
+}  // namespace
+
+void reset_document(RenderState &state) {
+    scratch_clear(state);
+    terminal_reset_document(state);
+    html_reset_document(state);
+    state.head_written = 0;
+    set_error_text(state.last_error, nullptr);
+}
+
+Status fail_argument(RenderState &state, const char *message) {
+    set_error_text(state.last_error, message);
+    return STATUS_INVALID_ARGUMENT;
+}
+
+Status fail_reset(RenderState &state, Status status, const char *message) {
+    reset_document(state);
+    set_error_text(state.last_error, message);
+    return status;
+}
+
+Status fail_write(RenderState &state, const char *message) {
+    char recorded[kErrorTextSize];
+    std::memcpy(recorded, state.last_error, kErrorTextSize);
+    recorded[kErrorTextSize - 1] = '\0';
+    reset_document(state);
+    if (std::strcmp(recorded, "out of memory") == 0) {
+        set_error_text(state.last_error, recorded);
+        return STATUS_OUT_OF_MEMORY;
+    }
+    set_error_text(state.last_error, recorded[0] ? recorded : message);
+    return STATUS_IO_ERROR;
+}
+
+Status write_token(Renderer *renderer, const token *tok, const Sink *sink) {
+    static constexpr const char *kMessage = "write_token requires renderer, token, and sink";
+    if (!has_state(renderer) || !has_writer(sink) || !tok) return refuse(renderer, kMessage);
+    RenderState &state = *renderer->state;
+    if (needs_text(tok->kind) && !tok->text && tok->length != 0) {
+        return fail_argument(state, "text token missing text");
+    }
+    int result = state.format == FORMAT_HTML ? html_write_token(state, *tok, sink)
+                                             : render_token(state, *tok, sink);
+    return result == 0 ? STATUS_OK : fail_write(state, "sink write failed");
+}
+
+Status finish(Renderer *renderer, const Sink *sink) {
+    if (!has_state(renderer) || !has_writer(sink)) {
+        return refuse(renderer, "finish requires renderer and sink");
+    }
+    RenderState &state = *renderer->state;
+    if (state.format == FORMAT_HTML) {
+        Status status = html_finish(state, sink);
+        if (status != STATUS_OK) return status;
+    } else if (terminal_finish(state, sink) != 0) {
+        return fail_write(state, "sink write failed");
+    }
+    reset_document(state);
+    return STATUS_OK;
+}
+
+const char *last_error(Renderer *renderer) {
+    if (!has_state(renderer)) return "invalid instance";
+    return renderer->state->last_error;
+}
+
+}  // namespace tavlo
+
+extern "C" Status begin(Renderer *renderer, const Sink *sink) {
+    using namespace tavlo;
+    if (!has_state(renderer) || !has_writer(sink)) {
+        return refuse(renderer, "begin requires renderer and sink");
+    }
+    RenderState &state = *renderer->state;
+    if (state.format == FORMAT_HTML && !state.head_written) {
+        if (html_begin(state, sink) != 0) return fail_write(state, "sink write failed");
+        state.head_written = 1;
+    }
+    return STATUS_OK;
+}

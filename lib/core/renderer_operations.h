@@ -1,0 +1,15 @@
+// The operations of the renderer handle, in table order (render, render_cstr
+// and free_string are in one_call_render.h).
+#pragma once
+
+#include "core/one_call_render.h"
+#include "tavlo.h"
+
+namespace tavlo {
+
+Status write_token(Renderer *renderer, const token *tok, const Sink *sink);
+Status finish(Renderer *renderer, const Sink *sink);
+const char *last_error(Renderer *renderer);
+void destroy(Renderer *renderer);
+
+}  // namespace tavlo
