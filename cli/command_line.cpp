@@ -123,6 +123,13 @@ std::optional<long> parse_integer(const char *text, long low, long high) {
     return value;
 }
 
+std::size_t effective_simulate_chunk(const Settings &settings) {
+    if ((settings.simulate || settings.simulate_delay > 0.0) && settings.simulate_chunk == 0) {
+        return kDefaultSimulateChunk;
+    }
+    return settings.simulate_chunk;
+}
+
 void print_usage(std::FILE *stream) {
     std::fprintf(stream, "tavlo %s\n", TAVLO_VERSION);
     for (const char *line : kUsageLines) std::fputs(line, stream);

@@ -47,6 +47,10 @@ struct Streams {
 // version, a usage error), nothing when it goes on. argv is permuted.
 std::optional<int> parse_command_line(int argc, char **argv, Settings &settings, const Streams &streams);
 
+// The chunk size the reads use: a simulation (or a delay) without a chunk
+// size reads 3 bytes at a time.
+std::size_t effective_simulate_chunk(const Settings &settings);
+
 void print_usage(std::FILE *stream);
 void print_theme_list(std::FILE *stream);
 

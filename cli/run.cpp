@@ -139,9 +139,7 @@ int run(int argc, char **argv, const Streams &streams) {
         settings.options.width = terminal_width(fileno(streams.out), kFallbackWidth);
     }
 
-    if ((settings.simulate || settings.simulate_delay > 0.0) && settings.simulate_chunk == 0) {
-        settings.simulate_chunk = kDefaultSimulateChunk;
-    }
+    settings.simulate_chunk = effective_simulate_chunk(settings);
 
     if (settings.inputs.size() > 1) {
         std::fputs("tavlo: expected at most one input\n", err);

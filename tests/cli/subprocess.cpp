@@ -1,0 +1,145 @@
+#include "subprocess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace tavlo_test {
+
+namespace {
+
+struct Pipe {
+    int read_end = -1;
+    int write_end = -1;
+    Pipe() {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+        read_end = fds[0];
+        write_end = fds[1];
+    }
+    ~Pipe() {
+        close_read();
+        close_write();
+    }
+    void close_read() {
+        if (read_end >= 0) ::close(read_end);
+        read_end = -1;
+    }
+    void close_write() {
+        if (write_end >= 0) ::close(write_end);
+        write_end = -1;
+    }
+};
+
+std::vector<char *> c_strings(std::vector<std::string> &strings) {
+    std::vector<char *> pointers;
+    for (std::string &s : strings) pointers.push_back(s.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+}  // namespace
+
+ProcessResult run_tavlo(const std::vector<std::string> &args, const std::string &input,
+                        const std::vector<std::string> &env) {
+    // A child that exits without reading its input must not kill the test.
+    std::signal(SIGPIPE, SIG_IGN);
+    Pipe in, out, err;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in.read_end, 0);
+    posix_spawn_file_actions_adddup2(&actions, out.write_end, 1);
+    posix_spawn_file_actions_adddup2(&actions, err.write_end, 2);
+
+    std::vector<std::string> argv_strings{TAVLO_EXE};
+    argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+    std::vector<std::string> env_strings = env;
+    auto argv = c_strings(argv_strings);
+    auto envp = c_strings(env_strings);
+
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, TAVLO_EXE, &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) throw std::runtime_error("posix_spawn failed");
+    in.close_read();
+    out.close_write();
+    err.close_write();
+
+    ProcessResult result;
+    std::size_t written = 0;
+    if (input.empty()) in.close_write();
+    // Feed standard input and drain both outputs together so that no pipe
+    // fills up and blocks the child.
+    while (out.read_end >= 0 || err.read_end >= 0) {
+        pollfd fds[3];
+        nfds_t count = 0;
+        auto add = [&](int fd, short events) {
+            if (fd >= 0) fds[count++] = pollfd{fd, events, 0};
+        };
+        add(out.read_end, POLLIN);
+        add(err.read_end, POLLIN);
+        add(in.write_end, POLLOUT);
+        if (poll(fds, count, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        for (nfds_t i = 0; i < count; ++i) {
+            if (fds[i].revents == 0) continue;
+            if (fds[i].fd == in.write_end) {
+                const ssize_t n = ::write(in.write_end, input.data() + written, input.size() - written);
+                if (n > 0) written += static_cast<std::size_t>(n);
+                if (n < 0 || written == input.size()) in.close_write();
+                continue;
+            }
+            char buffer[4096];
+            const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                (fds[i].fd == out.read_end ? result.out : result.err).append(buffer, static_cast<std::size_t>(n));
+            } else if (fds[i].fd == out.read_end) {
+                out.close_read();
+            } else {
+                err.close_read();
+            }
+        }
+    }
+    in.close_write();
+    int wait_status = 0;
+    while (waitpid(pid, &wait_status, 0) < 0 && errno == EINTR) {
+    }
+    result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+    return result;
+}
+
+TempDir::TempDir() {
+    std::string pattern = std::filesystem::temp_directory_path().string() + "/tavlo-cli-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+void TempDir::write(const std::string &name, const std::string &content) const {
+    std::ofstream(file(name), std::ios::binary) << content;
+}
+
+std::string TempDir::read(const std::string &name) const {
+    std::ifstream stream(file(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+}
+
+bool TempDir::exists(const std::string &name) const { return std::filesystem::exists(file(name)); }
+
+}  // namespace tavlo_test

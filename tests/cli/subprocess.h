@@ -1,0 +1,39 @@
+// Runs the tavlo executable as a child process with given arguments, input
+// and environment, and collects its output and exit status.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tavlo_test {
+
+struct ProcessResult {
+    std::string out;
+    std::string err;
+    int status = -1;  // exit status; -1 when the child did not exit normally
+};
+
+// `args` excludes the program name; `env` entries are "NAME=value" and form
+// the child's whole environment. Standard input is a pipe carrying `input`.
+ProcessResult run_tavlo(const std::vector<std::string> &args, const std::string &input = "",
+                        const std::vector<std::string> &env = {});
+
+// A fresh directory under the system temporary directory, removed with its
+// files by the destructor.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+    const std::string &path() const { return path_; }
+    std::string file(const std::string &name) const { return path_ + "/" + name; }
+    void write(const std::string &name, const std::string &content) const;
+    std::string read(const std::string &name) const;
+    bool exists(const std::string &name) const;
+
+private:
+    std::string path_;
+};
+
+}  // namespace tavlo_test
