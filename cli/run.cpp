@@ -1,5 +1,7 @@
 #include "run.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -17,6 +19,20 @@ namespace tavlo::cli {
 namespace {
 
 constexpr int kFallbackWidth = 80;
+
+constexpr const char *kSameFileText = "is the input file";
+
+// True when `path` names the regular file `input` is reading: opening it
+// for writing would truncate the document before it is read.
+bool is_same_regular_file(std::FILE *input, const char *path) {
+    struct stat input_status{};
+    struct stat path_status{};
+    if (input == nullptr || fstat(fileno(input), &input_status) != 0 || stat(path, &path_status) != 0) {
+        return false;
+    }
+    return S_ISREG(input_status.st_mode) && S_ISREG(path_status.st_mode) &&
+           input_status.st_dev == path_status.st_dev && input_status.st_ino == path_status.st_ino;
+}
 
 bool equals_ignoring_case(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -162,6 +178,10 @@ int run(int argc, char **argv, const Streams &streams) {
         files.output = streams.out;
     } else {
         const char *path = settings.output_path->c_str();
+        if (is_same_regular_file(files.input, path)) {
+            std::fprintf(err, "tavlo: open output %s: %s\n", path, kSameFileText);
+            return kExitFailure;
+        }
         files.output = std::fopen(path, "wb");
         if (files.output == nullptr) {
             std::fprintf(err, "tavlo: open output %s: %s\n", path, std::strerror(errno));
@@ -187,6 +207,10 @@ int run(int argc, char **argv, const Streams &streams) {
         if (std::string_view(path) == "-") {
             files.trace = err;
         } else {
+            if (is_same_regular_file(files.input, path)) {
+                std::fprintf(err, "tavlo: open trace output %s: %s\n", path, kSameFileText);
+                return kExitFailure;
+            }
             files.trace = std::fopen(path, "wb");
             if (files.trace == nullptr) {
                 std::fprintf(err, "tavlo: open trace output %s: %s\n", path, std::strerror(errno));

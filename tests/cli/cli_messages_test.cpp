@@ -173,7 +173,9 @@ TEST(CliMessages, FormatInference) {
 TEST(CliMessages, FilesAndRendererFailures) {
     TempDir dir;
     dir.write("in.md", "");
+    dir.write("keep.md", "# Keep me\n");
     const std::string in = dir.file("in.md");
+    const std::string keep = dir.file("keep.md");
     const std::string missing = dir.file("missing.md");
     const std::string no_dir_out = dir.file("no/such/out.txt");
     const std::string enoent = std::strerror(ENOENT);
@@ -184,6 +186,10 @@ TEST(CliMessages, FilesAndRendererFailures) {
          "tavlo: open output " + no_dir_out + ": " + enoent + "\n", 1},
         {"trace cannot be opened", {in, "--trace-writes", no_dir_out}, "", "",
          "tavlo: open trace output " + no_dir_out + ": " + enoent + "\n", 1},
+        {"output is the input", {keep, "-o", keep}, "", "", "tavlo: open output " + keep + ": is the input file\n",
+         1},
+        {"trace is the input", {keep, "--trace-writes", keep}, "", "",
+         "tavlo: open trace output " + keep + ": is the input file\n", 1},
         {"margins reach the width", {"-w", "20", "--margin-left", "10", "--margin-right=10", in}, "", "",
          "tavlo: create renderer: invalid argument\n", 1},
         {"options after the input", {in, "-w", "40"}, "", "", "", 0},
@@ -195,6 +201,7 @@ TEST(CliMessages, FilesAndRendererFailures) {
     };
     for (const CliCase &c : cases) check(c);
     EXPECT_FALSE(dir.exists("never.txt"));
+    EXPECT_EQ(dir.read("keep.md"), "# Keep me\n");
 }
 
 TEST(CliMessages, TerminalProbingNeverFailsWithAnyEnvironment) {
