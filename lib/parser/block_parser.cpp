@@ -1,0 +1,737 @@
+// Per-byte entry, head step, streaming step and line end of the block parser.
+#include "parser/block_parser.h"
+
+#include <cstring>
+
+#include "parser/block_steps.h"
+
+namespace tavlo {
+
+// ---- Small helpers over the line head -----------------------------------
+
+std::size_t first_non_blank(const LineState &line) {
+    std::size_t i = 0;
+    while (i < line.head_len && is_blank(static_cast<unsigned char>(line.head[i]))) ++i;
+    return i;
+}
+
+uint64_t tab_column(const LineState &line, std::size_t index) {
+    uint64_t column = 0;
+    for (std::size_t i = 0; i < index && i < line.head_len; ++i) {
+        column = line.head[i] == '\t' ? (column / 4 + 1) * 4 : column + 1;
+    }
+    return column;
+}
+
+void drop_head_front(LineState &line, std::size_t count) {
+    if (count == 0) return;
+    if (count >= line.head_len) {
+        line.head_len = 0;
+        return;
+    }
+    std::memmove(line.head, line.head + count, line.head_len - count);
+    line.head_len -= count;
+}
+
+namespace {
+
+uint64_t count_trailing_spaces(const char *bytes, std::size_t length) {
+    uint64_t count = 0;
+    while (count < length && bytes[length - 1 - count] == ' ') ++count;
+    return count;
+}
+
+}  // namespace
+
+Status flush_head(BlockParser &p) {
+    LineState &ls = p.line;
+    if (ls.soft_break_pending) {
+        ls.soft_break_pending = false;
+        if (Status s = emit(p, TOKEN_SPACE, " ", 1, 0)) return s;
+    }
+    ls.streaming = true;
+    if (ls.head_len == 0) return STATUS_OK;
+    ls.trailing_spaces = count_trailing_spaces(ls.head, ls.head_len);
+    const uint64_t length = ls.head_len;
+    ls.head_len = 0;
+    return emit(p, TOKEN_TEXT, ls.head, length, 0);
+}
+
+Status open_pending_quotes(BlockParser &p) {
+    LineState &ls = p.line;
+    while (ls.quote_open < ls.quote_marks) {
+        ++ls.quote_open;
+        if (Status s = emit_mark(p, TOKEN_QUOTE_START, 0)) return s;
+    }
+    ls.quote_marks = 0;
+    return STATUS_OK;
+}
+
+Status close_open_item(BlockParser &p) {
+    if (!p.block->item_open) return STATUS_OK;
+    p.block->item_open = false;
+    return emit_mark(p, TOKEN_ITEM_END);
+}
+
+Status emit_item_indent_text(BlockParser &p, uint64_t count, std::size_t h) {
+    if (count > h) count = h;
+    if (count == 0) return STATUS_OK;
+    return emit(p, TOKEN_TEXT, p.line.head, count, 0);
+}
+
+Status consume_quote_marker(BlockParser &p, std::size_t h) {
+    LineState &ls = p.line;
+    BlockState &bs = *p.block;
+    if (bs.list_blank && bs.item_indent > 0 && tab_column(ls, h) >= bs.item_content_col) {
+        static constexpr char kSpaces[] = "                                ";  // 32
+        uint64_t left = bs.item_indent;
+        while (left > 0) {
+            const uint64_t piece = left < 32 ? left : 32;
+            if (Status s = emit(p, TOKEN_TEXT, kSpaces, piece, 0)) return s;
+            left -= piece;
+        }
+        bs.list_blank = false;
+    }
+    bs.last_was_ordered = false;
+    ls.quote_marks = (ls.quote_marks > 0 ? ls.quote_marks : ls.quote_open) + 1;
+    ls.head_len = 0;
+    return STATUS_OK;
+}
+
+Status start_indented_code(BlockParser &p, std::size_t from) {
+    LineState &ls = p.line;
+    BlockState &bs = *p.block;
+    if (!bs.in_indented_code) {
+        bs.in_indented_code = true;
+        if (Status s = emit_mark(p, TOKEN_CODE_START)) return s;
+    }
+    ls.streaming = true;
+    ls.line_kind = kLineCode;
+    const uint64_t length = from < ls.head_len ? ls.head_len - from : 0;
+    ls.head_len = 0;
+    if (length == 0) return STATUS_OK;
+    return emit(p, TOKEN_CODE_TEXT, ls.head + from, length, 0);
+}
+
+void reset_line(LineState &line) {
+    const bool soft_break = line.soft_break_pending;
+    line = LineState{};
+    line.soft_break_pending = soft_break;
+    line.rule_candidate = true;
+}
+
+void finish_line(BlockParser &p) {
+    p.block->prev_hard_break = p.line.hard_break;
+    reset_line(p.line);
+}
+
+void block_parser_begin(BlockParser &parser, BlockState &block, Renderer *renderer,
+                        const Sink *sink, AllocatorHooks *hooks, char *last_error) {
+    reset_line(parser.line);
+    parser.line.soft_break_pending = false;
+    parser.block = &block;
+    parser.renderer = renderer;
+    parser.sink = sink;
+    parser.hooks = hooks;
+    parser.last_error = last_error;
+}
+
+// ---- Streaming step ---------------------------------------------------------
+
+namespace {
+
+Status emit_held_blanks(BlockParser &p) {
+    LineState &ls = p.line;
+    for (uint8_t i = 0; i < ls.ws_count; ++i) {
+        if (Status s = emit(p, TOKEN_SPACE, &ls.ws_buf[i], 1, 0)) return s;
+    }
+    ls.ws_count = 0;
+    return STATUS_OK;
+}
+
+Status streaming_step(BlockParser &p, unsigned char byte) {
+    LineState &ls = p.line;
+    if (ls.line_kind >= kLineIgnored) return fence_stream_byte(p, byte);
+    if (ls.item_head_pending) return collect_item_head(p, byte);
+    const char c = static_cast<char>(byte);
+    if (p.block->in_fence || ls.line_kind == kLineCode) return emit(p, TOKEN_CODE_TEXT, &c, 1, 0);
+    if (ls.space_pending) {
+        ls.space_pending = false;
+        if (Status s = emit(p, TOKEN_SPACE, " ", 1, 0)) return s;
+    }
+    if (is_blank(byte)) {
+        ls.trailing_spaces = byte == ' ' ? ls.trailing_spaces + 1 : 0;
+        if (ls.ws_count < kHeldBlankLimit) {
+            ls.ws_buf[ls.ws_count++] = c;
+            return STATUS_OK;
+        }
+        if (Status s = emit_held_blanks(p)) return s;
+        return emit(p, TOKEN_SPACE, &c, 1, 0);
+    }
+    if (ls.ws_count > 0) {
+        if (Status s = emit_held_blanks(p)) return s;
+    }
+    ls.trailing_spaces = 0;
+    return emit(p, TOKEN_TEXT, &c, 1, 0);
+}
+
+// ---- Head step ------------------------------------------------------------
+
+// Re-opens the quote levels owed by an earlier line (an empty quote line, or
+// a blank line that ended a list item inside a quote).
+Status reopen_quote(BlockParser &p, int32_t &field, std::size_t h, bool &hold) {
+    LineState &ls = p.line;
+    BlockState &bs = *p.block;
+    if (ls.head[h] == '>' && h + 1 == ls.head_len) {
+        hold = true;
+        return STATUS_OK;
+    }
+    if (ls.head[h] == '>' && ls.head[h + 1] == ' ') {
+        const int32_t depth = field;
+        field = 0;
+        while (ls.quote_open < depth) {
+            ++ls.quote_open;
+            if (Status s = emit_mark(p, TOKEN_QUOTE_START, 1)) return s;
+        }
+        bs.prev_quote_depth = ls.quote_open;
+        const int32_t open = ls.quote_open;
+        ls.quote_open = 0;
+        return emit_repeated(p, TOKEN_QUOTE_END, open);
+    }
+    field = 0;
+    bs.prev_quote_depth = 0;
+    return emit_mark(p, TOKEN_LINE_BREAK);
+}
+
+constexpr bool is_marker(const MarkerTest &m) {
+    return m.kind == MarkerKind::bullet || m.kind == MarkerKind::ordered;
+}
+
+Status indented_code_line(BlockParser &p) {
+    if (Status s = close_open_item(p)) return s;
+    p.block->last_was_ordered = false;
+    return start_indented_code(p, 4);
+}
+
+// Item text: a line indented to the open item's content.
+Status item_text_line(BlockParser &p, std::size_t h) {
+    LineState &ls = p.line;
+    BlockState &bs = *p.block;
+    if (bs.list_blank) {
+        if (h > bs.item_indent) drop_head_front(ls, h - bs.item_indent);
+        bs.list_blank = false;
+    } else if (bs.item_open && !bs.item_hard_break) {
+        ls.soft_break_pending = true;
+    }
+    bs.item_hard_break = false;
+    return flush_head(p);
+}
+
+// A quote marker after indentation that reaches into a list item.
+Status indented_quote_marker(BlockParser &p, std::size_t h) {
+    const BlockState &bs = *p.block;
+    if (bs.prev_quote_depth == 0 && bs.item_indent > 0 && bs.item_indent < h) {
+        if (Status s = emit_item_indent_text(p, bs.item_indent, h)) return s;
+    }
+    return consume_quote_marker(p, h);
+}
+
+Status text_line(BlockParser &p, std::size_t h) {
+    LineState &ls = p.line;
+    BlockState &bs = *p.block;
+    if (ls.rule_candidate) {
+        const char c = ls.head[h];
+        if (c == '*' || c == '-' || c == '_') {
+            std::size_t i = h;
+            while (i < ls.head_len && ls.head[i] == c) ++i;
+            if (i == ls.head_len) {
+                ls.rule_byte = c;
+                ls.rule_count = static_cast<int32_t>(i - h);
+                return STATUS_OK;
+            }
+        }
+        ls.rule_candidate = false;
+    }
+    ls.streaming = true;
+    if (bs.item_open) {
+        if (bs.list_blank && !bs.item_hard_break) {
+            bs.item_open = false;
+            bs.list_blank = false;
+            bs.last_was_ordered = false;
+            if (Status s = emit_mark(p, TOKEN_ITEM_END)) return s;
+        } else if (bs.item_hard_break) {
+            // The line after a hard break keeps the item's indentation.
+            const uint64_t column = tab_column(ls, h);
+            if (column < bs.item_indent) {
+                uint64_t add = bs.item_indent - column;
+                const uint64_t room = (kLineHeadSize - 1) - ls.head_len;
+                if (add > room) add = room;
+                std::memmove(ls.head + add, ls.head, ls.head_len);
+                std::memset(ls.head, ' ', add);
+                ls.head_len += add;
+            }
+            ls.soft_break_pending = false;
+            bs.item_hard_break = false;
+        } else {
+            ls.soft_break_pending = true;
+        }
+    } else {
+        bs.last_was_ordered = false;
+        bs.list_blank = false;
+    }
+    if (h >= 1 && h <= 3 && bs.item_content_col == 0 && bs.prev_quote_depth == 0 &&
+        ls.quote_marks == 0 && ls.quote_open == 0) {
+        drop_head_front(ls, h);
+    }
+    return flush_head(p);
+}
+
+// Skips spaces and quote markers (">" with one optional space) from the
+// start of the head. Returns the index after them.
+struct FencePrefix {
+    std::size_t rest;        // index after the skipped prefix
+    std::size_t indent;      // spaces before anything else
+    bool saw_quote;
+};
+
+FencePrefix fence_prefix(const LineState &ls) {
+    FencePrefix f{0, 0, false};
+    std::size_t i = 0;
+    while (i < ls.head_len && ls.head[i] == ' ') ++i;
+    f.indent = i;
+    for (;;) {
+        while (i < ls.head_len && ls.head[i] == ' ') ++i;
+        if (i < ls.head_len && ls.head[i] == '>') {
+            f.saw_quote = true;
+            ++i;
+            if (i < ls.head_len && ls.head[i] == ' ') ++i;
+            continue;
+        }
+        break;
+    }
+    f.rest = i;
+    return f;
+}
+
+Status heading_line(BlockParser &p, int32_t level) {
+    LineState &ls = p.line;
+    if (Status s = close_open_item(p)) return s;
+    p.block->last_was_ordered = false;
+    ls.head_len = 0;
+    ls.heading_level = level;
+    ls.streaming = true;
+    ls.line_kind = kLineHeading;
+    return emit_mark(p, TOKEN_HEADING_START, level);
+}
+
+Status head_step(BlockParser &p, unsigned char byte) {
+    LineState &ls = p.line;
+    BlockState &bs = *p.block;
+
+    // A full head: the line can only be text now (a line of blanks stays
+    // blank however long it is).
+    if (ls.head_len == kLineHeadSize) {
+        if (bs.chart_open) return chart_head_full(p, byte);
+        if (is_blank(byte) && first_non_blank(ls) == ls.head_len) return STATUS_OK;
+        if (Status s = flush_head(p)) return s;
+        return streaming_step(p, byte);
+    }
+    ls.head[ls.head_len++] = static_cast<char>(byte);
+
+    if (bs.chart_open) return chart_head_step(p);
+    if (bs.in_fence) return code_fence_head_step(p);
+
+    if (ls.head[0] == '`' && ls.head_len <= 2) return STATUS_OK;
+    const std::size_t h = first_non_blank(ls);
+    if (h == ls.head_len) return STATUS_OK;
+
+    if (bs.pending_breaks > 0) {
+        const int32_t breaks = bs.pending_breaks;
+        bs.pending_breaks = 0;
+        if (Status s = emit_repeated(p, TOKEN_LINE_BREAK, breaks)) return s;
+    }
+    if (bs.quote_reopen_after_blank > 0) {
+        bool hold = false;
+        if (Status s = reopen_quote(p, bs.quote_reopen_after_blank, h, hold)) return s;
+        if (hold) return STATUS_OK;
+    }
+    if (bs.quote_reopen_after_item > 0) {
+        bool hold = false;
+        if (Status s = reopen_quote(p, bs.quote_reopen_after_item, h, hold)) return s;
+        if (hold) return STATUS_OK;
+    }
+
+    const MarkerTest marker = test_marker(ls, h);
+
+    // Quote markers already consumed on this line.
+    if (ls.quote_marks > 0 && ls.head[h] != '>') {
+        if (bs.item_open) {
+            if (marker.kind == MarkerKind::pending) return STATUS_OK;
+            if (is_marker(marker)) {
+                bs.item_open = false;
+                if (Status s = emit_mark(p, TOKEN_ITEM_END)) return s;
+                if (Status s = open_pending_quotes(p)) return s;
+                ls.marker_after_quote = true;
+            } else {
+                // Text of the open item.
+                if (Status s = open_pending_quotes(p)) return s;
+                drop_head_front(ls, h);
+                ls.soft_break_pending = false;
+                ls.streaming = true;
+                ls.trailing_spaces = count_trailing_spaces(ls.head, ls.head_len);
+                const uint64_t length = ls.head_len;
+                ls.head_len = 0;
+                if (length == 0) return STATUS_OK;
+                return emit(p, TOKEN_TEXT, ls.head, length, 0);
+            }
+        }
+        if (bs.quote_paragraph && marker.kind == MarkerKind::pending) return STATUS_OK;
+        if (bs.quote_paragraph && marker.kind == MarkerKind::bullet) {
+            bs.quote_paragraph = false;
+            if (Status s = emit_mark(p, TOKEN_PARAGRAPH_END)) return s;
+        }
+        if (Status s = open_pending_quotes(p)) return s;
+        ls.marker_after_quote = true;
+    }
+
+    // Lazy continuation of a quote.
+    if (bs.prev_quote_depth > 0 && ls.quote_open == 0 && h == 0 && ls.head[0] != '>') {
+        if (bs.quote_paragraph) {
+            if (ls.head_len == 1 && is_bullet_char(static_cast<unsigned char>(ls.head[0]))) {
+                return STATUS_OK;
+            }
+            if (is_marker(marker)) {
+                bs.quote_paragraph = false;
+                if (Status s = emit_mark(p, TOKEN_PARAGRAPH_END)) return s;
+            }
+        }
+        while (ls.quote_open < bs.prev_quote_depth) {
+            ++ls.quote_open;
+            if (Status s = emit_mark(p, TOKEN_QUOTE_START, 0)) return s;
+        }
+    }
+
+    if (bs.in_indented_code && h <= 3) {
+        bs.in_indented_code = false;
+        if (Status s = emit_mark(p, TOKEN_CODE_END)) return s;
+    }
+
+    // After a blank line inside an item.
+    if (bs.list_blank && bs.item_content_col != 0 && h >= bs.item_content_col) {
+        if (ls.head[h] == '>') {
+            if (h + 1 == ls.head_len) return STATUS_OK;
+            if (ls.head[h + 1] == ' ') {
+                if (Status s = close_open_item(p)) return s;
+                if (Status s = emit_item_indent_text(p, bs.item_indent, h)) return s;
+                bs.list_blank = false;
+                bs.last_was_ordered = false;
+                return consume_quote_marker(p, h);
+            }
+        }
+        if (h >= bs.item_content_col + 4) {
+            if (Status s = close_open_item(p)) return s;
+            if (Status s = emit_item_indent_text(p, bs.item_indent, h)) return s;
+            bs.list_blank = false;
+            bs.last_was_ordered = false;
+            return start_indented_code(p, bs.item_content_col + 4);
+        }
+    }
+
+    // A marker deep inside a list context is a nested item, not code.
+    bool deep_marker = false;
+    if (bs.item_content_col != 0 && h >= 4) {
+        if (marker.kind == MarkerKind::pending) return STATUS_OK;
+        deep_marker = is_marker(marker);
+    }
+
+    // Fences.
+    const FencePrefix fence = fence_prefix(ls);
+    const std::size_t ticks_left = ls.head_len - fence.rest;
+    bool all_ticks = ticks_left > 0;
+    for (std::size_t i = fence.rest; i < ls.head_len && all_ticks; ++i) all_ticks = ls.head[i] == '`';
+    if (all_ticks && ticks_left <= 2) return STATUS_OK;
+    if (ticks_left >= 3 && ls.head[fence.rest] == '`' && ls.head[fence.rest + 1] == '`' &&
+        ls.head[fence.rest + 2] == '`') {
+        const bool indented_out = fence.indent >= 4 && !fence.saw_quote && bs.item_content_col == 0 &&
+                                  bs.prev_quote_depth == 0 && ls.quote_marks == 0 &&
+                                  ls.quote_open == 0;
+        if (!indented_out) {
+            if (bs.quote_paragraph && (ls.quote_open > 0 || bs.prev_quote_depth > 0)) {
+                bs.quote_paragraph = false;
+                if (Status s = emit_mark(p, TOKEN_PARAGRAPH_END)) return s;
+            }
+            if (ls.soft_break_pending) {
+                ls.soft_break_pending = false;
+                if (Status s = emit_mark(p, TOKEN_PARAGRAPH_END)) return s;
+            }
+            bs.last_was_ordered = false;
+            bs.list_blank = false;
+            open_fence_line(p);
+            return STATUS_OK;
+        }
+    }
+
+    // Indentation.
+    if (!deep_marker) {
+        if (bs.item_content_col != 0 && h >= bs.item_content_col) {
+            if (ls.head[h] == '>' && h >= 4) {
+                if (h + 1 == ls.head_len) return STATUS_OK;
+                if (ls.head[h + 1] == ' ') return indented_quote_marker(p, h);
+                return indented_code_line(p);
+            }
+            if (marker.kind == MarkerKind::pending) return STATUS_OK;
+            if (!is_marker(marker)) return item_text_line(p, h);
+        } else if (h >= 4) {
+            if ((bs.prev_quote_depth > 0 || bs.item_content_col != 0) && ls.head[h] == '>') {
+                if (h + 1 == ls.head_len) return STATUS_OK;
+                if (ls.head[h + 1] == ' ') return indented_quote_marker(p, h);
+            }
+            return indented_code_line(p);
+        }
+    }
+
+    // Classification at h.
+    if (ls.head[h] == '#') {
+        std::size_t n = 0;
+        while (h + n < ls.head_len && ls.head[h + n] == '#') ++n;
+        if (h + n == ls.head_len) {
+            if (n <= 6) return STATUS_OK;
+        } else if (n <= 6 && ls.head[h + n] == ' ') {
+            return heading_line(p, static_cast<int32_t>(n));
+        }
+    }
+    if (ls.head[h] == '>') {
+        if (h + 1 == ls.head_len) return STATUS_OK;
+        if (ls.head[h + 1] == ' ') return consume_quote_marker(p, h);
+    }
+    switch (marker.kind) {
+    case MarkerKind::pending:
+        return STATUS_OK;
+    case MarkerKind::bullet: {
+        bool held = false;
+        return start_bullet_item(p, h, held);
+    }
+    case MarkerKind::ordered: {
+        bool held = false;
+        return start_ordered_item(p, h, marker, held);
+    }
+    case MarkerKind::none:
+        break;
+    }
+    return text_line(p, h);
+}
+
+// ---- Line end ---------------------------------------------------------------
+
+Status blank_line(BlockParser &p) {
+    LineState &ls = p.line;
+    BlockState &bs = *p.block;
+    if (bs.in_indented_code) {
+        bs.in_indented_code = false;
+        if (Status s = emit_mark(p, TOKEN_CODE_END)) return s;
+        const int32_t depth = bs.prev_quote_depth;
+        bs.prev_quote_depth = 0;
+        ls.soft_break_pending = false;
+        if (Status s = emit_repeated(p, TOKEN_QUOTE_END, depth)) return s;
+    }
+    if (bs.item_open && ls.quote_marks == 0) {
+        if (bs.prev_quote_depth > 0) {
+            bs.item_open = false;
+            bs.list_blank = false;
+            bs.last_was_ordered = false;
+            reset_list_context(bs);
+            bs.prev_quote_depth = 0;
+            if (Status s = emit_mark(p, TOKEN_ITEM_END)) return s;
+            if (Status s = emit_mark(p, TOKEN_LINE_BREAK)) return s;
+        } else if (!bs.list_blank) {
+            bs.list_blank = true;
+            bs.pending_breaks = 2;
+        }
+        ls.soft_break_pending = false;
+        finish_line(p);
+        return STATUS_OK;
+    }
+    if (bs.item_open && ls.quote_marks > 0) {
+        bs.item_open = false;
+        bs.quote_reopen_after_item = ls.quote_marks;
+        bs.list_blank = false;
+        bs.last_was_ordered = false;
+        if (Status s = emit_mark(p, TOKEN_ITEM_END)) return s;
+    }
+    reset_list_context(bs);
+    ls.soft_break_pending = false;
+    if (bs.quote_reopen_after_item == 0) {
+        if (ls.quote_marks > 0) {
+            const int32_t depth = ls.quote_marks;
+            if (Status s = emit_repeated(p, TOKEN_QUOTE_START, depth, 1)) return s;
+            bs.prev_quote_depth = depth;
+            if (Status s = emit_repeated(p, TOKEN_QUOTE_END, depth)) return s;
+        } else if (ls.quote_open > 0) {
+            bs.prev_quote_depth = ls.quote_open;
+            if (Status s = emit_repeated(p, TOKEN_QUOTE_END, ls.quote_open)) return s;
+        } else {
+            bs.prev_quote_depth = 0;
+            if (Status s = emit_mark(p, bs.prev_hard_break ? TOKEN_LINE_BREAK : TOKEN_PARAGRAPH_END)) {
+                return s;
+            }
+        }
+    }
+    finish_line(p);
+    return STATUS_OK;
+}
+
+Status line_end(BlockParser &p) {
+    LineState &ls = p.line;
+    BlockState &bs = *p.block;
+    if (ls.line_kind >= kLineIgnored || (bs.chart_open && !ls.streaming)) return fence_line_end(p);
+
+    uint8_t kind = ls.line_kind;
+    if (ls.streaming) {
+        ls.ws_count = 0;
+        if (ls.head_len > 0) {
+            if (Status s = flush_head(p)) return s;
+        }
+    } else if (bs.in_fence) {
+        if (ls.head_len == 0) {
+            // An empty line inside a fenced block.
+            ls.soft_break_pending = false;
+            finish_line(p);
+            return emit_mark(p, TOKEN_PARAGRAPH_END);
+        }
+        const uint64_t length = ls.head_len;
+        ls.head_len = 0;
+        kind = kLineCode;
+        if (Status s = emit(p, TOKEN_CODE_TEXT, ls.head, length, 0)) return s;
+    } else {
+        const std::size_t h = first_non_blank(ls);
+        if (h + 1 == ls.head_len && ls.head[h] == '>') {
+            // An empty quote line: rendered when the quote goes on.
+            if (Status s = close_open_item(p)) return s;
+            ls.soft_break_pending = false;
+            bs.quote_reopen_after_blank = 1;
+            finish_line(p);
+            return STATUS_OK;
+        }
+        if (ls.rule_candidate && ls.rule_count >= 3) {
+            if (Status s = close_open_item(p)) return s;
+            ls.soft_break_pending = false;
+            if (Status s = emit_mark(p, TOKEN_RULE)) return s;
+            // Quote levels opened for this line are closed with it.
+            const int32_t open = ls.quote_open;
+            bs.prev_quote_depth = 0;
+            bs.last_was_ordered = false;
+            finish_line(p);
+            return emit_repeated(p, TOKEN_QUOTE_END, open);
+        }
+        if (h == ls.head_len) return blank_line(p);
+        if (Status s = flush_head(p)) return s;
+        kind = kLinePlain;
+    }
+
+    switch (kind) {
+    case kLineCode:
+        if (Status s = emit_mark(p, TOKEN_LINE_BREAK)) return s;
+        break;
+    case kLineHeading:
+        if (Status s = emit_mark(p, TOKEN_HEADING_END, ls.heading_level)) return s;
+        break;
+    case kLineListItem:
+        bs.quote_paragraph = false;
+        bs.item_open = true;
+        if (ls.hard_break) bs.item_hard_break = true;
+        if (Status s = emit_mark(p, TOKEN_LINE_BREAK, ls.hard_break ? 0 : -1)) return s;
+        break;
+    default:
+        if (bs.in_fence) {
+            if (Status s = emit_mark(p, TOKEN_LINE_BREAK)) return s;
+        } else if (ls.quote_open == 0) {
+            if (!ls.hard_break) {
+                ls.soft_break_pending = true;
+                bs.prev_quote_depth = 0;
+                finish_line(p);
+                return STATUS_OK;
+            }
+            if (Status s = emit_mark(p, TOKEN_LINE_BREAK)) return s;
+        } else {
+            if (!bs.item_open && bs.item_content_col == 0) bs.quote_paragraph = true;
+            if (ls.hard_break) {
+                if (Status s = emit_mark(p, TOKEN_LINE_BREAK)) return s;
+            }
+        }
+        break;
+    }
+
+    if (ls.quote_open > 0) {
+        if (kind == kLineListItem && bs.last_was_ordered && bs.item_open) {
+            bs.item_open = false;
+            if (Status s = emit_mark(p, TOKEN_ITEM_END)) return s;
+        }
+        const int32_t open = ls.quote_open;
+        bs.prev_quote_depth = open;
+        ls.quote_open = 0;
+        if (Status s = emit_repeated(p, TOKEN_QUOTE_END, open)) return s;
+    } else {
+        bs.prev_quote_depth = 0;
+    }
+    finish_line(p);
+    return STATUS_OK;
+}
+
+Status line_feed(BlockParser &p, bool detect_hard_break) {
+    LineState &ls = p.line;
+    if (detect_hard_break && ls.trailing_spaces >= 2) ls.hard_break = true;
+    if (ls.streaming) {
+        if (ls.space_pending) {
+            ls.space_pending = false;
+            if (Status s = emit(p, TOKEN_SPACE, " ", 1, 0)) return s;
+        }
+        if (ls.item_head_pending) {
+            if (Status s = flush_item_head(p)) return s;
+        }
+    }
+    return line_end(p);
+}
+
+}  // namespace
+
+// ---- Entry points ---------------------------------------------------------
+
+Status feed_byte(BlockParser &parser, unsigned char byte) {
+    if (byte == '\r') return STATUS_OK;
+    if (byte == '\n') return line_feed(parser, true);
+    return parser.line.streaming ? streaming_step(parser, byte) : head_step(parser, byte);
+}
+
+Status feed_bytes(BlockParser &parser, const char *bytes, std::size_t length) {
+    for (std::size_t i = 0; i < length; ++i) {
+        if (Status s = feed_byte(parser, static_cast<unsigned char>(bytes[i]))) return s;
+    }
+    return STATUS_OK;
+}
+
+Status feed_line(BlockParser &parser, const char *bytes, std::size_t length) {
+    if (Status s = feed_bytes(parser, bytes, length)) return s;
+    return feed_byte(parser, '\n');
+}
+
+bool line_in_progress(const BlockParser &parser) {
+    const LineState &ls = parser.line;
+    return ls.head_len > 0 || ls.streaming || ls.quote_marks > 0;
+}
+
+Status end_last_line(BlockParser &parser) { return line_feed(parser, false); }
+
+Status end_blocks(BlockParser &parser) {
+    BlockState &bs = *parser.block;
+    if (bs.quote_reopen_after_item > 0) {
+        bs.quote_reopen_after_item = 0;
+        bs.prev_quote_depth = 0;
+        if (Status s = emit_mark(parser, TOKEN_LINE_BREAK)) return s;
+    }
+    bs.quote_reopen_after_blank = 0;
+    if (Status s = close_open_item(parser)) return s;
+    if (bs.chart_open) return emit_open_chart(parser);
+    return STATUS_OK;
+}
+
+}  // namespace tavlo

@@ -1,0 +1,144 @@
+// The line-oriented block parser: bytes in, tokens out.
+//
+// Every line starts in head mode, where its first bytes are held in the line
+// head until the block kind of the line is known; from then on the line is
+// streaming and each further byte becomes a token at once. The line end
+// closes the line and updates what carries over to the next one (open list
+// item, quote depth, code block, pending soft break).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "tavlo.h"
+
+namespace tavlo {
+
+constexpr std::size_t kLineHeadSize = 256;    // held start of a line
+constexpr std::size_t kHeldBlankLimit = 64;   // blanks held back while streaming
+constexpr std::size_t kMarkerSize = 32;       // list marker, at most 31 bytes used
+constexpr std::size_t kMarkerMaxLength = 31;
+constexpr std::size_t kItemHeadSize = 4;      // first content bytes of a bullet item
+constexpr std::size_t kListStackSize = 16;
+constexpr std::size_t kFenceInfoSize = 64;    // at most 63 bytes kept
+constexpr std::size_t kOrderedDigitsMax = 30;
+
+// Values of LineState::line_kind.
+enum LineKind : uint8_t {
+    kLinePlain = 0,
+    kLineHeading = 1,
+    kLineCode = 3,
+    kLineListItem = 4,
+    kLineIgnored = 6,     // rest of the line is dropped (closing fence)
+    kLineFenceInfo = 7,   // the opening line of a fence
+    kLineChartBody = 8,   // a chart body line being copied
+};
+
+struct LineState {
+    char head[kLineHeadSize];
+    uint64_t head_len;
+    bool streaming;
+    uint8_t line_kind;
+    int32_t heading_level;
+    bool rule_candidate;
+    char rule_byte;
+    int32_t rule_count;
+    bool item_head_pending;
+    bool item_token_pending;
+    char item_head[kItemHeadSize];
+    uint8_t item_head_count;
+    bool space_pending;
+    bool soft_break_pending;  // survives the line end
+    bool hard_break;
+    uint64_t trailing_spaces;
+    char ws_buf[kHeldBlankLimit];
+    uint8_t ws_count;
+    char marker[kMarkerSize];
+    uint64_t marker_len;
+    bool marker_after_quote;
+    int32_t quote_open;
+    int32_t quote_marks;
+};
+
+struct ListLevel {
+    uint64_t column;
+    uint64_t level;
+};
+
+// A list item number kept as decimal digits: ordered markers may carry up
+// to 30 digits, more than 64 bits hold.
+struct ItemNumber {
+    char digits[kMarkerSize];
+    uint8_t length;
+};
+
+struct ChartBody {
+    char *data;
+    uint64_t length;
+    uint64_t capacity;
+};
+
+struct BlockState {
+    bool in_fence;
+    bool in_indented_code;
+    uint64_t item_content_col;
+    uint64_t item_indent;
+    ListLevel list_stack[kListStackSize];
+    uint32_t list_depth;
+    uint64_t ordered_col;
+    ItemNumber ordered_next;
+    bool last_was_ordered;
+    bool item_open;
+    bool list_blank;
+    int32_t pending_breaks;
+    bool item_hard_break;
+    int32_t quote_reopen_after_item;
+    int32_t quote_reopen_after_blank;
+    int32_t prev_quote_depth;
+    bool quote_paragraph;
+    bool prev_hard_break;
+
+    // Fences.
+    bool fence_info_pending;
+    char fence_info[kFenceInfoSize];
+    uint8_t fence_info_len;
+    int32_t fence_quote_depth;  // quote levels opened on a code fence's opening line
+    bool chart_open;
+    int32_t chart_kind;
+    int32_t chart_quote_depth;
+    ChartBody chart_body;
+};
+
+// Everything the per-byte path needs for one parse.
+struct BlockParser {
+    LineState line;
+    BlockState *block;
+    Renderer *renderer;
+    const Sink *sink;
+    AllocatorHooks *hooks;  // the chart body's memory
+    char *last_error;       // receives "out of memory"; may be null
+};
+
+// Prepares a fresh line state over `block`.
+void block_parser_begin(BlockParser &parser, BlockState &block, Renderer *renderer,
+                        const Sink *sink, AllocatorHooks *hooks, char *last_error);
+
+// Each returns 0, 2 (out of memory) or the first non-zero renderer status.
+Status feed_byte(BlockParser &parser, unsigned char byte);
+Status feed_bytes(BlockParser &parser, const char *bytes, std::size_t length);
+Status feed_line(BlockParser &parser, const char *bytes, std::size_t length);
+// Closes a last line that has no line feed (no hard break is detected).
+Status end_last_line(BlockParser &parser);
+// True when the current line has seen any byte.
+bool line_in_progress(const BlockParser &parser);
+// End of input after the last line: a pending quote re-open, the open list
+// item and an open chart fence are closed.
+Status end_blocks(BlockParser &parser);
+
+// Releases the chart body.
+void release_block_state(BlockState &block, AllocatorHooks &hooks);
+
+// Chart descriptor of a fence info string; 0 for an ordinary code fence.
+int32_t classify_fence_info(const char *bytes, std::size_t length);
+
+}  // namespace tavlo

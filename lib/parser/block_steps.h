@@ -1,0 +1,103 @@
+// Helpers shared by the block parser's files: token emission, the line head,
+// quote levels, list items and fences.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "parser/block_parser.h"
+
+namespace tavlo {
+
+inline Status emit(BlockParser &p, int32_t kind, const char *text, uint64_t length,
+                   int32_t param) {
+    const token tok{kind, text, length, param};
+    return p.renderer->write_token(p.renderer, &tok, p.sink);
+}
+
+inline Status emit_mark(BlockParser &p, int32_t kind, int32_t param = 0) {
+    return emit(p, kind, nullptr, 0, param);
+}
+
+inline Status emit_repeated(BlockParser &p, int32_t kind, int32_t count, int32_t param = 0) {
+    for (int32_t i = 0; i < count; ++i) {
+        if (Status s = emit_mark(p, kind, param)) return s;
+    }
+    return STATUS_OK;
+}
+
+constexpr bool is_blank(unsigned char c) { return c == ' ' || c == '\t'; }
+constexpr bool is_bullet_char(unsigned char c) { return c == '-' || c == '*' || c == '+'; }
+constexpr bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+// Index of the first non-blank byte of the head, or head_len when none.
+std::size_t first_non_blank(const LineState &line);
+// Column of head index `index` with tabs advancing to the next multiple of 4.
+uint64_t tab_column(const LineState &line, std::size_t index);
+// Drops the first `count` bytes of the head.
+void drop_head_front(LineState &line, std::size_t count);
+
+// Emits a pending soft break, then the head as one TOKEN_TEXT; the line
+// becomes streaming.
+Status flush_head(BlockParser &p);
+// Emits TOKEN_QUOTE_START (param 0) up to the consumed quote markers.
+Status open_pending_quotes(BlockParser &p);
+// Emits TOKEN_ITEM_END for an open item.
+Status close_open_item(BlockParser &p);
+// Emits the first `count` head bytes (never past the blanks before `h`) as
+// TOKEN_TEXT: the indentation of a block inside a list item.
+Status emit_item_indent_text(BlockParser &p, uint64_t count, std::size_t h);
+// Consumes a quote marker at h: the head is emptied and further markers and
+// the content are examined afresh.
+Status consume_quote_marker(BlockParser &p, std::size_t h);
+// Starts an indented code line whose code text begins at head index `from`.
+Status start_indented_code(BlockParser &p, std::size_t from);
+// Resets the line state for the next line.
+void reset_line(LineState &line);
+// Records the hard break for the next line and resets the line state.
+void finish_line(BlockParser &p);
+
+// ---- Lists -------------------------------------------------------------
+
+enum class MarkerKind : uint8_t { none, bullet, ordered, pending };
+
+struct MarkerTest {
+    MarkerKind kind;
+    std::size_t digits;     // ordered: number of digits
+    char delimiter;         // ordered: '.' or ')'
+};
+
+MarkerTest test_marker(const LineState &line, std::size_t h);
+// Level of the list-stack entry for marker column `column`, pushing a new
+// entry when there is none.
+uint64_t list_level(BlockState &block, uint64_t column);
+void reset_list_context(BlockState &block);
+// A bullet or ordered item at head index h. Sets `held` when the marker
+// cannot be written within 31 bytes (the line then stays held).
+Status start_bullet_item(BlockParser &p, std::size_t h, bool &held);
+Status start_ordered_item(BlockParser &p, std::size_t h, const MarkerTest &marker, bool &held);
+// The param of a bullet item's TOKEN_LIST_ITEM.
+int32_t bullet_item_param(const LineState &line, const BlockState &block);
+// Item head collection in the streaming step.
+Status collect_item_head(BlockParser &p, unsigned char byte);
+// At a line feed: the owed TOKEN_LIST_ITEM and the collected item head.
+Status flush_item_head(BlockParser &p);
+
+// ---- Fences ------------------------------------------------------------
+
+// The fence opening decided by the head step: the head is discarded and the
+// rest of the line is the info string.
+void open_fence_line(BlockParser &p);
+// Head step inside a fenced code block and inside a chart fence.
+Status code_fence_head_step(BlockParser &p);
+Status chart_head_step(BlockParser &p);
+// A chart line whose head is full becomes a body line; `byte` follows it.
+Status chart_head_full(BlockParser &p, unsigned char byte);
+// Streaming bytes of line kinds 6, 7 and 8.
+Status fence_stream_byte(BlockParser &p, unsigned char byte);
+// Line end for line kinds 6, 7, 8 and for held lines of an open chart.
+Status fence_line_end(BlockParser &p);
+// Emits the open chart and its quote ends (end of input).
+Status emit_open_chart(BlockParser &p);
+
+}  // namespace tavlo

@@ -1,0 +1,356 @@
+// Fenced code blocks, chart fences and the fence info string.
+#include <cstring>
+#include <string_view>
+
+#include "core/allocator.h"
+#include "core/error_text.h"
+#include "parser/block_steps.h"
+
+namespace tavlo {
+
+// ---- Info string ------------------------------------------------------------
+
+namespace {
+
+constexpr unsigned char lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+
+std::string_view trim_blanks(std::string_view text) {
+    while (!text.empty() && is_blank(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+    while (!text.empty() && is_blank(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+    return text;
+}
+
+// Case-insensitive comparison; with `key` set, "_" in text matches "-".
+bool same_word(std::string_view text, std::string_view word, bool key = false) {
+    if (text.size() != word.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        unsigned char c = lower(static_cast<unsigned char>(text[i]));
+        if (key && c == '_') c = '-';
+        if (c != static_cast<unsigned char>(word[i])) return false;
+    }
+    return true;
+}
+
+constexpr int32_t kSortAscending = CHART_SORT_ASCENDING;
+constexpr int32_t kSortDescending = CHART_SORT_DESCENDING;
+constexpr int32_t kColoursOff = CHART_COLOURS_OFF;
+
+// Applies one option to the descriptor; false for an invalid option.
+bool apply_chart_option(std::string_view option, int32_t &descriptor) {
+    const std::size_t equals = option.find('=');
+    std::string_view key = option;
+    std::string_view value;
+    const bool has_value = equals != std::string_view::npos;
+    if (has_value) {
+        key = trim_blanks(option.substr(0, equals));
+        value = trim_blanks(option.substr(equals + 1));
+        if (value.empty() || value.find('=') != std::string_view::npos) return false;
+    }
+    if (key.empty()) return false;
+    if (same_word(key, "sort", true)) {
+        if (!has_value || same_word(value, "desc") || same_word(value, "descending")) {
+            descriptor = (descriptor | kSortDescending) & ~kSortAscending;
+        } else if (same_word(value, "asc") || same_word(value, "ascending")) {
+            descriptor = (descriptor | kSortAscending) & ~kSortDescending;
+        } else if (same_word(value, "none") || same_word(value, "off")) {
+            descriptor &= ~(kSortAscending | kSortDescending);
+        } else {
+            return false;
+        }
+        return true;
+    }
+    if (same_word(key, "colored-bars", true) || same_word(key, "color-bars", true)) {
+        if (!has_value || same_word(value, "true") || same_word(value, "yes") ||
+            same_word(value, "on") || same_word(value, "1")) {
+            descriptor &= ~kColoursOff;
+        } else if (same_word(value, "false") || same_word(value, "no") || same_word(value, "off") ||
+                   same_word(value, "0")) {
+            descriptor |= kColoursOff;
+        } else {
+            return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int32_t classify_fence_info(const char *bytes, std::size_t length) {
+    if (bytes == nullptr) return 0;
+    const std::string_view info = trim_blanks(std::string_view(bytes, length));
+    if (info.empty() || info.front() == ',') return 0;
+    const std::size_t comma = info.find(',');
+    const std::string_view word = trim_blanks(info.substr(0, comma));
+    int32_t descriptor = 0;
+    if (same_word(word, "tvl-bar-chart") || same_word(word, "tvl-horizontal-bar-chart")) {
+        descriptor = CHART_KIND_HORIZONTAL;
+    } else if (same_word(word, "tvl-vertical-bar-chart")) {
+        descriptor = CHART_KIND_VERTICAL;
+    } else if (same_word(word, "tvl-tile-chart")) {
+        descriptor = CHART_KIND_TILES;
+    } else {
+        return 0;
+    }
+    std::string_view rest = comma == std::string_view::npos ? std::string_view() : info.substr(comma + 1);
+    while (!rest.empty()) {
+        const std::size_t next = rest.find(',');
+        const std::string_view option = trim_blanks(rest.substr(0, next));
+        rest = next == std::string_view::npos ? std::string_view() : rest.substr(next + 1);
+        if (option.empty()) continue;
+        if (!apply_chart_option(option, descriptor)) return 0;
+    }
+    return descriptor;
+}
+
+// ---- Opening line -------------------------------------------------------------
+
+void open_fence_line(BlockParser &p) {
+    LineState &ls = p.line;
+    BlockState &bs = *p.block;
+    ls.head_len = 0;
+    bs.fence_info_pending = true;
+    bs.fence_info_len = 0;
+    ls.streaming = true;
+    ls.line_kind = kLineFenceInfo;
+}
+
+// ---- Code fence ---------------------------------------------------------------
+
+Status code_fence_head_step(BlockParser &p) {
+    LineState &ls = p.line;
+    BlockState &bs = *p.block;
+    if (ls.head_len == 3 && std::memcmp(ls.head, "```", 3) == 0) {
+        bs.in_fence = false;
+        ls.head_len = 0;
+        ls.streaming = true;
+        ls.line_kind = kLineIgnored;
+        if (Status s = emit_mark(p, TOKEN_CODE_END)) return s;
+        // Quote levels opened on the opening line close with the block.
+        const int32_t depth = bs.fence_quote_depth;
+        bs.fence_quote_depth = 0;
+        return emit_repeated(p, TOKEN_QUOTE_END, depth);
+    }
+    if (ls.head[0] == '`' && ls.head_len <= 2) return STATUS_OK;
+    ls.streaming = true;
+    ls.line_kind = kLineCode;
+    const uint64_t length = ls.head_len;
+    ls.head_len = 0;
+    return emit(p, TOKEN_CODE_TEXT, ls.head, length, 0);
+}
+
+// ---- Chart fence ----------------------------------------------------------------
+
+namespace {
+
+Status chart_append(BlockParser &p, const char *bytes, std::size_t length) {
+    ChartBody &body = p.block->chart_body;
+    if (length > UINT64_MAX - 1 - body.length) return STATUS_OUT_OF_MEMORY;
+    const uint64_t needed = body.length + length + 1;
+    if (needed > body.capacity) {
+        uint64_t capacity = body.capacity == 0 ? 256 : body.capacity;
+        while (capacity < needed) {
+            if (capacity > UINT64_MAX / 2) {
+                capacity = 0;
+                break;
+            }
+            capacity *= 2;
+        }
+        void *grown = nullptr;
+        if (capacity != 0 && capacity <= SIZE_MAX) {
+            grown = body.data == nullptr
+                        ? mem_allocate(*p.hooks, capacity)
+                        : mem_reallocate(*p.hooks, body.data, body.capacity, capacity);
+        }
+        if (grown == nullptr) {
+            set_error_text(p.last_error, "out of memory");
+            return STATUS_OUT_OF_MEMORY;
+        }
+        body.data = static_cast<char *>(grown);
+        body.capacity = capacity;
+    }
+    if (length > 0) std::memcpy(body.data + body.length, bytes, length);
+    body.length += length;
+    body.data[body.length] = '\0';
+    return STATUS_OK;
+}
+
+enum class ScanResult : uint8_t { no_content_yet, failed, content };
+
+struct ChartScan {
+    ScanResult result;
+    std::size_t content;
+};
+
+// The quote prefix of a chart line: spaces and ">" markers, each marker
+// with at most one following space.
+ChartScan scan_chart_prefix(const LineState &ls, uint64_t item_indent) {
+    std::size_t i = 0;
+    bool saw_marker = false;
+    for (;;) {
+        std::size_t spaces = 0;
+        while (i + spaces < ls.head_len && ls.head[i + spaces] == ' ') ++spaces;
+        if (i + spaces == ls.head_len) return {ScanResult::no_content_yet, ls.head_len};
+        if (ls.head[i + spaces] == '>') {
+            if (spaces > 3) return {ScanResult::failed, 0};
+            i += spaces + 1;
+            saw_marker = true;
+            if (i < ls.head_len && ls.head[i] == ' ') ++i;
+            continue;
+        }
+        if (!saw_marker) {
+            uint64_t limit = 3;
+            if (item_indent > 0 && spaces >= item_indent) limit = item_indent + 3;
+            if (spaces > limit) return {ScanResult::failed, 0};
+        }
+        return {ScanResult::content, i + spaces};
+    }
+}
+
+// Start of the body text: leading spaces and quote markers removed.
+std::size_t chart_text_start(const LineState &ls) {
+    std::size_t i = 0;
+    for (;;) {
+        while (i < ls.head_len && ls.head[i] == ' ') ++i;
+        if (i < ls.head_len && ls.head[i] == '>') {
+            ++i;
+            if (i < ls.head_len && ls.head[i] == ' ') ++i;
+            continue;
+        }
+        return i;
+    }
+}
+
+// Three or more backticks followed only by blanks.
+bool is_closing_fence(const LineState &ls, std::size_t from) {
+    std::size_t i = from;
+    while (i < ls.head_len && ls.head[i] == '`') ++i;
+    if (i - from < 3) return false;
+    while (i < ls.head_len && is_blank(static_cast<unsigned char>(ls.head[i]))) ++i;
+    return i == ls.head_len;
+}
+
+Status start_chart_body_line(BlockParser &p) {
+    LineState &ls = p.line;
+    ls.streaming = true;
+    ls.line_kind = kLineChartBody;
+    const std::size_t start = chart_text_start(ls);
+    const std::size_t length = ls.head_len - start;
+    ls.head_len = 0;
+    return chart_append(p, ls.head + start, length);
+}
+
+}  // namespace
+
+Status chart_head_step(BlockParser &p) {
+    LineState &ls = p.line;
+    const ChartScan scan = scan_chart_prefix(ls, p.block->item_indent);
+    if (scan.result == ScanResult::no_content_yet) return STATUS_OK;
+    if (scan.result == ScanResult::content) {
+        std::size_t ticks = 0;
+        while (scan.content + ticks < ls.head_len && ls.head[scan.content + ticks] == '`') ++ticks;
+        if (ticks >= 3) {
+            std::size_t i = scan.content + ticks;
+            while (i < ls.head_len && is_blank(static_cast<unsigned char>(ls.head[i]))) ++i;
+            if (i == ls.head_len) return STATUS_OK;  // may be the closing fence
+        } else if (ticks > 0 && scan.content + ticks == ls.head_len) {
+            return STATUS_OK;
+        }
+    }
+    return start_chart_body_line(p);
+}
+
+Status chart_head_full(BlockParser &p, unsigned char byte) {
+    if (Status s = start_chart_body_line(p)) return s;
+    const char c = static_cast<char>(byte);
+    return chart_append(p, &c, 1);
+}
+
+Status fence_stream_byte(BlockParser &p, unsigned char byte) {
+    BlockState &bs = *p.block;
+    switch (p.line.line_kind) {
+    case kLineFenceInfo:
+        if (bs.fence_info_len < kFenceInfoSize - 1) {
+            bs.fence_info[bs.fence_info_len++] = static_cast<char>(byte);
+            bs.fence_info[bs.fence_info_len] = '\0';
+        }
+        return STATUS_OK;
+    case kLineChartBody: {
+        const char c = static_cast<char>(byte);
+        return chart_append(p, &c, 1);
+    }
+    default:
+        return STATUS_OK;
+    }
+}
+
+Status emit_open_chart(BlockParser &p) {
+    BlockState &bs = *p.block;
+    const int32_t descriptor = bs.chart_kind;
+    bs.chart_open = false;
+    bs.chart_kind = 0;
+    const uint64_t length = bs.chart_body.length;
+    bs.chart_body.length = 0;
+    if (Status s = emit(p, TOKEN_CHART, bs.chart_body.data, length, descriptor)) return s;
+    const int32_t depth = bs.chart_quote_depth;
+    bs.chart_quote_depth = 0;
+    return emit_repeated(p, TOKEN_QUOTE_END, depth);
+}
+
+Status fence_line_end(BlockParser &p) {
+    LineState &ls = p.line;
+    BlockState &bs = *p.block;
+    switch (ls.line_kind) {
+    case kLineFenceInfo: {
+        const int32_t descriptor = classify_fence_info(bs.fence_info, bs.fence_info_len);
+        bs.fence_info_len = 0;
+        bs.fence_info[0] = '\0';
+        bs.fence_info_pending = false;
+        const int32_t quote_open = ls.quote_open;
+        if (descriptor == 0) {
+            bs.in_fence = true;
+            bs.prev_hard_break = ls.hard_break;
+            bs.fence_quote_depth = quote_open;
+            reset_line(ls);
+            return emit_mark(p, TOKEN_CODE_START);
+        }
+        bs.chart_open = true;
+        bs.chart_kind = descriptor;
+        bs.chart_body.length = 0;
+        bs.chart_quote_depth = quote_open;
+        reset_line(ls);
+        return STATUS_OK;
+    }
+    case kLineIgnored:
+        finish_line(p);
+        return STATUS_OK;
+    case kLineChartBody:
+        finish_line(p);
+        return chart_append(p, "\n", 1);
+    default:
+        break;
+    }
+    // A held line of an open chart: the closing fence, or a line of blanks
+    // and quote markers.
+    const ChartScan scan = scan_chart_prefix(ls, bs.item_indent);
+    if (scan.result == ScanResult::content && is_closing_fence(ls, scan.content)) {
+        ls.line_kind = kLineIgnored;
+        bs.prev_quote_depth = 0;
+        finish_line(p);
+        return emit_open_chart(p);
+    }
+    const std::size_t start = chart_text_start(ls);
+    const std::size_t length = ls.head_len - start;
+    if (Status s = chart_append(p, ls.head + start, length)) return s;
+    finish_line(p);
+    return chart_append(p, "\n", 1);
+}
+
+void release_block_state(BlockState &block, AllocatorHooks &hooks) {
+    if (block.chart_body.data != nullptr) {
+        mem_release(hooks, block.chart_body.data, block.chart_body.capacity);
+    }
+    block.chart_body = ChartBody{};
+}
+
+}  // namespace tavlo
