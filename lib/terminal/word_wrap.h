@@ -16,8 +16,27 @@ int gather_byte(RenderState &state, uint8_t byte);
 int put_space(RenderState &state, const Sink *sink);
 int commit_word(RenderState &state, const Sink *sink, int reserve);
 int commit_and_owe_space(RenderState &state, const Sink *sink, int next_columns);
-// The plain path for one byte of running text: blanks go to put_space, other
-// bytes are gathered.
+// The plain path for one byte of running text: in a code block a line feed
+// breaks the line and other bytes are written at once; elsewhere a line feed
+// ends the line, a space goes to put_space and any other byte (a tab
+// included) is gathered. Leading blanks of an item are dropped while
+// skip_item_spaces is set.
 int put_text_char(RenderState &state, const Sink *sink, uint8_t byte);
+
+// Writers used by commit_word and the inline formatter.
+int write_chars(RenderState &state, const Sink *sink, const char *bytes, std::size_t length);
+int write_long_word(RenderState &state, const Sink *sink, const char *bytes, std::size_t length);
+int write_long_styled(RenderState &state, const Sink *sink, const char *style, const char *bytes,
+                      std::size_t length);
+int put_styled_run(RenderState &state, const Sink *sink, const char *style, const char *bytes,
+                   std::size_t length);
+// The first `styled_length` of `length` bytes in the style, the rest plain.
+int put_split_styled_word(RenderState &state, const Sink *sink, const char *style,
+                          const char *bytes, std::size_t styled_length, std::size_t length);
+int switch_style(RenderState &state, const Sink *sink, const char *style);
+
+// A word is URL-like when it holds "://", or both "/" and "." before its
+// last byte; words of two bytes or fewer never are.
+bool is_url_like(const char *bytes, std::size_t length);
 
 }  // namespace tavlo

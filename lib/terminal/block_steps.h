@@ -1,0 +1,36 @@
+// Steps shared by the token handlers of the terminal renderer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "tavlo.h"
+
+struct RenderState;
+
+namespace tavlo {
+
+// Each returns 0 or -1.
+
+// Writes the line ends owed before a new block's first output, with the
+// bookkeeping of quoted paragraphs inside list items.
+int separate_block(RenderState &state, const Sink *sink);
+// Ends a paragraph whose last line is still open, as a blank line would:
+// used when a block starts right after paragraph text.
+int end_open_paragraph(RenderState &state, const Sink *sink);
+
+// Lists and task items.
+int list_item(RenderState &state, const token &tok, const Sink *sink);
+int write_pending_marker(RenderState &state, const Sink *sink);
+int task_box(RenderState &state, const token &tok, const Sink *sink);
+int item_end(RenderState &state, const Sink *sink);
+
+// Code blocks.
+int append_code_text(RenderState &state, const char *bytes, std::size_t length);
+int flush_code_line(RenderState &state, const Sink *sink);
+void reset_code_lead(RenderState &state);
+// Writes code text at once (no wrapping, or outside a code block).
+int write_code_text_now(RenderState &state, const Sink *sink, const char *bytes,
+                        std::size_t length);
+
+}  // namespace tavlo

@@ -1,0 +1,318 @@
+// Code blocks: each source line is gathered whole, then written in the
+// code_block style; a line wider than the output is cut after punctuation,
+// its continuation lines hang under a list-like lead word, and a piece that
+// still does not fit is shortened with an ellipsis.
+#include <algorithm>
+#include <cstring>
+
+#include "core/render_state.h"
+#include "core/scratch_buffer.h"
+#include "terminal/block_steps.h"
+#include "terminal/display_width.h"
+#include "terminal/inline/inline_formatter.h"
+#include "terminal/line_output.h"
+#include "terminal/terminal_buffer.h"
+#include "terminal/word_wrap.h"
+#include "themes/themes.h"
+
+namespace tavlo {
+namespace {
+
+constexpr char kEllipsis[] = "\xE2\x80\xA6";
+
+enum class PieceStyle { none, open, reopen };
+
+bool is_code_break(uint8_t c) {
+    switch (c) {
+    case '#': case '(': case ')': case ',': case '-': case '.': case '/': case ':':
+    case ';': case '<': case '>': case '[': case '\\': case ']': case '{': case '}':
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool is_blank(uint8_t c) { return c == ' ' || c == '\t'; }
+
+// Indentation of continuation lines for the lead word read so far.
+int lead_hang(const RenderState &state) {
+    const int base = prefix_column_base(state) + state.code_lead_blanks;
+    const int n = state.code_lead_length;
+    const char *word = state.code_lead_word;
+    if (n == 1) {
+        return std::strchr("*+->#", word[0]) != nullptr ? base + 2 : 0;
+    }
+    if (n >= 2) {
+        bool hashes = true;
+        for (int i = 0; i < n; ++i) hashes = hashes && word[i] == '#';
+        if (hashes) return base + n + 1;
+        bool digits = true;
+        for (int i = 0; i + 1 < n; ++i) digits = digits && word[i] >= '0' && word[i] <= '9';
+        if (digits && (word[n - 1] == '.' || word[n - 1] == ')')) return base + n + 1;
+    }
+    return 0;
+}
+
+void analyse_lead(RenderState &state, const char *bytes, std::size_t length) {
+    for (std::size_t i = 0; i < length && state.code_lead_state != 2; ++i) {
+        const auto b = static_cast<uint8_t>(bytes[i]);
+        if (state.code_lead_state == 0) {
+            if (is_blank(b)) {
+                state.code_lead_blanks += 1;
+            } else {
+                state.code_lead_state = 1;
+                state.code_lead_word[0] = static_cast<char>(b);
+                state.code_lead_length = 1;
+            }
+        } else if (is_blank(b)) {
+            state.code_hang = lead_hang(state);
+            state.code_lead_state = 2;
+        } else if (state.code_lead_length < static_cast<int>(kCodeLeadWordSize)) {
+            state.code_lead_word[state.code_lead_length++] = static_cast<char>(b);
+        }
+    }
+}
+
+bool lead_word_list_like(const RenderState &state) {
+    return state.code_lead_state == 1 && lead_hang(state) > 0;
+}
+
+// The style owed in front of a piece (none in boring mode).
+PieceStyle piece_style(RenderState &state, const char *bytes, std::size_t length) {
+    if (state.boring) return PieceStyle::none;
+    if (!state.block_style_open) {
+        state.block_style_open = 1;
+        return PieceStyle::open;
+    }
+    if (length > 0 && bytes[0] == ' ' &&
+        (lead_word_list_like(state) || state.last_byte == '-' || state.last_byte == '#')) {
+        return PieceStyle::reopen;
+    }
+    return PieceStyle::none;
+}
+
+int append_style(RenderState &state, PieceStyle style) {
+    int rc = 0;
+    if (style == PieceStyle::reopen) rc |= scratch_append(state, kStyleReset, kStyleResetLength);
+    if (style != PieceStyle::none) rc |= scratch_append_text(state, style_code_block(&state));
+    return rc;
+}
+
+// Writes a piece, shortened with "…" when it is wider than the budget.
+int write_truncated(RenderState &state, const Sink *sink, PieceStyle style, const char *bytes,
+                    std::size_t length, int budget) {
+    if (budget > 0) {
+        if (state.margin_left > 0) {
+            if (state.column > 0 && state.column < budget) {
+                budget -= state.column;
+            } else if (state.column == 0) {
+                budget -= state.margin_left;
+            }
+        } else if (state.margin_right > 0 && state.column > 0 && state.column < budget) {
+            budget -= state.column;
+        }
+        budget = std::max(budget, 1);
+    }
+    if (write_margin(state, sink) != 0) return -1;
+    int rc = scratch_clear(state);
+    if (state.quote_text_on) {
+        state.quote_text_on = 0;
+        rc |= scratch_append(state, kStyleReset, kStyleResetLength);
+    }
+    rc |= append_style(state, style);
+    if (budget >= 1 && text_width(bytes, length) > budget) {
+        // Characters while the width written is below budget - 1, then "…".
+        int written = 0;
+        std::size_t i = 0;
+        std::size_t kept = 0;
+        if (budget > 1) {
+            while (i < length && written < budget - 1) {
+                const Decoded d = decode_utf8(bytes + i, length - i);
+                written += codepoint_width(d.codepoint);
+                i += d.length;
+            }
+            kept = i;
+        }
+        rc |= scratch_append(state, bytes, kept);
+        rc |= scratch_append(state, kEllipsis, 3);
+        if (rc != 0 || scratch_flush(state, sink) != 0) return -1;
+        advance_column(state, bytes, kept);
+        state.column += 1;
+        state.last_byte = 0xA6;
+        return 0;
+    }
+    rc |= scratch_append(state, bytes, length);
+    if (rc != 0 || scratch_flush(state, sink) != 0) return -1;
+    advance_column(state, bytes, length);
+    return 0;
+}
+
+// Ends an output line inside a code line and starts its continuation.
+int code_line_break(RenderState &state, const Sink *sink) {
+    if (state.block_style_open && !state.boring) {
+        if (write_reset(state, sink) != 0) return -1;
+    }
+    state.block_style_open = 0;
+    const int in_code = state.in_code_block;
+    const int in_item = state.in_list_item;
+    const int hang = state.hang_indent;
+    const int hang_after = state.hang_after_quote;
+    state.in_code_block = 0;
+    state.in_list_item = 0;
+    state.hang_indent = 0;
+    state.hang_after_quote = 0;
+    const int rc = break_line(state, sink);
+    state.in_code_block = in_code;
+    state.in_list_item = in_item;
+    state.hang_indent = hang;
+    state.hang_after_quote = hang_after;
+    if (rc != 0) return -1;
+    // The line state break_line leaves (margin and quote markers counted) is
+    // kept, so the margin is written once per continuation line.
+    if (state.code_hang > 0) {
+        if (write_spaces(state, sink, state.code_hang) != 0) return -1;
+        state.code_lead_state = 2;
+        state.code_lead_length = 0;
+    }
+    state.block_style_open = 0;
+    return 0;
+}
+
+// A line that starts (after its blanks) with "-" or "#" and a space: the
+// marker is written apart from the rest in the styled path.
+std::size_t marker_split(const char *bytes, std::size_t length) {
+    std::size_t i = 0;
+    while (i < length && bytes[i] == ' ') ++i;
+    if (i + 1 < length && (bytes[i] == '-' || bytes[i] == '#') && bytes[i + 1] == ' ') return i + 1;
+    return 0;
+}
+
+int write_whole_line(RenderState &state, const Sink *sink, const char *line, std::size_t length) {
+    const PieceStyle style = piece_style(state, line, length);
+    const std::size_t split = state.boring ? 0 : marker_split(line, length);
+    if (split == 0) {
+        return write_truncated(state, sink, style, line, length, std::max(state.wrap_limit, 0));
+    }
+    if (write_margin(state, sink) != 0) return -1;
+    int rc = scratch_clear(state);
+    rc |= append_style(state, style);
+    rc |= scratch_append(state, line, split);
+    rc |= scratch_append(state, kStyleReset, kStyleResetLength);
+    rc |= scratch_append_text(state, style_code_block(&state));
+    rc |= scratch_append(state, line + split, length - split);
+    if (rc != 0 || scratch_flush(state, sink) != 0) return -1;
+    state.block_style_open = 1;
+    advance_column(state, line, length);
+    return 0;
+}
+
+int write_cut_line(RenderState &state, const Sink *sink, const char *line, std::size_t length) {
+    const int W = state.wrap_limit;
+    std::size_t start = 0;
+    while (start < length) {
+        std::size_t end = start;
+        while (end < length && !is_code_break(static_cast<uint8_t>(line[end]))) ++end;
+        const bool last = end >= length;
+        if (!last) ++end;  // the break character stays with its piece
+        const char *piece = line + start;
+        const std::size_t piece_length = end - start;
+        const int P = prefix_column_base(state);
+        int budget = W;
+        if (last) {
+            if (state.margin_left > 0 && state.margin_left < W) {
+                budget = W - state.margin_left;
+            } else if (state.margin_left >= W && state.margin_left > 0) {
+                budget = 1;
+            }
+        }
+        if (W >= 1 && state.column > P && state.code_lead_state != 0 &&
+            state.column + text_width(piece, piece_length) > W) {
+            if (piece[0] == ' ' && lead_word_list_like(state)) {
+                budget = std::max(P + W - state.column, 1);
+            } else if (code_line_break(state, sink) != 0) {
+                return -1;
+            }
+        }
+        const PieceStyle style = piece_style(state, piece, piece_length);
+        if (write_truncated(state, sink, style, piece, piece_length, budget) != 0) return -1;
+        analyse_lead(state, piece, piece_length);
+        start = end;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void reset_code_lead(RenderState &state) {
+    state.code_lead_state = 0;
+    state.code_lead_blanks = 0;
+    state.code_lead_length = 0;
+    state.code_hang = 0;
+}
+
+int append_code_text(RenderState &state, const char *bytes, std::size_t length) {
+    if (length == 0) return 0;
+    const uint64_t needed = state.code_line_length + length + 1;
+    if (!grow_terminal_buffer(state, state.code_line, state.code_line_capacity, needed,
+                              kCodeLineFirstCapacity)) {
+        return -1;
+    }
+    std::memcpy(state.code_line + state.code_line_length, bytes, length);
+    state.code_line_length += length;
+    state.code_line[state.code_line_length] = '\0';
+    return 0;
+}
+
+int flush_code_line(RenderState &state, const Sink *sink) {
+    if (!state.in_code_block || state.code_line_length == 0) return 0;
+    const char *line = state.code_line;
+    const auto length = static_cast<std::size_t>(state.code_line_length);
+    int rc = commit_and_owe_space(state, sink, 1);
+    if (rc == 0 && state.in_list_item && state.column == 0 && state.hang_indent > 0) {
+        rc = write_spaces(state, sink, state.hang_indent);
+    }
+    if (rc == 0) {
+        const int W = state.wrap_limit;
+        if (W < 1 || state.column + text_width(line, length) <= W) {
+            rc = write_whole_line(state, sink, line, length);
+            if (rc == 0) analyse_lead(state, line, length);
+        } else {
+            rc = write_cut_line(state, sink, line, length);
+        }
+    }
+    state.code_line_length = 0;
+    state.code_line[0] = '\0';
+    return rc;
+}
+
+int write_code_text_now(RenderState &state, const Sink *sink, const char *bytes,
+                        std::size_t length) {
+    if (finish_inline(state, sink) != 0) return -1;
+    if (commit_and_owe_space(state, sink, 1) != 0) return -1;
+    if (state.in_code_block) {
+        if (state.in_list_item && state.column == 0 && state.hang_indent > 0) {
+            if (write_spaces(state, sink, state.hang_indent) != 0) return -1;
+        }
+        if (state.block_style_open && length > 0 && bytes[0] == ' ' &&
+            (state.last_byte == '-' || state.last_byte == '#')) {
+            if (write_reset(state, sink) != 0) return -1;
+            state.block_style_open = 0;
+        }
+        if (!state.boring && !state.block_style_open) {
+            if (emit_text(&state, sink, style_code_block(&state)) != 0) return -1;
+            state.block_style_open = 1;
+        }
+    }
+    state.pending_space = 0;
+    state.pending_space_plain = 0;
+    if (length == 0) return 0;
+    if (write_margin(state, sink) != 0) return -1;
+    if (emit_bytes(&state, sink, bytes, length) != 0) return -1;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (!is_continuation_byte(static_cast<uint8_t>(bytes[i]))) state.column += 1;
+    }
+    state.last_byte = static_cast<uint8_t>(bytes[length - 1]);
+    return 0;
+}
+
+}  // namespace tavlo

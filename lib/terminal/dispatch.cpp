@@ -1,0 +1,397 @@
+// Token dispatch of the terminal renderer: running text, line breaks,
+// paragraph ends, headings, block quotes, rules, code block bounds and the
+// end of the document. Blank lines between blocks come only from
+// pending_breaks, raised by block ends and paid by the next block.
+#include <algorithm>
+
+#include "core/render_state.h"
+#include "core/scratch_buffer.h"
+#include "terminal/block_steps.h"
+#include "terminal/inline/inline_formatter.h"
+#include "terminal/line_output.h"
+#include "terminal/word_wrap.h"
+#include "themes/themes.h"
+
+namespace tavlo {
+namespace {
+
+constexpr std::size_t kHeadingMarkBuffer = 32;
+
+void owe_breaks(RenderState &state, int count) {
+    state.pending_breaks = std::max(state.pending_breaks, count);
+}
+
+int running_text(RenderState &state, const token &tok, const Sink *sink) {
+    if (write_pending_marker(state, sink) != 0) return -1;
+    if (state.drop_next_space) {
+        state.drop_next_space = 0;
+        if (tok.kind == TOKEN_SPACE) return 0;
+    }
+    if (!state.in_quote && !state.quote_closed_open_line) state.quote_indent = 0;
+    if (separate_block(state, sink) != 0) return -1;
+    if (!state.in_heading && !state.in_list_item && !state.in_quote && !state.in_code_block) {
+        state.paragraph_has_text = 1;
+    }
+    const auto length = static_cast<std::size_t>(tok.length);
+    if (tok.kind != TOKEN_CODE_TEXT) return inline_feed(state, tok.text, length, sink);
+    if (state.in_code_block && state.wrap_limit > 0) {
+        return append_code_text(state, tok.text, length);
+    }
+    return write_code_text_now(state, sink, tok.text, length);
+}
+
+// The line that holds only a quote marker, owed after a list item that
+// ended inside a quote.
+int write_blank_quote_line(RenderState &state, const Sink *sink) {
+    if (commit_word(state, sink, 0) != 0) return -1;
+    if (write_spaces(state, sink, state.blank_quote_indent) != 0) return -1;
+    if (state.reset_needed) {
+        state.reset_needed = 0;
+        if (write_reset(state, sink) != 0) return -1;
+    }
+    if (write_quote_marker(state, sink, false) != 0) return -1;
+    state.blank_quote_indent = 0;
+    reset_line_state(state);
+    if (emit_bytes(&state, sink, "\n", 1) != 0) return -1;
+    reset_line_state(state);
+    return 0;
+}
+
+int line_break(RenderState &state, const token &tok, const Sink *sink) {
+    if (write_pending_marker(state, sink) != 0) return -1;
+    if (tok.param == -1 && state.in_list_item && !state.in_code_block) return 0;
+    const bool emphasis = inline_emphasis_pending(state);
+    if (!(emphasis && !state.in_code_block)) {
+        if (flush_code_line(state, sink) != 0) return -1;
+        if (finish_inline(state, sink) != 0) return -1;
+        if (state.block_style_open) {
+            if (write_reset(state, sink) != 0) return -1;
+            state.block_style_open = 0;
+        }
+    }
+    if (emphasis) {
+        if (!state.in_code_block) return inline_release_emphasis_as_space(state, sink);
+        reset_code_lead(state);
+    } else if (state.blank_quote_indent > 0) {
+        if (!state.in_code_block) return write_blank_quote_line(state, sink);
+        reset_code_lead(state);
+    } else if (state.quote_continues) {
+        if (!state.in_code_block) {
+            if (commit_word(state, sink, 0) != 0) return -1;
+            return state.in_heading ? break_line(state, sink) : quote_start_line(state, sink);
+        }
+        reset_code_lead(state);
+    } else if (state.in_list_item || state.in_code_block) {
+        if (state.in_code_block) {
+            reset_code_lead(state);
+        } else {
+            if (state.column == 0) {
+                if (state.item_blank_line) return 0;
+                state.item_blank_line = 1;
+            } else {
+                state.item_blank_line = 0;
+            }
+            state.drop_next_space = 1;
+        }
+    }
+    return commit_and_end_line(state, sink);
+}
+
+// Paragraph end, steps after the shared prologue.
+int close_paragraph(RenderState &state, const Sink *sink) {
+    if (state.quote_closed_open_line) {
+        if (state.quote_continues) {
+            state.list_quote_state = 1;
+        } else {
+            if (state.column > 0 && commit_and_end_line(state, sink) != 0) return -1;
+            state.quote_closed_open_line = 0;
+            state.quote_continues = 0;
+            owe_breaks(state, 1);
+        }
+    } else if (state.paragraph_has_text) {
+        state.paragraph_has_text = 0;
+        state.quote_continues = 0;
+        owe_breaks(state, 2);
+    } else {
+        state.quote_continues = 0;
+    }
+    return 0;
+}
+
+int paragraph_end(RenderState &state, const Sink *sink) {
+    if (write_pending_marker(state, sink) != 0) return -1;
+    if (flush_code_line(state, sink) != 0) return -1;
+    if (finish_inline(state, sink) != 0) return -1;
+    return close_paragraph(state, sink);
+}
+
+int heading_start(RenderState &state, const token &tok, const Sink *sink) {
+    if (flush_code_line(state, sink) != 0) return -1;
+    if (end_open_paragraph(state, sink) != 0) return -1;
+    if (separate_block(state, sink) != 0) return -1;
+    if (commit_and_owe_space(state, sink, 1) != 0) return -1;
+    const int level = (tok.param >= 1 && tok.param <= 6) ? tok.param : 1;
+    state.paragraph_has_text = 0;
+    state.in_heading = 1;
+    state.heading_span_ended = 0;
+    state.heading_level = level;
+    if (write_margin(state, sink) != 0) return -1;
+    if (state.boring) {
+        for (int i = 0; i < level; ++i) {
+            if (inline_feed(state, "#", 1, sink) != 0) return -1;
+        }
+    } else {
+        const char *style = style_heading(&state, level);
+        char marks[kHeadingMarkBuffer];
+        std::size_t length = 0;
+        while (style[length] != '\0') ++length;
+        if (length > kHeadingMarkBuffer - static_cast<std::size_t>(level)) return -1;
+        std::copy(style, style + length, marks);
+        std::fill(marks + length, marks + length + level, '#');
+        if (emit_bytes(&state, sink, marks, length + static_cast<std::size_t>(level)) != 0) {
+            return -1;
+        }
+        state.column += level;
+        state.last_byte = '#';
+    }
+    if (inline_feed(state, " ", 1, sink) != 0) return -1;
+    if (commit_and_owe_space(state, sink, 1) != 0) return -1;
+    if (!state.boring) {
+        if (write_reset(state, sink) != 0) return -1;
+        state.heading_restyle = 1;
+    }
+    return 0;
+}
+
+int heading_end(RenderState &state, const Sink *sink) {
+    if (flush_code_line(state, sink) != 0) return -1;
+    if (finish_inline(state, sink) != 0) return -1;
+    if (commit_word(state, sink, 0) != 0) return -1;
+    state.in_heading = 0;
+    state.heading_span_ended = 0;
+    // An empty heading never wrote its text: its style must not carry over
+    // to the next block.
+    state.heading_restyle = 0;
+    if (write_reset(state, sink) != 0) return -1;
+    state.reset_needed = 0;
+    state.active_style = nullptr;
+    state.pending_style = nullptr;
+    if (!state.in_quote) owe_breaks(state, 1);
+    return commit_and_end_line(state, sink);
+}
+
+int quote_start(RenderState &state, const token &tok, const Sink *sink) {
+    if (flush_code_line(state, sink) != 0) return -1;
+    if (!state.quote_closed_open_line && state.list_quote_state == 0) {
+        if (end_open_paragraph(state, sink) != 0) return -1;
+    }
+    if (state.list_quote_state != 0) {
+        state.list_quote_state = 2;
+        state.in_quote = 1;
+        state.quote_continues = 1;
+        return 0;
+    }
+    if (state.quote_closed_open_line) {
+        state.quote_closed_open_line = 0;
+        if (tok.param > 0) {
+            if (state.column > 0 && commit_and_end_line(state, sink) != 0) return -1;
+        } else if (state.column != 0) {
+            // The quoted paragraph goes on: the two source lines join.
+            state.in_quote = 1;
+            if (state.quote_prefix_written) {
+                state.quote_prefix_written = 0;
+            } else if (inline_emphasis_pending(state)) {
+                return inline_release_emphasis_as_space(state, sink);
+            } else {
+                const bool after_marker = state.column - state.margin_left ==
+                                              state.quote_indent + 2 &&
+                                          state.last_byte == ' ' && !state.pending_space;
+                if (!after_marker) {
+                    if (state.quote_text_on) {
+                        state.quote_text_on = 0;
+                        if (write_reset(state, sink) != 0) return -1;
+                    }
+                    state.pending_space = 1;
+                    state.pending_space_plain = 1;
+                }
+            }
+            return 0;
+        }
+    }
+    const int old_indent = state.quote_indent;
+    const int old_in_quote = state.in_quote;
+    if (separate_block(state, sink) != 0) return -1;
+    if (commit_and_owe_space(state, sink, 1) != 0) return -1;
+    state.quote_depth += 1;
+    state.in_quote = 1;
+    state.quote_continues = 1;
+    if (old_indent > 0 && state.column == 0) {
+        if (write_spaces(state, sink, old_indent) != 0) return -1;
+    }
+    if (!old_in_quote) state.quote_indent = state.column;
+    if (write_quote_marker(state, sink, false) != 0) return -1;
+    state.pending_space = 1;
+    state.pending_space_plain = 0;
+    return 0;
+}
+
+int quote_end(RenderState &state, const Sink *sink) {
+    if (flush_code_line(state, sink) != 0) return -1;
+    const bool emphasis = inline_emphasis_pending(state);
+    if (!emphasis && finish_inline(state, sink) != 0) return -1;
+    if (commit_word(state, sink, 0) != 0) return -1;
+    if (state.quote_depth > 0) state.quote_depth -= 1;
+    state.in_quote = state.quote_depth > 0;
+    if (!emphasis) {
+        if (state.column == 0) {
+            state.quote_closed_open_line = 0;
+            state.quote_continues = 0;
+            if (state.quote_depth == 0) state.quote_indent = 0;
+            return 0;
+        }
+        if (state.column - state.margin_left <= state.quote_indent + 1 && state.pending_space) {
+            state.pending_space = 0;
+            state.pending_space_plain = 0;
+            state.quote_closed_open_line = 0;
+            state.quote_continues = 0;
+            return commit_and_end_line(state, sink);
+        }
+    }
+    state.quote_closed_open_line = 1;
+    return 0;
+}
+
+int code_start(RenderState &state, const Sink *sink) {
+    if (flush_code_line(state, sink) != 0) return -1;
+    if (finish_inline(state, sink) != 0) return -1;
+    if (end_open_paragraph(state, sink) != 0) return -1;
+    if (separate_block(state, sink) != 0) return -1;
+    reset_code_lead(state);
+    state.in_code_block = 1;
+    return 0;
+}
+
+int code_end(RenderState &state, const Sink *sink) {
+    if (flush_code_line(state, sink) != 0) return -1;
+    if (finish_inline(state, sink) != 0) return -1;
+    if (state.block_style_open) {
+        if (write_reset(state, sink) != 0) return -1;
+        state.block_style_open = 0;
+    }
+    state.in_code_block = 0;
+    reset_code_lead(state);
+    owe_breaks(state, 1);
+    return 0;
+}
+
+int rule(RenderState &state, const Sink *sink) {
+    if (flush_code_line(state, sink) != 0) return -1;
+    if (end_open_paragraph(state, sink) != 0) return -1;
+    return commit_word(state, sink, 0);
+}
+
+int document_end(RenderState &state, const Sink *sink) {
+    if (flush_code_line(state, sink) != 0) return -1;
+    if (finish_inline(state, sink) != 0) return -1;
+    if (state.quote_closed_open_line) {
+        state.quote_closed_open_line = 0;
+        state.quote_continues = 0;
+        state.quote_indent = 0;
+        return commit_and_end_line(state, sink);
+    }
+    state.quote_indent = 0;
+    return 0;
+}
+
+}  // namespace
+
+int separate_block(RenderState &state, const Sink *sink) {
+    if (state.list_quote_state == 1) {
+        state.list_quote_state = 0;
+        if (state.quote_closed_open_line && state.column > 0) {
+            if (commit_word(state, sink, 0) != 0 || end_line(state, sink) != 0) return -1;
+        }
+        state.quote_closed_open_line = 0;
+        state.quote_continues = 0;
+        owe_breaks(state, 1);
+    } else if (state.list_quote_state == 2) {
+        state.list_quote_state = 0;
+        state.in_quote = 1;
+        state.quote_continues = 1;
+        if (state.quote_closed_open_line && state.column > 0) {
+            if (commit_word(state, sink, 0) != 0 || end_line(state, sink) != 0) return -1;
+        }
+        if (quote_start_line(state, sink) != 0) return -1;
+        state.quote_closed_open_line = 0;
+        return 0;
+    }
+    while (state.pending_breaks > 0) {
+        if (commit_and_end_line(state, sink) != 0) return -1;
+        state.pending_breaks -= 1;
+    }
+    return 0;
+}
+
+int end_open_paragraph(RenderState &state, const Sink *sink) {
+    if (!state.paragraph_has_text && !state.quote_closed_open_line) return 0;
+    if (finish_inline(state, sink) != 0) return -1;
+    return close_paragraph(state, sink);
+}
+
+int render_token(RenderState &state, const token &tok, const Sink *sink) {
+    const int32_t kind = tok.kind;
+    if (kind != TOKEN_TEXT && kind != TOKEN_SPACE && kind != TOKEN_CODE_TEXT) {
+        if (inline_flush_deferred(state, sink) != 0) return -1;
+    }
+    if (kind != TOKEN_QUOTE_START && kind != TOKEN_QUOTE_END) state.quote_prefix_written = 0;
+    switch (kind) {
+    case TOKEN_TEXT:
+    case TOKEN_SPACE:
+    case TOKEN_CODE_TEXT:
+        return running_text(state, tok, sink);
+    case TOKEN_LINE_BREAK:
+        return line_break(state, tok, sink);
+    case TOKEN_PARAGRAPH_END:
+        return paragraph_end(state, sink);
+    case TOKEN_HEADING_START:
+        return heading_start(state, tok, sink);
+    case TOKEN_HEADING_END:
+        return heading_end(state, sink);
+    case TOKEN_QUOTE_START:
+        return quote_start(state, tok, sink);
+    case TOKEN_QUOTE_END:
+        return quote_end(state, sink);
+    case TOKEN_LIST_ITEM:
+        return list_item(state, tok, sink);
+    case TOKEN_ITEM_END:
+        return item_end(state, sink);
+    case TOKEN_TASK_OPEN:
+    case TOKEN_TASK_DONE:
+        return task_box(state, tok, sink);
+    case TOKEN_CODE_START:
+        return code_start(state, sink);
+    case TOKEN_CODE_END:
+        return code_end(state, sink);
+    case TOKEN_RULE:
+        return rule(state, sink);
+    case TOKEN_DOCUMENT_END:
+        return document_end(state, sink);
+    default:
+        return 0;
+    }
+}
+
+int terminal_finish(RenderState &state, const Sink *sink) {
+    if (write_pending_marker(state, sink) != 0) return -1;
+    if (flush_code_line(state, sink) != 0) return -1;
+    if (finish_inline(state, sink) != 0) return -1;
+    if (commit_word(state, sink, 0) != 0) return -1;
+    if (state.block_style_open) {
+        if (write_reset(state, sink) != 0) return -1;
+        state.block_style_open = 0;
+    }
+    if (state.column > 0 || state.pending_space) return end_line(state, sink);
+    return 0;
+}
+
+}  // namespace tavlo

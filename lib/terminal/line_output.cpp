@@ -1,0 +1,374 @@
+// Line output: margin, column accounting, style carry, line ends and
+// continuation prefixes.
+#include "terminal/line_output.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/render_state.h"
+#include "core/scratch_buffer.h"
+#include "terminal/display_width.h"
+#include "terminal/word_wrap.h"
+#include "themes/themes.h"
+
+namespace tavlo {
+namespace {
+
+constexpr char kSpaces[] =
+    "                                                                ";  // 64
+constexpr int kSpaceRun = 64;
+static_assert(sizeof(kSpaces) == kSpaceRun + 1);
+constexpr std::size_t kMaxPrefixChunk = 256;
+
+bool is_empty(const char *text) { return text == nullptr || text[0] == '\0'; }
+
+void clear_line_fields(RenderState &state) {
+    state.column = 0;
+    state.margin_pending = 1;
+    state.pending_space = 0;
+    state.pending_space_plain = 0;
+    state.space_written = 0;
+    state.last_byte = 0;
+}
+
+// Appends `count` spaces to the scratch buffer.
+int append_spaces(RenderState &state, int count) {
+    while (count > 0) {
+        const int piece = std::min(count, kSpaceRun);
+        if (scratch_append(state, kSpaces, static_cast<std::size_t>(piece)) != 0) return -1;
+        count -= piece;
+    }
+    return 0;
+}
+
+// The closing steps before every line end, then "\n". `for_break` adds the
+// heading step of a continuation line.
+int close_and_end_line(RenderState &state, const Sink *sink, bool for_break) {
+    const bool styled = !state.boring;
+    if (scratch_clear(state) != 0) return -1;
+    int rc = 0;
+    if (state.quote_text_on) {
+        state.quote_text_on = 0;
+        if (styled) rc |= scratch_append(state, kStyleReset, kStyleResetLength);
+    }
+    clear_line_fields(state);
+    if (state.active_style != nullptr) {
+        if (styled) rc |= scratch_append(state, kStyleReset, kStyleResetLength);
+        state.pending_style = state.active_style;
+    }
+    if (state.reset_needed) {
+        state.reset_needed = 0;
+        state.quote_text_on = 0;
+        if (styled) rc |= scratch_append(state, kStyleReset, kStyleResetLength);
+    }
+    if (for_break && state.in_heading && !state.heading_span_ended && styled) {
+        rc |= scratch_append(state, kStyleReset, kStyleResetLength);
+    }
+    rc |= scratch_append(state, "\n", 1);
+    if (rc != 0) return -1;
+    if (scratch_flush(state, sink) != 0) return -1;
+    clear_line_fields(state);
+    return 0;
+}
+
+int after_marker_indent(const RenderState &state) {
+    return (state.hang_after_quote && state.hang_indent > 0) ? state.hang_indent : 0;
+}
+
+}  // namespace
+
+bool in_quote_context(const RenderState &state) {
+    return state.in_quote || state.quote_continues || state.quote_depth >= 1;
+}
+
+const char *quote_text_style_in_force(const RenderState &state) {
+    if (state.boring || state.in_code_block || state.in_heading || !in_quote_context(state)) {
+        return nullptr;
+    }
+    const char *style = style_quote_text(&state);
+    return is_empty(style) ? nullptr : style;
+}
+
+int prefix_column_base(const RenderState &state) {
+    if (state.quote_depth >= 1) return state.quote_indent + 2 * state.quote_depth;
+    if (state.quote_continues) return state.quote_indent + 2;
+    if (state.in_list_item) return std::max(state.hang_indent, 0);
+    return 0;
+}
+
+int prefix_column(const RenderState &state) {
+    int column = prefix_column_base(state);
+    if (!state.in_code_block && state.in_heading && !state.quote_continues) {
+        column += state.heading_level + 1;
+    }
+    return column;
+}
+
+int available_width(const RenderState &state) {
+    if (state.wrap_limit <= 0) return 0;
+    if (state.margin_left == 0 && state.margin_right == 0) return state.wrap_limit;
+    const int width = state.wrap_limit - std::max(state.margin_left, prefix_column(state));
+    return width > 0 ? width : 1;
+}
+
+int write_margin(RenderState &state, const Sink *sink) {
+    if (state.format != FORMAT_ANSI || state.margin_left <= 0) return 0;
+    if (!(state.margin_pending || state.column == 0) || state.margin_guard) return 0;
+    state.margin_guard = 1;
+    int remaining = state.margin_left;
+    while (remaining > 0) {
+        const int piece = std::min(remaining, kSpaceRun);
+        if (emit_bytes(&state, sink, kSpaces, static_cast<std::size_t>(piece)) != 0) {
+            state.margin_guard = 0;
+            return -1;
+        }
+        state.column += piece;
+        state.last_byte = ' ';
+        state.space_written = 1;
+        remaining -= piece;
+    }
+    state.margin_guard = 0;
+    state.margin_pending = 0;
+    return 0;
+}
+
+int write_spaces(RenderState &state, const Sink *sink, int count) {
+    if (write_margin(state, sink) != 0) return -1;
+    while (count > 0) {
+        const int piece = std::min(count, kSpaceRun);
+        if (emit_bytes(&state, sink, kSpaces, static_cast<std::size_t>(piece)) != 0) return -1;
+        state.column += piece;
+        state.last_byte = ' ';
+        state.space_written = 1;
+        count -= piece;
+    }
+    return 0;
+}
+
+int write_reset(RenderState &state, const Sink *sink) {
+    if (state.boring) return 0;
+    return emit_bytes(&state, sink, kStyleReset, kStyleResetLength);
+}
+
+int write_raw(RenderState &state, const Sink *sink, const char *bytes, std::size_t length) {
+    if (length == 0) return 0;
+    return emit_bytes(&state, sink, bytes, length);
+}
+
+int write_plain_space(RenderState &state, const Sink *sink) {
+    if (emit_bytes(&state, sink, " ", 1) != 0) return -1;
+    state.column += 1;
+    state.last_byte = ' ';
+    state.space_written = 1;
+    return 0;
+}
+
+void advance_column(RenderState &state, const char *bytes, std::size_t length) {
+    std::size_t i = 0;
+    while (i < length) {
+        const auto b = static_cast<uint8_t>(bytes[i]);
+        if (b < 0x80) {
+            if (b >= 0x20 && b != 0x7F) state.column += 1;
+            if (b == ' ') state.space_written = 1;
+            state.last_byte = b;
+            ++i;
+            continue;
+        }
+        const Decoded d = decode_utf8(bytes + i, length - i);
+        state.column += codepoint_width(d.codepoint);
+        state.last_byte = static_cast<uint8_t>(bytes[i + d.length - 1]);
+        i += d.length;
+    }
+}
+
+int put_run(RenderState &state, const Sink *sink, const char *bytes, std::size_t length) {
+    if (length == 0) return 0;
+    if (bytes[0] != '\n' && write_margin(state, sink) != 0) return -1;
+    if (state.boring) {
+        state.heading_restyle = 0;
+        state.pending_style = nullptr;
+        state.reset_needed = 0;
+        state.closing_style = nullptr;
+        if (emit_bytes(&state, sink, bytes, length) != 0) return -1;
+        advance_column(state, bytes, length);
+        return 0;
+    }
+    const char *quote_style = quote_text_style_in_force(state);
+    if (quote_style != nullptr && bytes[0] == ' ') {
+        // The separator after a quote marker stays outside the quote_text style.
+        const int prefix = prefix_column(state);
+        if (state.column == prefix || state.column == prefix - 1) {
+            if (write_plain_space(state, sink) != 0) return -1;
+            return put_run(state, sink, bytes + 1, length - 1);
+        }
+    }
+    const bool with_quote = quote_style != nullptr && bytes[0] != ' ';
+    const bool chunk = state.reset_needed || state.heading_restyle ||
+                       state.pending_style != nullptr || with_quote;
+    if (!chunk) {
+        if (emit_bytes(&state, sink, bytes, length) != 0) return -1;
+    } else {
+        int rc = scratch_clear(state);
+        if (state.reset_needed) {
+            rc |= scratch_append(state, kStyleReset, kStyleResetLength);
+            state.quote_text_on = 0;
+        }
+        if (state.heading_restyle) {
+            rc |= scratch_append_text(state, style_heading(&state, state.heading_level));
+        }
+        if (state.pending_style != nullptr) {
+            rc |= scratch_append_text(state, state.pending_style);
+            state.active_style = state.pending_style;
+        }
+        if (with_quote) rc |= scratch_append_text(state, quote_style);
+        rc |= scratch_append(state, bytes, length);
+        if (rc != 0) return -1;
+        if (scratch_flush(state, sink) != 0) return -1;
+    }
+    state.heading_restyle = 0;
+    state.pending_style = nullptr;
+    state.reset_needed = 0;
+    state.closing_style = nullptr;
+    if (with_quote) state.quote_text_on = 1;
+    advance_column(state, bytes, length);
+    return 0;
+}
+
+int put_char(RenderState &state, const Sink *sink, uint8_t byte) {
+    const char c = static_cast<char>(byte);
+    return put_run(state, sink, &c, 1);
+}
+
+int put_run_split(RenderState &state, const Sink *sink, const char *bytes, std::size_t length,
+                  std::size_t split) {
+    if (split == 0 || split >= length) return put_run(state, sink, bytes, length);
+    if (put_run(state, sink, bytes, split) != 0) return -1;
+    return put_run(state, sink, bytes + split, length - split);
+}
+
+void reset_line_state(RenderState &state) { clear_line_fields(state); }
+
+int end_line(RenderState &state, const Sink *sink) {
+    return close_and_end_line(state, sink, false);
+}
+
+int commit_and_end_line(RenderState &state, const Sink *sink) {
+    if (commit_word(state, sink, 0) != 0) return -1;
+    return end_line(state, sink);
+}
+
+int write_quote_prefix(RenderState &state, const Sink *sink, int levels, int indent, int after,
+                       bool last_space) {
+    if (write_margin(state, sink) != 0) return -1;
+    const bool styled = !state.boring;
+    const char *marker_style = styled ? style_quote_marker(&state) : "";
+    const std::size_t style_length = std::strlen(marker_style);
+    const std::size_t marker_bytes = styled ? style_length + 1 + kStyleResetLength + 1 : 2;
+    const std::size_t total = static_cast<std::size_t>(std::max(indent, 0)) +
+                              static_cast<std::size_t>(std::max(levels, 0)) * marker_bytes +
+                              static_cast<std::size_t>(std::max(after, 0)) + kStyleResetLength;
+    // The whole prefix is one write when it is small; otherwise piece by piece
+    // (the bytes are the same).
+    const bool one_piece = total <= kMaxPrefixChunk;
+    auto flush_piece = [&]() { return one_piece ? 0 : scratch_flush(state, sink); };
+    int rc = scratch_clear(state);
+    if (state.quote_text_on) {
+        state.quote_text_on = 0;
+        if (styled) rc |= scratch_append(state, kStyleReset, kStyleResetLength);
+    }
+    rc |= append_spaces(state, indent);
+    if (rc != 0 || flush_piece() != 0) return -1;
+    for (int level = 0; level < levels; ++level) {
+        const bool space = last_space || level + 1 < levels;
+        if (styled) {
+            rc |= scratch_append(state, marker_style, style_length);
+            rc |= scratch_append(state, ">", 1);
+            rc |= scratch_append(state, kStyleReset, kStyleResetLength);
+        } else {
+            rc |= scratch_append(state, ">", 1);
+        }
+        if (space) rc |= scratch_append(state, " ", 1);
+        if (rc != 0 || flush_piece() != 0) return -1;
+    }
+    rc |= append_spaces(state, after);
+    if (rc != 0 || scratch_flush(state, sink) != 0) return -1;
+    const int marker_columns = levels > 0 ? 2 * levels - (last_space ? 0 : 1) : 0;
+    state.column += std::max(indent, 0) + marker_columns + std::max(after, 0);
+    state.last_byte = (levels > 0 && !last_space && after <= 0) ? '>' : ' ';
+    state.space_written = 1;
+    return 0;
+}
+
+int write_quote_marker(RenderState &state, const Sink *sink, bool trailing_space) {
+    return write_quote_prefix(state, sink, 1, 0, 0, trailing_space);
+}
+
+int break_line(RenderState &state, const Sink *sink) {
+    if (close_and_end_line(state, sink, true) != 0) return -1;
+    if (state.in_code_block) return 0;
+    bool hang_written = false;
+    const int levels = state.quote_depth >= 1 ? state.quote_depth : (state.quote_continues ? 1 : 0);
+    if (levels > 0) {
+        const int after = after_marker_indent(state);
+        if (write_quote_prefix(state, sink, levels, state.quote_indent, after, true) != 0) return -1;
+        hang_written = after > 0;
+    }
+    if (state.hang_indent > 0 && !hang_written &&
+        !(state.quote_continues && !state.hang_after_quote)) {
+        if (write_spaces(state, sink, state.hang_indent) != 0) return -1;
+    }
+    if (state.in_heading) {
+        if (!state.quote_continues) {
+            if (write_spaces(state, sink, state.heading_level + 1) != 0) return -1;
+        }
+        state.heading_span_ended = 0;
+        if (!state.boring) state.heading_restyle = 1;
+    }
+    return 0;
+}
+
+int quote_start_line(RenderState &state, const Sink *sink) {
+    if (close_and_end_line(state, sink, true) != 0) return -1;
+    const int levels = std::max(state.quote_depth, 1);
+    if (write_quote_prefix(state, sink, levels, state.quote_indent, after_marker_indent(state),
+                           true) != 0) {
+        return -1;
+    }
+    state.last_byte = ' ';
+    state.space_written = 1;
+    state.quote_prefix_written = 1;
+    return 0;
+}
+
+int flush_held_output(RenderState &state, const Sink *sink) {
+    HeldOutput &held = state.held_output;
+    if (held.bytes.length == 0 && held.segment_count == 0) return 0;
+    auto empty_held = [&held]() {
+        held.bytes.length = 0;
+        if (held.bytes.data != nullptr) held.bytes.data[0] = '\0';
+        held.segment_count = 0;
+        held.active = 0;
+        held.whole = 0;
+    };
+    if (write_margin(state, sink) != 0) return -1;
+    const char *data = held.bytes.data;
+    const std::size_t length = held.bytes.length;
+    std::size_t start = 0;
+    if (!held.whole) {
+        const int count = std::clamp(held.segment_count, 0, kHeldSegmentMax);
+        for (int i = 0; i < count; ++i) {
+            const uint64_t end = held.segment_ends[i];
+            if (end > length || end < start) {
+                empty_held();
+                return -1;
+            }
+            if (end > start && emit_bytes(&state, sink, data + start, end - start) != 0) return -1;
+            start = end;
+        }
+    }
+    if (length > start && emit_bytes(&state, sink, data + start, length - start) != 0) return -1;
+    empty_held();
+    return 0;
+}
+
+}  // namespace tavlo

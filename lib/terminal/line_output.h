@@ -1,0 +1,59 @@
+// Line output of the terminal renderer: the column counter, the lazy left
+// margin, text runs with the style carry, line ends with their closing
+// styles, continuation prefixes and block-quote markers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "tavlo.h"
+
+struct RenderState;
+
+namespace tavlo {
+
+inline constexpr char kStyleReset[] = "\x1b[0m";
+inline constexpr std::size_t kStyleResetLength = 4;
+
+// Column where text starts on a continuation line, without and with the
+// heading term.
+int prefix_column_base(const RenderState &state);
+int prefix_column(const RenderState &state);
+// Columns a word may use on a fresh continuation line (0: no wrapping).
+int available_width(const RenderState &state);
+// The line is inside a block quote.
+bool in_quote_context(const RenderState &state);
+// The quote_text style applies to text written now: inside a quote, not in a
+// code block or heading, not boring, and the style is not empty. Returns the
+// style or nullptr.
+const char *quote_text_style_in_force(const RenderState &state);
+
+// Each returns 0 or -1.
+int write_margin(RenderState &state, const Sink *sink);
+int write_spaces(RenderState &state, const Sink *sink, int count);
+// Writes "\e[0m" unless boring.
+int write_reset(RenderState &state, const Sink *sink);
+// Writes bytes without touching the column.
+int write_raw(RenderState &state, const Sink *sink, const char *bytes, std::size_t length);
+// A plain space written directly (column + 1).
+int write_plain_space(RenderState &state, const Sink *sink);
+void advance_column(RenderState &state, const char *bytes, std::size_t length);
+int put_run(RenderState &state, const Sink *sink, const char *bytes, std::size_t length);
+int put_char(RenderState &state, const Sink *sink, uint8_t byte);
+// put_run in two runs, split after byte offset `split` (0: one run).
+int put_run_split(RenderState &state, const Sink *sink, const char *bytes, std::size_t length,
+                  std::size_t split);
+
+int end_line(RenderState &state, const Sink *sink);
+int commit_and_end_line(RenderState &state, const Sink *sink);
+int break_line(RenderState &state, const Sink *sink);
+int quote_start_line(RenderState &state, const Sink *sink);
+int write_quote_marker(RenderState &state, const Sink *sink, bool trailing_space);
+// Margin, `indent` spaces and `levels` markers (each followed by a space
+// except, when `last_space` is false, the last), then `after` spaces.
+int write_quote_prefix(RenderState &state, const Sink *sink, int levels, int indent, int after,
+                       bool last_space);
+int flush_held_output(RenderState &state, const Sink *sink);
+void reset_line_state(RenderState &state);
+
+}  // namespace tavlo

@@ -1,0 +1,153 @@
+// List items and task boxes: the marker is written lazily before the item's
+// first output, in the list_marker style, and sets the hanging indent of the
+// item's continuation lines.
+#include <algorithm>
+#include <cstring>
+
+#include "core/render_state.h"
+#include "core/scratch_buffer.h"
+#include "terminal/block_steps.h"
+#include "terminal/inline/inline_formatter.h"
+#include "terminal/line_output.h"
+#include "terminal/word_wrap.h"
+#include "themes/themes.h"
+
+namespace tavlo {
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// One or more ASCII digits followed by "." or ")".
+bool is_ordered_marker(const char *bytes, std::size_t length) {
+    if (length < 2) return false;
+    for (std::size_t i = 0; i + 1 < length; ++i) {
+        if (bytes[i] < '0' || bytes[i] > '9') return false;
+    }
+    return bytes[length - 1] == '.' || bytes[length - 1] == ')';
+}
+
+}  // namespace
+
+int list_item(RenderState &state, const token &tok, const Sink *sink) {
+    if (flush_code_line(state, sink) != 0) return -1;
+    if (state.list_quote_state == 2) {
+        state.list_quote_state = 0;
+        state.in_quote = 1;
+        state.quote_continues = 1;
+        // The quoted empty line between the quoted paragraph and the item.
+        if (commit_word(state, sink, 0) != 0 || end_line(state, sink) != 0) return -1;
+        if (write_quote_prefix(state, sink, std::max(state.quote_depth, 1), state.quote_indent, 0,
+                               false) != 0) {
+            return -1;
+        }
+        if (quote_start_line(state, sink) != 0) return -1;
+        state.quote_closed_open_line = 0;
+    }
+    state.paragraph_has_text = 0;
+    state.in_list_item = 1;
+    std::memset(state.marker_text, 0, sizeof state.marker_text);
+    state.marker_length = 0;
+    state.marker_pending = 1;
+    state.marker_in_quote = (state.in_quote || state.quote_continues || state.quote_depth > 0 ||
+                             state.quote_indent > 0 || state.quote_prefix_written)
+                                ? 1
+                                : 0;
+    if (tok.text == nullptr || tok.length == 0) {
+        state.marker_text[0] = '-';
+        state.marker_length = 1;
+    } else if (tok.length > kMarkerTextSize - 1) {
+        return -1;
+    } else {
+        std::memcpy(state.marker_text, tok.text, static_cast<std::size_t>(tok.length));
+        state.marker_length = tok.length;
+    }
+    if (tok.param > 0) state.marker_in_quote = 1;
+    return 0;
+}
+
+int write_pending_marker(RenderState &state, const Sink *sink) {
+    if (!state.marker_pending) return 0;
+    if (separate_block(state, sink) != 0) return -1;
+    if (commit_and_owe_space(state, sink, 1) != 0) return -1;
+    const char *marker = state.marker_text;
+    const auto length = static_cast<std::size_t>(state.marker_length);
+    std::size_t blanks = 0;
+    while (blanks < length && is_blank(marker[blanks])) ++blanks;
+    if (blanks > 0) {
+        for (std::size_t i = 0; i < blanks; ++i) {
+            if (inline_feed(state, marker + i, 1, sink) != 0) return -1;
+        }
+        if (commit_word(state, sink, 0) != 0) return -1;
+    }
+    const char *proper = marker + blanks;
+    const std::size_t proper_length = length - blanks;
+    const int rc = state.boring ? put_run(state, sink, proper, proper_length)
+                                : put_styled_run(state, sink, style_list_marker(&state), proper,
+                                                 proper_length);
+    if (rc != 0) return -1;
+    const bool ordered = is_ordered_marker(proper, proper_length);
+    if (ordered) {
+        state.hang_indent =
+            static_cast<int>(blanks) + std::max<int>(3, static_cast<int>(proper_length));
+    } else {
+        state.hang_indent = static_cast<int>(length) + 1;
+    }
+    state.hang_after_quote = state.in_quote;
+    if (state.boring) {
+        if (inline_feed(state, " ", 1, sink) != 0) return -1;
+    } else if (state.marker_in_quote) {
+        if (ordered) {
+            if (emit_bytes(&state, sink, "\x1b[0m ", 5) != 0) return -1;
+        } else if (write_reset(state, sink) != 0 || emit_bytes(&state, sink, " ", 1) != 0) {
+            return -1;
+        }
+        state.column += 1;
+        state.last_byte = ' ';
+        state.space_written = 1;
+    } else {
+        if (write_reset(state, sink) != 0) return -1;
+        if (inline_feed(state, " ", 1, sink) != 0) return -1;
+    }
+    state.skip_item_spaces = state.marker_in_quote;
+    state.marker_pending = 0;
+    state.marker_length = 0;
+    std::memset(state.marker_text, 0, sizeof state.marker_text);
+    return 0;
+}
+
+int task_box(RenderState &state, const token &tok, const Sink *sink) {
+    if (write_pending_marker(state, sink) != 0) return -1;
+    if (flush_code_line(state, sink) != 0) return -1;
+    if (state.in_list_item) state.hang_indent += 4;
+    char mark = ' ';
+    if (tok.kind == TOKEN_TASK_DONE) {
+        mark = (tok.length == 1 && tok.text != nullptr && tok.text[0] == 'X') ? 'X' : 'x';
+    }
+    const char box[3] = {'[', mark, ']'};
+    for (char c : box) {
+        if (inline_feed(state, &c, 1, sink) != 0) return -1;
+    }
+    return 0;
+}
+
+int item_end(RenderState &state, const Sink *sink) {
+    if (write_pending_marker(state, sink) != 0) return -1;
+    if (flush_code_line(state, sink) != 0) return -1;
+    if (finish_inline(state, sink) != 0) return -1;
+    if (commit_word(state, sink, 0) != 0) return -1;
+    state.in_list_item = 0;
+    state.item_blank_line = 0;
+    if (state.quote_closed_open_line) {
+        if (state.quote_indent > 0 && state.hang_indent > 0 && !state.hang_after_quote) {
+            state.blank_quote_indent = std::max(state.hang_indent, 4);
+        }
+        state.quote_closed_open_line = 0;
+        state.quote_continues = 0;
+    }
+    state.hang_indent = 0;
+    state.hang_after_quote = 0;
+    if (state.column != 0) return end_line(state, sink);
+    return 0;
+}
+
+}  // namespace tavlo

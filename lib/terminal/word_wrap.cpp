@@ -1,0 +1,527 @@
+// Word gathering and greedy wrapping.
+#include "terminal/word_wrap.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/render_state.h"
+#include "core/scratch_buffer.h"
+#include "terminal/display_width.h"
+#include "terminal/line_output.h"
+#include "terminal/terminal_buffer.h"
+#include "themes/themes.h"
+
+namespace tavlo {
+namespace {
+
+bool is_empty(const char *text) { return text == nullptr || text[0] == '\0'; }
+
+bool has_high_byte(const char *bytes, std::size_t length) {
+    for (std::size_t i = 0; i < length; ++i) {
+        if (static_cast<uint8_t>(bytes[i]) >= 0x80) return true;
+    }
+    return false;
+}
+
+bool contains(const char *bytes, std::size_t length, const char *needle) {
+    const std::size_t n = std::strlen(needle);
+    if (n > length) return false;
+    for (std::size_t i = 0; i + n <= length; ++i) {
+        if (std::memcmp(bytes + i, needle, n) == 0) return true;
+    }
+    return false;
+}
+
+bool starts_with(const char *bytes, std::size_t length, const char *prefix) {
+    const std::size_t n = std::strlen(prefix);
+    return length >= n && std::memcmp(bytes, prefix, n) == 0;
+}
+
+bool is_digit(uint8_t c) { return c >= '0' && c <= '9'; }
+bool is_upper(uint8_t c) { return c >= 'A' && c <= 'Z'; }
+
+// Offset just after the first "?" that is not the last byte (0: none).
+std::size_t split_after_question(const char *bytes, std::size_t length) {
+    for (std::size_t i = 0; i + 1 < length; ++i) {
+        if (bytes[i] == '?') return i + 1;
+    }
+    return 0;
+}
+
+// Offset just after the first ":" between two ASCII digits (0: none).
+std::size_t split_after_time_colon(const char *bytes, std::size_t length) {
+    for (std::size_t i = 1; i + 1 < length; ++i) {
+        if (bytes[i] == ':' && is_digit(static_cast<uint8_t>(bytes[i - 1])) &&
+            is_digit(static_cast<uint8_t>(bytes[i + 1]))) {
+            return i + 1;
+        }
+    }
+    return 0;
+}
+
+// A URL-like word may stay on the line after its space when one of its first
+// `limit` characters is a break point.
+bool url_break_within(const char *bytes, std::size_t length, int limit) {
+    const bool double_slash = starts_with(bytes, length, "//");
+    std::size_t i = 0;
+    for (int index = 0; i < length && index < limit; ++index) {
+        const auto c = static_cast<uint8_t>(bytes[i]);
+        const uint8_t next = i + 1 < length ? static_cast<uint8_t>(bytes[i + 1]) : 0;
+        const bool first = index == 0;
+        const bool quote_next = next == '"' || next == '\'';
+        if (c == '!' || c == ',' || c == ':' || c == ';' || c == '?') {
+            if (!quote_next) return true;
+            if ((c == ':' || c == '?') && !first) return true;
+        }
+        if (c == '.') {
+            if (i + 1 == length) return false;
+            if (is_upper(next)) return true;
+        }
+        if (c == '/' && !first && !(double_slash && i == 1)) return true;
+        if ((c == '&' || c == ':' || c == '?' || c == '\\') && !first) return true;
+        i += std::max<std::size_t>(decode_utf8(bytes + i, length - i).length, 1);
+    }
+    return false;
+}
+
+bool is_url_like_long(const char *bytes, std::size_t length) {
+    return is_url_like(bytes, length) || starts_with(bytes, length, "//") ||
+           (length > 3 && starts_with(bytes, length, "www."));
+}
+
+// Writes the owed space (step 5 of commit_word); `plain` is the owed space's
+// plain flag, already cleared from the state.
+int write_owed_space(RenderState &state, const Sink *sink, bool plain) {
+    if (plain) return write_plain_space(state, sink);
+    if (quote_text_style_in_force(state) != nullptr && state.column == prefix_column(state)) {
+        return write_plain_space(state, sink);
+    }
+    if (state.in_heading && state.heading_span_ended && !state.boring) {
+        state.reset_needed = 1;
+        state.heading_restyle = 1;
+        state.heading_span_ended = 0;
+        return put_char(state, sink, ' ');
+    }
+    if (state.reset_needed || state.pending_style != nullptr) return put_char(state, sink, ' ');
+    if (state.wrap_limit > 0 && state.column > state.wrap_limit && !state.word_per_char &&
+        !state.in_code_block) {
+        if (break_line(state, sink) != 0) return -1;
+    }
+    return put_char(state, sink, ' ');
+}
+
+// Writes the word (step 8 of commit_word). `closing` is the closing style
+// owed to this word, if any.
+int write_word(RenderState &state, const Sink *sink, const char *closing) {
+    const char *word = state.word_bytes;
+    const std::size_t length = state.word_length;
+    const int W = state.wrap_limit;
+    const int c = state.column;
+    const auto k = static_cast<int64_t>(state.word_chars);
+
+    if (state.word_style != nullptr && state.word_style_split) {
+        const char *style = state.word_style;
+        const std::size_t end = std::min<std::size_t>(state.word_style_end, length);
+        if (!state.boring && style == state.active_style && style != state.pending_style) style = "";
+        int rc;
+        if (W <= 0 || text_width(word, length) <= W) {
+            rc = put_split_styled_word(state, sink, style, word, end, length);
+        } else {
+            rc = write_long_styled(state, sink, style, word, length);
+            state.reset_needed = 1;
+        }
+        if (rc != 0) return -1;
+        state.word_style = nullptr;
+        state.word_style_split = 0;
+        state.word_style_end = 0;
+        state.word_style_end_chars = 0;
+        state.active_style = nullptr;
+        state.pending_style = nullptr;
+        if (state.in_heading) state.heading_span_ended = 1;
+        return 0;
+    }
+    if (closing != nullptr && !state.boring) {
+        state.closing_style = nullptr;
+        state.reset_needed = 0;
+        int rc;
+        if (k <= W) {
+            rc = put_styled_run(state, sink, closing, word, length);
+        } else {
+            rc = switch_style(state, sink, closing);
+            if (rc == 0) rc = write_long_word(state, sink, word, length);
+        }
+        if (rc != 0) return -1;
+        state.reset_needed = 1;
+        return 0;
+    }
+    if (W > 0 && c > 0 && c == prefix_column(state) && c + k > W) {
+        const int A = available_width(state);
+        if (A == 0) return write_chars(state, sink, word, length);
+        if (text_width(word, length) <= A) {
+            return put_run_split(state, sink, word, length, split_after_question(word, length));
+        }
+        const std::size_t n = fit_prefix(word, length, A);
+        if (n == 0) return put_run(state, sink, word, length);
+        const int saved = state.word_per_char;
+        state.word_per_char = 1;
+        const int rc = write_chars(state, sink, word, n);
+        state.word_per_char = saved;
+        if (rc != 0) return -1;
+        if (n < length) {
+            if (break_line(state, sink) != 0) return -1;
+            return write_long_word(state, sink, word + n, length - n);
+        }
+        return 0;
+    }
+    if (k > W) return write_long_word(state, sink, word, length);
+    if (!state.word_per_char && c > 0 && c + k > W && fit_prefix_url(word, length, W - c) > 0) {
+        const char *rest = word;
+        std::size_t left = length;
+        bool fresh = false;  // the line was just broken and holds no text yet
+        while (left > 0) {
+            const int B = W - state.column;
+            if (B < 1) {
+                if (fresh) return put_run(state, sink, rest, left);
+                if (break_line(state, sink) != 0) return -1;
+                fresh = true;
+                continue;
+            }
+            std::size_t n = 0;
+            if (text_width(rest, left) <= B || (n = fit_prefix_url(rest, left, B)) == 0) {
+                return put_run(state, sink, rest, left);
+            }
+            if (put_run(state, sink, rest, n) != 0) return -1;
+            rest += n;
+            left -= n;
+            fresh = false;
+            if (left > 0) {
+                if (break_line(state, sink) != 0) return -1;
+                fresh = true;
+            }
+        }
+        return 0;
+    }
+    std::size_t split = split_after_time_colon(word, length);
+    if (split == 0 && (is_url_like(word, length) || starts_with(word, length, "//"))) {
+        split = split_after_question(word, length);
+    }
+    return put_run_split(state, sink, word, length, split);
+}
+
+// An owed space against the next `next_columns` columns: written, or replaced
+// by a line break when they would not fit.
+int owe_space_against(RenderState &state, const Sink *sink, int next_columns) {
+    if (!state.pending_space) return 0;
+    const bool plain = state.pending_space_plain != 0;
+    state.pending_space = 0;
+    state.pending_space_plain = 0;
+    if (state.in_code_block) return write_plain_space(state, sink);
+    if (state.wrap_limit > 0 && state.column > 0 &&
+        state.wrap_limit < state.column + next_columns + 1) {
+        return break_line(state, sink);
+    }
+    return plain ? write_plain_space(state, sink) : put_char(state, sink, ' ');
+}
+
+}  // namespace
+
+bool is_url_like(const char *bytes, std::size_t length) {
+    if (length <= 2) return false;
+    if (contains(bytes, length, "://")) return true;
+    const std::size_t body = length - 1;  // the last byte is not examined
+    return std::memchr(bytes, '/', body) != nullptr && std::memchr(bytes, '.', body) != nullptr;
+}
+
+int gather_byte(RenderState &state, uint8_t byte) {
+    if (state.word_length + 2 > state.word_capacity &&
+        !grow_terminal_buffer(state, state.word_bytes, state.word_capacity, state.word_length + 2,
+                              kWordFirstCapacity)) {
+        return -1;
+    }
+    state.word_bytes[state.word_length++] = static_cast<char>(byte);
+    state.word_bytes[state.word_length] = '\0';
+    if (!is_continuation_byte(byte)) state.word_chars += 1;
+    state.last_byte = byte;
+    return 0;
+}
+
+int put_space(RenderState &state, const Sink *sink) {
+    if (commit_word(state, sink, 0) != 0) return -1;
+    if (state.boring && state.reset_needed) {
+        state.reset_needed = 0;
+        state.closing_style = nullptr;
+    }
+    if (state.reset_needed) {
+        state.pending_space = 1;
+        state.pending_space_plain = 0;
+        return 0;
+    }
+    if (state.column == 0 || (state.last_byte == ' ' && !state.pending_space)) {
+        if (!state.word_per_char && !state.in_code_block && state.wrap_limit > 0 &&
+            state.column > state.wrap_limit) {
+            if (break_line(state, sink) != 0) return -1;
+        }
+        return put_char(state, sink, ' ');
+    }
+    state.pending_space = 1;
+    state.pending_space_plain = 0;
+    return 0;
+}
+
+int commit_word(RenderState &state, const Sink *sink, int reserve) {
+    if (flush_held_output(state, sink) != 0) return -1;
+    if (state.word_length == 0) return 0;
+
+    const bool had_word_style = state.word_style != nullptr;
+    if (state.word_style != nullptr && !state.word_style_split) {
+        const char *style = state.word_style;
+        state.word_style = nullptr;
+        state.word_style_end = 0;
+        state.word_style_end_chars = 0;
+        if (!state.boring && style != state.active_style && style != state.pending_style) {
+            state.closing_style = style;
+        }
+    }
+    // Writing the owed space may pass through put_run, which forgets the
+    // closing style; the word below still owes it.
+    const char *closing = state.closing_style;
+
+    const int W = state.wrap_limit;
+    const int c = state.column;
+    const auto k = static_cast<int64_t>(state.word_chars);
+    bool space = false;
+    const bool plain = state.pending_space_plain != 0;
+    if (W <= 0 || c <= 0) {
+        space = state.pending_space != 0;
+        state.pending_space = 0;
+        state.pending_space_plain = 0;
+    } else if (!state.pending_space) {
+        if (c + k + reserve > W && c != prefix_column(state)) {
+            if (break_line(state, sink) != 0) goto failed;
+        }
+    } else {
+        state.pending_space = 0;
+        state.pending_space_plain = 0;
+        if (c + 1 + reserve + k <= W) {
+            space = true;
+        } else if (is_url_like(state.word_bytes, state.word_length) &&
+                   std::memchr(state.word_bytes, '<', state.word_length) == nullptr &&
+                   W - c - 1 > 0 &&
+                   url_break_within(state.word_bytes, state.word_length, W - c - 1)) {
+            space = true;
+        } else if (break_line(state, sink) != 0) {
+            goto failed;
+        }
+    }
+    if (space && write_owed_space(state, sink, plain) != 0) goto failed;
+    if (state.in_heading && state.heading_span_ended && !state.boring) {
+        state.reset_needed = 1;
+        state.heading_restyle = 1;
+        state.heading_span_ended = 0;
+    }
+    state.word_per_char = has_high_byte(state.word_bytes, state.word_length) ? 1 : 0;
+    if (write_word(state, sink, closing) != 0) goto failed;
+
+    state.word_per_char = 0;
+    state.word_length = 0;
+    state.word_chars = 0;
+    state.word_bytes[0] = '\0';
+    if (state.span_ends_with_word) {
+        state.span_ends_with_word = 0;
+        state.reset_needed = 1;
+        state.active_style = nullptr;
+        state.pending_style = nullptr;
+    }
+    if (had_word_style) {
+        state.reset_needed = 1;
+        state.active_style = nullptr;
+        state.pending_style = nullptr;
+    }
+    return 0;
+failed:
+    state.word_per_char = 0;
+    return -1;
+}
+
+int commit_and_owe_space(RenderState &state, const Sink *sink, int next_columns) {
+    if (commit_word(state, sink, 0) != 0) return -1;
+    return owe_space_against(state, sink, next_columns);
+}
+
+int put_text_char(RenderState &state, const Sink *sink, uint8_t byte) {
+    if (state.skip_item_spaces) {
+        if (byte == ' ' || byte == '\t') return 0;
+        state.skip_item_spaces = 0;
+    }
+    if (state.in_code_block) {
+        if (byte == '\n') return break_line(state, sink);
+        return put_char(state, sink, byte);
+    }
+    if (byte == '\n') return commit_and_end_line(state, sink);
+    if (byte == ' ') return put_space(state, sink);
+    return gather_byte(state, byte);
+}
+
+int write_chars(RenderState &state, const Sink *sink, const char *bytes, std::size_t length) {
+    std::size_t i = 0;
+    while (i < length) {
+        const auto b = static_cast<uint8_t>(bytes[i]);
+        if (b >= 0x80) {
+            const Decoded d = decode_utf8(bytes + i, length - i);
+            if (put_run(state, sink, bytes + i, d.length) != 0) return -1;
+            i += d.length;
+            continue;
+        }
+        if (!state.word_per_char && !state.in_code_block && state.wrap_limit > 0 &&
+            state.column > state.wrap_limit) {
+            if (break_line(state, sink) != 0) return -1;
+        }
+        if (put_char(state, sink, b) != 0) return -1;
+        ++i;
+    }
+    return 0;
+}
+
+int write_long_word(RenderState &state, const Sink *sink, const char *bytes, std::size_t length) {
+    const int A = available_width(state);
+    if (A == 0) return write_chars(state, sink, bytes, length);
+    const bool url = is_url_like_long(bytes, length);
+    while (length > 0) {
+        if (text_width(bytes, length) <= A) {
+            if (!url) return write_chars(state, sink, bytes, length);
+            return put_run_split(state, sink, bytes, length, split_after_question(bytes, length));
+        }
+        std::size_t n;
+        if (url) {
+            n = fit_prefix_url(bytes, length, A);
+            if (n == 0) n = fit_prefix(bytes, length, A);
+            if (n == 0) return put_run(state, sink, bytes, length);
+            if (put_run(state, sink, bytes, n) != 0) return -1;
+        } else {
+            n = fit_prefix(bytes, length, A);
+            if (n == 0) return write_chars(state, sink, bytes, length);
+            const int saved = state.word_per_char;
+            state.word_per_char = 1;
+            const int rc = write_chars(state, sink, bytes, n);
+            state.word_per_char = saved;
+            if (rc != 0) return -1;
+        }
+        bytes += n;
+        length -= n;
+        if (length == 0) break;
+        if (break_line(state, sink) != 0) return -1;
+    }
+    return 0;
+}
+
+int write_long_styled(RenderState &state, const Sink *sink, const char *style, const char *bytes,
+                      std::size_t length) {
+    const int A = available_width(state);
+    if (A == 0) {
+        if (switch_style(state, sink, style) != 0) return -1;
+        return write_chars(state, sink, bytes, length);
+    }
+    const bool styled = !is_empty(style) && !state.boring;
+    const int line_start = std::max({state.margin_left, prefix_column(state), 0});
+    int written = std::max(state.column - line_start, 0);
+    std::size_t i = 0;
+    while (i < length) {
+        const Decoded d = decode_utf8(bytes + i, length - i);
+        const int w = codepoint_width(d.codepoint);
+        if (written + w > A && written > 0) {
+            if (write_reset(state, sink) != 0) return -1;
+            if (break_line(state, sink) != 0) return -1;
+            written = std::max(state.column - line_start, 0);
+        }
+        const int rc = styled ? put_styled_run(state, sink, style, bytes + i, d.length)
+                              : put_run(state, sink, bytes + i, d.length);
+        if (rc != 0) return -1;
+        written += w;
+        i += d.length;
+    }
+    return 0;
+}
+
+int put_styled_run(RenderState &state, const Sink *sink, const char *style, const char *bytes,
+                   std::size_t length) {
+    if (state.boring || (is_empty(style) && !state.reset_needed && !state.quote_text_on)) {
+        return put_run(state, sink, bytes, length);
+    }
+    if (write_margin(state, sink) != 0) return -1;
+    const char *quote_style = nullptr;
+    int rc = scratch_clear(state);
+    if (state.reset_needed || state.quote_text_on) {
+        rc |= scratch_append(state, kStyleReset, kStyleResetLength);
+    }
+    if (!is_empty(style)) {
+        rc |= scratch_append_text(state, style);
+    } else if (length > 0 && bytes[0] != ' ') {
+        quote_style = quote_text_style_in_force(state);
+        if (quote_style != nullptr) rc |= scratch_append_text(state, quote_style);
+    }
+    rc |= scratch_append(state, bytes, length);
+    if (rc != 0 || scratch_flush(state, sink) != 0) return -1;
+    state.reset_needed = 0;
+    if (state.pending_style == style) state.pending_style = nullptr;
+    state.quote_text_on = quote_style != nullptr ? 1 : 0;
+    advance_column(state, bytes, length);
+    return 0;
+}
+
+int put_split_styled_word(RenderState &state, const Sink *sink, const char *style,
+                          const char *bytes, std::size_t styled_length, std::size_t length) {
+    styled_length = std::min(styled_length, length);
+    const char *rest = bytes + styled_length;
+    const std::size_t rest_length = length - styled_length;
+    if (write_margin(state, sink) != 0) return -1;
+    if (state.boring) {
+        if (write_raw(state, sink, bytes, styled_length) != 0) return -1;
+        if (write_raw(state, sink, rest, rest_length) != 0) return -1;
+        advance_column(state, bytes, styled_length);
+        advance_column(state, rest, rest_length);
+        return 0;
+    }
+    int rc = scratch_clear(state);
+    if (state.quote_text_on) {
+        rc |= scratch_append(state, kStyleReset, kStyleResetLength);
+        state.quote_text_on = 0;
+    }
+    if (style != nullptr) rc |= scratch_append_text(state, style);
+    state.heading_restyle = 0;
+    rc |= scratch_append(state, bytes, styled_length);
+    rc |= scratch_append(state, kStyleReset, kStyleResetLength);
+    const char *quote_style = nullptr;
+    if (rest_length > 0 && rest[0] != ' ') {
+        quote_style = quote_text_style_in_force(state);
+        if (quote_style != nullptr) rc |= scratch_append_text(state, quote_style);
+    }
+    rc |= scratch_append(state, rest, rest_length);
+    if (rc != 0 || scratch_flush(state, sink) != 0) return -1;
+    state.quote_text_on = quote_style != nullptr ? 1 : 0;
+    advance_column(state, bytes, styled_length);
+    advance_column(state, rest, rest_length);
+    return 0;
+}
+
+int switch_style(RenderState &state, const Sink *sink, const char *style) {
+    if (write_margin(state, sink) != 0) return -1;
+    const bool styled = !state.boring;
+    int rc = scratch_clear(state);
+    if (state.reset_needed) {
+        state.reset_needed = 0;
+        state.quote_text_on = 0;
+        if (styled) rc |= scratch_append(state, kStyleReset, kStyleResetLength);
+    }
+    if (state.quote_text_on) {
+        state.quote_text_on = 0;
+        if (styled) rc |= scratch_append(state, kStyleReset, kStyleResetLength);
+    }
+    if (!is_empty(style) && styled) {
+        rc |= scratch_append_text(state, style);
+        state.heading_restyle = 0;
+    }
+    if (rc != 0) return -1;
+    return scratch_flush(state, sink);
+}
+
+}  // namespace tavlo

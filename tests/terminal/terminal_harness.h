@@ -1,0 +1,57 @@
+// Drives a terminal renderer with token sequences and captures its output.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tavlo.h"
+
+namespace terminal_test {
+
+struct Tok {
+    int32_t kind;
+    std::string text;
+    int32_t param = 0;
+};
+
+using Tokens = std::vector<Tok>;
+
+// Running text as the parser sends it: one TOKEN_TEXT per byte of a word,
+// one TOKEN_SPACE per blank.
+void add_text(Tokens &tokens, const std::string &text);
+Tokens text(const std::string &text);
+Tok tok(int32_t kind, int32_t param = 0);
+Tok tok(int32_t kind, const std::string &text, int32_t param = 0);
+Tokens operator+(Tokens a, const Tokens &b);
+Tokens operator+(Tokens a, const Tok &b);
+Tokens operator+(const Tok &a, const Tokens &b);
+
+struct Options {
+    int width = 80;
+    int margin_left = 0;
+    int margin_right = 0;
+    bool boring = false;
+    const char *theme = nullptr;
+};
+
+struct Output {
+    Status status = STATUS_OK;
+    std::string bytes;
+    std::vector<std::string> writes;  // one entry per sink write
+};
+
+// Sends the tokens (then TOKEN_DOCUMENT_END unless already last) and finish.
+Output render_tokens(const Tokens &tokens, const Options &options = {});
+// The same through the one-call path (parser included).
+Output render_markdown(const std::string &markdown, const Options &options = {});
+// Through render with reads of at most `read_size` bytes.
+Output render_markdown_reads(const std::string &markdown, std::size_t read_size,
+                             const Options &options = {});
+
+// Escape sequences shown as \e, for readable failure messages.
+std::string visible(const std::string &bytes);
+// The output with every SGR sequence removed.
+std::string strip_sgr(const std::string &bytes);
+
+}  // namespace terminal_test
