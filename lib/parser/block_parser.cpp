@@ -365,6 +365,14 @@ Status head_step(BlockParser &p, unsigned char byte) {
 
     // Quote markers already consumed on this line.
     if (ls.quote_marks > 0 && ls.head[h] != '>') {
+        if (bs.item_open && bs.list_blank) {
+            // A quote that starts left of the item's content after a blank
+            // line ends the item.
+            bs.item_open = false;
+            bs.list_blank = false;
+            bs.last_was_ordered = false;
+            if (Status s = emit_mark(p, TOKEN_ITEM_END)) return s;
+        }
         if (bs.item_open) {
             if (marker.kind == MarkerKind::pending) return STATUS_OK;
             if (is_marker(marker)) {
