@@ -1,25 +1,326 @@
-// The inline formatter's entry points. For now every byte of running text
-// goes straight to the word layer; the scanner for inline Markdown replaces
-// this plain path.
+// The inline scanner: one byte at a time through the states of the machine,
+// plain-text dispatch, escapes, the break opportunities after punctuation,
+// and the literal fallback of every unfinished construct.
 #include "terminal/inline/inline_formatter.h"
 
 #include "core/render_state.h"
+#include "terminal/inline/inline_internal.h"
 #include "terminal/word_wrap.h"
 
 namespace tavlo {
+namespace inl {
+namespace {
 
-int inline_feed(RenderState &state, const char *bytes, std::size_t length, const Sink *sink) {
-    for (std::size_t i = 0; i < length; ++i) {
-        if (put_text_char(state, sink, static_cast<uint8_t>(bytes[i])) != 0) return -1;
+bool is_curly_quote_tail(uint8_t c) { return c == 0x98 || c == 0x99 || c == 0x9C || c == 0x9D; }
+
+// Ordinary characters of plain text, after the break decision of the byte
+// before them.
+int ordinary(RenderState &state, const Sink *sink, uint8_t c) {
+    if ((c == ']' || c == '}' || c == ')') && state.word_length > 0) {
+        const char last = state.word_bytes[state.word_length - 1];
+        if (last == '?' || last == '!') {
+            if (commit_word(state, sink, 0) != 0) return -1;
+        }
+    }
+    if (text_char(state, sink, c) != 0) return -1;
+    if (c == '!' || c == '?' || c == ',' || c == ':' || c == ';' || c == '.') {
+        state.break_punct = c;
+        state.break_held_length = 0;
     }
     return 0;
 }
 
-int finish_inline(RenderState &, const Sink *) { return 0; }
-int inline_flush_deferred(RenderState &, const Sink *) { return 0; }
-bool inline_emphasis_pending(const RenderState &) { return false; }
-int inline_release_emphasis_as_space(RenderState &, const Sink *) { return 0; }
-void inline_reset_document(RenderState &) {}
-void inline_release(RenderState &) {}
+// The break opportunity after punctuation, decided by the byte that follows
+// it, whatever token that byte comes in. `next` < 0: the run ended.
+// `consumed` is set when the byte was kept back (a possible curly quote).
+int resolve_break(RenderState &state, const Sink *sink, int next, bool &consumed) {
+    consumed = false;
+    const uint8_t p = state.break_punct;
+    bool take = false;
+    if (p == '!' || p == '?') {
+        const int held = state.break_held_length;
+        if (next >= 0 && held == 0 && next == 0xE2) {
+            state.break_held[0] = 0xE2;
+            state.break_held_length = 1;
+            consumed = true;
+            return 0;
+        }
+        if (next >= 0 && held == 1 && next == 0x80) {
+            state.break_held[1] = 0x80;
+            state.break_held_length = 2;
+            consumed = true;
+            return 0;
+        }
+        if (next < 0) {
+            take = true;
+        } else if (held == 0) {
+            take = !is_straight_quote(static_cast<uint8_t>(next));
+        } else if (held == 2) {
+            take = !is_curly_quote_tail(static_cast<uint8_t>(next));
+        } else {
+            take = true;
+        }
+    } else if (p == ',' || p == ':' || p == ';') {
+        take = next < 0 || !is_straight_quote(static_cast<uint8_t>(next));
+    } else if (p == '.') {
+        take = next >= 'A' && next <= 'Z';
+    }
+    state.break_punct = 0;
+    const int held = state.break_held_length;
+    state.break_held_length = 0;
+    if (take && commit_word(state, sink, 0) != 0) return -1;
+    for (int i = 0; i < held; ++i) {
+        if (ordinary(state, sink, state.break_held[i]) != 0) return -1;
+    }
+    return 0;
+}
+
+int dispatch_plain(RenderState &state, const Sink *sink, uint8_t c) {
+    switch (c) {
+        case '\\':
+            state.escape_pending = 1;
+            return 0;
+        case '(':
+            state.paren_deferred = 1;
+            return 0;
+        case '[':
+            state.paren_owed = 0;
+            start_link(state, false);
+            return 0;
+        case '`':
+            state.code_text.length = 0;
+            state.code_open_run = 1;
+            state.code_close_run = 0;
+            state.scan_state = ScanState::code_open;
+            return 0;
+        case '&':
+            state.entity_name.length = 0;
+            state.scan_state = ScanState::char_ref;
+            return 0;
+        case '<':
+            start_autolink(state, false);
+            return 0;
+        case '_':
+            if ((!state.pending_space || state.word_length > 0) && is_alnum(state.last_byte)) {
+                return ordinary(state, sink, c);
+            }
+            [[fallthrough]];
+        case '*': {
+            if (state.word_length > 0) {
+                bool brackets = true;
+                for (uint64_t i = 0; i < state.word_length; ++i) {
+                    const char b = state.word_bytes[i];
+                    if (b != '[' && b != '{' && b != '(') brackets = false;
+                }
+                if (brackets && commit_word(state, sink, 0) != 0) return -1;
+            }
+            open_emphasis(state, c);
+            return 0;
+        }
+        default:
+            return ordinary(state, sink, c);
+    }
+}
+
+int scan_byte(RenderState &state, const Sink *sink, uint8_t c) {
+    if (state.skip_close_paren) {
+        state.skip_close_paren = 0;
+        if (c == ')') return 0;
+    }
+    if (state.skip_item_spaces) {
+        if (c == ' ' || c == '\t') return 0;
+        state.skip_item_spaces = 0;
+    }
+    if (state.nbsp_pending && resolve_nbsp(state, sink, c) != 0) return -1;
+    if (state.break_punct != 0) {
+        bool consumed = false;
+        if (resolve_break(state, sink, c, consumed) != 0) return -1;
+        if (consumed) return 0;
+    }
+    switch (state.scan_state) {
+        case ScanState::plain:
+            return plain_byte(state, sink, c);
+        case ScanState::link_text:
+        case ScanState::link_closed:
+        case ScanState::link_dest:
+        case ScanState::em_link_text:
+        case ScanState::em_link_closed:
+        case ScanState::em_link_dest:
+            return link_byte(state, sink, c);
+        case ScanState::code_text:
+        case ScanState::code_open:
+        case ScanState::code_close:
+            return code_span_byte(state, sink, c);
+        case ScanState::emphasis:
+            return emphasis_byte(state, sink, c);
+        case ScanState::char_ref:
+            return char_ref_byte(state, sink, c);
+        case ScanState::autolink:
+        case ScanState::em_autolink:
+            return autolink_byte(state, sink, c);
+    }
+    return 0;
+}
+
+// Decisions that wait for a next byte that will not come.
+int settle_pending(RenderState &state, const Sink *sink) {
+    if (state.break_punct != 0) {
+        bool consumed = false;
+        if (resolve_break(state, sink, -1, consumed) != 0) return -1;
+    }
+    if (state.escape_pending && state.scan_state == ScanState::plain) {
+        state.escape_pending = 0;
+        if (ordinary(state, sink, '\\') != 0) return -1;
+        if (state.break_punct != 0) {
+            bool consumed = false;
+            if (resolve_break(state, sink, -1, consumed) != 0) return -1;
+        }
+    }
+    return 0;
+}
+
+void release_buffer(RenderState &state, ByteBuffer &buffer) {
+    buffer_release(buffer, state.pool_view);
+    buffer = ByteBuffer{};
+}
+
+}  // namespace
+
+int plain_byte(RenderState &state, const Sink *sink, uint8_t c) {
+    if (state.escape_pending) {
+        state.escape_pending = 0;
+        if (is_escapable(c)) return text_char(state, sink, c);
+        if (ordinary(state, sink, '\\') != 0) return -1;
+        if (state.break_punct != 0) {
+            bool consumed = false;
+            if (resolve_break(state, sink, c, consumed) != 0) return -1;
+            if (consumed) return 0;
+        }
+    }
+    bool consumed = false;
+    if (state.held_output.bytes.length > 0) {
+        if (glue_held_output(state, sink, c, consumed) != 0) return -1;
+        if (consumed) return 0;
+    }
+    if (state.url_suffix_pending) {
+        if (offer_url_suffix(state, sink, c, consumed) != 0) return -1;
+        if (consumed) return 0;
+    }
+    if (state.paren_deferred) {
+        state.paren_deferred = 0;
+        if (c == '[') {
+            if (write_closed_emphasis(state, sink) != 0) return -1;
+            state.paren_owed = 1;
+            start_link(state, false);
+            return 0;
+        }
+        if (c == '`') {
+            state.paren_owed = 1;
+        } else if (text_char(state, sink, '(') != 0) {
+            return -1;
+        }
+    }
+    if (state.em_closed) {
+        bool joined = false;
+        if (offer_closed_emphasis(state, sink, c, true, joined) != 0) return -1;
+    }
+    return dispatch_plain(state, sink, c);
+}
+
+int abandon_construct(RenderState &state, const Sink *sink) {
+    switch (state.scan_state) {
+        case ScanState::plain:
+            return 0;
+        case ScanState::link_text:
+        case ScanState::link_closed:
+        case ScanState::link_dest:
+        case ScanState::autolink:
+            return finish_link(state, sink);
+        case ScanState::em_link_text:
+        case ScanState::em_link_closed:
+        case ScanState::em_link_dest:
+        case ScanState::em_autolink:
+            if (finish_link(state, sink) != 0) return -1;
+            return finish_emphasis(state, sink);
+        case ScanState::code_text:
+        case ScanState::code_open:
+        case ScanState::code_close:
+            return finish_code_span(state, sink);
+        case ScanState::emphasis:
+            return finish_emphasis(state, sink);
+        case ScanState::char_ref:
+            return finish_char_ref(state, sink);
+    }
+    return 0;
+}
+
+}  // namespace inl
+
+int inline_feed(RenderState &state, const char *bytes, std::size_t length, const Sink *sink) {
+    for (std::size_t i = 0; i < length; ++i) {
+        if (inl::scan_byte(state, sink, static_cast<uint8_t>(bytes[i])) != 0) return -1;
+    }
+    return 0;
+}
+
+int finish_inline(RenderState &state, const Sink *sink) {
+    if (inl::settle_pending(state, sink) != 0) return -1;
+    if (inl::resolve_url_suffix(state, sink, -1) != 0) return -1;
+    if (inl::resolve_nbsp(state, sink, -1) != 0) return -1;
+    if (inl::write_closed_emphasis(state, sink) != 0) return -1;
+    if (state.paren_deferred) {
+        state.paren_deferred = 0;
+        if (inl::text_char(state, sink, '(') != 0) return -1;
+    }
+    if (inl::abandon_construct(state, sink) != 0) return -1;
+    // Bytes written literally may leave decisions of their own.
+    if (inl::settle_pending(state, sink) != 0) return -1;
+    state.paren_owed = 0;
+    state.escape_pending = 0;
+    return 0;
+}
+
+int inline_flush_deferred(RenderState &state, const Sink *sink) {
+    if (inl::settle_pending(state, sink) != 0) return -1;
+    if (inl::resolve_nbsp(state, sink, -1) != 0) return -1;
+    if (inl::resolve_url_suffix(state, sink, -1) != 0) return -1;
+    if (state.held_output.bytes.length > 0) return inl::release_held_output(state, sink);
+    return 0;
+}
+
+bool inline_emphasis_pending(const RenderState &state) {
+    return state.scan_state == ScanState::emphasis;
+}
+
+int inline_release_emphasis_as_space(RenderState &state, const Sink *sink) {
+    if (state.scan_state != ScanState::emphasis) return 0;
+    return inl::emphasis_byte(state, sink, '\n');
+}
+
+void inline_reset_document(RenderState &state) {
+    InlineFields &f = state;
+    ByteBuffer buffers[] = {f.link_label, f.link_dest, f.code_text, f.entity_name,
+                            f.em_text,    f.url_suffix, f.segment_text};
+    f = InlineFields{};
+    f.link_label = buffers[0];
+    f.link_dest = buffers[1];
+    f.code_text = buffers[2];
+    f.entity_name = buffers[3];
+    f.em_text = buffers[4];
+    f.url_suffix = buffers[5];
+    f.segment_text = buffers[6];
+    for (ByteBuffer *b : {&f.link_label, &f.link_dest, &f.code_text, &f.entity_name, &f.em_text,
+                          &f.url_suffix, &f.segment_text}) {
+        b->length = 0;
+    }
+}
+
+void inline_release(RenderState &state) {
+    for (ByteBuffer *b : {&state.link_label, &state.link_dest, &state.code_text,
+                          &state.entity_name, &state.em_text, &state.url_suffix,
+                          &state.segment_text}) {
+        inl::release_buffer(state, *b);
+    }
+}
 
 }  // namespace tavlo

@@ -1,14 +1,92 @@
-// Inline scanner fields of RenderState.
+// Inline scanner fields of RenderState: the state of the byte-driven
+// machine, the buffers of a construct being read, the emphasis span and the
+// link display that outlive the construct by one byte.
+//
+// Everything is zero or empty between documents; the buffers keep their
+// capacity until inline_release.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "core/allocator.h"
+
 namespace tavlo {
 
+enum class ScanState : int32_t {
+    plain = 0,
+    link_text = 1,
+    link_closed = 2,
+    link_dest = 3,
+    code_text = 4,
+    emphasis = 5,
+    char_ref = 6,
+    autolink = 7,
+    code_open = 8,
+    code_close = 9,
+    em_link_text = 10,
+    em_link_closed = 11,
+    em_link_dest = 12,
+    em_autolink = 13,
+};
+
+constexpr std::size_t kInlineFirstCapacity = 64;
+constexpr std::size_t kEntityNameMax = 32;
+constexpr std::size_t kLinkStyleSize = 96;
+
 struct InlineFields {
-    // Filled in by the inline formatter.
-    int32_t placeholder_inline_;
+    ScanState scan_state;
+
+    // Constructs being read.
+    ByteBuffer link_label;
+    ByteBuffer link_dest;    // also the contents of an autolink
+    ByteBuffer code_text;
+    uint64_t code_open_run;
+    uint64_t code_close_run;
+    ByteBuffer entity_name;
+
+    int32_t paren_deferred;     // "(" read, not written yet
+    int32_t paren_owed;         // "(" stands right before the link/code span
+    int32_t skip_close_paren;   // drop the next byte if it is ")"
+    int32_t nbsp_pending;       // HTML: a non-breaking space waits for its next byte
+    int32_t nbsp_after_digit;
+
+    // Decisions that wait for the next byte, whatever token it comes in.
+    int32_t escape_pending;     // a backslash waits for the byte it may escape
+    uint8_t break_punct;        // punctuation whose break opportunity is undecided
+    uint8_t break_held[2];      // lead bytes of a possible curly quote after it
+    int32_t break_held_length;
+
+    // Emphasis.
+    uint8_t em_char;
+    int32_t em_open;
+    int32_t em_close;
+    int32_t em_phase;           // 0 opening run, 1 first word held, 2 streaming
+    ByteBuffer em_text;
+    int32_t em_mid_word;
+    int32_t em_closed;
+    int32_t em_after_break;
+    int32_t em_close_blocked;   // the closing run began right after a space
+    int32_t em_heading;         // the span opened inside a heading
+    const char *em_style;       // the span's style as written (composed in headings)
+    uint8_t inner_char;
+    int32_t inner_open;
+    int32_t inner_close;        // -1: a nested span has just closed
+    int32_t inner_space;
+    int32_t inner_intraword;    // the nested run follows an alphanumeric byte
+    uint64_t inner_word_start;  // where the nested text starts in the word buffer
+    char em_composed[160];      // heading style + span style
+    char inner_composed[160];   // heading style + nested span style
+
+    // Link display.
+    ByteBuffer url_suffix;
+    int32_t url_suffix_pending;
+    int32_t held_is_suffix;
+    int32_t held_is_autolink;
+    int32_t held_start_column;
+    int32_t held_leading_space;
+    char link_style[kLinkStyleSize];
+    ByteBuffer segment_text;    // a unit of pieces cut by width
 };
 
 }  // namespace tavlo

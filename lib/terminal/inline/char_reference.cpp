@@ -1,0 +1,79 @@
+// Character references ("&amp;" and friends) and the non-breaking space.
+#include <cstring>
+#include <string_view>
+
+#include "core/render_state.h"
+#include "terminal/inline/inline_internal.h"
+#include "terminal/word_wrap.h"
+
+namespace tavlo::inl {
+namespace {
+
+// U+00A0 as UTF-8: the HTML page shows it as a non-breaking space.
+constexpr char kNoBreakSpace[] = "\xC2\xA0";
+
+int write_unknown(RenderState &state, const Sink *sink, bool with_semicolon) {
+    ByteBuffer &name = state.entity_name;
+    state.scan_state = ScanState::plain;
+    if (text_char(state, sink, '&') != 0) return -1;
+    if (text_bytes(state, sink, name.data, name.length) != 0) return -1;
+    name.length = 0;
+    if (with_semicolon) return text_char(state, sink, ';');
+    return 0;
+}
+
+int non_breaking_space(RenderState &state) {
+    if (state.format == FORMAT_HTML) {
+        state.nbsp_pending = 1;
+        state.nbsp_after_digit = is_digit(state.last_byte) ? 1 : 0;
+        return 0;
+    }
+    // A space inside the word: visible, never a break point.
+    return gather_byte(state, ' ');
+}
+
+}  // namespace
+
+int char_ref_byte(RenderState &state, const Sink *sink, uint8_t c) {
+    ByteBuffer &name = state.entity_name;
+    if (c == ' ' || c == '\t' || c == '\n' || name.length >= kEntityNameMax) {
+        if (write_unknown(state, sink, false) != 0) return -1;
+        return text_char(state, sink, c);
+    }
+    if (c != ';') return append_byte(state, name, c);
+    const std::string_view ref(name.data == nullptr ? "" : name.data, name.length);
+    char decoded = 0;
+    if (ref == "amp") {
+        decoded = '&';
+    } else if (ref == "lt") {
+        decoded = '<';
+    } else if (ref == "gt") {
+        decoded = '>';
+    } else if (ref == "quot") {
+        decoded = '"';
+    } else if (ref == "nbsp" || ref == "#160" || ref == "#xA0" || ref == "#xa0") {
+        name.length = 0;
+        state.scan_state = ScanState::plain;
+        return non_breaking_space(state);
+    } else {
+        return write_unknown(state, sink, true);
+    }
+    name.length = 0;
+    state.scan_state = ScanState::plain;
+    return text_char(state, sink, static_cast<uint8_t>(decoded));
+}
+
+int finish_char_ref(RenderState &state, const Sink *sink) {
+    return write_unknown(state, sink, false);
+}
+
+int resolve_nbsp(RenderState &state, const Sink *sink, int next) {
+    if (!state.nbsp_pending) return 0;
+    const bool joined = state.nbsp_after_digit && next >= 0 && is_digit(static_cast<uint8_t>(next));
+    state.nbsp_pending = 0;
+    state.nbsp_after_digit = 0;
+    if (joined) return gather_bytes(state, kNoBreakSpace, std::strlen(kNoBreakSpace));
+    return text_char(state, sink, ' ');
+}
+
+}  // namespace tavlo::inl

@@ -1,0 +1,178 @@
+// Code spans: backtick runs, the held content, and the span written whole
+// (never broken, shortened with "…" when wider than a line).
+#include <cstring>
+
+#include "core/render_state.h"
+#include "core/scratch_buffer.h"
+#include "terminal/display_width.h"
+#include "terminal/inline/inline_internal.h"
+#include "terminal/line_output.h"
+#include "terminal/word_wrap.h"
+#include "themes/themes.h"
+
+namespace tavlo::inl {
+namespace {
+
+constexpr char kEllipsis[] = "\xE2\x80\xA6";
+
+void clear_code(RenderState &state) {
+    state.code_text.length = 0;
+    state.code_open_run = 0;
+    state.code_close_run = 0;
+    state.scan_state = ScanState::plain;
+}
+
+int write_backticks(RenderState &state, const Sink *sink, uint64_t count) {
+    for (uint64_t i = 0; i < count; ++i) {
+        if (text_char(state, sink, '`') != 0) return -1;
+    }
+    return 0;
+}
+
+bool word_is_bracket(const RenderState &state) {
+    if (state.word_length == 0) return false;
+    const char last = state.word_bytes[state.word_length - 1];
+    return last == '[' || last == '{' || last == '(';
+}
+
+int write_code_span(RenderState &state, const Sink *sink) {
+    const char *text = state.code_text.data;
+    std::size_t length = state.code_text.length;
+    if (length >= 3 && text[0] == ' ' && text[length - 1] == ' ') {
+        bool other = false;
+        for (std::size_t i = 0; i < length; ++i) {
+            if (text[i] != ' ') other = true;
+        }
+        if (other) {
+            ++text;
+            length -= 2;
+        }
+    }
+    if (write_closed_emphasis(state, sink) != 0) return -1;
+    const bool paren = state.paren_owed != 0;
+    state.paren_owed = 0;
+    const int width = text_width(text, length) + (paren ? 1 : 0);
+    if (state.format == FORMAT_ANSI) {
+        if (state.word_length > 0) {
+            // The span stays with the word before it (an opening bracket).
+            if (commit_word(state, sink, word_is_bracket(state) ? width : 0) != 0) return -1;
+        } else if (commit_and_owe_space(state, sink, width) != 0) {
+            return -1;
+        }
+        if (state.wrap_limit > 0 && state.column > prefix_column(state) &&
+            state.column + width > state.wrap_limit) {
+            if (break_line(state, sink) != 0) return -1;
+        }
+    } else if (commit_and_owe_space(state, sink, 0) != 0) {
+        return -1;
+    }
+    std::size_t shown = length;
+    bool shortened = false;
+    const int available = available_width(state);
+    if (state.format == FORMAT_ANSI && available > 0 && width > available) {
+        const int budget = available - 1 - (paren ? 1 : 0);
+        shown = budget > 0 ? fit_prefix(text, length, budget) : 0;
+        shortened = true;
+    }
+    if (write_margin(state, sink) != 0) return -1;
+    ByteBuffer &piece = state.segment_text;
+    piece.length = 0;
+    const bool styled = !state.boring;
+    int rc = 0;
+    if (styled && (state.reset_needed || state.quote_text_on)) {
+        rc |= append(state, piece, kStyleReset, kStyleResetLength);
+        state.quote_text_on = 0;
+    }
+    state.reset_needed = 0;
+    state.pending_style = nullptr;
+    state.active_style = nullptr;
+    if (paren) rc |= append(state, piece, "(", 1);
+    if (styled) {
+        const char *style = style_code_span(&state);
+        rc |= append(state, piece, style, std::strlen(style));
+    }
+    rc |= append(state, piece, text, shown);
+    if (shortened) rc |= append(state, piece, kEllipsis, std::strlen(kEllipsis));
+    if (rc != 0) return -1;
+    const int start = state.column;
+    if (hold_output(state, sink, piece.data, piece.length) != 0) return -1;
+    state.held_start_column = start;
+    state.held_leading_space = 0;
+    if (paren) advance_column(state, "(", 1);
+    advance_column(state, text, shown);
+    if (shortened) advance_column(state, kEllipsis, std::strlen(kEllipsis));
+    if (styled) state.reset_needed = 1;
+    state.heading_restyle = state.in_heading && styled;
+    clear_code(state);
+    return 0;
+}
+
+}  // namespace
+
+int code_span_byte(RenderState &state, const Sink *sink, uint8_t c) {
+    switch (state.scan_state) {
+        case ScanState::code_open:
+            if (c == '`') {
+                ++state.code_open_run;
+                return 0;
+            }
+            if (c == '\n') {
+                if (finish_code_span(state, sink) != 0) return -1;
+                return text_char(state, sink, c);
+            }
+            state.scan_state = ScanState::code_text;
+            return append_byte(state, state.code_text, c);
+        case ScanState::code_text:
+            if (c == '`') {
+                state.code_close_run = 1;
+                if (state.code_open_run == 1) return write_code_span(state, sink);
+                state.scan_state = ScanState::code_close;
+                return 0;
+            }
+            if (c == '\n') {
+                if (finish_code_span(state, sink) != 0) return -1;
+                return text_char(state, sink, c);
+            }
+            return append_byte(state, state.code_text, c);
+        case ScanState::code_close:
+            if (c == '`') {
+                ++state.code_close_run;
+                if (state.code_close_run == state.code_open_run) return write_code_span(state, sink);
+                return 0;
+            }
+            if (c == '\n') {
+                if (finish_code_span(state, sink) != 0) return -1;
+                return text_char(state, sink, c);
+            }
+            for (uint64_t i = 0; i < state.code_close_run; ++i) {
+                if (append_byte(state, state.code_text, '`') != 0) return -1;
+            }
+            state.code_close_run = 0;
+            state.scan_state = ScanState::code_text;
+            return append_byte(state, state.code_text, c);
+        default:
+            return 0;
+    }
+}
+
+int finish_code_span(RenderState &state, const Sink *sink) {
+    const ScanState s = state.scan_state;
+    const uint64_t open = state.code_open_run;
+    const uint64_t close = s == ScanState::code_close ? state.code_close_run : 0;
+    if (state.paren_owed) {
+        state.paren_owed = 0;
+        state.scan_state = ScanState::plain;
+        if (text_char(state, sink, '(') != 0) return -1;
+    }
+    state.scan_state = ScanState::plain;
+    if (write_backticks(state, sink, open) != 0) return -1;
+    if (s != ScanState::code_open &&
+        text_bytes(state, sink, state.code_text.data, state.code_text.length) != 0) {
+        return -1;
+    }
+    if (write_backticks(state, sink, close) != 0) return -1;
+    clear_code(state);
+    return 0;
+}
+
+}  // namespace tavlo::inl

@@ -1,0 +1,527 @@
+// Emphasis spans: delimiter runs, the held first word, streaming text in the
+// span style, one nested span, closing runs and the span that waits for the
+// byte after it.
+#include <cstring>
+
+#include "core/render_state.h"
+#include "terminal/display_width.h"
+#include "terminal/inline/inline_internal.h"
+#include "terminal/line_output.h"
+#include "terminal/word_wrap.h"
+#include "themes/themes.h"
+
+namespace tavlo::inl {
+namespace {
+
+const char *run_style(RenderState &state, int n) {
+    if (n <= 1) return style_emphasis(&state);
+    if (n == 2) return style_strong(&state);
+    return style_strong_emphasis(&state);
+}
+
+// Inside a heading the span style follows the heading style, when both fit.
+const char *compose_heading(RenderState &state, const char *style, char *buffer) {
+    if (!state.in_heading) return style;
+    const char *heading = style_heading(&state, state.heading_level);
+    const std::size_t a = std::strlen(heading);
+    const std::size_t b = style == nullptr ? 0 : std::strlen(style);
+    if (a + b > 159) return style;
+    std::memcpy(buffer, heading, a);
+    if (b > 0) std::memcpy(buffer + a, style, b);
+    buffer[a + b] = '\0';
+    return buffer;
+}
+
+// Nested style by outer and inner run length; nullptr means no inline style.
+const char *nested_style(RenderState &state, int outer, int inner) {
+    const bool none = (outer == 1 && inner == 1) || (outer == 2 && inner == 2);
+    const char *style = none ? nullptr : style_strong_emphasis(&state);
+    if (style == nullptr && !state.in_heading) return nullptr;
+    return compose_heading(state, style == nullptr ? "" : style, state.inner_composed);
+}
+
+bool contains(const ByteBuffer &buffer, uint8_t c) {
+    return buffer.length > 0 && std::memchr(buffer.data, c, buffer.length) != nullptr;
+}
+
+bool word_contains(const RenderState &state, uint8_t c) {
+    return state.word_length > 0 && std::memchr(state.word_bytes, c, state.word_length) != nullptr;
+}
+
+void clear_inner(RenderState &state) {
+    state.inner_char = 0;
+    state.inner_open = 0;
+    state.inner_close = 0;
+    state.inner_space = 0;
+    state.inner_intraword = 0;
+    state.inner_word_start = 0;
+}
+
+void clear_emphasis(RenderState &state) {
+    state.em_char = 0;
+    state.em_open = 0;
+    state.em_close = 0;
+    state.em_phase = 0;
+    state.em_text.length = 0;
+    if (state.em_text.data != nullptr) state.em_text.data[0] = '\0';
+    state.em_mid_word = 0;
+    state.em_closed = 0;
+    state.em_after_break = 0;
+    state.em_close_blocked = 0;
+    state.em_style = nullptr;
+    clear_inner(state);
+}
+
+// The span has ended: the style is closed before the next text.
+void end_span_style(RenderState &state) {
+    if (!state.boring) state.reset_needed = 1;
+    state.active_style = nullptr;
+    state.pending_style = nullptr;
+    if (state.in_heading && !state.boring) state.heading_span_ended = 1;
+}
+
+// Writes the held first word in the span style. `closing`: the span ends
+// with it; otherwise the span goes on streaming in its style.
+int write_first_word(RenderState &state, const Sink *sink, bool closing, int reserve) {
+    const char *style = current_em_style(state);
+    ByteBuffer &held = state.em_text;
+    if (held.length > 0) {
+        const int held_width = text_width(held.data, held.length);
+        const int lead = leading_word_width(held.data, held.length);
+        bool done = false;
+        if (state.em_mid_word && state.word_length > 0) {
+            bool blank = false;
+            for (std::size_t i = 0; i < held.length; ++i) {
+                if (is_blank(static_cast<uint8_t>(held.data[i]))) blank = true;
+            }
+            const int word_width = text_width(state.word_bytes, state.word_length);
+            const int need = state.column + (state.pending_space ? 1 : 0) + word_width +
+                             held_width + reserve;
+            if (!blank && (state.wrap_limit <= 0 || state.column == 0 ||
+                           state.column == prefix_column(state) || need <= state.wrap_limit)) {
+                if (flush_held_output(state, sink) != 0) return -1;
+                if (state.pending_space) {
+                    const bool plain = state.pending_space_plain != 0;
+                    state.pending_space = 0;
+                    state.pending_space_plain = 0;
+                    if (plain ? write_plain_space(state, sink) : put_char(state, sink, ' ')) {
+                        return -1;
+                    }
+                }
+                if (put_run(state, sink, state.word_bytes, state.word_length) != 0) return -1;
+                clear_word(state);
+                if (put_styled_run(state, sink, state.boring ? "" : style, held.data,
+                                   held.length) != 0) {
+                    return -1;
+                }
+                if (!state.boring && !is_empty_style(style)) state.active_style = style;
+                done = true;
+            } else if (commit_word(state, sink, lead + reserve) != 0) {
+                return -1;
+            }
+        }
+        if (!done) {
+            const int width = lead + reserve;
+            if (state.pending_space) {
+                if (resolve_owed_space(state, sink, width) != 0) return -1;
+            } else if (state.wrap_limit >= 1 && state.column >= 1 &&
+                       state.column + width > state.wrap_limit &&
+                       state.column != prefix_column(state)) {
+                if (break_line(state, sink) != 0) return -1;
+            }
+            if (write_styled_phrase(state, sink, style, held.data, held.length) != 0) return -1;
+        }
+        held.length = 0;
+        held.data[0] = '\0';
+        if (closing) {
+            end_span_style(state);
+        } else if (!state.boring && !is_empty_style(style)) {
+            state.active_style = style;
+        }
+    } else if (closing) {
+        end_span_style(state);
+    } else if (!state.boring && !is_empty_style(style) && state.active_style != style) {
+        state.pending_style = style;
+    }
+    if (!closing) state.em_phase = 2;
+    return 0;
+}
+
+// Content of the span, written literally.
+int em_content(RenderState &state, const Sink *sink, uint8_t c) {
+    if (state.inner_open > 0) return gather_byte(state, c);
+    if (state.em_phase < 2) {
+        state.em_phase = 1;
+        return append_byte(state, state.em_text, c);
+    }
+    return text_char(state, sink, c);
+}
+
+int em_content_run(RenderState &state, const Sink *sink, uint8_t c, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (em_content(state, sink, c) != 0) return -1;
+    }
+    return 0;
+}
+
+// Pending closing delimiters that did not close the span are text.
+int release_closing_run(RenderState &state, const Sink *sink) {
+    const int k = state.em_close;
+    state.em_close = 0;
+    state.em_close_blocked = 0;
+    return em_content_run(state, sink, state.em_char, k);
+}
+
+int open_nested(RenderState &state, const Sink *sink) {
+    const int k = state.inner_close;
+    if (state.em_phase < 2) {
+        if (write_first_word(state, sink, false, 0) != 0) return -1;
+    } else if (commit_word(state, sink, 0) != 0) {
+        return -1;
+    }
+    if (resolve_owed_space(state, sink, 0) != 0) return -1;
+    state.inner_open = k;
+    state.inner_close = 0;
+    state.inner_space = 0;
+    state.inner_word_start = state.word_length;
+    if (!state.boring) {
+        state.pending_style = nested_style(state, state.em_open, k);
+        state.active_style = nullptr;
+        state.reset_needed = 1;
+    }
+    return 0;
+}
+
+// The outer style takes over again after a nested span.
+void restore_outer_style(RenderState &state) {
+    if (state.boring) return;
+    const char *outer = current_em_style(state);
+    state.pending_style = is_empty_style(outer) ? nullptr : outer;
+    state.active_style = nullptr;
+    state.reset_needed = 1;
+}
+
+int close_nested(RenderState &state, const Sink *sink) {
+    if (commit_word(state, sink, 0) != 0) return -1;
+    const uint8_t c = state.inner_char;
+    clear_inner(state);
+    state.inner_char = c;
+    state.inner_close = -1;
+    restore_outer_style(state);
+    return 0;
+}
+
+// The outer delimiter (or the end of the run) ends a nested attempt: its
+// delimiters become text and the gathered word takes the outer style.
+int abandon_nested(RenderState &state) {
+    const uint8_t c = state.inner_char;
+    for (int i = 0; i < state.inner_close; ++i) {
+        if (gather_byte(state, c) != 0) return -1;
+    }
+    const std::size_t start = state.inner_word_start;
+    const int k = state.inner_open;
+    for (int i = 0; i < k; ++i) {
+        if (gather_byte(state, c) != 0) return -1;
+    }
+    if (k > 0 && start <= state.word_length - static_cast<std::size_t>(k)) {
+        char *w = state.word_bytes;
+        const std::size_t moved = state.word_length - static_cast<std::size_t>(k) - start;
+        std::memmove(w + start + k, w + start, moved);
+        std::memset(w + start, c, static_cast<std::size_t>(k));
+    }
+    clear_inner(state);
+    restore_outer_style(state);
+    return 0;
+}
+
+int close_span(RenderState &state, const Sink *sink) {
+    (void)sink;
+    const char *style = current_em_style(state);
+    if (state.em_phase == 2 && state.word_length > 0) {
+        state.word_style = (state.boring || is_empty_style(style)) ? nullptr : style;
+        state.word_style_split = 0;
+        if (state.word_style == nullptr) state.span_ends_with_word = 1;
+        clear_emphasis(state);
+        state.scan_state = ScanState::plain;
+        return 0;
+    }
+    if (state.em_text.length == 0) {
+        end_span_style(state);
+        clear_emphasis(state);
+        state.scan_state = ScanState::plain;
+        return 0;
+    }
+    state.em_closed = 1;
+    state.em_close = 0;
+    state.scan_state = ScanState::plain;
+    return 0;
+}
+
+int em_core(RenderState &state, const Sink *sink, uint8_t c, bool literal) {
+    if (state.em_after_break) {
+        if (!literal && (c == ' ' || c == '\t' || c == '\n')) return 0;
+        state.em_after_break = 0;
+    }
+    const bool blank = !literal && is_blank(c);
+    // A nested span that has just closed swallows the rest of its run.
+    if (state.inner_close == -1) {
+        if (!literal && c == state.inner_char && state.inner_char != state.em_char) return 0;
+        clear_inner(state);
+    }
+    // A nested opening run being counted.
+    if (state.inner_char != 0 && state.inner_open == 0 && state.inner_close > 0) {
+        if (!literal && c == state.inner_char) {
+            ++state.inner_close;
+            return 0;
+        }
+        if (blank || (state.inner_intraword && is_alnum(c))) {
+            const uint8_t d = state.inner_char;
+            const int k = state.inner_close;
+            clear_inner(state);
+            if (em_content_run(state, sink, d, k) != 0) return -1;
+        } else if (open_nested(state, sink) != 0) {
+            return -1;
+        }
+    }
+    // Inside a nested span: one word, spaces kept inside it.
+    if (state.inner_open > 0) {
+        const uint8_t d = state.inner_char;
+        if (state.inner_close >= state.inner_open) {
+            if (literal || !is_alnum(c)) {
+                if (close_nested(state, sink) != 0) return -1;
+                if (!literal && c == d && d != state.em_char) return 0;
+                clear_inner(state);
+            } else {
+                for (int i = 0; i < state.inner_close; ++i) {
+                    if (gather_byte(state, d) != 0) return -1;
+                }
+                state.inner_close = 0;
+                return gather_byte(state, c);
+            }
+        } else if (!literal && c == d) {
+            ++state.inner_close;
+            return 0;
+        } else if (!literal && c == state.em_char) {
+            if (abandon_nested(state) != 0) return -1;
+        } else {
+            for (int i = 0; i < state.inner_close; ++i) {
+                if (gather_byte(state, d) != 0) return -1;
+            }
+            state.inner_close = 0;
+            if (blank) {
+                state.inner_space = 1;
+                return gather_byte(state, ' ');
+            }
+            return gather_byte(state, c);
+        }
+    }
+    if (!literal && c == state.em_char) {
+        if (state.em_phase < 2 && state.em_text.length == 0 && state.em_close == 0) {
+            if (state.em_open < 3) {
+                ++state.em_open;
+                return 0;
+            }
+        }
+        if (state.em_close == 0) {
+            state.em_close_blocked =
+                (state.em_phase == 2 && state.pending_space && state.word_length == 0) ? 1 : 0;
+        }
+        ++state.em_close;
+        if (state.em_close >= state.em_open && !state.em_close_blocked) {
+            return close_span(state, sink);
+        }
+        return 0;
+    }
+    if (!literal && (c == '[' || c == '<')) {
+        if (release_closing_run(state, sink) != 0) return -1;
+        if (state.em_phase < 2 && write_first_word(state, sink, false, 0) != 0) return -1;
+        state.em_phase = 2;
+        if (c == '[') {
+            start_link(state, true);
+        } else {
+            start_autolink(state, true);
+        }
+        return 0;
+    }
+    if (state.em_close > 0) {
+        if (blank) {
+            if (release_closing_run(state, sink) != 0) return -1;
+        } else {
+            state.inner_char = state.em_char;
+            state.inner_open = 0;
+            state.inner_close = state.em_close;
+            state.inner_intraword = 0;
+            state.em_close = 0;
+            state.em_close_blocked = 0;
+            if (open_nested(state, sink) != 0) return -1;
+            return gather_byte(state, c);
+        }
+    }
+    const uint8_t other = state.em_char == '*' ? '_' : '*';
+    if (!literal && c == other) {
+        if ((state.em_phase < 2 && contains(state.em_text, c)) || word_contains(state, c)) {
+            return em_content(state, sink, c);
+        }
+        if (state.em_open == 2 && state.em_phase < 2 && state.em_text.length == 0) {
+            return em_content(state, sink, c);
+        }
+        uint8_t before = state.last_byte;
+        if (state.em_phase < 2 && state.em_text.length > 0) {
+            before = static_cast<uint8_t>(state.em_text.data[state.em_text.length - 1]);
+        } else if (state.word_length > 0) {
+            before = static_cast<uint8_t>(state.word_bytes[state.word_length - 1]);
+        }
+        state.inner_char = c;
+        state.inner_open = 0;
+        state.inner_close = 1;
+        state.inner_intraword = (c == '_' && is_alnum(before)) ? 1 : 0;
+        return 0;
+    }
+    if (!literal && c == '\n') {
+        if (release_closing_run(state, sink) != 0) return -1;
+        state.em_after_break = 1;
+        c = ' ';
+    }
+    if (!literal && c == ' ' && state.em_phase < 2) {
+        if (state.em_text.length > 0 && write_first_word(state, sink, false, 0) != 0) return -1;
+        return text_char(state, sink, ' ');
+    }
+    return em_content(state, sink, c);
+}
+
+}  // namespace
+
+const char *current_em_style(RenderState &state) {
+    if (state.em_style != nullptr) return state.em_style;
+    int n = state.em_open;
+    const char *style = run_style(state, n);
+    ByteBuffer &held = state.em_text;
+    if (n == 2 && held.length > 2) {
+        const char first = held.data[0];
+        const char last = held.data[held.length - 1];
+        if ((first == '_' || first == '*') && first == last) {
+            style = style_strong_emphasis(&state);
+            std::memmove(held.data, held.data + 1, held.length - 2);
+            held.length -= 2;
+            held.data[held.length] = '\0';
+        }
+    }
+    if (state.boring) {
+        style = "";
+    } else {
+        style = compose_heading(state, style, state.em_composed);
+    }
+    state.em_style = style;
+    return style;
+}
+
+void open_emphasis(RenderState &state, uint8_t delimiter) {
+    clear_emphasis(state);
+    state.scan_state = ScanState::emphasis;
+    state.em_char = delimiter;
+    state.em_open = 1;
+    state.em_mid_word = state.word_length > 0 ? 1 : 0;
+}
+
+int emphasis_byte(RenderState &state, const Sink *sink, uint8_t c) {
+    if (state.escape_pending) {
+        state.escape_pending = 0;
+        if (is_escapable(c)) return em_core(state, sink, c, true);
+        if (em_core(state, sink, '\\', true) != 0) return -1;
+        if (state.scan_state != ScanState::emphasis) return plain_byte(state, sink, c);
+    }
+    if (c == '\\') {
+        state.escape_pending = 1;
+        return 0;
+    }
+    return em_core(state, sink, c, false);
+}
+
+int finish_emphasis(RenderState &state, const Sink *sink) {
+    if (state.escape_pending) {
+        state.escape_pending = 0;
+        if (em_core(state, sink, '\\', true) != 0) return -1;
+    }
+    if (state.scan_state != ScanState::emphasis) return 0;
+    if (state.inner_char != 0 && state.inner_open == 0 && state.inner_close > 0) {
+        const uint8_t d = state.inner_char;
+        const int k = state.inner_close;
+        clear_inner(state);
+        if (em_content_run(state, sink, d, k) != 0) return -1;
+    }
+    if (state.inner_open > 0 && abandon_nested(state) != 0) return -1;
+    if (state.em_phase == 0 && state.em_text.length == 0) {
+        const uint8_t d = state.em_char;
+        const int open = state.em_open;
+        const int close = state.em_close;
+        clear_emphasis(state);
+        state.scan_state = ScanState::plain;
+        for (int i = 0; i < open + close; ++i) {
+            if (text_char(state, sink, d) != 0) return -1;
+        }
+        return 0;
+    }
+    if (state.em_close > 0 && release_closing_run(state, sink) != 0) return -1;
+    if (state.em_phase < 2) {
+        if (write_first_word(state, sink, true, 0) != 0) return -1;
+    } else if (state.word_length > 0) {
+        state.span_ends_with_word = 1;
+        if (!state.boring && state.active_style == nullptr && state.pending_style == nullptr) {
+            state.pending_style = current_em_style(state);
+        }
+    } else {
+        end_span_style(state);
+    }
+    clear_emphasis(state);
+    clear_word_style(state);
+    state.scan_state = ScanState::plain;
+    return 0;
+}
+
+int offer_closed_emphasis(RenderState &state, const Sink *sink, uint8_t c, bool from_plain,
+                          bool &joined) {
+    joined = false;
+    if (!state.em_closed) return 0;
+    const bool writes = state.em_mid_word || c == ' ' || c == '\n' ||
+                        (from_plain && (c == '*' || c == '_' || c == '`' || c == '[' || c == '<'));
+    if (writes) return write_closed_emphasis(state, sink);
+    if (from_plain) return 0;
+    // Any other byte is gathered right after the held word: the two form one
+    // word whose head is styled.
+    const char *style = current_em_style(state);
+    const std::size_t length = state.em_text.length;
+    if (gather_bytes(state, state.em_text.data, length) != 0) return -1;
+    const uint64_t chars = state.word_chars;
+    if (state.boring || is_empty_style(style)) {
+        clear_emphasis(state);
+        return 0;
+    }
+    state.word_style = style;
+    state.word_style_split = 1;
+    state.word_style_end = state.word_length;
+    state.word_style_end_chars = chars;
+    clear_emphasis(state);
+    joined = true;
+    return 0;
+}
+
+int write_closed_emphasis(RenderState &state, const Sink *sink) {
+    if (!state.em_closed) return 0;
+    state.em_closed = 0;
+    if (write_first_word(state, sink, true, 0) != 0) return -1;
+    clear_emphasis(state);
+    return 0;
+}
+
+void return_to_emphasis(RenderState &state) {
+    state.scan_state = ScanState::emphasis;
+    state.em_phase = 2;
+    if (!state.boring) {
+        const char *style = current_em_style(state);
+        state.pending_style = is_empty_style(style) ? nullptr : style;
+        state.active_style = nullptr;
+        state.reset_needed = 1;
+    }
+}
+
+}  // namespace tavlo::inl

@@ -1,0 +1,132 @@
+// Shared pieces of the inline formatter: character classes, buffer helpers,
+// the text path to the word layer and the handlers of each scanner state.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "core/allocator.h"
+#include "tavlo.h"
+
+struct RenderState;
+
+namespace tavlo {
+
+namespace inl {
+
+// ---- Character classes ----------------------------------------------------
+
+constexpr bool is_blank(uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+constexpr bool is_alnum(uint8_t c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+constexpr bool is_digit(uint8_t c) { return c >= '0' && c <= '9'; }
+constexpr bool is_escapable(uint8_t c) {
+    return std::string_view("!#()*+-.<>[\\]_`{|}&").find(static_cast<char>(c)) !=
+           std::string_view::npos;
+}
+constexpr bool is_trailing_punct(uint8_t c) {
+    return c == '!' || c == ',' || c == '.' || c == ':' || c == ';' || c == '?';
+}
+constexpr bool is_clinging_punct(uint8_t c) {
+    return c == '!' || c == ')' || c == ',' || c == '.' || c == ':' || c == ';' || c == '?' ||
+           c == ']' || c == '}';
+}
+constexpr bool is_straight_quote(uint8_t c) { return c == '"' || c == '\''; }
+constexpr bool is_empty_style(const char *s) { return s == nullptr || s[0] == '\0'; }
+
+// ---- Buffers ----------------------------------------------------------------
+
+// Appends to one of the formatter's buffers; records "out of memory" and
+// returns -1 when the allocator fails.
+int append(RenderState &state, ByteBuffer &buffer, const void *bytes,
+           std::size_t length);
+int append_byte(RenderState &state, ByteBuffer &buffer, uint8_t byte);
+int fail_memory(RenderState &state);
+
+// ---- Text path ----------------------------------------------------------------
+
+// One byte of running text (word-style check, span tails, a waiting emphasis
+// span, then the word layer).
+int text_char(RenderState &state, const Sink *sink, uint8_t c);
+int text_bytes(RenderState &state, const Sink *sink, const char *bytes, std::size_t length);
+int text_str(RenderState &state, const Sink *sink, const char *text);
+// Gathers bytes into the word buffer directly.
+int gather_bytes(RenderState &state, const char *bytes, std::size_t length);
+// Resolves an owed space against the next `columns` columns: written, or
+// replaced by a line break.
+int resolve_owed_space(RenderState &state, const Sink *sink, int columns);
+// Empties the word buffer without writing it.
+void clear_word(RenderState &state);
+
+// ---- Styled writers -------------------------------------------------------------
+
+struct Piece {
+    const char *text;
+    std::size_t length;
+    const char *style;
+    int kind;  // 1 main text, 2 punctuation around it
+};
+
+int word_style_check(RenderState &state, const Sink *sink, uint8_t c, bool &consumed);
+int write_styled_phrase(RenderState &state, const Sink *sink, const char *style,
+                        const char *text, std::size_t length);
+int write_segments(RenderState &state, const Sink *sink, const Piece *pieces, int count);
+int write_link_body(RenderState &state, const Sink *sink, const char *style, const char *text,
+                    std::size_t length);
+void clear_word_style(RenderState &state);
+
+// ---- Plain text -------------------------------------------------------------------
+
+// The plain-text handling of one byte (state 0).
+int plain_byte(RenderState &state, const Sink *sink, uint8_t c);
+// Writes the source of an unfinished construct literally and returns to
+// plain text (or to the emphasis span around a link).
+int abandon_construct(RenderState &state, const Sink *sink);
+
+// ---- Character references -------------------------------------------------------
+
+int char_ref_byte(RenderState &state, const Sink *sink, uint8_t c);
+int finish_char_ref(RenderState &state, const Sink *sink);
+int resolve_nbsp(RenderState &state, const Sink *sink, int next);  // next < 0: none
+
+// ---- Emphasis ------------------------------------------------------------------------
+
+void open_emphasis(RenderState &state, uint8_t delimiter);
+int emphasis_byte(RenderState &state, const Sink *sink, uint8_t c);
+int finish_emphasis(RenderState &state, const Sink *sink);
+// A closed span waits for the next byte; `from_plain` is the plain-text
+// offer (which also writes it before "*", "_", "`" and "["). `joined` is
+// set when the held word became the styled head of the current word, so
+// that the byte is gathered right after it.
+int offer_closed_emphasis(RenderState &state, const Sink *sink, uint8_t c, bool from_plain,
+                          bool &joined);
+int write_closed_emphasis(RenderState &state, const Sink *sink);
+const char *current_em_style(RenderState &state);
+// Leaves a link inside emphasis: back to the span, streaming.
+void return_to_emphasis(RenderState &state);
+
+// ---- Code spans ----------------------------------------------------------------------
+
+int code_span_byte(RenderState &state, const Sink *sink, uint8_t c);
+int finish_code_span(RenderState &state, const Sink *sink);
+
+// ---- Links and autolinks ---------------------------------------------------------------
+
+void start_link(RenderState &state, bool in_emphasis);
+void start_autolink(RenderState &state, bool in_emphasis);
+int link_byte(RenderState &state, const Sink *sink, uint8_t c);
+int autolink_byte(RenderState &state, const Sink *sink, uint8_t c);
+int finish_link(RenderState &state, const Sink *sink);
+// Held output and the deferred destination suffix, offered the next byte in
+// plain text. `consumed` is set when the byte was taken.
+int glue_held_output(RenderState &state, const Sink *sink, uint8_t c, bool &consumed);
+int offer_url_suffix(RenderState &state, const Sink *sink, uint8_t c, bool &consumed);
+int resolve_url_suffix(RenderState &state, const Sink *sink, int next);  // next < 0: none
+int release_held_output(RenderState &state, const Sink *sink);
+// Puts already formatted bytes into held output (writing what was held first).
+int hold_output(RenderState &state, const Sink *sink, const char *bytes, std::size_t length);
+
+}  // namespace inl
+}  // namespace tavlo

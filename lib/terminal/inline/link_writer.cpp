@@ -1,0 +1,508 @@
+// Links, autolinks and their destinations on the line: OSC 8 hyperlinks, the
+// parenthesised destination suffix (held, deferred, on its own line or cut
+// into pieces), and punctuation glued to held output.
+#include "terminal/inline/link_writer.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "core/render_state.h"
+#include "core/scratch_buffer.h"
+#include "terminal/display_width.h"
+#include "terminal/inline/inline_internal.h"
+#include "terminal/line_output.h"
+#include "terminal/word_wrap.h"
+#include "themes/themes.h"
+
+namespace tavlo::inl {
+namespace {
+
+constexpr char kLinkStart[] = "\x1b]8;;";
+constexpr char kLinkTerminator[] = "\x1b\\";
+constexpr char kLinkEnd[] = "\x1b]8;;\x1b\\";
+constexpr char kEllipsis[] = "\xE2\x80\xA6";
+
+std::string_view view(const ByteBuffer &b) {
+    return {b.data == nullptr ? "" : b.data, b.length};
+}
+
+const char *url_style(RenderState &state) {
+    return state.boring ? "" : style_link_url(&state);
+}
+
+// Column accounting for bytes holding escape sequences: only text counts.
+void advance_visible(RenderState &state, const char *bytes, std::size_t length) {
+    std::size_t i = 0;
+    while (i < length) {
+        if (bytes[i] == '\x1b' && i + 1 < length) {
+            std::size_t j = i + 2;
+            if (bytes[i + 1] == '[') {
+                while (j < length && !(bytes[j] >= 0x40 && bytes[j] <= 0x7e)) ++j;
+                i = j + 1;
+            } else if (bytes[i + 1] == ']') {
+                while (j < length && !(bytes[j] == '\x1b' && j + 1 < length && bytes[j + 1] == '\\')) ++j;
+                i = j + 2;
+            } else {
+                i += 2;
+            }
+            continue;
+        }
+        std::size_t j = i;
+        while (j < length && bytes[j] != '\x1b') ++j;
+        advance_column(state, bytes + i, j - i);
+        i = j;
+    }
+}
+
+int emit_piece(RenderState &state, const Sink *sink, const char *bytes, std::size_t length) {
+    if (write_margin(state, sink) != 0) return -1;
+    if (emit_bytes(&state, sink, bytes, length) != 0) return -1;
+    advance_visible(state, bytes, length);
+    return 0;
+}
+
+// "(" + link_url style + destination + "\e[0m" + `close` assembled in the
+// formatter's piece buffer.
+int assemble_suffix(RenderState &state, std::string_view dest, std::string_view close,
+                    bool styled) {
+    ByteBuffer &piece = state.segment_text;
+    piece.length = 0;
+    int rc = append(state, piece, "(", 1);
+    if (styled && !state.boring) {
+        const char *style = url_style(state);
+        rc |= append(state, piece, style, std::strlen(style));
+    }
+    rc |= append(state, piece, dest.data(), dest.size());
+    if (styled && !state.boring) rc |= append(state, piece, kStyleReset, kStyleResetLength);
+    rc |= append(state, piece, close.data(), close.size());
+    return rc;
+}
+
+int hold_suffix(RenderState &state, const Sink *sink, std::string_view dest) {
+    if (assemble_suffix(state, dest, ")", true) != 0) return -1;
+    if (write_margin(state, sink) != 0) return -1;
+    const int start = state.column;
+    if (hold_output(state, sink, state.segment_text.data, state.segment_text.length) != 0) {
+        return -1;
+    }
+    state.held_is_suffix = 1;
+    state.held_start_column = start;
+    advance_column(state, "(", 1);
+    advance_column(state, dest.data(), dest.size());
+    advance_column(state, ")", 1);
+    return 0;
+}
+
+int suffix_segments(RenderState &state, const Sink *sink, std::string_view dest, bool leading_space,
+                     bool styled) {
+    const Piece pieces[3] = {
+        {leading_space ? " (" : "(", leading_space ? 2u : 1u, "", 2},
+        {dest.data(), dest.size(), styled ? url_style(state) : "", 1},
+        {")", 1, "", 2},
+    };
+    return write_segments(state, sink, pieces, 3);
+}
+
+int write_suffix_space(RenderState &state, const Sink *sink) {
+    if (write_margin(state, sink) != 0) return -1;
+    if (!state.boring && state.reset_needed) {
+        if (emit_bytes(&state, sink, "\x1b[0m ", 5) != 0) return -1;
+        state.column += 1;
+        state.last_byte = ' ';
+        state.space_written = 1;
+    } else if (write_plain_space(state, sink) != 0) {
+        return -1;
+    }
+    state.reset_needed = 0;
+    return 0;
+}
+
+int show_url_suffix(RenderState &state, const Sink *sink, std::string_view dest) {
+    const int u = text_width(dest.data(), dest.size()) + 2;
+    const int w = state.wrap_limit;
+    if (!state.boring) state.reset_needed = 1;
+    if (w > 0 && state.column > 0 && state.column + 1 + u > w && u <= w) {
+        if (break_line(state, sink) != 0) return -1;
+        state.url_suffix.length = 0;
+        if (append(state, state.url_suffix, dest.data(), dest.size()) != 0) return -1;
+        state.url_suffix_pending = 1;
+        return 0;
+    }
+    if (state.column > prefix_column(state) || u > w || w <= 0) {
+        return suffix_segments(state, sink, dest, true, true);
+    }
+    if (state.held_output.bytes.length > 0 && state.held_is_suffix &&
+        release_held_output(state, sink) != 0) {
+        return -1;
+    }
+    if (hold_suffix(state, sink, dest) != 0) return -1;
+    state.reset_needed = 0;
+    return 0;
+}
+
+// Link text: emphasis markers around it become a style, and the style is
+// composed with the surrounding emphasis.
+struct LinkText {
+    const char *text;
+    std::size_t length;
+    const char *style;
+};
+
+LinkText link_text(RenderState &state, const char *surrounding) {
+    LinkText t{state.link_label.data == nullptr ? "" : state.link_label.data,
+               state.link_label.length, nullptr};
+    const char *extra = nullptr;
+    const std::size_t n = t.length;
+    if (n > 2 && (t.text[0] == '*' || t.text[0] == '_') && t.text[n - 1] == t.text[0]) {
+        const char d = t.text[0];
+        const bool all = n == 4 && t.text[1] == d && t.text[2] == d;
+        if (!all) {
+            if (n > 4 && t.text[1] == d && t.text[n - 2] == d) {
+                t.text += 2;
+                t.length -= 4;
+                extra = style_strong(&state);
+            } else {
+                t.text += 1;
+                t.length -= 2;
+                extra = style_emphasis(&state);
+            }
+        }
+    }
+    if (state.boring) {
+        t.style = "";
+        return t;
+    }
+    const char *base = style_link_text(&state);
+    const std::size_t a = surrounding == nullptr ? 0 : std::strlen(surrounding);
+    const std::size_t b = std::strlen(base);
+    const std::size_t c = extra == nullptr ? 0 : std::strlen(extra);
+    if (a + b + c > kLinkStyleSize - 1) {
+        t.style = base;
+        return t;
+    }
+    char *out = state.link_style;
+    if (a > 0) std::memcpy(out, surrounding, a);
+    std::memcpy(out + a, base, b);
+    if (c > 0) std::memcpy(out + a + b, extra, c);
+    out[a + b + c] = '\0';
+    t.style = out;
+    return t;
+}
+
+// The style that continues after a link: the surrounding emphasis, or none.
+void after_link(RenderState &state, const char *surrounding) {
+    if (state.boring) return;
+    state.active_style = nullptr;
+    state.reset_needed = 1;
+    if (surrounding != nullptr && surrounding[0] != '\0') state.pending_style = surrounding;
+}
+
+int write_text_with_paren(RenderState &state, const Sink *sink, const LinkText &t, bool paren) {
+    if (paren) {
+        if (write_margin(state, sink) != 0) return -1;
+        if (put_run(state, sink, "(", 1) != 0) return -1;
+    }
+    return write_link_body(state, sink, t.style, t.text, t.length);
+}
+
+}  // namespace
+
+int hold_output(RenderState &state, const Sink *sink, const char *bytes, std::size_t length) {
+    if (state.held_output.bytes.length > 0 && release_held_output(state, sink) != 0) return -1;
+    HeldOutput &held = state.held_output;
+    held.bytes.length = 0;
+    held.segment_count = 0;
+    if (append(state, held.bytes, bytes, length) != 0) return -1;
+    held.active = 1;
+    state.held_is_suffix = 0;
+    state.held_is_autolink = 0;
+    state.held_leading_space = 0;
+    return 0;
+}
+
+int release_held_output(RenderState &state, const Sink *sink) {
+    state.held_is_suffix = 0;
+    state.held_is_autolink = 0;
+    state.held_leading_space = 0;
+    return flush_held_output(state, sink);
+}
+
+int glue_held_output(RenderState &state, const Sink *sink, uint8_t c, bool &consumed) {
+    consumed = false;
+    HeldOutput &held = state.held_output;
+    if (held.bytes.length == 0) return 0;
+    if (state.held_is_suffix) {
+        if (c != '.' && c != ')') return release_held_output(state, sink);
+        if (append_byte(state, held.bytes, c) != 0) return -1;
+        state.column += 1;
+        state.last_byte = c;
+        consumed = true;
+        return release_held_output(state, sink);
+    }
+    if (state.held_is_autolink) {
+        if (!is_trailing_punct(c)) return release_held_output(state, sink);
+        if (!state.boring && state.reset_needed) {
+            if (append(state, held.bytes, kStyleReset, kStyleResetLength) != 0) return -1;
+            state.reset_needed = 0;
+        }
+        if (append_byte(state, held.bytes, c) != 0) return -1;
+        state.column += 1;
+        state.last_byte = c;
+        consumed = true;
+        return release_held_output(state, sink);
+    }
+    if (!held.active || !is_trailing_punct(c)) return release_held_output(state, sink);
+    // A code span: the punctuation stays on the span's line.
+    consumed = true;
+    const int width = state.column - state.held_start_column;
+    const int w = state.wrap_limit;
+    if (w <= 0 || state.column + 1 <= w) {
+        if (!state.boring && state.reset_needed) {
+            if (append(state, held.bytes, kStyleReset, kStyleResetLength) != 0) return -1;
+            state.reset_needed = 0;
+        }
+        if (append_byte(state, held.bytes, c) != 0) return -1;
+        state.column += 1;
+        state.last_byte = c;
+        return release_held_output(state, sink);
+    }
+    const std::string_view bytes = view(held.bytes);
+    const bool has_blank = bytes.find(' ') != std::string_view::npos ||
+                           bytes.find('\n') != std::string_view::npos;
+    if (width > 7 && !has_blank && state.held_start_column > prefix_column(state) &&
+        width + 1 <= available_width(state)) {
+        // Move the span down together with the punctuation.
+        state.reset_needed = 0;
+        if (break_line(state, sink) != 0) return -1;
+        if (write_margin(state, sink) != 0) return -1;
+        state.held_start_column = state.column;
+        advance_visible(state, held.bytes.data, held.bytes.length);
+        if (!state.boring && append(state, held.bytes, kStyleReset, kStyleResetLength) != 0) {
+            return -1;
+        }
+        if (append_byte(state, held.bytes, c) != 0) return -1;
+        state.column += 1;
+        state.last_byte = c;
+        return release_held_output(state, sink);
+    }
+    if (release_held_output(state, sink) != 0) return -1;
+    if (break_line(state, sink) != 0) return -1;
+    return put_char(state, sink, c);
+}
+
+int offer_url_suffix(RenderState &state, const Sink *sink, uint8_t c, bool &consumed) {
+    consumed = false;
+    if (!state.url_suffix_pending) return 0;
+    const std::string_view dest = view(state.url_suffix);
+    const int w = state.wrap_limit;
+    if ((c == '.' || c == ')') && !state.boring &&
+        (w <= 0 || text_width(dest.data(), dest.size()) + 3 <= w)) {
+        const char close[3] = {')', static_cast<char>(c), '\0'};
+        if (assemble_suffix(state, dest, close, true) != 0) return -1;
+        state.url_suffix_pending = 0;
+        consumed = true;
+        return emit_piece(state, sink, state.segment_text.data, state.segment_text.length);
+    }
+    return resolve_url_suffix(state, sink, c);
+}
+
+int resolve_url_suffix(RenderState &state, const Sink *sink, int next) {
+    if (!state.url_suffix_pending) return 0;
+    state.url_suffix_pending = 0;
+    const std::string_view dest = view(state.url_suffix);
+    const int u = text_width(dest.data(), dest.size()) + 2;
+    const int a = available_width(state);
+    const int w = state.wrap_limit;
+    if (next != '.' && !state.boring) {
+        if (!is_empty_style(url_style(state)) && a > 0 && u <= a) {
+            if (assemble_suffix(state, dest, ")", true) != 0) return -1;
+            return emit_piece(state, sink, state.segment_text.data, state.segment_text.length);
+        }
+        return suffix_segments(state, sink, dest, false, true);
+    }
+    if (next == '.' && w > 0 && u >= w) {
+        if (write_margin(state, sink) != 0) return -1;
+        if (put_char(state, sink, '(') != 0) return -1;
+        for (char ch : dest) {
+            if (put_char(state, sink, static_cast<uint8_t>(ch)) != 0) return -1;
+        }
+        return put_char(state, sink, ')');
+    }
+    return suffix_segments(state, sink, dest, false, false);
+}
+
+int write_link(RenderState &state, const Sink *sink, const char *surrounding) {
+    if (write_closed_emphasis(state, sink) != 0) return -1;
+    const LinkText t = link_text(state, surrounding);
+    const std::string_view dest = view(state.link_dest);
+    const bool paren = state.paren_owed != 0;
+    const int first = leading_word_width(t.text, t.length) + (paren ? 1 : 0);
+    if (commit_and_owe_space(state, sink, first) != 0) return -1;
+    const int w = state.wrap_limit;
+    if (state.osc8 || state.format == FORMAT_HTML) {
+        if (paren) {
+            state.paren_owed = 0;
+            if (put_text_char(state, sink, '(') != 0) return -1;
+            if (commit_word(state, sink, first) != 0) return -1;
+        }
+        if (w > 0 && state.column > prefix_column(state) && state.column + first > w) {
+            if (break_line(state, sink) != 0) return -1;
+        }
+        const bool started = t.length > 0;
+        if (started) {
+            if (write_margin(state, sink) != 0) return -1;
+            if (scratch_clear(state) != 0) return -1;
+            int rc = scratch_append(state, kLinkStart, std::strlen(kLinkStart));
+            rc |= scratch_append(state, dest.data(), dest.size());
+            rc |= scratch_append(state, kLinkTerminator, std::strlen(kLinkTerminator));
+            if (rc != 0 || scratch_flush(state, sink) != 0) return -1;
+        }
+        if (surrounding != nullptr && !state.boring) state.reset_needed = 1;
+        if (write_link_body(state, sink, t.style, t.text, t.length) != 0) return -1;
+        if (started && emit_bytes(&state, sink, kLinkEnd, std::strlen(kLinkEnd)) != 0) return -1;
+        after_link(state, surrounding);
+        return 0;
+    }
+    state.paren_owed = 0;
+    if (write_text_with_paren(state, sink, t, paren) != 0) return -1;
+    // The destination suffix.
+    state.active_style = nullptr;
+    if (!state.boring) state.reset_needed = 1;
+    const int c = state.column;
+    const int u = text_width(dest.data(), dest.size()) + 2;
+    bool fits_here = w <= 0 || c + 1 + u <= w;
+    bool leading_space = true;
+    if (paren) {
+        if (w <= 0 || c + 1 + u + 1 <= w) {
+            fits_here = true;
+        } else {
+            if (break_line(state, sink) != 0) return -1;
+            if (u + 1 <= w) {
+                if (assemble_suffix(state, dest, "))", true) != 0) return -1;
+                if (emit_piece(state, sink, state.segment_text.data, state.segment_text.length)) {
+                    return -1;
+                }
+                state.skip_close_paren = 1;
+                after_link(state, surrounding);
+                if (surrounding == nullptr) state.reset_needed = 0;
+                return 0;
+            }
+            fits_here = false;
+        }
+    } else if (!dest.empty() && dest[0] == '#') {
+        if (!fits_here) {
+            if (break_line(state, sink) != 0) return -1;
+            fits_here = true;
+            leading_space = false;
+        }
+    } else if (!fits_here && c > 0 && u <= w) {
+        if (break_line(state, sink) != 0) return -1;
+        if (surrounding != nullptr) {
+            if (show_url_suffix(state, sink, dest) != 0) return -1;
+        } else {
+            state.url_suffix.length = 0;
+            if (append(state, state.url_suffix, dest.data(), dest.size()) != 0) return -1;
+            state.url_suffix_pending = 1;
+        }
+        after_link(state, surrounding);
+        if (surrounding == nullptr) state.reset_needed = 0;
+        return 0;
+    }
+    if (fits_here) {
+        if (leading_space) {
+            if (write_suffix_space(state, sink) != 0) return -1;
+        } else if (!state.boring && state.reset_needed) {
+            if (write_reset(state, sink) != 0) return -1;
+        }
+        state.reset_needed = 0;
+        if (hold_suffix(state, sink, dest) != 0) return -1;
+    } else {
+        if (!state.boring && state.reset_needed) {
+            if (write_margin(state, sink) != 0 || write_reset(state, sink) != 0) return -1;
+        }
+        state.reset_needed = 0;
+        if (state.column == prefix_column(state)) {
+            if (hold_suffix(state, sink, dest) != 0) return -1;
+        } else if (suffix_segments(state, sink, dest, true, true) != 0) {
+            return -1;
+        }
+    }
+    if (surrounding != nullptr) {
+        after_link(state, surrounding);
+    } else if (!state.held_is_suffix || state.held_output.bytes.length == 0) {
+        // Segments leave their own reset to the style carry.
+    }
+    return 0;
+}
+
+int write_autolink(RenderState &state, const Sink *sink, bool in_emphasis) {
+    if (write_closed_emphasis(state, sink) != 0) return -1;
+    const std::string_view a = view(state.link_dest);
+    const int avail = available_width(state);
+    const int width = text_width(a.data(), a.size());
+    const std::size_t scheme = a.find("://");
+    const bool url = scheme != std::string_view::npos;
+    std::string_view shown = a;
+    bool shortened = false;
+    if (avail > 0 && width > avail) {
+        const std::string_view tail = url ? a.substr(scheme + 3) : std::string_view{};
+        if (url && text_width(tail.data(), tail.size()) <= avail) {
+            shown = tail;
+        } else {
+            shown = a.substr(0, avail > 1 ? fit_prefix(a.data(), a.size(), avail - 1) : 0);
+            shortened = true;
+        }
+    }
+    const int shown_width =
+        text_width(shown.data(), shown.size()) + (shortened ? 1 : 0);
+    const bool osc8 = state.osc8 || state.format == FORMAT_HTML;
+    if (commit_and_owe_space(state, sink, shown_width) != 0) return -1;
+    const int w = state.wrap_limit;
+    if (w > 0 && state.column > prefix_column(state) && state.column + shown_width > w) {
+        if (break_line(state, sink) != 0) return -1;
+    }
+    const char *style = state.boring ? "" : style_link_text(&state);
+    if (osc8) {
+        if (write_margin(state, sink) != 0) return -1;
+        if (scratch_clear(state) != 0) return -1;
+        int rc = scratch_append(state, kLinkStart, std::strlen(kLinkStart));
+        if (!url) rc |= scratch_append_text(state, "mailto:");
+        rc |= scratch_append(state, a.data(), a.size());
+        rc |= scratch_append(state, kLinkTerminator, std::strlen(kLinkTerminator));
+        if (rc != 0 || scratch_flush(state, sink) != 0) return -1;
+    }
+    if (!osc8 && url && shown.size() == a.size() && !shortened) {
+        ByteBuffer &piece = state.segment_text;
+        piece.length = 0;
+        int rc = 0;
+        if (!state.boring && (state.reset_needed || state.quote_text_on)) {
+            rc |= append(state, piece, kStyleReset, kStyleResetLength);
+            state.quote_text_on = 0;
+        }
+        rc |= append(state, piece, style, std::strlen(style));
+        rc |= append(state, piece, a.data(), a.size());
+        if (rc != 0) return -1;
+        if (write_margin(state, sink) != 0) return -1;
+        const int start = state.column;
+        if (hold_output(state, sink, piece.data, piece.length) != 0) return -1;
+        state.held_is_autolink = 1;
+        state.held_start_column = start;
+        advance_column(state, a.data(), a.size());
+        state.active_style = nullptr;
+        state.pending_style = nullptr;
+        state.reset_needed = state.boring ? 0 : 1;
+    } else {
+        state.active_style = nullptr;
+        state.pending_style = nullptr;
+        if (put_styled_run(state, sink, style, shown.data(), shown.size()) != 0) return -1;
+        if (shortened) {
+            if (put_run(state, sink, kEllipsis, std::strlen(kEllipsis)) != 0) return -1;
+        }
+        if (osc8 && emit_bytes(&state, sink, kLinkEnd, std::strlen(kLinkEnd)) != 0) return -1;
+        if (!state.boring) state.reset_needed = 1;
+    }
+    (void)in_emphasis;  // the span's style is restored by the scanner
+    return 0;
+}
+
+}  // namespace tavlo::inl

@@ -1,0 +1,16 @@
+// Writing completed links and autolinks (with or without OSC 8 hyperlinks).
+#pragma once
+
+#include "tavlo.h"
+
+struct RenderState;
+
+namespace tavlo::inl {
+
+// The link in link_label / link_dest; `surrounding` is the emphasis style
+// around it, or nullptr.
+int write_link(RenderState &state, const Sink *sink, const char *surrounding);
+// The autolink address in link_dest.
+int write_autolink(RenderState &state, const Sink *sink, bool in_emphasis);
+
+}  // namespace tavlo::inl

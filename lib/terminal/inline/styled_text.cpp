@@ -1,0 +1,366 @@
+// Writing styled text across line ends: the end of a span inside a word, a
+// styled phrase wrapped at its spaces, a sequence of styled pieces broken
+// into lines, and link text.
+#include <algorithm>
+#include <cstring>
+
+#include "core/render_state.h"
+#include "core/scratch_buffer.h"
+#include "terminal/display_width.h"
+#include "terminal/inline/inline_internal.h"
+#include "terminal/line_output.h"
+#include "terminal/word_wrap.h"
+
+namespace tavlo::inl {
+namespace {
+
+// The style string a word is written with: empty when boring, or when the
+// style is already open on the line and nothing waits to re-open it.
+const char *word_write_style(const RenderState &state, const char *style) {
+    if (state.boring) return "";
+    if (style == state.active_style && state.pending_style == nullptr) return "";
+    return style;
+}
+
+bool style_underlines(const char *style) {
+    return style != nullptr && std::strstr(style, "\x1b[4m") != nullptr;
+}
+
+// A line already exceeded by the column is ended before more text.
+int break_if_overflowed(RenderState &state, const Sink *sink) {
+    if (!state.word_per_char && !state.in_code_block && state.wrap_limit > 0 &&
+        state.column > state.wrap_limit) {
+        return break_line(state, sink);
+    }
+    return 0;
+}
+
+// Writes one word of a phrase; `first` writes the style in front of it.
+int phrase_word(RenderState &state, const Sink *sink, const char *style, const char *word,
+                std::size_t length, bool first, bool fill_lines) {
+    const int width = text_width(word, length);
+    const int limit = state.wrap_limit;
+    if (limit <= 0 || width <= limit) {
+        if (first || state.pending_style != nullptr) {
+            state.pending_style = nullptr;
+            return put_styled_run(state, sink, state.boring ? "" : style, word, length);
+        }
+        return put_run(state, sink, word, length);
+    }
+    if (!fill_lines) return write_long_styled(state, sink, state.boring ? "" : style, word, length);
+    // Link text: the first piece takes what is left of the line, every
+    // further piece a whole line, the style re-opened on each.
+    std::size_t pos = 0;
+    bool styled_first = true;
+    while (pos < length) {
+        int budget = limit - state.column;
+        if (budget < 1) {
+            if (break_line(state, sink) != 0) return -1;
+            budget = std::max(1, limit - state.column);
+        }
+        std::size_t n = fit_prefix(word + pos, length - pos, budget);
+        if (n == 0) {
+            if (state.column > prefix_column(state)) {
+                if (break_line(state, sink) != 0) return -1;
+                continue;
+            }
+            n = decode_utf8(word + pos, length - pos).length;
+        }
+        if (styled_first || state.pending_style != nullptr) {
+            state.pending_style = nullptr;
+            if (put_styled_run(state, sink, state.boring ? "" : style, word + pos, n) != 0) {
+                return -1;
+            }
+            styled_first = false;
+        } else if (put_run(state, sink, word + pos, n) != 0) {
+            return -1;
+        }
+        pos += n;
+        if (pos < length && break_line(state, sink) != 0) return -1;
+    }
+    return 0;
+}
+
+int write_phrase(RenderState &state, const Sink *sink, const char *style, const char *text,
+                 std::size_t length, bool fill_lines) {
+    if (!state.boring && !is_empty_style(style)) state.active_style = style;
+    std::size_t pos = 0;
+    bool first = true;
+    while (pos < length) {
+        while (pos < length && text[pos] == ' ') ++pos;
+        if (pos >= length) break;
+        std::size_t end = pos;
+        while (end < length && text[end] != ' ') ++end;
+        const char *word = text + pos;
+        const std::size_t word_length = end - pos;
+        bool styled = first;
+        if (!first) {
+            const int width = text_width(word, word_length);
+            if (state.wrap_limit >= 1 && state.column >= 1 &&
+                state.column + 1 + width > state.wrap_limit) {
+                if (break_line(state, sink) != 0) return -1;
+                styled = true;
+            } else {
+                if (break_if_overflowed(state, sink) != 0) return -1;
+                if (put_char(state, sink, ' ') != 0) return -1;
+            }
+        }
+        if (phrase_word(state, sink, style, word, word_length, styled, fill_lines) != 0) return -1;
+        if (!state.boring && !is_empty_style(style)) state.active_style = style;
+        first = false;
+        pos = end;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void clear_word_style(RenderState &state) {
+    state.word_style = nullptr;
+    state.word_style_split = 0;
+    state.word_style_end = 0;
+    state.word_style_end_chars = 0;
+}
+
+int word_style_check(RenderState &state, const Sink *sink, uint8_t c, bool &consumed) {
+    consumed = false;
+    const char *style = state.word_style;
+    if (style == nullptr) return 0;
+    if (!state.word_style_split) {
+        if (c == ' ' || c == '\n' || is_alnum(c)) {
+            clear_word_style(state);
+            if (!state.boring && style != state.active_style && style != state.pending_style) {
+                state.closing_style = style;
+            }
+            if (commit_word(state, sink, 0) != 0) return -1;
+            if (!state.boring) state.reset_needed = 1;
+            state.active_style = nullptr;
+            state.pending_style = nullptr;
+            if (state.in_heading && !state.boring) state.heading_span_ended = 1;
+            return 0;
+        }
+        if (is_clinging_punct(c)) {
+            const int chars = static_cast<int>(state.word_chars);
+            if (!state.pending_space) {
+                if (state.wrap_limit >= 1 && state.column >= 1 &&
+                    state.column + chars + 1 > state.wrap_limit &&
+                    state.column != prefix_column(state)) {
+                    if (break_line(state, sink) != 0) return -1;
+                }
+            } else if (resolve_owed_space(state, sink, chars + 1) != 0) {
+                return -1;
+            }
+            if (flush_held_output(state, sink) != 0) return -1;
+            const std::size_t styled = state.word_length;
+            if (gather_byte(state, c) != 0) return -1;
+            const char *write_style = word_write_style(state, style);
+            if (put_split_styled_word(state, sink, write_style, state.word_bytes, styled,
+                                      state.word_length) != 0) {
+                return -1;
+            }
+            clear_word_style(state);
+            clear_word(state);
+            state.active_style = nullptr;
+            state.pending_style = nullptr;
+            if (state.in_heading && !state.boring) state.heading_span_ended = 1;
+            consumed = true;
+            return 0;
+        }
+        state.word_style_split = 1;
+        state.word_style_end = state.word_length;
+        state.word_style_end_chars = state.word_chars;
+        if (gather_byte(state, c) != 0) return -1;
+        consumed = true;
+        return 0;
+    }
+    if (c != ' ' && c != '\0' && c != '\n') {
+        if (gather_byte(state, c) != 0) return -1;
+        consumed = true;
+        return 0;
+    }
+    // commit_word writes the split word (styled head, plain rest).
+    if (state.word_style_end > state.word_length) state.word_style_end = state.word_length;
+    return commit_word(state, sink, 0);
+}
+
+int write_styled_phrase(RenderState &state, const Sink *sink, const char *style,
+                        const char *text, std::size_t length) {
+    return write_phrase(state, sink, style, text, length, false);
+}
+
+int write_link_body(RenderState &state, const Sink *sink, const char *style, const char *text,
+                    std::size_t length) {
+    return write_phrase(state, sink, style, text, length, true);
+}
+
+namespace {
+
+struct UnitPart {
+    const Piece *piece;
+    std::size_t start;
+    std::size_t end;
+};
+
+bool is_quote_at(const char *bytes, std::size_t length) {
+    if (length == 0) return false;
+    if (is_straight_quote(static_cast<uint8_t>(bytes[0]))) return true;
+    const Decoded d = decode_utf8(bytes, length);
+    return d.codepoint == 0x2018 || d.codepoint == 0x2019 || d.codepoint == 0x201C ||
+           d.codepoint == 0x201D;
+}
+
+int write_part(RenderState &state, const Sink *sink, const UnitPart &part) {
+    const char *bytes = part.piece->text + part.start;
+    const std::size_t length = part.end - part.start;
+    if (length == 0) return 0;
+    if (!state.boring && !is_empty_style(part.piece->style)) {
+        if (put_styled_run(state, sink, part.piece->style, bytes, length) != 0) return -1;
+        state.reset_needed = 1;
+        return 0;
+    }
+    return put_run(state, sink, bytes, length);
+}
+
+// A unit wider than a whole line: cut by width without its style, or, for an
+// underlining style, character by character with the style re-opened after
+// every break.
+int write_cut_unit(RenderState &state, const Sink *sink, const UnitPart *parts, int count) {
+    bool underline = false;
+    for (int i = 0; i < count; ++i) {
+        if (!state.boring && style_underlines(parts[i].piece->style)) underline = true;
+    }
+    if (underline) {
+        for (int i = 0; i < count; ++i) {
+            const char *style = state.boring ? "" : parts[i].piece->style;
+            const char *bytes = parts[i].piece->text;
+            std::size_t pos = parts[i].start;
+            bool open = false;
+            while (pos < parts[i].end) {
+                const std::size_t n = decode_utf8(bytes + pos, parts[i].end - pos).length;
+                if (state.wrap_limit > 0 && state.column >= state.wrap_limit) {
+                    if (break_line(state, sink) != 0) return -1;
+                    open = false;
+                }
+                if (!open && !is_empty_style(style)) {
+                    if (put_styled_run(state, sink, style, bytes + pos, n) != 0) return -1;
+                    state.reset_needed = 1;
+                    open = true;
+                } else if (!open) {
+                    if (put_run(state, sink, bytes + pos, n) != 0) return -1;
+                } else {
+                    // The style is open: write the character without re-opening it.
+                    const int saved = state.reset_needed;
+                    state.reset_needed = 0;
+                    if (put_run(state, sink, bytes + pos, n) != 0) return -1;
+                    state.reset_needed = saved;
+                }
+                pos += n;
+            }
+        }
+        return 0;
+    }
+    ByteBuffer &text = state.segment_text;
+    text.length = 0;
+    for (int i = 0; i < count; ++i) {
+        if (append(state, text, parts[i].piece->text + parts[i].start,
+                   parts[i].end - parts[i].start) != 0) {
+            return -1;
+        }
+    }
+    std::size_t pos = 0;
+    while (pos < text.length) {
+        int budget = state.wrap_limit - state.column;
+        if (state.wrap_limit <= 0) budget = static_cast<int>(text.length);
+        std::size_t n = budget > 0 ? fit_prefix(text.data + pos, text.length - pos, budget) : 0;
+        if (n == 0) {
+            if (state.column > prefix_column(state)) {
+                if (break_line(state, sink) != 0) return -1;
+                continue;
+            }
+            n = decode_utf8(text.data + pos, text.length - pos).length;
+        }
+        if (put_run(state, sink, text.data + pos, n) != 0) return -1;
+        pos += n;
+        if (pos < text.length && break_line(state, sink) != 0) return -1;
+    }
+    return 0;
+}
+
+int write_unit(RenderState &state, const Sink *sink, const UnitPart *parts, int count) {
+    int width = 0;
+    for (int i = 0; i < count; ++i) {
+        width += text_width(parts[i].piece->text + parts[i].start, parts[i].end - parts[i].start);
+    }
+    if (state.wrap_limit > 0 && state.column + width > state.wrap_limit) {
+        if (state.column > prefix_column(state)) {
+            if (break_line(state, sink) != 0) return -1;
+        }
+        const int room = state.wrap_limit - state.column;
+        if (width > room) return write_cut_unit(state, sink, parts, count);
+    }
+    for (int i = 0; i < count; ++i) {
+        if (write_part(state, sink, parts[i]) != 0) return -1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int write_segments(RenderState &state, const Sink *sink, const Piece *pieces, int count) {
+    if (write_margin(state, sink) != 0) return -1;
+    state.active_style = nullptr;
+    state.pending_style = nullptr;
+    constexpr int kMaxParts = 8;
+    UnitPart parts[kMaxParts];
+    int part_count = 0;
+    for (int p = 0; p < count; ++p) {
+        const Piece &piece = pieces[p];
+        std::size_t pos = 0;
+        std::size_t start = 0;
+        while (pos < piece.length) {
+            const auto c = static_cast<uint8_t>(piece.text[pos]);
+            const std::size_t n = decode_utf8(piece.text + pos, piece.length - pos).length;
+            pos += n;
+            // What follows this character (possibly in the next piece).
+            const char *next = nullptr;
+            std::size_t next_length = 0;
+            if (pos < piece.length) {
+                next = piece.text + pos;
+                next_length = piece.length - pos;
+            } else {
+                for (int q = p + 1; q < count; ++q) {
+                    if (pieces[q].length > 0) {
+                        next = pieces[q].text;
+                        next_length = pieces[q].length;
+                        break;
+                    }
+                }
+            }
+            bool cut = false;
+            if (c == ' ' || c == '\t') {
+                cut = true;
+            } else if (c == '!' || c == ',' || c == ':' || c == ';' || c == '?') {
+                cut = next != nullptr && !is_quote_at(next, next_length);
+            } else if (c == '.') {
+                cut = next != nullptr && next[0] >= 'A' && next[0] <= 'Z';
+            }
+            if (cut) {
+                parts[part_count++] = {&piece, start, pos};
+                if (write_unit(state, sink, parts, part_count) != 0) return -1;
+                part_count = 0;
+                start = pos;
+            }
+        }
+        if (pos > start) {
+            if (part_count == kMaxParts) {
+                if (write_unit(state, sink, parts, part_count) != 0) return -1;
+                part_count = 0;
+            }
+            parts[part_count++] = {&piece, start, pos};
+        }
+    }
+    if (part_count > 0) return write_unit(state, sink, parts, part_count);
+    return 0;
+}
+
+}  // namespace tavlo::inl

@@ -1,0 +1,89 @@
+// The path of one byte of running text from the inline formatter to the word
+// layer, and the small buffer helpers every construct shares.
+#include <cstring>
+
+#include "core/error_text.h"
+#include "core/render_state.h"
+#include "terminal/inline/inline_internal.h"
+#include "terminal/line_output.h"
+#include "terminal/word_wrap.h"
+
+namespace tavlo::inl {
+
+int fail_memory(RenderState &state) {
+    set_error_text(state.last_error, "out of memory");
+    return -1;
+}
+
+int append(RenderState &state, ByteBuffer &buffer, const void *bytes, std::size_t length) {
+    if (length == 0) return 0;
+    if (!buffer_append(buffer, state.pool_view, bytes, length, kInlineFirstCapacity)) {
+        return fail_memory(state);
+    }
+    return 0;
+}
+
+int append_byte(RenderState &state, ByteBuffer &buffer, uint8_t byte) {
+    return append(state, buffer, &byte, 1);
+}
+
+void clear_word(RenderState &state) {
+    state.word_length = 0;
+    state.word_chars = 0;
+    if (state.word_bytes != nullptr) state.word_bytes[0] = '\0';
+    state.word_per_char = 0;
+}
+
+int gather_bytes(RenderState &state, const char *bytes, std::size_t length) {
+    for (std::size_t i = 0; i < length; ++i) {
+        if (gather_byte(state, static_cast<uint8_t>(bytes[i])) != 0) return -1;
+    }
+    return 0;
+}
+
+int resolve_owed_space(RenderState &state, const Sink *sink, int columns) {
+    if (!state.pending_space) return 0;
+    const bool plain = state.pending_space_plain != 0;
+    state.pending_space = 0;
+    state.pending_space_plain = 0;
+    if (state.in_code_block) return write_plain_space(state, sink);
+    if (state.wrap_limit > 0 && state.column > 0 &&
+        state.wrap_limit < state.column + columns + 1) {
+        return break_line(state, sink);
+    }
+    if (plain) {
+        if (write_margin(state, sink) != 0) return -1;
+        return write_plain_space(state, sink);
+    }
+    return put_char(state, sink, ' ');
+}
+
+int text_char(RenderState &state, const Sink *sink, uint8_t c) {
+    if (state.word_style != nullptr) {
+        bool consumed = false;
+        if (word_style_check(state, sink, c, consumed) != 0) return -1;
+        if (consumed) return 0;
+    }
+    if (state.span_ends_with_word && c != ' ' && c != '\n' && !is_alnum(c)) {
+        if (commit_word(state, sink, 0) != 0) return -1;
+    }
+    if (state.em_closed) {
+        bool joined = false;
+        if (offer_closed_emphasis(state, sink, c, false, joined) != 0) return -1;
+        if (joined) return gather_byte(state, c);
+    }
+    return put_text_char(state, sink, c);
+}
+
+int text_bytes(RenderState &state, const Sink *sink, const char *bytes, std::size_t length) {
+    for (std::size_t i = 0; i < length; ++i) {
+        if (text_char(state, sink, static_cast<uint8_t>(bytes[i])) != 0) return -1;
+    }
+    return 0;
+}
+
+int text_str(RenderState &state, const Sink *sink, const char *text) {
+    return text_bytes(state, sink, text, std::strlen(text));
+}
+
+}  // namespace tavlo::inl
