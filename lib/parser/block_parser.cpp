@@ -83,7 +83,8 @@ Status consume_quote_marker(BlockParser &p, std::size_t h) {
     LineState &ls = p.line;
     BlockState &bs = *p.block;
     if (bs.list_blank && bs.item_indent > 0 && tab_column(ls, h) >= bs.item_content_col) {
-        static constexpr char kSpaces[] = "                                ";  // 32
+        static constexpr char kSpaces[] = "                                ";
+        static_assert(sizeof(kSpaces) == 33);
         uint64_t left = bs.item_indent;
         while (left > 0) {
             const uint64_t piece = left < 32 ? left : 32;
@@ -264,7 +265,7 @@ Status text_line(BlockParser &p, std::size_t h) {
             const uint64_t column = tab_column(ls, h);
             if (column < bs.item_indent) {
                 uint64_t add = bs.item_indent - column;
-                const uint64_t room = (kLineHeadSize - 1) - ls.head_len;
+                const uint64_t room = ls.head_len < kLineHeadSize - 1 ? (kLineHeadSize - 1) - ls.head_len : 0;
                 if (add > room) add = room;
                 std::memmove(ls.head + add, ls.head, ls.head_len);
                 std::memset(ls.head, ' ', add);

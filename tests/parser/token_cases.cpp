@@ -229,6 +229,11 @@ const std::vector<TokenCase> &block_cases() {
         // byte by byte.
         std::string dashes = "TEXT \"" + std::string(256, '-') + "\"\n";
         for (int i = 0; i < 44; ++i) dashes += "TEXT \"-\"\n";
+        // A full head after a hard break in an item has no room for the
+        // item's indentation.
+        c.push_back({"full_head_after_item_hard_break", "- a  \n" + std::string(255, '*') + "x\n",
+                     "LIST_ITEM \"-\" 0\nTEXT \"a  \"\nLINE_BREAK 0\nTEXT \"" + std::string(255, '*') +
+                         "x\"\nITEM_END"});
         c.push_back({"three_hundred_dashes", std::string(300, '-') + "\n", dashes});
         // At most 64 blanks are held back; the 65th sends them on.
         c.push_back({"seventy_blanks", "a" + std::string(70, ' ') + "b\n",
@@ -415,6 +420,17 @@ const std::vector<TokenCase> &list_cases() {
             LINE_BREAK -1
             ITEM_END
             QUOTE_END)T"},
+        {"tab_indented_quote_stays_in_item", "- a\n\n\t> q\n", R"T(
+            LIST_ITEM "-" 0
+            TEXT "a"
+            LINE_BREAK -1
+            LINE_BREAK 0
+            LINE_BREAK 0
+            TEXT "  "
+            QUOTE_START 0
+            TEXT "q"
+            QUOTE_END
+            ITEM_END)T"},
         {"item_interrupts_paragraph", "p\n- a\n", R"T(
             TEXT "p"
             PARAGRAPH_END
@@ -499,6 +515,12 @@ const std::vector<TokenCase> &quote_cases() {
             QUOTE_END
             QUOTE_START 0
             TEXT "b"
+            QUOTE_END)T"},
+        {"marker_and_space_at_end_of_input", "> a\n> ", R"T(
+            QUOTE_START 0
+            TEXT "a"
+            QUOTE_END
+            QUOTE_START 1
             QUOTE_END)T"},
         {"marker_without_space_is_text", ">x\n", R"T(TEXT ">x")T"},
         {"quote_after_blank_ends_list_item", "- a\n\n> q\n", R"T(
