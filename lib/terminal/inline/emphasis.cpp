@@ -175,7 +175,8 @@ int release_closing_run(RenderState &state, const Sink *sink) {
 int open_nested(RenderState &state, const Sink *sink) {
     const int k = state.inner_close;
     if (state.em_phase < 2) {
-        if (write_first_word(state, sink, false, 0) != 0) return -1;
+        if (state.em_text.length > 0 && write_first_word(state, sink, false, 0) != 0) return -1;
+        state.em_phase = 2;
     } else if (commit_word(state, sink, 0) != 0) {
         return -1;
     }
@@ -365,7 +366,7 @@ int em_core(RenderState &state, const Sink *sink, uint8_t c, bool literal) {
         if (state.em_open == 2 && state.em_phase < 2 && state.em_text.length == 0) {
             return em_content(state, sink, c);
         }
-        uint8_t before = state.last_byte;
+        uint8_t before = state.pending_space ? ' ' : state.last_byte;
         if (state.em_phase < 2 && state.em_text.length > 0) {
             before = static_cast<uint8_t>(state.em_text.data[state.em_text.length - 1]);
         } else if (state.word_length > 0) {
