@@ -602,7 +602,9 @@ Status line_end(BlockParser &p) {
         }
     } else if (bs.in_fence) {
         if (ls.head_len == 0) {
-            // An empty line inside a fenced block.
+            // An empty line inside a fenced block. Inside a list item it must
+            // not turn into the item's blank line: the code would lose it.
+            if (!bs.item_open) return blank_line(p);
             ls.soft_break_pending = false;
             finish_line(p);
             return emit_mark(p, TOKEN_PARAGRAPH_END);
@@ -741,6 +743,28 @@ Status end_blocks(BlockParser &parser) {
     if (Status s = close_open_item(parser)) return s;
     if (bs.chart_open) return emit_open_chart(parser);
     return STATUS_OK;
+}
+
+Status close_blocks_before_table(BlockParser &parser, bool quoted) {
+    BlockState &bs = *parser.block;
+    if (bs.pending_breaks > 0) {
+        const int32_t breaks = bs.pending_breaks;
+        bs.pending_breaks = 0;
+        if (Status s = emit_repeated(parser, TOKEN_LINE_BREAK, breaks)) return s;
+    }
+    if (bs.quote_reopen_after_blank > 0) {
+        const int32_t depth = bs.quote_reopen_after_blank;
+        bs.quote_reopen_after_blank = 0;
+        if (quoted) {
+            if (Status s = emit_repeated(parser, TOKEN_QUOTE_START, depth, 1)) return s;
+            bs.prev_quote_depth = depth;
+            if (Status s = emit_repeated(parser, TOKEN_QUOTE_END, depth)) return s;
+        } else {
+            bs.prev_quote_depth = 0;
+            if (Status s = emit_mark(parser, TOKEN_LINE_BREAK)) return s;
+        }
+    }
+    return close_open_item(parser);
 }
 
 }  // namespace tavlo

@@ -135,6 +135,11 @@ bool line_in_progress(const BlockParser &parser);
 // item and an open chart fence are closed.
 Status end_blocks(BlockParser &parser);
 
+// Before a table is drawn in place of lines: emits the owed line breaks,
+// resolves a pending empty quote line (re-opened and closed for a quoted
+// table, else a TOKEN_LINE_BREAK) and closes the open list item.
+Status close_blocks_before_table(BlockParser &parser, bool quoted);
+
 // Releases the chart body.
 void release_block_state(BlockState &block, AllocatorHooks &hooks);
 

@@ -634,6 +634,18 @@ const std::vector<TokenCase> &fence_cases() {
             LINE_BREAK 0
             CODE_END
             QUOTE_END)T"},
+        {"empty_code_line_inside_list_item", "- a\n  ```\nx\n\ny\n```\n", R"T(
+            LIST_ITEM "-" 0
+            TEXT "a"
+            LINE_BREAK -1
+            CODE_START
+            CODE_TEXT "x"
+            LINE_BREAK 0
+            PARAGRAPH_END
+            CODE_TEXT "y"
+            LINE_BREAK 0
+            CODE_END
+            ITEM_END)T"},
         {"tildes_are_text", "~~~\nx\n", R"T(
             BYTES "~~~"
             SPACE " "

@@ -1,0 +1,73 @@
+// The block parser's own entry points, as the table layer uses them.
+#include <gtest/gtest.h>
+
+#include "parser/block_parser.h"
+#include "parser_test_util.h"
+
+namespace tavlo::test {
+namespace {
+
+struct BlockHarness {
+    BlockState block{};
+    AllocatorHooks hooks{};
+    char error[256] = {};
+    RecordingRenderer recorder;
+    Sink sink = discard_sink();
+    BlockParser parser{};
+
+    BlockHarness() { block_parser_begin(parser, block, recorder.renderer(), &sink, &hooks, error); }
+    ~BlockHarness() { release_block_state(block, hooks); }
+    std::string tokens() const { return recorder.text(); }
+};
+
+TEST(BlockEntries, FeedLineAddsTheLineFeed) {
+    BlockHarness a;
+    ASSERT_EQ(feed_line(a.parser, "# T", 3), STATUS_OK);
+    BlockHarness b;
+    ASSERT_EQ(feed_bytes(b.parser, "# T\n", 4), STATUS_OK);
+    EXPECT_EQ(a.tokens(), b.tokens());
+    EXPECT_EQ(a.tokens(), "HEADING_START 1\nTEXT \"T\"\nHEADING_END 1");
+    EXPECT_FALSE(line_in_progress(a.parser));
+}
+
+TEST(BlockEntries, EndLastLineFlushesAPendingItem) {
+    BlockHarness h;
+    ASSERT_EQ(feed_bytes(h.parser, "- ab  ", 6), STATUS_OK);
+    EXPECT_TRUE(line_in_progress(h.parser));
+    ASSERT_EQ(end_last_line(h.parser), STATUS_OK);
+    ASSERT_EQ(end_blocks(h.parser), STATUS_OK);
+    // No hard break is taken from the last line.
+    EXPECT_EQ(h.tokens(), "LIST_ITEM \"-\" 0\nTEXT \"ab  \"\nLINE_BREAK -1\nITEM_END");
+}
+
+TEST(BlockEntries, TableClosesPendingBlocks) {
+    BlockHarness item;
+    ASSERT_EQ(feed_bytes(item.parser, "- a\n\n", 5), STATUS_OK);
+    item.recorder.clear();
+    ASSERT_EQ(close_blocks_before_table(item.parser, false), STATUS_OK);
+    EXPECT_EQ(item.tokens(), "LINE_BREAK 0\nLINE_BREAK 0\nITEM_END");
+
+    BlockHarness quoted;
+    ASSERT_EQ(feed_bytes(quoted.parser, "> a\n>\n", 6), STATUS_OK);
+    quoted.recorder.clear();
+    ASSERT_EQ(close_blocks_before_table(quoted.parser, true), STATUS_OK);
+    EXPECT_EQ(quoted.tokens(), "QUOTE_START 1\nQUOTE_END");
+    EXPECT_EQ(quoted.block.prev_quote_depth, 1);
+
+    BlockHarness plain;
+    ASSERT_EQ(feed_bytes(plain.parser, "> a\n>\n", 6), STATUS_OK);
+    plain.recorder.clear();
+    ASSERT_EQ(close_blocks_before_table(plain.parser, false), STATUS_OK);
+    EXPECT_EQ(plain.tokens(), "LINE_BREAK 0");
+    EXPECT_EQ(plain.block.prev_quote_depth, 0);
+}
+
+TEST(BlockEntries, RendererStatusPassesThrough) {
+    BlockHarness h;
+    h.recorder.fail_at_token(2, 9);
+    EXPECT_EQ(feed_bytes(h.parser, "## abc\n", 7), 9);
+    EXPECT_EQ(h.recorder.write_calls(), 2u);
+}
+
+}  // namespace
+}  // namespace tavlo::test
