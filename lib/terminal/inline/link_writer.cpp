@@ -68,6 +68,7 @@ int assemble_suffix(RenderState &state, std::string_view dest, std::string_view 
     ByteBuffer &piece = state.segment_text;
     piece.length = 0;
     int rc = append(state, piece, "(", 1);
+    styled = styled && !dest.empty();
     if (styled && !state.boring) {
         const char *style = url_style(state);
         rc |= append(state, piece, style, std::strlen(style));
@@ -357,13 +358,22 @@ int write_link(RenderState &state, const Sink *sink, const char *surrounding) {
             rc |= scratch_append(state, kLinkTerminator, std::strlen(kLinkTerminator));
             if (rc != 0 || scratch_flush(state, sink) != 0) return -1;
         }
-        if (surrounding != nullptr && !state.boring) state.reset_needed = 1;
+        if (surrounding != nullptr && !state.boring) {
+            state.active_style = nullptr;
+            state.pending_style = nullptr;
+            state.reset_needed = 1;
+        }
         if (write_link_body(state, sink, t.style, t.text, t.length) != 0) return -1;
         if (started && emit_bytes(&state, sink, kLinkEnd, std::strlen(kLinkEnd)) != 0) return -1;
         after_link(state, surrounding);
         return 0;
     }
     state.paren_owed = 0;
+    if (surrounding != nullptr && !state.boring) {
+        state.active_style = nullptr;
+        state.pending_style = nullptr;
+        state.reset_needed = 1;
+    }
     if (write_text_with_paren(state, sink, t, paren) != 0) return -1;
     // The destination suffix.
     state.active_style = nullptr;
