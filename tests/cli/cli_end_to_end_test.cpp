@@ -1,0 +1,123 @@
+// The executable end to end: the write trace against standard output, and
+// output that does not depend on how the input is read.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "subprocess.h"
+
+namespace {
+
+using tavlo_test::run_tavlo;
+using tavlo_test::TempDir;
+
+const std::string kDocument = std::string(TAVLO_FIXTURES) + "/cli/streaming.md";
+
+std::string read_file(const std::string &path) {
+    std::ifstream stream(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+}
+
+std::string base64_decode(const std::string &text) {
+    static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    unsigned buffer = 0;
+    int bits = 0;
+    for (char c : text) {
+        if (c == '=') break;
+        buffer = (buffer << 6) | static_cast<unsigned>(alphabet.find(c));
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out.push_back(static_cast<char>((buffer >> bits) & 0xFF));
+        }
+    }
+    return out;
+}
+
+// Checks every record of a trace and returns the emitted bytes, concatenated.
+std::string replay_trace(const std::string &trace) {
+    static const std::regex record(
+        R"re(\{"seq":([0-9]+),"format":"ansi","op":"emit","bytes":([0-9]+),"data_b64":"([A-Za-z0-9+/]*={0,2})"\})re");
+    std::string bytes;
+    unsigned long expected_seq = 1;
+    std::size_t start = 0;
+    while (start < trace.size()) {
+        const std::size_t end = trace.find('\n', start);
+        EXPECT_NE(end, std::string::npos) << "record without a line end";
+        if (end == std::string::npos) break;
+        const std::string line = trace.substr(start, end - start);
+        std::smatch match;
+        EXPECT_TRUE(std::regex_match(line, match, record)) << line;
+        if (match.empty()) break;
+        EXPECT_EQ(std::stoul(match[1]), expected_seq++);
+        EXPECT_EQ(match[3].length() % 4, 0u) << line;
+        const std::string data = base64_decode(match[3]);
+        EXPECT_EQ(std::stoul(match[2]), data.size()) << line;
+        EXPECT_FALSE(data.empty()) << "zero-length emission traced";
+        bytes += data;
+        start = end + 1;
+    }
+    return bytes;
+}
+
+TEST(CliEndToEnd, TraceReplaysStandardOutput) {
+    const std::vector<std::vector<std::string>> variants = {
+        {"-w", "40"},
+        {"-w", "30", "-b", "--margin-left", "2", "--margin-right=3"},
+        {"-w", "60", "-8", "on", "--table-wire", "space", "--table-buffer", "row", "-t", "dracula"},
+        {"-w", "25", "--simulate-chunk", "1"},
+    };
+    for (const auto &variant : variants) {
+        SCOPED_TRACE(testing::PrintToString(variant));
+        TempDir dir;
+        auto args = variant;
+        args.insert(args.end(), {kDocument, "--trace-writes", dir.file("trace.ndjson")});
+        const auto to_file = run_tavlo(args);
+        ASSERT_EQ(to_file.status, 0) << to_file.err;
+        EXPECT_EQ(to_file.err, "");
+        EXPECT_FALSE(to_file.out.empty());
+        EXPECT_EQ(replay_trace(dir.read("trace.ndjson")), to_file.out);
+
+        args = variant;
+        args.insert(args.end(), {kDocument, "--trace-writes=-"});
+        const auto on_stderr = run_tavlo(args);
+        ASSERT_EQ(on_stderr.status, 0);
+        EXPECT_EQ(on_stderr.out, to_file.out);
+        EXPECT_EQ(replay_trace(on_stderr.err), on_stderr.out);
+        EXPECT_EQ(on_stderr.err, dir.read("trace.ndjson"));
+    }
+}
+
+TEST(CliEndToEnd, OutputDoesNotDependOnReadSizes) {
+    const auto whole = run_tavlo({"-w", "36", kDocument});
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    for (const char *chunk : {"1", "2", "3", "7", "4096"}) {
+        const auto chunked = run_tavlo({"-w", "36", "-S", chunk, kDocument});
+        EXPECT_EQ(chunked.status, 0);
+        EXPECT_EQ(chunked.out, whole.out) << "chunk " << chunk;
+    }
+    // Simulation with a tiny real delay, and the document on standard input.
+    const auto simulated = run_tavlo({"-w", "36", "--simulate-delay", "1ns", "-S", "64", kDocument});
+    EXPECT_EQ(simulated.status, 0);
+    EXPECT_EQ(simulated.out, whole.out);
+    const auto piped = run_tavlo({"-w", "36", "--simulate", "--simulate-delay", "1ns"}, read_file(kDocument));
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_EQ(piped.out, whole.out);
+}
+
+TEST(CliEndToEnd, OutputFileAndStandardOutputAgree) {
+    TempDir dir;
+    const auto to_stdout = run_tavlo({"-w", "44", kDocument});
+    const auto to_file = run_tavlo({"-w", "44", kDocument, "-o", dir.file("out.txt")});
+    EXPECT_EQ(to_file.out, "");
+    EXPECT_EQ(dir.read("out.txt"), to_stdout.out);
+    // The same document from standard input.
+    EXPECT_EQ(run_tavlo({"-w", "44"}, read_file(kDocument)).out, to_stdout.out);
+}
+
+}  // namespace
