@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/render_state.h"
+
 namespace tavlo::test {
 namespace {
 
@@ -15,6 +17,7 @@ int collect(void *user, const void *bytes, size_t length) {
 
 struct Session {
     Renderer *renderer = nullptr;
+    bool html_branch = false;
     std::string out;
     Sink sink{&out, collect};
 
@@ -29,6 +32,10 @@ struct Session {
         EXPECT_EQ(create_renderer(setup.format, &options, &renderer), 0);
         if (renderer != nullptr) {
             EXPECT_EQ(begin(renderer, &sink), 0);
+            if (setup.html_branch) {
+                renderer->state->format = FORMAT_HTML;
+                html_branch = true;
+            }
         }
     }
     ~Session() {
@@ -37,6 +44,11 @@ struct Session {
     void token_of(int32_t kind, std::string_view text = {}, int32_t param = 0) {
         if (renderer == nullptr) return;
         token tok{kind, text.data(), text.size(), param};
+        if (html_branch) {
+            // Straight into the terminal renderer, past the HTML translation.
+            EXPECT_EQ(tavlo::render_token(*renderer->state, tok, &sink), 0);
+            return;
+        }
         EXPECT_EQ(renderer->write_token(renderer, &tok, &sink), 0)
             << renderer->last_error(renderer);
     }
@@ -63,6 +75,10 @@ struct Session {
     std::string finish() {
         if (renderer == nullptr) return out;
         token_of(TOKEN_DOCUMENT_END);
+        if (html_branch) {
+            EXPECT_EQ(tavlo::terminal_finish(*renderer->state, &sink), 0);
+            return out;
+        }
         EXPECT_EQ(renderer->finish(renderer, &sink), 0) << renderer->last_error(renderer);
         return out;
     }

@@ -20,6 +20,10 @@ struct RenderSetup {
     int format = FORMAT_ANSI;
     int margin_left = 0;
     const char *theme = nullptr;
+    // An ANSI renderer whose state claims HTML output: the terminal renderer
+    // runs its HTML branches, and the raw bytes are seen before any
+    // translation.
+    bool html_branch = false;
 };
 
 // Renders one paragraph of inline text. Hard breaks ("\x01") become
