@@ -27,6 +27,14 @@ int running_text(RenderState &state, const token &tok, const Sink *sink) {
         state.drop_next_space = 0;
         if (tok.kind == TOKEN_SPACE) return 0;
     }
+    if (tok.kind == TOKEN_SPACE && !state.paragraph_has_text && !state.in_heading &&
+        !state.in_list_item && !state.in_quote && !state.in_code_block &&
+        !state.quote_closed_open_line) {
+        // The soft break of a paragraph line that a heading, a quote or a code
+        // block interrupted: it belongs to the ended paragraph and would
+        // otherwise start the next one with a blank.
+        return 0;
+    }
     if (!state.in_quote && !state.quote_closed_open_line) state.quote_indent = 0;
     if (separate_block(state, sink) != 0) return -1;
     if (!state.in_heading && !state.in_list_item && !state.in_quote && !state.in_code_block) {
@@ -333,9 +341,23 @@ int separate_block(RenderState &state, const Sink *sink) {
 }
 
 int end_open_paragraph(RenderState &state, const Sink *sink) {
-    if (!state.paragraph_has_text && !state.quote_closed_open_line) return 0;
-    if (finish_inline(state, sink) != 0) return -1;
-    return close_paragraph(state, sink);
+    if (state.paragraph_has_text || state.quote_closed_open_line) {
+        if (finish_inline(state, sink) != 0) return -1;
+        return close_paragraph(state, sink);
+    }
+    if (!state.in_quote || state.in_heading || state.in_code_block) return 0;
+    // Inside a quote: a block that follows quoted text on the same quote line
+    // starts after an empty quoted line, as after a quoted blank line.
+    if (finish_inline(state, sink) != 0 || commit_word(state, sink, 0) != 0) return -1;
+    if (state.column - state.margin_left <= state.quote_indent + 2 * state.quote_depth) return 0;
+    state.pending_space = 0;
+    state.pending_space_plain = 0;
+    if (end_line(state, sink) != 0) return -1;
+    if (write_quote_prefix(state, sink, std::max(state.quote_depth, 1), state.quote_indent, 0,
+                           false) != 0) {
+        return -1;
+    }
+    return quote_start_line(state, sink);
 }
 
 int render_token(RenderState &state, const token &tok, const Sink *sink) {

@@ -74,6 +74,7 @@ Tokens operator+(Tokens a, const Tok &b) {
     return a;
 }
 Tokens operator+(const Tok &a, const Tokens &b) { return Tokens{a} + b; }
+Tokens operator+(const Tok &a, const Tok &b) { return Tokens{a, b}; }
 
 Output render_tokens(const Tokens &tokens, const Options &options) {
     Output out;

@@ -26,6 +26,7 @@ Tok tok(int32_t kind, const std::string &text, int32_t param = 0);
 Tokens operator+(Tokens a, const Tokens &b);
 Tokens operator+(Tokens a, const Tok &b);
 Tokens operator+(const Tok &a, const Tokens &b);
+Tokens operator+(const Tok &a, const Tok &b);
 
 struct Options {
     int width = 80;
