@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -123,9 +124,8 @@ TEST_F(OneCallTest, FailingSourceReportsTheParserStatusAndMessage) {
     Source source = input.source();
     RecordingSink out;
     Sink sink = out.sink();
-    Status status = renderer->render(renderer, &source, &sink);
-    EXPECT_NE(status, STATUS_OK);
-    EXPECT_STRNE(renderer->last_error(renderer), "");
+    EXPECT_EQ(renderer->render(renderer, &source, &sink), STATUS_IO_ERROR);
+    EXPECT_STREQ(renderer->last_error(renderer), "source read failed");
 }
 
 TEST_F(OneCallTest, RenderCstrNeverLeaksWhenMemoryRunsOut) {
@@ -175,4 +175,149 @@ TEST(FreeString, IgnoresNullAndUsesDefaultsWithoutRenderer) {
     EXPECT_EQ(counter.release_sizes.back(), 6u);
     renderer->destroy(renderer);
     EXPECT_TRUE(counter.live.empty());
+}
+
+namespace {
+
+// A source over a text that hands out at most `step` bytes per read.
+struct SteppedSource {
+    std::string text;
+    std::size_t step;
+    std::size_t position = 0;
+
+    Source source() { return Source{this, &SteppedSource::read}; }
+    static std::size_t read(void *user, void *buffer, std::size_t capacity, int *error) {
+        auto *self = static_cast<SteppedSource *>(user);
+        *error = 0;
+        std::size_t count = std::min({capacity, self->step, self->text.size() - self->position});
+        std::memcpy(buffer, self->text.data() + self->position, count);
+        self->position += count;
+        return count;
+    }
+};
+
+struct TraceCollector {
+    std::string bytes;
+    int result = 0;
+    static int emit(void *user, int, const void *data, std::size_t length) {
+        auto *self = static_cast<TraceCollector *>(user);
+        self->bytes.append(static_cast<const char *>(data), length);
+        return self->result;
+    }
+};
+
+const char *const kDocument =
+    "# A heading\n\nA paragraph long enough to wrap at forty columns, with *emphasis*,\n"
+    "`code` and a [link](https://example.org).\n\n> quoted text\n\n- one\n- two\n\n"
+    "```\ncode block\n```\n\n---\n";
+
+}  // namespace
+
+TEST_F(OneCallTest, SourceAndStringPathsAgreeForEveryReadSize) {
+    if (!parser_available()) GTEST_SKIP() << "no block parser linked yet";
+    create();
+    char *text = nullptr;
+    ASSERT_EQ(renderer->render_cstr(renderer, kDocument, &text), STATUS_OK);
+    std::string expected = text;
+    renderer->free_string(renderer, text);
+    EXPECT_NE(expected.find("A heading"), std::string::npos);
+    for (std::size_t step : {1, 2, 3, 7, 64, 4096}) {
+        SteppedSource input{kDocument, step};
+        Source source = input.source();
+        RecordingSink out;
+        Sink sink = out.sink();
+        ASSERT_EQ(renderer->render(renderer, &source, &sink), STATUS_OK) << step;
+        EXPECT_EQ(out.bytes, expected) << step;
+    }
+}
+
+TEST_F(OneCallTest, FailingSinkGivesSinkWriteFailedAndTheNextDocumentStartsClean) {
+    if (!parser_available()) GTEST_SKIP() << "no block parser linked yet";
+    create();
+    RecordingSink good;
+    Sink good_sink = good.sink();
+    SteppedSource first{kDocument, 4096};
+    Source source = first.source();
+    ASSERT_EQ(renderer->render(renderer, &source, &good_sink), STATUS_OK);
+
+    RecordingSink bad;
+    bad.result = -1;
+    Sink bad_sink = bad.sink();
+    SteppedSource second{kDocument, 4096};
+    source = second.source();
+    EXPECT_EQ(renderer->render(renderer, &source, &bad_sink), STATUS_IO_ERROR);
+    EXPECT_STREQ(renderer->last_error(renderer), "sink write failed");
+    EXPECT_EQ(bad.writes.size(), 1u);  // the first failure ends the document
+
+    RecordingSink again;
+    Sink again_sink = again.sink();
+    SteppedSource third{kDocument, 4096};
+    source = third.source();
+    ASSERT_EQ(renderer->render(renderer, &source, &again_sink), STATUS_OK);
+    EXPECT_EQ(again.bytes, good.bytes);
+    EXPECT_STREQ(renderer->last_error(renderer), "");
+}
+
+TEST(OneCallTrace, TraceSeesExactlyWhatTheSinkGotAndCanFailTheRender) {
+    if (!parser_available()) GTEST_SKIP() << "no block parser linked yet";
+    TraceCollector trace;
+    RendererOptions options;
+    renderer_options_defaults(&options);
+    options.width = 40;
+    options.trace = TraceHook{&trace, &TraceCollector::emit};
+    Renderer *renderer = nullptr;
+    ASSERT_EQ(create_renderer(FORMAT_ANSI, &options, &renderer), STATUS_OK);
+    RecordingSink out;
+    Sink sink = out.sink();
+    SteppedSource input{kDocument, 4096};
+    Source source = input.source();
+    ASSERT_EQ(renderer->render(renderer, &source, &sink), STATUS_OK);
+    EXPECT_FALSE(out.bytes.empty());
+    EXPECT_EQ(trace.bytes, out.bytes);
+
+    trace.result = 1;
+    SteppedSource again{kDocument, 4096};
+    source = again.source();
+    EXPECT_EQ(renderer->render(renderer, &source, &sink), STATUS_IO_ERROR);
+    EXPECT_STREQ(renderer->last_error(renderer), "sink write failed");
+    renderer->destroy(renderer);
+}
+
+TEST(OneCallMemory, RenderCstrIsLeakFreeAndExactUnderEveryAllocationFailure) {
+    if (!parser_available()) GTEST_SKIP() << "no block parser linked yet";
+    for (bool with_reallocate : {false, true}) {
+        CountingHooks counter;
+        counter.with_reallocate = with_reallocate;
+        RendererOptions options;
+        renderer_options_defaults(&options);
+        options.allocator = counter.hooks();
+        options.pool_max_cached = 64;  // keep the pool small so rendering reaches the hooks
+        Renderer *renderer = nullptr;
+        ASSERT_EQ(create_renderer(FORMAT_ANSI, &options, &renderer), STATUS_OK);
+        std::size_t base = counter.requests;
+        char *out = nullptr;
+        ASSERT_EQ(renderer->render_cstr(renderer, kDocument, &out), STATUS_OK);
+        std::string expected = out;
+        EXPECT_EQ(counter.live[out], expected.size() + 1);
+        renderer->free_string(renderer, out);
+        std::size_t used = counter.requests - base;
+        ASSERT_GT(used, 1u);
+        for (std::size_t k = 1; k <= used; ++k) {
+            counter.fail_at = counter.requests + k;
+            out = nullptr;
+            Status status = renderer->render_cstr(renderer, kDocument, &out);
+            counter.fail_at = 0;
+            if (status == STATUS_OK) {
+                EXPECT_EQ(out, expected) << k;
+                EXPECT_EQ(counter.live[out], expected.size() + 1);
+                renderer->free_string(renderer, out);
+            } else {
+                EXPECT_EQ(status, STATUS_OUT_OF_MEMORY) << k;
+                EXPECT_STREQ(renderer->last_error(renderer), "out of memory") << k;
+                EXPECT_EQ(out, nullptr) << k;
+            }
+        }
+        renderer->destroy(renderer);
+        EXPECT_TRUE(counter.live.empty());
+    }
 }
