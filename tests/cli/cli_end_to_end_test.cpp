@@ -120,4 +120,43 @@ TEST(CliEndToEnd, OutputFileAndStandardOutputAgree) {
     EXPECT_EQ(run_tavlo({"-w", "44"}, read_file(kDocument)).out, to_stdout.out);
 }
 
+struct EnvCase {
+    const char *name;
+    std::vector<std::string> env;
+    std::vector<std::string> args;
+    std::vector<std::string> same_as;  // arguments giving the same output with no environment
+};
+
+// Width and hyperlink defaults come from the environment; each case must
+// equal the run that states the setting explicitly.
+TEST(CliEndToEnd, EnvironmentDefaults) {
+    const std::string links = "See [the site](https://example.com) and <https://example.org>.\n";
+    const EnvCase cases[] = {
+        {"COLUMNS sets the width", {"COLUMNS=30"}, {}, {"-w", "30"}},
+        {"COLUMNS 0 falls back to 80", {"COLUMNS=0"}, {}, {"-w", "80"}},
+        {"COLUMNS 10001 falls back to 80", {"COLUMNS=10001"}, {}, {"-w", "80"}},
+        {"COLUMNS not a number", {"COLUMNS=wide"}, {}, {"-w", "80"}},
+        {"-w beats COLUMNS", {"COLUMNS=30"}, {"-w", "50"}, {"-w", "50"}},
+        {"DOMTERM enables OSC 8", {"DOMTERM=1"}, {}, {"-8", "on"}},
+        {"kitty enables OSC 8", {"TERM=XTERM-KITTY"}, {}, {"-8", "on"}},
+        {"OSC8=0 wins", {"OSC8=0", "TERM_PROGRAM=WezTerm"}, {}, {"-8", "off"}},
+        {"-8 off beats the environment", {"WT_SESSION=x"}, {"-8", "off"}, {"-8", "off"}},
+        {"-8 auto detects again", {}, {"-8", "on", "-8", "auto"}, {"-8", "off"}},
+        {"-8 auto with VTE 5000", {"VTE_VERSION=5000"}, {"-8", "off", "--osc8=auto"}, {"-8", "on"}},
+    };
+    for (const EnvCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string input = read_file(kDocument) + links;
+        const auto got = run_tavlo(c.args, input, c.env);
+        const auto expected = run_tavlo(c.same_as, input);
+        EXPECT_EQ(got.status, 0);
+        EXPECT_EQ(got.err, "");
+        EXPECT_EQ(got.out, expected.out);
+    }
+    // The cases above must tell the settings apart at all.
+    const std::string input = read_file(kDocument) + links;
+    EXPECT_NE(run_tavlo({"-w", "30"}, input).out, run_tavlo({"-w", "80"}, input).out);
+    EXPECT_NE(run_tavlo({"-8", "on"}, input).out, run_tavlo({"-8", "off"}, input).out);
+}
+
 }  // namespace

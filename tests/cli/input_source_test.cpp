@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -229,6 +230,30 @@ TEST(OutputSink, FailuresGiveMinusOne) {
     std::FILE *broken = fdopen(fds[1], "wb");
     EXPECT_EQ(tavlo::cli::output_sink_write(broken, "a", 1), -1);
     std::fclose(broken);
+}
+
+}  // namespace
+
+namespace {
+
+void ignore_alarm(int) {}
+
+// A signal in the middle of a pause does not shorten it.
+TEST(InputSource, InterruptedSleepIsResumed) {
+    struct sigaction action{};
+    action.sa_handler = ignore_alarm;  // no SA_RESTART: nanosleep returns EINTR
+    struct sigaction previous{};
+    sigaction(SIGALRM, &action, &previous);
+    itimerval timer{};
+    timer.it_value.tv_usec = 1000;
+    setitimer(ITIMER_REAL, &timer, nullptr);
+    timespec start{}, end{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    EXPECT_EQ(tavlo::cli::sleep_for(nullptr, timespec{0, 5000000}), 0);
+    clock_gettime(CLOCK_MONOTONIC, &end);
+    sigaction(SIGALRM, &previous, nullptr);
+    const long elapsed = (end.tv_sec - start.tv_sec) * 1000000000L + (end.tv_nsec - start.tv_nsec);
+    EXPECT_GE(elapsed, 5000000L);
 }
 
 }  // namespace
