@@ -93,6 +93,19 @@ std::string render_paragraph(std::string_view text, const RenderSetup &setup, Sp
     return s.finish();
 }
 
+std::string render_paragraph_pieces(std::string_view text, const RenderSetup &setup,
+                                    const std::vector<std::size_t> &cuts) {
+    Session s(setup);
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= cuts.size(); ++i) {
+        const std::size_t end = i < cuts.size() ? cuts[i] : text.size();
+        if (end > start) s.text(text.substr(start, end - start), Split::whole);
+        start = end;
+    }
+    s.token_of(TOKEN_PARAGRAPH_END);
+    return s.finish();
+}
+
 std::string render_heading(std::string_view text, int level, const RenderSetup &setup,
                            Split split) {
     Session s(setup);

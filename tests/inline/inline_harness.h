@@ -30,6 +30,9 @@ struct RenderSetup {
 // TOKEN_LINE_BREAK.
 std::string render_paragraph(std::string_view text, const RenderSetup &setup,
                              Split split = Split::whole);
+// Renders one paragraph split into tokens at the given byte offsets.
+std::string render_paragraph_pieces(std::string_view text, const RenderSetup &setup,
+                                    const std::vector<std::size_t> &cuts);
 // Renders a heading of `level` holding the text.
 std::string render_heading(std::string_view text, int level, const RenderSetup &setup,
                            Split split = Split::whole);
