@@ -328,7 +328,10 @@ int em_core(RenderState &state, const Sink *sink, uint8_t c, bool literal) {
                 (state.em_phase == 2 && state.pending_space && state.word_length == 0) ? 1 : 0;
         }
         ++state.em_close;
-        if (state.em_close >= state.em_open && !state.em_close_blocked) {
+        // A run of delimiters with nothing between opening and closing stays
+        // a run: it is text unless content follows.
+        const bool empty = state.em_phase < 2 && state.em_text.length == 0;
+        if (state.em_close >= state.em_open && !state.em_close_blocked && !empty) {
             return close_span(state, sink);
         }
         return 0;

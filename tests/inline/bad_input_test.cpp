@@ -1,0 +1,65 @@
+// Hostile input: unmatched openers come out exactly as typed, and long runs
+// of them are handled in one pass.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "inline_cases.h"
+
+namespace tavlo::test {
+namespace {
+
+class UnmatchedRuns : public ::testing::TestWithParam<char> {};
+
+TEST_P(UnmatchedRuns, ComeOutAsTyped) {
+    RenderSetup setup;
+    setup.boring = true;
+    setup.width = 10000;
+    for (std::size_t n : {1u, 2u, 3u, 4u, 7u, 300u}) {
+        // A delimiter run followed by text opens emphasis even across a
+        // space ("x * y" styles "y"), so runs are tested at the end of the
+        // paragraph and, for the other openers, also before more text.
+        const std::string run(n, GetParam());
+        const bool delimiter = GetParam() == '*' || GetParam() == '_';
+        const std::string text = delimiter ? "x " + run : "x " + run + " y";
+        EXPECT_EQ(trim_final_newline(render_paragraph(text, setup)), text) << n;
+        EXPECT_EQ(trim_final_newline(render_paragraph(text, setup, Split::per_byte)), text) << n;
+    }
+}
+
+TEST_P(UnmatchedRuns, AHundredThousandInOneParagraphFinish) {
+    RenderSetup setup;
+    setup.boring = true;
+    const std::string run(100000, GetParam());
+    const std::string out = render_paragraph("x " + run, setup);
+    // Wrapped into lines, but every byte is there and nothing else is.
+    std::size_t openers = 0;
+    std::size_t others = 0;
+    for (const auto &line : visible_lines(out)) {
+        for (char c : line) {
+            if (c == GetParam()) {
+                ++openers;
+            } else if (c != 'x' && c != ' ') {
+                ++others;
+            }
+        }
+    }
+    EXPECT_EQ(openers, run.size());
+    EXPECT_EQ(others, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Openers, UnmatchedRuns, ::testing::Values('[', '<', '&', '*', '`', '_', '('),
+                         [](const ::testing::TestParamInfo<char> &info) {
+                             return "byte_" + std::to_string(static_cast<int>(info.param));
+                         });
+
+TEST(UnmatchedRuns, MixedOpenersComeOutAsTyped) {
+    RenderSetup setup;
+    setup.boring = true;
+    setup.width = 10000;
+    const std::string text = "[<&`[<&`[[<<&&`` <a [b ](c &d; `e";
+    EXPECT_EQ(trim_final_newline(render_paragraph(text, setup)), text);
+}
+
+}  // namespace
+}  // namespace tavlo::test
