@@ -16,8 +16,10 @@ namespace tavlo {
 // bookkeeping of quoted paragraphs inside list items.
 int separate_block(RenderState &state, const Sink *sink);
 // Ends a paragraph whose last line is still open, as a blank line would:
-// used when a block starts right after paragraph text.
-int end_open_paragraph(RenderState &state, const Sink *sink);
+// used when a block starts right after paragraph text. Inside a quote the
+// quoted line is ended and an empty quoted line written; with
+// `restart_quote_line` a new quote line is started for the block.
+int end_open_paragraph(RenderState &state, const Sink *sink, bool restart_quote_line);
 
 // Lists and task items.
 int list_item(RenderState &state, const token &tok, const Sink *sink);

@@ -135,7 +135,7 @@ int paragraph_end(RenderState &state, const Sink *sink) {
 
 int heading_start(RenderState &state, const token &tok, const Sink *sink) {
     if (flush_code_line(state, sink) != 0) return -1;
-    if (end_open_paragraph(state, sink) != 0) return -1;
+    if (end_open_paragraph(state, sink, true) != 0) return -1;
     if (separate_block(state, sink) != 0) return -1;
     if (commit_and_owe_space(state, sink, 1) != 0) return -1;
     const int level = (tok.param >= 1 && tok.param <= 6) ? tok.param : 1;
@@ -191,7 +191,7 @@ int heading_end(RenderState &state, const Sink *sink) {
 int quote_start(RenderState &state, const token &tok, const Sink *sink) {
     if (flush_code_line(state, sink) != 0) return -1;
     if (!state.quote_closed_open_line && state.list_quote_state == 0) {
-        if (end_open_paragraph(state, sink) != 0) return -1;
+        if (end_open_paragraph(state, sink, true) != 0) return -1;
     }
     if (state.list_quote_state != 0) {
         state.list_quote_state = 2;
@@ -272,7 +272,7 @@ int quote_end(RenderState &state, const Sink *sink) {
 int code_start(RenderState &state, const Sink *sink) {
     if (flush_code_line(state, sink) != 0) return -1;
     if (finish_inline(state, sink) != 0) return -1;
-    if (end_open_paragraph(state, sink) != 0) return -1;
+    if (end_open_paragraph(state, sink, true) != 0) return -1;
     if (separate_block(state, sink) != 0) return -1;
     reset_code_lead(state);
     state.in_code_block = 1;
@@ -294,7 +294,7 @@ int code_end(RenderState &state, const Sink *sink) {
 
 int rule(RenderState &state, const Sink *sink) {
     if (flush_code_line(state, sink) != 0) return -1;
-    if (end_open_paragraph(state, sink) != 0) return -1;
+    if (end_open_paragraph(state, sink, false) != 0) return -1;
     return commit_word(state, sink, 0);
 }
 
@@ -340,7 +340,7 @@ int separate_block(RenderState &state, const Sink *sink) {
     return 0;
 }
 
-int end_open_paragraph(RenderState &state, const Sink *sink) {
+int end_open_paragraph(RenderState &state, const Sink *sink, bool restart_quote_line) {
     if (state.paragraph_has_text || state.quote_closed_open_line) {
         if (finish_inline(state, sink) != 0) return -1;
         return close_paragraph(state, sink);
@@ -357,7 +357,8 @@ int end_open_paragraph(RenderState &state, const Sink *sink) {
                            false) != 0) {
         return -1;
     }
-    return quote_start_line(state, sink);
+    if (restart_quote_line) return quote_start_line(state, sink);
+    return end_line(state, sink);
 }
 
 int render_token(RenderState &state, const token &tok, const Sink *sink) {

@@ -260,6 +260,11 @@ TEST(BlockLayout, BlocksAfterParagraphTextStartOnTheirOwnLine) {
              tok(TOKEN_QUOTE_END),
          {}, M + " a\n" + M + "\n" + M + " \x1b[1;32m# " + R + "\x1b[1;32mH" + R + "\n",
          "> a\n>\n> # H\n"},
+        {"rule inside a quote after quoted text",
+         tok(TOKEN_QUOTE_START) + text("a") + tok(TOKEN_QUOTE_END) + tok(TOKEN_QUOTE_START) +
+             tok(TOKEN_RULE) + tok(TOKEN_QUOTE_END) + tok(TOKEN_QUOTE_START) + text("b") +
+             tok(TOKEN_QUOTE_END),
+         {}, M + " a\n" + M + "\n" + M + " b\n", "> a\n>\n> b\n"},
     };
     for (const LayoutCase &c : cases) check(c);
 }

@@ -59,7 +59,7 @@ int write_code_span(RenderState &state, const Sink *sink) {
         } else if (commit_and_owe_space(state, sink, width) != 0) {
             return -1;
         }
-        if (state.wrap_limit > 0 && state.column > prefix_column(state) &&
+        if (state.wrap_limit > 0 && state.column > content_start(state) &&
             state.column + width > state.wrap_limit) {
             if (break_line(state, sink) != 0) return -1;
         }

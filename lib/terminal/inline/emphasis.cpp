@@ -98,7 +98,7 @@ int write_first_word(RenderState &state, const Sink *sink, bool closing, int res
             const int need = state.column + (state.pending_space ? 1 : 0) + word_width +
                              held_width + reserve;
             if (!blank && (state.wrap_limit <= 0 || state.column == 0 ||
-                           state.column == prefix_column(state) || need <= state.wrap_limit)) {
+                           state.column == content_start(state) || need <= state.wrap_limit)) {
                 if (flush_held_output(state, sink) != 0) return -1;
                 if (state.pending_space) {
                     const bool plain = state.pending_space_plain != 0;
@@ -126,7 +126,7 @@ int write_first_word(RenderState &state, const Sink *sink, bool closing, int res
                 if (resolve_owed_space(state, sink, width) != 0) return -1;
             } else if (state.wrap_limit >= 1 && state.column >= 1 &&
                        state.column + width > state.wrap_limit &&
-                       state.column != prefix_column(state)) {
+                       state.column != content_start(state)) {
                 if (break_line(state, sink) != 0) return -1;
             }
             if (write_styled_phrase(state, sink, style, held.data, held.length) != 0) return -1;

@@ -57,6 +57,9 @@ int gather_bytes(RenderState &state, const char *bytes, std::size_t length);
 // Resolves an owed space against the next `columns` columns: written, or
 // replaced by a line break.
 int resolve_owed_space(RenderState &state, const Sink *sink, int columns);
+// The column where text starts on the current line: the continuation
+// prefix, plus the left margin once it has been written.
+int content_start(const RenderState &state);
 // Empties the word buffer without writing it.
 void clear_word(RenderState &state);
 

@@ -129,7 +129,7 @@ int show_url_suffix(RenderState &state, const Sink *sink, std::string_view dest)
         state.url_suffix_pending = 1;
         return 0;
     }
-    if (state.column > prefix_column(state) || u > w || w <= 0) {
+    if (state.column > content_start(state) || u > w || w <= 0) {
         return suffix_segments(state, sink, dest, true, true);
     }
     if (state.held_output.bytes.length > 0 && state.held_is_suffix &&
@@ -270,7 +270,7 @@ int glue_held_output(RenderState &state, const Sink *sink, uint8_t c, bool &cons
     const std::string_view bytes = view(held.bytes);
     const bool has_blank = bytes.find(' ') != std::string_view::npos ||
                            bytes.find('\n') != std::string_view::npos;
-    if (width > 7 && !has_blank && state.held_start_column > prefix_column(state) &&
+    if (width > 7 && !has_blank && state.held_start_column > content_start(state) &&
         width + 1 <= available_width(state)) {
         // Move the span down together with the punctuation.
         state.reset_needed = 0;
@@ -346,7 +346,7 @@ int write_link(RenderState &state, const Sink *sink, const char *surrounding) {
             if (put_text_char(state, sink, '(') != 0) return -1;
             if (commit_word(state, sink, first) != 0) return -1;
         }
-        if (w > 0 && state.column > prefix_column(state) && state.column + first > w) {
+        if (w > 0 && state.column > content_start(state) && state.column + first > w) {
             if (break_line(state, sink) != 0) return -1;
         }
         const bool started = t.length > 0;
@@ -431,7 +431,7 @@ int write_link(RenderState &state, const Sink *sink, const char *surrounding) {
             if (write_margin(state, sink) != 0 || write_reset(state, sink) != 0) return -1;
         }
         state.reset_needed = 0;
-        if (state.column == prefix_column(state)) {
+        if (state.column == content_start(state)) {
             if (hold_suffix(state, sink, dest) != 0) return -1;
         } else if (suffix_segments(state, sink, dest, true, true) != 0) {
             return -1;
@@ -468,7 +468,7 @@ int write_autolink(RenderState &state, const Sink *sink, bool in_emphasis) {
     const bool osc8 = state.osc8 || state.format == FORMAT_HTML;
     if (commit_and_owe_space(state, sink, shown_width) != 0) return -1;
     const int w = state.wrap_limit;
-    if (w > 0 && state.column > prefix_column(state) && state.column + shown_width > w) {
+    if (w > 0 && state.column > content_start(state) && state.column + shown_width > w) {
         if (break_line(state, sink) != 0) return -1;
     }
     const char *style = state.boring ? "" : style_link_text(&state);

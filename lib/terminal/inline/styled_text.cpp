@@ -60,7 +60,7 @@ int phrase_word(RenderState &state, const Sink *sink, const char *style, const c
         }
         std::size_t n = fit_prefix(word + pos, length - pos, budget);
         if (n == 0) {
-            if (state.column > prefix_column(state)) {
+            if (state.column > content_start(state)) {
                 if (break_line(state, sink) != 0) return -1;
                 continue;
             }
@@ -144,7 +144,7 @@ int word_style_check(RenderState &state, const Sink *sink, uint8_t c, bool &cons
             if (!state.pending_space) {
                 if (state.wrap_limit >= 1 && state.column >= 1 &&
                     state.column + chars + 1 > state.wrap_limit &&
-                    state.column != prefix_column(state)) {
+                    state.column != content_start(state)) {
                     if (break_line(state, sink) != 0) return -1;
                 }
             } else if (resolve_owed_space(state, sink, chars + 1) != 0) {
@@ -273,7 +273,7 @@ int write_cut_unit(RenderState &state, const Sink *sink, const UnitPart *parts, 
         if (state.wrap_limit <= 0) budget = static_cast<int>(text.length);
         std::size_t n = budget > 0 ? fit_prefix(text.data + pos, text.length - pos, budget) : 0;
         if (n == 0) {
-            if (state.column > prefix_column(state)) {
+            if (state.column > content_start(state)) {
                 if (break_line(state, sink) != 0) return -1;
                 continue;
             }
@@ -292,7 +292,7 @@ int write_unit(RenderState &state, const Sink *sink, const UnitPart *parts, int 
         width += text_width(parts[i].piece->text + parts[i].start, parts[i].end - parts[i].start);
     }
     if (state.wrap_limit > 0 && state.column + width > state.wrap_limit) {
-        if (state.column > prefix_column(state)) {
+        if (state.column > content_start(state)) {
             if (break_line(state, sink) != 0) return -1;
         }
         const int room = state.wrap_limit - state.column;

@@ -27,6 +27,14 @@ int append_byte(RenderState &state, ByteBuffer &buffer, uint8_t byte) {
     return append(state, buffer, &byte, 1);
 }
 
+int content_start(const RenderState &state) {
+    int start = prefix_column(state);
+    if (state.format == FORMAT_ANSI && state.margin_left > 0 && !state.margin_pending) {
+        start += state.margin_left;
+    }
+    return start;
+}
+
 void clear_word(RenderState &state) {
     state.word_length = 0;
     state.word_chars = 0;

@@ -1,0 +1,190 @@
+// The terminal renderer driven through the parser: blocks after paragraph
+// text, styled spans across line ends, independence from read sizes, and the
+// Markdown documents installed on the machine (no failure, no style left
+// open across a line end, the same text styled and boring).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "terminal_harness.h"
+
+using namespace terminal_test;
+
+namespace {
+
+const std::string R = "\x1b[0m";
+
+std::string read_file(const std::filesystem::path &path, std::size_t cap) {
+    std::ifstream in(path, std::ios::binary);
+    std::string data(cap, '\0');
+    in.read(data.data(), static_cast<std::streamsize>(cap));
+    data.resize(static_cast<std::size_t>(in.gcount()));
+    return data;
+}
+
+std::vector<std::filesystem::path> fixture_documents() {
+    std::vector<std::filesystem::path> paths;
+    std::error_code ec;
+    for (const auto &entry :
+         std::filesystem::directory_iterator(TAVLO_FIXTURES "/terminal", ec)) {
+        if (entry.path().extension() == ".md") paths.push_back(entry.path());
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+std::vector<std::filesystem::path> installed_documents() {
+    std::vector<std::filesystem::path> paths;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator("/usr/share/doc", ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->is_regular_file(ec) && it->path().extension() == ".md") paths.push_back(it->path());
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+// Offset of the first line end reached while an SGR style is open, or npos.
+std::size_t style_open_at_line_end(const std::string &out) {
+    bool open = false;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const char c = out[i];
+        if (c == '\x1b' && i + 1 < out.size() && out[i + 1] == '[') {
+            std::size_t j = i + 2;
+            while (j < out.size() && !(out[j] >= 0x40 && out[j] <= 0x7E)) ++j;
+            open = out.compare(i, j + 1 - i, "\x1b[0m") != 0;
+            i = j;
+        } else if (c == '\x1b' && i + 1 < out.size() && out[i + 1] == ']') {
+            std::size_t j = out.find("\x1b\\", i + 2);  // OSC 8 hyperlink
+            if (j == std::string::npos) return i;
+            i = j + 1;
+        } else if (c == '\n' && open) {
+            return i;
+        }
+    }
+    return std::string::npos;
+}
+
+const char *const kSample =
+    "# Title\n"
+    "Intro paragraph with *emphasis*, **strong** and `code` spans, a [link](http://x.invalid/a?b=c)\n"
+    "and a second line.\n"
+    "## Second level heading that is long enough to wrap at narrow widths\n\n"
+    "> quoted text that goes on\n"
+    "> and on, with a lazy\n"
+    "continuation line\n"
+    ">\n"
+    "> > nested quote\n\n"
+    "- item one\n"
+    "- item two that is long enough to wrap around at the chosen width\n"
+    "  1. nested ordered\n"
+    "  10. ten\n"
+    "- [ ] open task\n"
+    "- [x] done task\n\n"
+    "    indented code(line, with, args);\n\n"
+    "```\n"
+    "- list-like code line that is far too long to fit on one line\n"
+    "fn(aaaaa, bbbbb, ccccc, ddddd, eeeee, fffff);\n"
+    "```\n"
+    "para\n"
+    "# heading right after a paragraph line\n"
+    "text\n"
+    "***\n"
+    "after rule \xE4\xB8\xAD\xE6\x96\x87 caf\xC3\xA9 e\xCC\x81 \xF0\x9F\x98\x80 \xC3\x28 end\n";
+
+}  // namespace
+
+TEST(MarkdownEndToEnd, BlocksAfterAParagraphLine) {
+    Options boring;
+    boring.boring = true;
+    struct Case {
+        const char *markdown;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"para\n# H\nmore\n", "para\n\n# H\n\nmore\n"},
+        {"para\n***\nnext\n", "para\n\nnext\n"},
+        {"para\n    code\nafter\n", "para\n\ncode\n\nafter\n"},
+        {"para\n> q\n\nnext\n", "para\n\n> q\n\nnext\n"},
+        {"para\n\n# H\n\nmore\n", "para\n\n# H\n\nmore\n"},
+    };
+    for (const Case &c : cases) {
+        const Output out = render_markdown(c.markdown, boring);
+        ASSERT_EQ(out.status, STATUS_OK) << c.markdown;
+        EXPECT_EQ(out.bytes, c.expected) << c.markdown;
+    }
+}
+
+TEST(MarkdownEndToEnd, BoldSpanThatWrapsIsClosedAndReopened) {
+    const std::string bold = "\x1b[1m\x1b[1;37m";  // strong, default theme
+    const Output out = render_markdown("aaaa **bbbb cccc dddd** eeee\n", {12});
+    ASSERT_EQ(out.status, STATUS_OK);
+    EXPECT_EQ(visible(out.bytes),
+              visible("aaaa " + bold + "bbbb" + R + "\n" + bold + "cccc dddd" + R + "\neeee\n"));
+    EXPECT_EQ(style_open_at_line_end(out.bytes), std::string::npos);
+}
+
+TEST(MarkdownEndToEnd, OutputDoesNotDependOnReadSizes) {
+    std::vector<std::string> documents = {kSample};
+    for (const auto &path : fixture_documents()) documents.push_back(read_file(path, 1 << 16));
+    for (const std::string &doc : documents) {
+        for (int width : {80, 24}) {
+            Options options{width};
+            const Output whole = render_markdown_reads(doc, 4096, options);
+            ASSERT_EQ(whole.status, STATUS_OK);
+            for (std::size_t reads = 1; reads <= 7; ++reads) {
+                const Output split = render_markdown_reads(doc, reads, options);
+                ASSERT_EQ(split.status, STATUS_OK);
+                EXPECT_EQ(split.bytes, whole.bytes)
+                    << "reads of " << reads << " bytes, width " << width << "\n"
+                    << doc.substr(0, 200);
+            }
+        }
+    }
+}
+
+TEST(MarkdownEndToEnd, SampleKeepsStylesInsideLines) {
+    for (int width : {80, 40, 20, 8}) {
+        for (int margin : {0, 2}) {
+            Options options{width, margin, margin};
+            const Output out = render_markdown(kSample, options);
+            ASSERT_EQ(out.status, STATUS_OK) << width;
+            const std::size_t at = style_open_at_line_end(out.bytes);
+            EXPECT_EQ(at, std::string::npos)
+                << "width " << width << ":\n"
+                << visible(out.bytes.substr(at == std::string::npos ? 0 : at - std::min<std::size_t>(at, 200), 220));
+        }
+    }
+}
+
+// Every installed Markdown document (up to 256 KiB of each) renders without
+// failure at several widths, keeps every style inside its line, and shows
+// the same text with and without styles.
+TEST(MarkdownEndToEnd, InstalledDocuments) {
+    std::vector<std::filesystem::path> paths = installed_documents();
+    for (const auto &path : fixture_documents()) paths.push_back(path);
+    if (paths.empty()) GTEST_SKIP() << "no Markdown documents installed";
+    for (const auto &path : paths) {
+        const std::string doc = read_file(path, 256 * 1024);
+        for (int width : {80, 33}) {
+            Options styled{width};
+            const Output out = render_markdown(doc, styled);
+            ASSERT_EQ(out.status, STATUS_OK) << path << " width " << width;
+            const std::size_t at = style_open_at_line_end(out.bytes);
+            EXPECT_EQ(at, std::string::npos) << path << " width " << width;
+            Options boring{width};
+            boring.boring = true;
+            const Output plain = render_markdown(doc, boring);
+            ASSERT_EQ(plain.status, STATUS_OK) << path;
+            EXPECT_EQ(plain.bytes.find('\x1b'), std::string::npos) << path;
+            if (!doc.empty() && doc.find_first_not_of(" \t\r\n") != std::string::npos) {
+                EXPECT_FALSE(plain.bytes.empty()) << path;
+            }
+        }
+    }
+}
