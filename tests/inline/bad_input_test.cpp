@@ -63,3 +63,54 @@ TEST(UnmatchedRuns, MixedOpenersComeOutAsTyped) {
 
 }  // namespace
 }  // namespace tavlo::test
+
+namespace tavlo::test {
+namespace {
+
+struct FailingSink {
+    int writes_left;
+    static int write(void *user, const void *, size_t) {
+        auto *self = static_cast<FailingSink *>(user);
+        return self->writes_left-- > 0 ? 0 : -1;
+    }
+};
+
+TEST(FailedWrites, StopCleanlyAtEveryWrite) {
+    const std::string text =
+        "x *a b **c** d* [e *f*](g) ([h](i)). <http://j.invalid/k>, `l m`; n&amp;o &nbsp; p_q "
+        "**r [s](#t) u** <v@w.invalid> `x";
+    for (bool osc8 : {false, true}) {
+        for (int limit = 0; limit < 60; ++limit) {
+            RendererOptions options;
+            renderer_options_defaults(&options);
+            options.width = 12;
+            options.osc8 = osc8;
+            Renderer *renderer = nullptr;
+            ASSERT_EQ(create_renderer(FORMAT_ANSI, &options, &renderer), 0);
+            FailingSink failing{limit};
+            Sink sink{&failing, FailingSink::write};
+            Status status = 0;
+            for (char c : text) {
+                token tok{c == ' ' ? TOKEN_SPACE : TOKEN_TEXT, &c, 1, 0};
+                status = renderer->write_token(renderer, &tok, &sink);
+                if (status != 0) break;
+            }
+            if (status == 0) {
+                token end{TOKEN_PARAGRAPH_END, nullptr, 0, 0};
+                status = renderer->write_token(renderer, &end, &sink);
+            }
+            if (status == 0) status = renderer->finish(renderer, &sink);
+            if (failing.writes_left < 0) {
+                EXPECT_EQ(status, STATUS_IO_ERROR) << limit;
+            }
+            // The renderer stays usable after a failure.
+            char *out = nullptr;
+            EXPECT_EQ(renderer->render_cstr(renderer, "*a* [b](c)", &out), 0);
+            if (out != nullptr) renderer->free_string(renderer, out);
+            renderer->destroy(renderer);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tavlo::test

@@ -173,3 +173,23 @@ TEST(AutolinkLayout, TrailingPunctuationStaysWithTheAddress) {
 
 }  // namespace
 }  // namespace tavlo::test
+
+namespace tavlo::test {
+namespace {
+
+TEST(AutolinkLayout, NoEmptyQuoteLineBeforeAnAddressWithAMargin) {
+    RenderSetup setup;
+    setup.width = 24;
+    setup.margin_left = 2;
+    const std::string out =
+        render_markdown("> quoted text here. Also <http://auto.invalid/x>.\n", setup);
+    const auto lines = visible_lines(out);
+    ASSERT_FALSE(lines.empty());
+    for (const auto &line : lines) {
+        EXPECT_NE(line, "  > ") << show_escapes(out);
+    }
+    EXPECT_EQ(lines.back(), "  > http://auto.invalid/x.");
+}
+
+}  // namespace
+}  // namespace tavlo::test
