@@ -181,34 +181,54 @@ void advance_column(RenderState &state, const char *bytes, std::size_t length) {
     }
 }
 
-int put_run(RenderState &state, const Sink *sink, const char *bytes, std::size_t length) {
-    if (length == 0) return 0;
-    if (bytes[0] != '\n' && write_margin(state, sink) != 0) return -1;
+namespace {
+
+// put_run, optionally preceded by one plain space that the caller has
+// checked needs no style piece: the bytes are those of the space written
+// alone followed by the run, in one write.
+int put_run_with(RenderState &state, const Sink *sink, const char *bytes, std::size_t length,
+                 bool lead_space) {
+    if (length == 0) return lead_space ? write_plain_space(state, sink) : 0;
+    if ((lead_space || bytes[0] != '\n') && write_margin(state, sink) != 0) return -1;
+    if (lead_space) {
+        state.column += 1;
+        state.last_byte = ' ';
+        state.space_written = 1;
+    }
     if (state.boring) {
         state.heading_restyle = 0;
         state.pending_style = nullptr;
         state.reset_needed = 0;
         state.closing_style = nullptr;
-        if (emit_bytes(&state, sink, bytes, length) != 0) return -1;
+        int rc = 0;
+        if (lead_space) {
+            rc = scratch_clear(state) | scratch_append(state, " ", 1) |
+                 scratch_append(state, bytes, length);
+            if (rc == 0) rc = scratch_flush(state, sink);
+        } else {
+            rc = emit_bytes(&state, sink, bytes, length);
+        }
+        if (rc != 0) return -1;
         advance_column(state, bytes, length);
         return 0;
     }
     const char *quote_style = quote_text_style_in_force(state);
-    if (quote_style != nullptr && bytes[0] == ' ') {
+    if (!lead_space && quote_style != nullptr && bytes[0] == ' ') {
         // The separator after a quote marker stays outside the quote_text style.
         const int prefix = prefix_column(state);
         if (state.column == prefix || state.column == prefix - 1) {
             if (write_plain_space(state, sink) != 0) return -1;
-            return put_run(state, sink, bytes + 1, length - 1);
+            return put_run_with(state, sink, bytes + 1, length - 1, false);
         }
     }
     const bool with_quote = quote_style != nullptr && bytes[0] != ' ';
-    const bool chunk = state.reset_needed || state.heading_restyle ||
+    const bool chunk = lead_space || state.reset_needed || state.heading_restyle ||
                        state.pending_style != nullptr || with_quote;
     if (!chunk) {
         if (emit_bytes(&state, sink, bytes, length) != 0) return -1;
     } else {
         int rc = scratch_clear(state);
+        if (lead_space) rc |= scratch_append(state, " ", 1);
         if (state.reset_needed) {
             rc |= scratch_append(state, kStyleReset, kStyleResetLength);
             state.quote_text_on = 0;
@@ -232,6 +252,19 @@ int put_run(RenderState &state, const Sink *sink, const char *bytes, std::size_t
     if (with_quote) state.quote_text_on = 1;
     advance_column(state, bytes, length);
     return 0;
+}
+
+}  // namespace
+
+int put_run(RenderState &state, const Sink *sink, const char *bytes, std::size_t length) {
+    return put_run_with(state, sink, bytes, length, false);
+}
+
+int put_run_after_space(RenderState &state, const Sink *sink, const char *bytes,
+                        std::size_t length, std::size_t split) {
+    if (split == 0 || split >= length) return put_run_with(state, sink, bytes, length, true);
+    if (put_run_with(state, sink, bytes, split, true) != 0) return -1;
+    return put_run(state, sink, bytes + split, length - split);
 }
 
 int put_char(RenderState &state, const Sink *sink, uint8_t byte) {

@@ -43,6 +43,11 @@ int put_char(RenderState &state, const Sink *sink, uint8_t byte);
 // put_run in two runs, split after byte offset `split` (0: one run).
 int put_run_split(RenderState &state, const Sink *sink, const char *bytes, std::size_t length,
                   std::size_t split);
+// One plain space followed by put_run_split, in one write. For a space that
+// needs no style piece of its own (no reset, restyle or pending style owed):
+// the bytes equal those of the space written alone followed by the run.
+int put_run_after_space(RenderState &state, const Sink *sink, const char *bytes,
+                        std::size_t length, std::size_t split);
 
 int end_line(RenderState &state, const Sink *sink);
 int commit_and_end_line(RenderState &state, const Sink *sink);

@@ -89,6 +89,26 @@ bool is_url_like_long(const char *bytes, std::size_t length) {
            (length > 3 && starts_with(bytes, length, "www."));
 }
 
+// A word written whole is sent as two runs after the first ":" between two
+// digits, or, for a URL-like word, after its first "?" (0: one run).
+std::size_t plain_word_split(const char *word, std::size_t length) {
+    std::size_t split = split_after_time_colon(word, length);
+    if (split == 0 && (is_url_like(word, length) || starts_with(word, length, "//"))) {
+        split = split_after_question(word, length);
+    }
+    return split;
+}
+
+// The owed space before a word that fits is a bare " " (no style piece of its
+// own) and the word is written plainly by put_run.
+bool space_joins_word(const RenderState &state, const char *closing) {
+    if (state.word_style != nullptr && state.word_style_split) return false;
+    if (state.boring) return true;
+    if (closing != nullptr) return false;
+    if (state.in_heading && state.heading_span_ended) return false;
+    return !state.reset_needed && state.pending_style == nullptr && !state.heading_restyle;
+}
+
 // Writes the owed space (step 5 of commit_word); `plain` is the owed space's
 // plain flag, already cleared from the state.
 int write_owed_space(RenderState &state, const Sink *sink, bool plain) {
@@ -201,11 +221,7 @@ int write_word(RenderState &state, const Sink *sink, const char *closing) {
         }
         return 0;
     }
-    std::size_t split = split_after_time_colon(word, length);
-    if (split == 0 && (is_url_like(word, length) || starts_with(word, length, "//"))) {
-        split = split_after_question(word, length);
-    }
-    return put_run_split(state, sink, word, length, split);
+    return put_run_split(state, sink, word, length, plain_word_split(word, length));
 }
 
 // An owed space against the next `next_columns` columns: written, or replaced
@@ -290,6 +306,7 @@ int commit_word(RenderState &state, const Sink *sink, int reserve) {
     const int c = state.column;
     const auto k = static_cast<int64_t>(state.word_chars);
     bool space = false;
+    bool fits_after_space = false;
     const bool plain = state.pending_space_plain != 0;
     if (W <= 0 || c <= 0) {
         space = state.pending_space != 0;
@@ -304,6 +321,7 @@ int commit_word(RenderState &state, const Sink *sink, int reserve) {
         state.pending_space_plain = 0;
         if (c + 1 + reserve + k <= W) {
             space = true;
+            fits_after_space = true;
         } else if (is_url_like(state.word_bytes, state.word_length) &&
                    std::memchr(state.word_bytes, '<', state.word_length) == nullptr &&
                    W - c - 1 > 0 &&
@@ -313,6 +331,15 @@ int commit_word(RenderState &state, const Sink *sink, int reserve) {
             goto failed;
         }
     }
+    if (fits_after_space && space_joins_word(state, closing)) {
+        // Common path: the space and the word that fits go out as one write.
+        state.word_per_char = has_high_byte(state.word_bytes, state.word_length) ? 1 : 0;
+        if (put_run_after_space(state, sink, state.word_bytes, state.word_length,
+                                plain_word_split(state.word_bytes, state.word_length)) != 0) {
+            goto failed;
+        }
+        goto written;
+    }
     if (space && write_owed_space(state, sink, plain) != 0) goto failed;
     if (state.in_heading && state.heading_span_ended && !state.boring) {
         state.reset_needed = 1;
@@ -321,6 +348,7 @@ int commit_word(RenderState &state, const Sink *sink, int reserve) {
     }
     state.word_per_char = has_high_byte(state.word_bytes, state.word_length) ? 1 : 0;
     if (write_word(state, sink, closing) != 0) goto failed;
+written:
 
     state.word_per_char = 0;
     state.word_length = 0;
