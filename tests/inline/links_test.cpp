@@ -143,6 +143,11 @@ TEST(LinkLayout, LinkTextWrapsLikeEmphasis) {
     }
 }
 
+TEST(LinkLayout, LinkTextBreaksAfterTheSchemeColon) {
+    EXPECT_EQ(lines_at("aaaa bbbb [see http://host.invalid/path](u) x", 20),
+              (std::vector<std::string>{"aaaa bbbb see http:", "//host.invalid/path", "(u) x"}));
+}
+
 struct AutolinkCase {
     int width;
     std::vector<std::string> lines;

@@ -3,6 +3,7 @@
 // into lines, and link text.
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "core/render_state.h"
 #include "core/scratch_buffer.h"
@@ -94,8 +95,18 @@ int write_phrase(RenderState &state, const Sink *sink, const char *style, const 
         const char *word = text + pos;
         const std::size_t word_length = end - pos;
         bool styled = first;
+        // Link text holding "://" may break after its colon.
+        std::size_t head = word_length;
+        if (fill_lines && state.wrap_limit > 0) {
+            const std::string_view w(word, word_length);
+            const std::size_t scheme = w.find("://");
+            if (scheme != std::string_view::npos && scheme > 0 &&
+                text_width(word + scheme + 1, word_length - scheme - 1) <= state.wrap_limit) {
+                head = scheme + 1;
+            }
+        }
         if (!first) {
-            const int width = text_width(word, word_length);
+            const int width = text_width(word, head);
             if (state.wrap_limit >= 1 && state.column >= 1 &&
                 state.column + 1 + width > state.wrap_limit) {
                 if (break_line(state, sink) != 0) return -1;
@@ -105,8 +116,22 @@ int write_phrase(RenderState &state, const Sink *sink, const char *style, const 
                 if (put_char(state, sink, ' ') != 0) return -1;
             }
         }
-        if (phrase_word(state, sink, style, word, word_length, styled, fill_lines) != 0) return -1;
+        if (phrase_word(state, sink, style, word, head, styled, fill_lines) != 0) return -1;
         if (!state.boring && !is_empty_style(style)) state.active_style = style;
+        if (head < word_length) {
+            const char *tail = word + head;
+            const std::size_t tail_length = word_length - head;
+            bool restyle = false;
+            if (state.column > content_start(state) &&
+                state.column + text_width(tail, tail_length) > state.wrap_limit) {
+                if (break_line(state, sink) != 0) return -1;
+                restyle = true;
+            }
+            if (phrase_word(state, sink, style, tail, tail_length, restyle, fill_lines) != 0) {
+                return -1;
+            }
+            if (!state.boring && !is_empty_style(style)) state.active_style = style;
+        }
         first = false;
         pos = end;
     }
