@@ -148,6 +148,31 @@ TEST(LinkLayout, LinkTextBreaksAfterTheSchemeColon) {
               (std::vector<std::string>{"aaaa bbbb see http:", "//host.invalid/path", "(u) x"}));
 }
 
+TEST(LinkLayout, AnchorAndParenthesisedSuffixes) {
+    EXPECT_EQ(lines_at("aaaa [tt](#uu) bb", 12),
+              (std::vector<std::string>{"aaaa tt", "(#uu) bb"}));
+    // An anchor wider than the line still goes whole to a line of its own.
+    EXPECT_EQ(lines_at("aaaa [tt](#uuuuuuuuuuuu) bb", 12),
+              (std::vector<std::string>{"aaaa tt", "(#uuuuuuuuuuuu)", "bb"}));
+    // Inside parentheses the suffix and the outer ")" move down together.
+    EXPECT_EQ(lines_at("aaaa ([tt](uuuuuuuu)) bb", 14),
+              (std::vector<std::string>{"aaaa (tt", "(uuuuuuuu)) bb"}));
+    EXPECT_EQ(lines_at("aaaa ([tt](uuuuuuuu)) bb", 12),
+              (std::vector<std::string>{"aaaa (tt", "(uuuuuuuu))", "bb"}));
+    EXPECT_EQ(lines_at("aaaa ([tt](uuuuuuuu)) bb", 30),
+              (std::vector<std::string>{"aaaa (tt (uuuuuuuu)) bb"}));
+}
+
+TEST(HtmlBranch, LinksAreHyperlinksAndCodeSpansStayWhole) {
+    RenderSetup setup;
+    setup.html_branch = true;
+    setup.width = 10;
+    EXPECT_EQ(trim_final_newline(render_paragraph("[a](u)", setup)),
+              std::string("\x1b]8;;u\x1b\\") + style::link_text + "a\x1b]8;;\x1b\\\x1b[0m");
+    const std::string out = render_paragraph("`aaaaaaaaaaaaaaaaaaaa`", setup);
+    EXPECT_EQ(visible_text(trim_final_newline(out)), "aaaaaaaaaaaaaaaaaaaa");
+}
+
 struct AutolinkCase {
     int width;
     std::vector<std::string> lines;
