@@ -32,6 +32,7 @@ struct Session {
         EXPECT_EQ(create_renderer(setup.format, &options, &renderer), 0);
         if (renderer != nullptr) {
             EXPECT_EQ(begin(renderer, &sink), 0);
+            if (setup.no_wrap) renderer->state->wrap_limit = 0;
             if (setup.html_branch) {
                 renderer->state->format = FORMAT_HTML;
                 html_branch = true;

@@ -24,6 +24,8 @@ struct RenderSetup {
     // runs its HTML branches, and the raw bytes are seen before any
     // translation.
     bool html_branch = false;
+    // No wrapping at all (wrap_limit 0), as the HTML translation runs it.
+    bool no_wrap = false;
 };
 
 // Renders one paragraph of inline text. Hard breaks ("\x01") become

@@ -173,6 +173,24 @@ TEST(HtmlBranch, LinksAreHyperlinksAndCodeSpansStayWhole) {
     EXPECT_EQ(visible_text(trim_final_newline(out)), "aaaaaaaaaaaaaaaaaaaa");
 }
 
+TEST(NoWrapping, NothingIsBrokenAndEveryPieceKeepsItsStyle) {
+    RenderSetup setup;
+    setup.no_wrap = true;
+    const std::string text =
+        "aaaa *bbbb cccc dddd* [eeee ffff](uuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuu). `gggg hhhh iiii` "
+        "<http://jjjj.invalid/kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk> llll";
+    const std::string out = render_paragraph(text, setup);
+    EXPECT_EQ(visible_lines(out).size(), 1u) << show_escapes(out);
+    EXPECT_EQ(sgr_runs(trim_final_newline(out)),
+              (std::vector<SgrRun>{plain("aaaa "), em("bbbb cccc dddd"), plain(" "),
+                                   link("eeee ffff"), plain(" ("),
+                                   url("uuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuu"), plain("). "),
+                                   code("gggg hhhh iiii"), plain(" "),
+                                   link("http://jjjj.invalid/"
+                                        "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk"),
+                                   plain(" llll")}));
+}
+
 struct AutolinkCase {
     int width;
     std::vector<std::string> lines;
