@@ -145,8 +145,8 @@ TEST(NoTextLost, InstalledMarkdownDocuments) {
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
         if (it->is_regular_file(ec) && it->path().extension() == ".md") files.push_back(it->path());
     }
-    if (files.empty()) GTEST_SKIP() << "no Markdown documents installed";
     std::sort(files.begin(), files.end());
+    files.insert(files.begin(), std::filesystem::path(TAVLO_FIXTURES) / "inline" / "constructs.md");
     RenderSetup setup;
     setup.boring = true;
     setup.width = 10000;
