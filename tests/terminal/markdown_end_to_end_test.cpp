@@ -129,6 +129,33 @@ TEST(MarkdownEndToEnd, BoldSpanThatWrapsIsClosedAndReopened) {
     EXPECT_EQ(style_open_at_line_end(out.bytes), std::string::npos);
 }
 
+TEST(MarkdownEndToEnd, LongWordsAreCutAtTheirBreakPoints) {
+    struct Case {
+        const char *markdown;
+        int width;
+        const char *expected;
+    };
+    const Case cases[] = {
+        // The scheme and its colon stay; the path breaks after its last "/"
+        // that fits.
+        {"see https://example.invalid/aaaa/bbbb/cccc/dddd?q=1&r=2222222\n", 30,
+         "see https:\n//example.invalid/aaaa/bbbb/\ncccc/dddd?q=1&r=2222222\n"},
+        // A closing quote never moves down alone.
+        {"abcdefghij\"\n", 10, "abcdefghi\nj\"\n"},
+        // A word longer than the line is cut by width, wide characters
+        // included.
+        {"\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD" "a x\n", 2,
+         "\xE4\xB8\xAD\n\xE4\xB8\xAD\n\xE4\xB8\xAD\n\xE4\xB8\xAD\n" "a\nx\n"},
+    };
+    for (const Case &c : cases) {
+        Options boring{c.width};
+        boring.boring = true;
+        const Output out = render_markdown(c.markdown, boring);
+        ASSERT_EQ(out.status, STATUS_OK);
+        EXPECT_EQ(out.bytes, c.expected) << c.markdown;
+    }
+}
+
 TEST(MarkdownEndToEnd, OutputDoesNotDependOnReadSizes) {
     std::vector<std::string> documents = {kSample};
     for (const auto &path : fixture_documents()) documents.push_back(read_file(path, 1 << 16));
