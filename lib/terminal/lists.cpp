@@ -137,6 +137,9 @@ int item_end(RenderState &state, const Sink *sink) {
     if (commit_word(state, sink, 0) != 0) return -1;
     state.in_list_item = 0;
     state.item_blank_line = 0;
+    // A space dropped after the item's last hard break belongs to this item;
+    // the next item's task box keeps its separating space.
+    state.drop_next_space = 0;
     if (state.quote_closed_open_line) {
         if (state.quote_indent > 0 && state.hang_indent > 0 && !state.hang_after_quote) {
             state.blank_quote_indent = std::max(state.hang_indent, 4);

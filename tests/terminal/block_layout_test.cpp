@@ -191,6 +191,12 @@ TEST(BlockLayout, ListItems) {
          tok(TOKEN_LIST_ITEM, "-") + text("a") + tok(TOKEN_LINE_BREAK) + tok(TOKEN_TEXT, "  b") +
              tok(TOKEN_LINE_BREAK, -1) + tok(TOKEN_ITEM_END),
          {}, D + "-" + R + " a\n  b\n", "- a\n  b\n"},
+        {"task item after an item that ended with line breaks keeps its space",
+         tok(TOKEN_LIST_ITEM, "1.") + text("a") + tok(TOKEN_LINE_BREAK, -1) +
+             tok(TOKEN_LINE_BREAK) + tok(TOKEN_LINE_BREAK) + tok(TOKEN_ITEM_END) +
+             tok(TOKEN_LIST_ITEM, "-") + tok(TOKEN_TASK_OPEN) + text(" t") +
+             tok(TOKEN_LINE_BREAK, -1) + tok(TOKEN_ITEM_END),
+         {}, D + "1." + R + " a\n\n" + D + "-" + R + " [ ] t\n", "1. a\n\n- [ ] t\n"},
         {"item in a quote",
          tok(TOKEN_QUOTE_START) + item("-", "a", 1) + tok(TOKEN_QUOTE_END), {},
          M + " " + D + "-" + R + " a\n", "> - a\n"},
