@@ -273,6 +273,12 @@ int code_start(RenderState &state, const Sink *sink) {
     if (flush_code_line(state, sink) != 0) return -1;
     if (finish_inline(state, sink) != 0) return -1;
     if (end_open_paragraph(state, sink, true) != 0) return -1;
+    if (state.in_list_item) {
+        // A code block inside an item starts below the item's text.
+        if (write_pending_marker(state, sink) != 0) return -1;
+        if (commit_word(state, sink, 0) != 0) return -1;
+        if (state.column > 0 && end_line(state, sink) != 0) return -1;
+    }
     if (separate_block(state, sink) != 0) return -1;
     reset_code_lead(state);
     state.in_code_block = 1;

@@ -266,6 +266,15 @@ TEST(BlockLayout, BlocksAfterParagraphTextStartOnTheirOwnLine) {
              tok(TOKEN_QUOTE_END),
          {}, M + " a\n" + M + "\n" + M + " \x1b[1;32m# " + R + "\x1b[1;32mH" + R + "\n",
          "> a\n>\n> # H\n"},
+        {"code block inside an item after its text",
+         tok(TOKEN_LIST_ITEM, "-") + text("d") + tok(TOKEN_LINE_BREAK, -1) + code_block("x") +
+             tok(TOKEN_ITEM_END),
+         {}, "\x1b[36m-" + R + " d\n  " + C + "x" + R + "\n", "- d\n  x\n"},
+        {"item inside a quote after quoted text",
+         tok(TOKEN_QUOTE_START) + text("q") + tok(TOKEN_QUOTE_END) + tok(TOKEN_QUOTE_START) +
+             tok(TOKEN_LIST_ITEM, "-", 1) + text("f") + tok(TOKEN_LINE_BREAK, -1) +
+             tok(TOKEN_QUOTE_END) + tok(TOKEN_ITEM_END),
+         {}, M + " q\n" + M + "\n" + M + " \x1b[36m-" + R + " f\n", "> q\n>\n> - f\n"},
         {"rule inside a quote after quoted text",
          tok(TOKEN_QUOTE_START) + text("a") + tok(TOKEN_QUOTE_END) + tok(TOKEN_QUOTE_START) +
              tok(TOKEN_RULE) + tok(TOKEN_QUOTE_END) + tok(TOKEN_QUOTE_START) + text("b") +
