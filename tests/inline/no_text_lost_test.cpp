@@ -73,6 +73,51 @@ TEST(TokenBoundaries, AnySplitGivesTheSameBytes) {
     }
 }
 
+std::string alnum_of(std::string_view text);
+std::string without_references(std::string text, bool drop_info);
+std::size_t subsequence_mismatch(const std::string &part, const std::string &whole);
+
+TEST(TokenBoundaries, RandomMarkupGivesTheSameBytesForAnySplit) {
+    std::mt19937 random(2024);
+    const std::vector<std::string> alphabet = {
+        "a", "b", " ", "c", "*", "_", "`", "[", "]", "(", ")", "<", ">", "&", ";", "\\", "!",
+        ".", ",", ":", "#", "@", "/", "\"", "'", "x", "?", "Y", "\t", "\n", "amp", "nbsp",
+        "://", "\xE2\x80\x9D", "\xE2\x80\x94", "\xC3\xA9", "\xE4\xB8\xAD"};
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        const std::size_t length = 1 + random() % 40;
+        for (std::size_t i = 0; i < length; ++i) text += alphabet[random() % alphabet.size()];
+        // A paragraph never starts with a blank (the block layer drops it).
+        text.erase(0, text.find_first_not_of(" \n\t"));
+        if (text.empty()) continue;
+        RenderSetup setup;
+        setup.width = 4 + static_cast<int>(random() % 20);
+        setup.osc8 = random() % 2 == 0;
+        setup.boring = random() % 4 == 0;
+        const std::string whole = render_paragraph(text, setup);
+        const std::string bytewise = render_paragraph(text, setup, Split::per_byte);
+        std::vector<std::size_t> cuts;
+        for (std::size_t i = 1; i < text.size(); ++i) {
+            if (random() % 4 == 0) cuts.push_back(i);
+        }
+        ASSERT_EQ(render_split(text, setup, cuts), whole) << "\"" << show_escapes(text) << "\"";
+        if (setup.boring && !setup.osc8) {
+            // Markup consumes only punctuation: every letter and digit stays.
+            RenderSetup wide = setup;
+            wide.width = 10000;
+            // (A reference inside a code span stays as written.)
+            const std::string got = alnum_of(render_paragraph(text, wide));
+            ASSERT_EQ(subsequence_mismatch(alnum_of(without_references(text, false)), got),
+                      std::string::npos)
+                << "\"" << show_escapes(text) << "\"";
+            ASSERT_EQ(subsequence_mismatch(got, alnum_of(text)), std::string::npos)
+                << "\"" << show_escapes(text) << "\"";
+        }
+        ASSERT_EQ(bytewise, whole) << "\"" << text << "\" width " << setup.width << " osc8 "
+                                   << setup.osc8 << " boring " << setup.boring;
+    }
+}
+
 TEST(TokenBoundaries, NoLineIsWiderThanTheWidthForWrappableText) {
     // Words here are all shorter than the width: nothing may overflow.
     for (int width : {8, 10, 12, 16}) {
