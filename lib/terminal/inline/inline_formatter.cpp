@@ -137,6 +137,10 @@ int scan_byte(RenderState &state, const Sink *sink, uint8_t c) {
         if (resolve_break(state, sink, c, consumed) != 0) return -1;
         if (consumed) return 0;
     }
+    if (state.url_suffix_pending && state.scan_state != ScanState::plain &&
+        resolve_url_suffix(state, sink, c) != 0) {
+        return -1;
+    }
     switch (state.scan_state) {
         case ScanState::plain:
             return plain_byte(state, sink, c);
