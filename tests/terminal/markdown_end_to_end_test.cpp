@@ -179,6 +179,7 @@ TEST(MarkdownEndToEnd, SampleKeepsStylesInsideLines) {
     for (int width : {80, 40, 20, 8}) {
         for (int margin : {0, 2}) {
             Options options{width, margin, margin};
+            options.theme = margin == 0 ? nullptr : "dracula";  // a quote_text style
             const Output out = render_markdown(kSample, options);
             ASSERT_EQ(out.status, STATUS_OK) << width;
             const std::size_t at = style_open_at_line_end(out.bytes);
@@ -200,6 +201,11 @@ TEST(MarkdownEndToEnd, InstalledDocuments) {
         const std::string doc = read_file(path, 256 * 1024);
         for (int width : {80, 33}) {
             Options styled{width};
+            if (width == 33) {
+                styled.margin_left = 2;
+                styled.margin_right = 1;
+                styled.theme = "dracula";  // a theme with a quote_text style
+            }
             const Output out = render_markdown(doc, styled);
             ASSERT_EQ(out.status, STATUS_OK) << path << " width " << width;
             const std::size_t at = style_open_at_line_end(out.bytes);
