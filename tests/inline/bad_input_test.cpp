@@ -2,6 +2,7 @@
 // of them are handled in one pass.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "inline_cases.h"
@@ -110,6 +111,53 @@ TEST(FailedWrites, StopCleanlyAtEveryWrite) {
             renderer->destroy(renderer);
         }
     }
+}
+
+}  // namespace
+}  // namespace tavlo::test
+
+namespace tavlo::test {
+namespace {
+
+struct LimitedMemory {
+    int allocations_left;
+    static void *allocate(void *user, size_t size) {
+        auto *self = static_cast<LimitedMemory *>(user);
+        if (self->allocations_left-- <= 0) return nullptr;
+        return std::malloc(size);
+    }
+    static void release(void *, void *block, size_t) { std::free(block); }
+};
+
+TEST(FailedAllocations, ReportOutOfMemoryWithoutLeaks) {
+    const char *markdown =
+        "x *aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa b* "
+        "[cccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccc](dddddddddd"
+        "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd) `eeeeeeeeeeeeeeeeeeee"
+        "eeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeee` <http://ffffffffffffff"
+        "fffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff.invalid> &gggggggggg\n";
+    int succeeded = 0;
+    for (int limit = 0; limit < 200 && succeeded < 3; ++limit) {
+        LimitedMemory memory{limit};
+        RendererOptions options;
+        renderer_options_defaults(&options);
+        options.width = 30;
+        options.allocator = AllocatorHooks{&memory, LimitedMemory::allocate, nullptr,
+                                           LimitedMemory::release};
+        Renderer *renderer = nullptr;
+        if (create_renderer(FORMAT_ANSI, &options, &renderer) != 0) continue;
+        char *out = nullptr;
+        const Status status = renderer->render_cstr(renderer, markdown, &out);
+        if (status == 0) {
+            ++succeeded;
+        } else {
+            EXPECT_EQ(status, STATUS_OUT_OF_MEMORY) << limit;
+            EXPECT_STREQ(renderer->last_error(renderer), "out of memory") << limit;
+        }
+        if (out != nullptr) renderer->free_string(renderer, out);
+        renderer->destroy(renderer);
+    }
+    EXPECT_GT(succeeded, 0);
 }
 
 }  // namespace
