@@ -4,8 +4,9 @@
 
 #include <fstream>
 #include <iterator>
-#include <regex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "subprocess.h"
@@ -39,10 +40,51 @@ std::string base64_decode(const std::string &text) {
     return out;
 }
 
+struct TraceRecord {
+    unsigned long seq = 0;
+    unsigned long bytes = 0;
+    std::string data_b64;
+};
+
+// Parses one record of the exact form the trace writes; nothing on any
+// deviation (other keys, order, spaces, characters outside base64).
+std::optional<TraceRecord> parse_record(std::string_view line) {
+    auto literal = [&line](std::string_view text) {
+        if (!line.starts_with(text)) return false;
+        line.remove_prefix(text.size());
+        return true;
+    };
+    auto number = [&line](unsigned long &value) {
+        std::size_t digits = 0;
+        value = 0;
+        while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') {
+            value = value * 10 + static_cast<unsigned long>(line[digits++] - '0');
+        }
+        line.remove_prefix(digits);
+        return digits > 0;
+    };
+    TraceRecord record;
+    if (!literal("{\"seq\":") || !number(record.seq) ||
+        !literal(",\"format\":\"ansi\",\"op\":\"emit\",\"bytes\":") || !number(record.bytes) ||
+        !literal(",\"data_b64\":\"")) {
+        return std::nullopt;
+    }
+    const std::size_t quote = line.find('"');
+    if (quote == std::string_view::npos || line.substr(quote) != "\"}") return std::nullopt;
+    record.data_b64 = std::string(line.substr(0, quote));
+    const std::size_t padding = record.data_b64.find('=');
+    for (std::size_t i = 0; i < record.data_b64.size(); ++i) {
+        const char c = record.data_b64[i];
+        const bool alphabet = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                              c == '+' || c == '/';
+        if (padding != std::string::npos && i >= padding ? c != '=' : !alphabet) return std::nullopt;
+    }
+    if (padding != std::string::npos && record.data_b64.size() - padding > 2) return std::nullopt;
+    return record;
+}
+
 // Checks every record of a trace and returns the emitted bytes, concatenated.
 std::string replay_trace(const std::string &trace) {
-    static const std::regex record(
-        R"re(\{"seq":([0-9]+),"format":"ansi","op":"emit","bytes":([0-9]+),"data_b64":"([A-Za-z0-9+/]*={0,2})"\})re");
     std::string bytes;
     unsigned long expected_seq = 1;
     std::size_t start = 0;
@@ -51,13 +93,13 @@ std::string replay_trace(const std::string &trace) {
         EXPECT_NE(end, std::string::npos) << "record without a line end";
         if (end == std::string::npos) break;
         const std::string line = trace.substr(start, end - start);
-        std::smatch match;
-        EXPECT_TRUE(std::regex_match(line, match, record)) << line;
-        if (match.empty()) break;
-        EXPECT_EQ(std::stoul(match[1]), expected_seq++);
-        EXPECT_EQ(match[3].length() % 4, 0u) << line;
-        const std::string data = base64_decode(match[3]);
-        EXPECT_EQ(std::stoul(match[2]), data.size()) << line;
+        const auto record = parse_record(line);
+        EXPECT_TRUE(record.has_value()) << line;
+        if (!record) break;
+        EXPECT_EQ(record->seq, expected_seq++);
+        EXPECT_EQ(record->data_b64.size() % 4, 0u) << line;
+        const std::string data = base64_decode(record->data_b64);
+        EXPECT_EQ(record->bytes, data.size()) << line;
         EXPECT_FALSE(data.empty()) << "zero-length emission traced";
         bytes += data;
         start = end + 1;
