@@ -15,10 +15,10 @@ constexpr char kNoBreakSpace[] = "\xC2\xA0";
 int write_unknown(RenderState &state, const Sink *sink, bool with_semicolon) {
     ByteBuffer &name = state.entity_name;
     state.scan_state = ScanState::plain;
-    if (text_char(state, sink, '&') != 0) return -1;
-    if (text_bytes(state, sink, name.data, name.length) != 0) return -1;
+    if (put_inline_char(state, sink, '&') != 0) return -1;
+    if (put_inline_bytes(state, sink, name.data, name.length) != 0) return -1;
     name.length = 0;
-    if (with_semicolon) return text_char(state, sink, ';');
+    if (with_semicolon) return put_inline_char(state, sink, ';');
     return 0;
 }
 
@@ -38,7 +38,7 @@ int char_ref_byte(RenderState &state, const Sink *sink, uint8_t c) {
     ByteBuffer &name = state.entity_name;
     if (c == ' ' || c == '\t' || c == '\n' || name.length >= kEntityNameMax) {
         if (write_unknown(state, sink, false) != 0) return -1;
-        return text_char(state, sink, c);
+        return put_inline_char(state, sink, c);
     }
     if (c != ';') return append_byte(state, name, c);
     const std::string_view ref(name.data == nullptr ? "" : name.data, name.length);
@@ -60,7 +60,7 @@ int char_ref_byte(RenderState &state, const Sink *sink, uint8_t c) {
     }
     name.length = 0;
     state.scan_state = ScanState::plain;
-    return text_char(state, sink, static_cast<uint8_t>(decoded));
+    return put_inline_char(state, sink, static_cast<uint8_t>(decoded));
 }
 
 int finish_char_ref(RenderState &state, const Sink *sink) {
@@ -73,7 +73,7 @@ int resolve_nbsp(RenderState &state, const Sink *sink, int next) {
     state.nbsp_pending = 0;
     state.nbsp_after_digit = 0;
     if (joined) return gather_bytes(state, kNoBreakSpace, std::strlen(kNoBreakSpace));
-    return text_char(state, sink, ' ');
+    return put_inline_char(state, sink, ' ');
 }
 
 }  // namespace tavlo::inl

@@ -24,7 +24,7 @@ void clear_code(RenderState &state) {
 
 int write_backticks(RenderState &state, const Sink *sink, uint64_t count) {
     for (uint64_t i = 0; i < count; ++i) {
-        if (text_char(state, sink, '`') != 0) return -1;
+        if (put_inline_char(state, sink, '`') != 0) return -1;
     }
     return 0;
 }
@@ -118,7 +118,7 @@ int code_span_byte(RenderState &state, const Sink *sink, uint8_t c) {
             }
             if (c == '\n') {
                 if (finish_code_span(state, sink) != 0) return -1;
-                return text_char(state, sink, c);
+                return put_inline_char(state, sink, c);
             }
             state.scan_state = ScanState::code_text;
             return append_byte(state, state.code_text, c);
@@ -131,7 +131,7 @@ int code_span_byte(RenderState &state, const Sink *sink, uint8_t c) {
             }
             if (c == '\n') {
                 if (finish_code_span(state, sink) != 0) return -1;
-                return text_char(state, sink, c);
+                return put_inline_char(state, sink, c);
             }
             return append_byte(state, state.code_text, c);
         case ScanState::code_close:
@@ -142,7 +142,7 @@ int code_span_byte(RenderState &state, const Sink *sink, uint8_t c) {
             }
             if (c == '\n') {
                 if (finish_code_span(state, sink) != 0) return -1;
-                return text_char(state, sink, c);
+                return put_inline_char(state, sink, c);
             }
             for (uint64_t i = 0; i < state.code_close_run; ++i) {
                 if (append_byte(state, state.code_text, '`') != 0) return -1;
@@ -162,12 +162,12 @@ int finish_code_span(RenderState &state, const Sink *sink) {
     if (state.paren_owed) {
         state.paren_owed = 0;
         state.scan_state = ScanState::plain;
-        if (text_char(state, sink, '(') != 0) return -1;
+        if (put_inline_char(state, sink, '(') != 0) return -1;
     }
     state.scan_state = ScanState::plain;
     if (write_backticks(state, sink, open) != 0) return -1;
     if (s != ScanState::code_open &&
-        text_bytes(state, sink, state.code_text.data, state.code_text.length) != 0) {
+        put_inline_bytes(state, sink, state.code_text.data, state.code_text.length) != 0) {
         return -1;
     }
     if (write_backticks(state, sink, close) != 0) return -1;

@@ -154,7 +154,7 @@ int em_content(RenderState &state, const Sink *sink, uint8_t c) {
         state.em_phase = 1;
         return append_byte(state, state.em_text, c);
     }
-    return text_char(state, sink, c);
+    return put_inline_char(state, sink, c);
 }
 
 int em_content_run(RenderState &state, const Sink *sink, uint8_t c, int count) {
@@ -388,7 +388,7 @@ int em_core(RenderState &state, const Sink *sink, uint8_t c, bool literal) {
     }
     if (!literal && c == ' ' && state.em_phase < 2) {
         if (state.em_text.length > 0 && write_first_word(state, sink, false, 0) != 0) return -1;
-        return text_char(state, sink, ' ');
+        return put_inline_char(state, sink, ' ');
     }
     return em_content(state, sink, c);
 }
@@ -461,7 +461,7 @@ int finish_emphasis(RenderState &state, const Sink *sink) {
         clear_emphasis(state);
         state.scan_state = ScanState::plain;
         for (int i = 0; i < open + close; ++i) {
-            if (text_char(state, sink, d) != 0) return -1;
+            if (put_inline_char(state, sink, d) != 0) return -1;
         }
         return 0;
     }

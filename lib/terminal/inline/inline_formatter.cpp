@@ -22,7 +22,7 @@ int ordinary(RenderState &state, const Sink *sink, uint8_t c) {
             if (commit_word(state, sink, 0) != 0) return -1;
         }
     }
-    if (text_char(state, sink, c) != 0) return -1;
+    if (put_inline_char(state, sink, c) != 0) return -1;
     if (c == '!' || c == '?' || c == ',' || c == ':' || c == ';' || c == '.') {
         state.break_punct = c;
         state.break_held_length = 0;
@@ -193,7 +193,7 @@ void release_buffer(RenderState &state, ByteBuffer &buffer) {
 int plain_byte(RenderState &state, const Sink *sink, uint8_t c) {
     if (state.escape_pending) {
         state.escape_pending = 0;
-        if (is_escapable(c)) return text_char(state, sink, c);
+        if (is_escapable(c)) return put_inline_char(state, sink, c);
         if (ordinary(state, sink, '\\') != 0) return -1;
         if (state.break_punct != 0) {
             bool consumed = false;
@@ -220,7 +220,7 @@ int plain_byte(RenderState &state, const Sink *sink, uint8_t c) {
         }
         if (c == '`') {
             state.paren_owed = 1;
-        } else if (text_char(state, sink, '(') != 0) {
+        } else if (put_inline_char(state, sink, '(') != 0) {
             return -1;
         }
     }
@@ -274,7 +274,7 @@ int finish_inline(RenderState &state, const Sink *sink) {
     if (inl::write_closed_emphasis(state, sink) != 0) return -1;
     if (state.paren_deferred) {
         state.paren_deferred = 0;
-        if (inl::text_char(state, sink, '(') != 0) return -1;
+        if (inl::put_inline_char(state, sink, '(') != 0) return -1;
     }
     if (inl::abandon_construct(state, sink) != 0) return -1;
     // Bytes written literally may leave decisions of their own.

@@ -47,11 +47,13 @@ int fail_memory(RenderState &state);
 
 // ---- Text path ----------------------------------------------------------------
 
-// One byte of running text (word-style check, span tails, a waiting emphasis
-// span, then the word layer).
-int text_char(RenderState &state, const Sink *sink, uint8_t c);
-int text_bytes(RenderState &state, const Sink *sink, const char *bytes, std::size_t length);
-int text_str(RenderState &state, const Sink *sink, const char *text);
+// One byte of running text: the word-style check, the tail of a span, a
+// waiting emphasis span, then the word layer's put_text_char (code blocks,
+// line feeds, spaces, gathering). Every visible byte leaving the scanner
+// goes through it.
+int put_inline_char(RenderState &state, const Sink *sink, uint8_t c);
+int put_inline_bytes(RenderState &state, const Sink *sink, const char *bytes, std::size_t length);
+int put_inline_text(RenderState &state, const Sink *sink, const char *text);
 // Gathers bytes into the word buffer directly.
 int gather_bytes(RenderState &state, const char *bytes, std::size_t length);
 // Resolves an owed space against the next `columns` columns: written, or

@@ -149,7 +149,7 @@ struct LinkText {
     const char *style;
 };
 
-LinkText link_text(RenderState &state, const char *surrounding) {
+LinkText prepare_link_text(RenderState &state, const char *surrounding) {
     LinkText t{state.link_label.data == nullptr ? "" : state.link_label.data,
                state.link_label.length, nullptr};
     const char *extra = nullptr;
@@ -198,7 +198,8 @@ void after_link(RenderState &state, const char *surrounding) {
     if (surrounding != nullptr && surrounding[0] != '\0') state.pending_style = surrounding;
 }
 
-int write_text_with_paren(RenderState &state, const Sink *sink, const LinkText &t, bool paren) {
+// The styled, wrapped link text; an owed parenthesis goes right before it.
+int write_link_text(RenderState &state, const Sink *sink, const LinkText &t, bool paren) {
     if (paren) {
         if (write_margin(state, sink) != 0) return -1;
         if (put_run(state, sink, "(", 1) != 0) return -1;
@@ -334,7 +335,7 @@ int resolve_url_suffix(RenderState &state, const Sink *sink, int next) {
 
 int write_link(RenderState &state, const Sink *sink, const char *surrounding) {
     if (write_closed_emphasis(state, sink) != 0) return -1;
-    const LinkText t = link_text(state, surrounding);
+    const LinkText t = prepare_link_text(state, surrounding);
     const std::string_view dest = view(state.link_dest);
     const bool paren = state.paren_owed != 0;
     const int first = leading_word_width(t.text, t.length) + (paren ? 1 : 0);
@@ -343,7 +344,7 @@ int write_link(RenderState &state, const Sink *sink, const char *surrounding) {
     if (state.osc8 || state.format == FORMAT_HTML) {
         if (paren) {
             state.paren_owed = 0;
-            if (put_text_char(state, sink, '(') != 0) return -1;
+            if (tavlo::put_text_char(state, sink, '(') != 0) return -1;
             if (commit_word(state, sink, first) != 0) return -1;
         }
         if (w > 0 && state.column > content_start(state) && state.column + first > w) {
@@ -363,7 +364,7 @@ int write_link(RenderState &state, const Sink *sink, const char *surrounding) {
             state.pending_style = nullptr;
             state.reset_needed = 1;
         }
-        if (write_link_body(state, sink, t.style, t.text, t.length) != 0) return -1;
+        if (write_link_text(state, sink, t, false) != 0) return -1;
         if (started && emit_bytes(&state, sink, kLinkEnd, std::strlen(kLinkEnd)) != 0) return -1;
         after_link(state, surrounding);
         return 0;
@@ -374,7 +375,7 @@ int write_link(RenderState &state, const Sink *sink, const char *surrounding) {
         state.pending_style = nullptr;
         state.reset_needed = 1;
     }
-    if (write_text_with_paren(state, sink, t, paren) != 0) return -1;
+    if (write_link_text(state, sink, t, paren) != 0) return -1;
     // The destination suffix.
     state.active_style = nullptr;
     if (!state.boring) state.reset_needed = 1;

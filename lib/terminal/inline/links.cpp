@@ -38,7 +38,7 @@ int append_escaped(RenderState &state, ByteBuffer &buffer, uint8_t c, bool &hand
 // After the construct was written as text, the byte that ended it.
 int abandon_with(RenderState &state, const Sink *sink, uint8_t c) {
     if (finish_link(state, sink) != 0) return -1;
-    return text_char(state, sink, c);
+    return put_inline_char(state, sink, c);
 }
 
 bool is_email(std::string_view a) {
@@ -118,10 +118,10 @@ int autolink_byte(RenderState &state, const Sink *sink, uint8_t c) {
     if (!url && !is_email(address)) {
         // Not an autolink: the whole thing is text.
         state.scan_state = em ? ScanState::emphasis : ScanState::plain;
-        if (text_char(state, sink, '<') != 0) return -1;
-        if (text_bytes(state, sink, dest.data, dest.length) != 0) return -1;
+        if (put_inline_char(state, sink, '<') != 0) return -1;
+        if (put_inline_bytes(state, sink, dest.data, dest.length) != 0) return -1;
         clear_link(state);
-        return text_char(state, sink, '>');
+        return put_inline_char(state, sink, '>');
     }
     state.scan_state = em ? ScanState::emphasis : ScanState::plain;
     if (write_autolink(state, sink, em) != 0) return -1;
@@ -135,8 +135,8 @@ int finish_link(RenderState &state, const Sink *sink) {
     const bool em = s >= ScanState::em_link_text;
     state.scan_state = em ? ScanState::emphasis : ScanState::plain;
     if (s == ScanState::autolink || s == ScanState::em_autolink) {
-        if (text_char(state, sink, '<') != 0) return -1;
-        if (text_bytes(state, sink, state.link_dest.data, state.link_dest.length) != 0) return -1;
+        if (put_inline_char(state, sink, '<') != 0) return -1;
+        if (put_inline_bytes(state, sink, state.link_dest.data, state.link_dest.length) != 0) return -1;
         clear_link(state);
         if (em) return_to_emphasis(state);
         return 0;
@@ -150,16 +150,16 @@ int finish_link(RenderState &state, const Sink *sink) {
     }
     if (!em && state.paren_owed) {
         state.paren_owed = 0;
-        if (text_char(state, sink, '(') != 0) return -1;
+        if (put_inline_char(state, sink, '(') != 0) return -1;
     }
-    if (text_char(state, sink, '[') != 0) return -1;
-    if (text_bytes(state, sink, state.link_label.data, state.link_label.length) != 0) return -1;
+    if (put_inline_char(state, sink, '[') != 0) return -1;
+    if (put_inline_bytes(state, sink, state.link_label.data, state.link_label.length) != 0) return -1;
     if (s != ScanState::link_text && s != ScanState::em_link_text) {
-        if (text_char(state, sink, ']') != 0) return -1;
+        if (put_inline_char(state, sink, ']') != 0) return -1;
     }
     if (s == ScanState::link_dest || s == ScanState::em_link_dest) {
-        if (text_char(state, sink, '(') != 0) return -1;
-        if (text_bytes(state, sink, state.link_dest.data, state.link_dest.length) != 0) return -1;
+        if (put_inline_char(state, sink, '(') != 0) return -1;
+        if (put_inline_bytes(state, sink, state.link_dest.data, state.link_dest.length) != 0) return -1;
     }
     clear_link(state);
     state.paren_owed = 0;

@@ -66,7 +66,7 @@ int resolve_owed_space(RenderState &state, const Sink *sink, int columns) {
     return put_char(state, sink, ' ');
 }
 
-int text_char(RenderState &state, const Sink *sink, uint8_t c) {
+int put_inline_char(RenderState &state, const Sink *sink, uint8_t c) {
     if (state.word_style != nullptr) {
         bool consumed = false;
         if (word_style_check(state, sink, c, consumed) != 0) return -1;
@@ -80,18 +80,18 @@ int text_char(RenderState &state, const Sink *sink, uint8_t c) {
         if (offer_closed_emphasis(state, sink, c, false, joined) != 0) return -1;
         if (joined) return gather_byte(state, c);
     }
-    return put_text_char(state, sink, c);
+    return tavlo::put_text_char(state, sink, c);
 }
 
-int text_bytes(RenderState &state, const Sink *sink, const char *bytes, std::size_t length) {
+int put_inline_bytes(RenderState &state, const Sink *sink, const char *bytes, std::size_t length) {
     for (std::size_t i = 0; i < length; ++i) {
-        if (text_char(state, sink, static_cast<uint8_t>(bytes[i])) != 0) return -1;
+        if (put_inline_char(state, sink, static_cast<uint8_t>(bytes[i])) != 0) return -1;
     }
     return 0;
 }
 
-int text_str(RenderState &state, const Sink *sink, const char *text) {
-    return text_bytes(state, sink, text, std::strlen(text));
+int put_inline_text(RenderState &state, const Sink *sink, const char *text) {
+    return put_inline_bytes(state, sink, text, std::strlen(text));
 }
 
 }  // namespace tavlo::inl
