@@ -9,6 +9,7 @@ namespace {
 
 const std::string kLinkEm = std::string(style::emphasis) + style::link_text;
 const std::string kLinkAndEm = std::string(style::link_text) + style::emphasis;
+const std::string kLinkStrong = std::string(style::strong) + style::link_text;
 
 class LinkRuns : public ::testing::TestWithParam<RunCase> {};
 
@@ -44,6 +45,10 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"x <a b> y", {plain("x <a b> y")}},
         RunCase{"x <a@b> y", {plain("x <a@b> y")}},
         RunCase{"x http://host.invalid/p y", {plain("x http://host.invalid/p y")}},
+        RunCase{"x **[b](u)** y",
+                {plain("x "), styled(kLinkStrong.c_str(), "b"), plain(" ("), url("u"), plain(") y")}},
+        RunCase{"x *<http://h.invalid> z* y",
+                {plain("x "), link("http://h.invalid"), em(" z"), plain(" y")}},
         // The second "[" abandons the first link and is text itself.
         RunCase{"x [a][b](u) y", {plain("x [a][b](u) y")}},
         RunCase{"x [a]*b* y", {plain("x [a]*b "), em("y")}}));

@@ -338,7 +338,12 @@ int em_core(RenderState &state, const Sink *sink, uint8_t c, bool literal) {
     }
     if (!literal && (c == '[' || c == '<')) {
         if (release_closing_run(state, sink) != 0) return -1;
-        if (state.em_phase < 2 && write_first_word(state, sink, false, 0) != 0) return -1;
+        // The link writes its own style; an empty first word writes nothing,
+        // so the space before the link stays plain.
+        if (state.em_phase < 2 && state.em_text.length > 0 &&
+            write_first_word(state, sink, false, 0) != 0) {
+            return -1;
+        }
         state.em_phase = 2;
         if (c == '[') {
             start_link(state, true);
