@@ -166,6 +166,19 @@ int text_width(const char *bytes, std::size_t length) {
     return width;
 }
 
+bool fits_width(const char *bytes, std::size_t length, int budget) {
+    if (budget < 0) return false;
+    int width = 0;
+    std::size_t i = 0;
+    while (i < length) {
+        const Decoded d = decode_utf8(bytes + i, length - i);
+        width += codepoint_width(d.codepoint);
+        if (width > budget) return false;
+        i += d.length;
+    }
+    return true;
+}
+
 int leading_word_width(const char *bytes, std::size_t length) {
     int width = 0;
     std::size_t i = 0;

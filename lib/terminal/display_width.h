@@ -18,6 +18,8 @@ int is_wide(uint32_t codepoint);  // 2 or 1
 int codepoint_width(uint32_t codepoint);  // 0, 1 or 2
 
 int text_width(const char *bytes, std::size_t length);
+// text_width(bytes, length) <= budget, measuring no further than needed.
+bool fits_width(const char *bytes, std::size_t length, int budget);
 // Columns before the first space, tab, line feed or carriage return.
 int leading_word_width(const char *bytes, std::size_t length);
 // Bytes that fit in `budget` columns, keeping quotes with their words.

@@ -144,7 +144,7 @@ int write_word(RenderState &state, const Sink *sink, const char *closing) {
         const std::size_t end = std::min<std::size_t>(state.word_style_end, length);
         if (!state.boring && style == state.active_style && style != state.pending_style) style = "";
         int rc;
-        if (W <= 0 || text_width(word, length) <= W) {
+        if (W <= 0 || fits_width(word, length, W)) {
             rc = put_split_styled_word(state, sink, style, word, end, length);
         } else {
             rc = write_long_styled(state, sink, style, word, length);
@@ -177,7 +177,7 @@ int write_word(RenderState &state, const Sink *sink, const char *closing) {
     if (W > 0 && c > 0 && c == prefix_column(state) && c + k > W) {
         const int A = available_width(state);
         if (A == 0) return write_chars(state, sink, word, length);
-        if (text_width(word, length) <= A) {
+        if (fits_width(word, length, A)) {
             return put_run_split(state, sink, word, length, split_after_question(word, length));
         }
         const std::size_t n = fit_prefix(word, length, A);
@@ -207,7 +207,7 @@ int write_word(RenderState &state, const Sink *sink, const char *closing) {
                 continue;
             }
             std::size_t n = 0;
-            if (text_width(rest, left) <= B || (n = fit_prefix_url(rest, left, B)) == 0) {
+            if (fits_width(rest, left, B) || (n = fit_prefix_url(rest, left, B)) == 0) {
                 return put_run(state, sink, rest, left);
             }
             if (put_run(state, sink, rest, n) != 0) return -1;
@@ -391,21 +391,43 @@ int put_text_char(RenderState &state, const Sink *sink, uint8_t byte) {
 }
 
 int write_chars(RenderState &state, const Sink *sink, const char *bytes, std::size_t length) {
+    // Character by character: an ASCII byte is first checked against the
+    // right edge (a line that already overflowed is broken before it), other
+    // characters are written without the check. Runs that need no check in
+    // between are written as one piece; the bytes are the same unless the
+    // quote_text style is written before every run, which keeps the runs
+    // single characters.
+    const bool single = quote_text_style_in_force(state) != nullptr;
     std::size_t i = 0;
     while (i < length) {
         const auto b = static_cast<uint8_t>(bytes[i]);
         if (b >= 0x80) {
-            const Decoded d = decode_utf8(bytes + i, length - i);
-            if (put_run(state, sink, bytes + i, d.length) != 0) return -1;
-            i += d.length;
+            std::size_t end = i;
+            do {
+                end += decode_utf8(bytes + end, length - end).length;
+            } while (!single && end < length && static_cast<uint8_t>(bytes[end]) >= 0x80);
+            if (put_run(state, sink, bytes + i, end - i) != 0) return -1;
+            i = end;
             continue;
         }
-        if (!state.word_per_char && !state.in_code_block && state.wrap_limit > 0 &&
-            state.column > state.wrap_limit) {
+        const bool checked = !state.word_per_char && !state.in_code_block && state.wrap_limit > 0;
+        if (checked && state.column > state.wrap_limit) {
             if (break_line(state, sink) != 0) return -1;
         }
-        if (put_char(state, sink, b) != 0) return -1;
-        ++i;
+        std::size_t end = i + 1;
+        if (!single && b >= 0x20 && b < 0x7F) {
+            // Printable ASCII advances one column each: the run may go on
+            // while the column stays within the limit.
+            std::size_t room = length - i;
+            if (checked) room = static_cast<std::size_t>(std::max(state.wrap_limit - state.column, 0)) + 1;
+            while (end < length && end - i < room) {
+                const auto c = static_cast<uint8_t>(bytes[end]);
+                if (c < 0x20 || c >= 0x7F) break;
+                ++end;
+            }
+        }
+        if (put_run(state, sink, bytes + i, end - i) != 0) return -1;
+        i = end;
     }
     return 0;
 }
@@ -415,7 +437,7 @@ int write_long_word(RenderState &state, const Sink *sink, const char *bytes, std
     if (A == 0) return write_chars(state, sink, bytes, length);
     const bool url = is_url_like_long(bytes, length);
     while (length > 0) {
-        if (text_width(bytes, length) <= A) {
+        if (fits_width(bytes, length, A)) {
             if (!url) return write_chars(state, sink, bytes, length);
             return put_run_split(state, sink, bytes, length, split_after_question(bytes, length));
         }
