@@ -159,6 +159,11 @@ TEST(MarkdownEndToEnd, LongWordsAreCutAtTheirBreakPoints) {
 TEST(MarkdownEndToEnd, OutputDoesNotDependOnReadSizes) {
     std::vector<std::string> documents = {kSample};
     for (const auto &path : fixture_documents()) documents.push_back(read_file(path, 1 << 16));
+    // A spread of the installed documents, 32 KiB of each.
+    const auto installed = installed_documents();
+    for (std::size_t i = 0; i < installed.size(); i += std::max<std::size_t>(installed.size() / 12, 1)) {
+        documents.push_back(read_file(installed[i], 1 << 15));
+    }
     for (const std::string &doc : documents) {
         for (int width : {80, 24}) {
             Options options{width};
