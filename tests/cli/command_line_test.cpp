@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "run.h"
 
 namespace {
 
@@ -130,6 +131,19 @@ TEST(CommandLine, IntegerReading) {
     EXPECT_FALSE(parse_integer("0x10", 1, 100));
     EXPECT_FALSE(parse_integer("101", 1, 100));
     EXPECT_FALSE(parse_integer("99999999999999999999999", 1, 100));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CommandLine, FormatInferenceFromTheLastExtension) {
+    const std::pair<const char *, bool> cases[] = {
+        {"page.html", true},     {"PAGE.HTM", true},   {"a.b.HtMl", true},     {".htm", true},
+        {"page.html.txt", false}, {"dir.html/x", false}, {"page.htmlx", false}, {"page.ht", false},
+        {"noextension", false},  {"page.", false},     {"", false},
+    };
+    for (const auto &[path, html] : cases) EXPECT_EQ(tavlo::cli::path_implies_html(path), html) << path;
 }
 
 }  // namespace
