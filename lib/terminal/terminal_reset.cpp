@@ -38,7 +38,6 @@ void terminal_reset_document(RenderState &state) {
         fields.boring = state.options.boring ? 1 : 0;
         fields.osc8 = state.options.osc8 ? 1 : 0;
     }
-    fields.layout_ready = 1;
     fields.margin_pending = 1;
     inline_reset_document(state);
 }

@@ -39,7 +39,6 @@ struct TerminalFields {
     int32_t margin_right;
     int32_t boring;
     int32_t osc8;
-    int32_t layout_ready;  // the configuration above has been set
 
     // Block context.
     int32_t paragraph_has_text;
