@@ -100,7 +100,7 @@ int append_style(RenderState &state, PieceStyle style) {
 
 // Writes a piece, shortened with "…" when it is wider than the budget.
 int write_truncated(RenderState &state, const Sink *sink, PieceStyle style, const char *bytes,
-                    std::size_t length, int budget) {
+                    std::size_t length, int budget, int width = -1) {
     if (budget > 0) {
         if (state.margin_left > 0) {
             if (state.column > 0 && state.column < budget) {
@@ -120,7 +120,7 @@ int write_truncated(RenderState &state, const Sink *sink, PieceStyle style, cons
         rc |= scratch_append(state, kStyleReset, kStyleResetLength);
     }
     rc |= append_style(state, style);
-    if (budget >= 1 && text_width(bytes, length) > budget) {
+    if (budget >= 1 && (width >= 0 ? width > budget : !fits_width(bytes, length, budget))) {
         // Characters while the width written is below budget - 1, then "…".
         int written = 0;
         std::size_t i = 0;
@@ -187,11 +187,13 @@ std::size_t marker_split(const char *bytes, std::size_t length) {
     return 0;
 }
 
-int write_whole_line(RenderState &state, const Sink *sink, const char *line, std::size_t length) {
+int write_whole_line(RenderState &state, const Sink *sink, const char *line, std::size_t length,
+                     int width) {
     const PieceStyle style = piece_style(state, line, length);
     const std::size_t split = state.boring ? 0 : marker_split(line, length);
     if (split == 0) {
-        return write_truncated(state, sink, style, line, length, std::max(state.wrap_limit, 0));
+        return write_truncated(state, sink, style, line, length, std::max(state.wrap_limit, 0),
+                               width);
     }
     if (write_margin(state, sink) != 0) return -1;
     int rc = scratch_clear(state);
@@ -253,11 +255,16 @@ void reset_code_lead(RenderState &state) {
 int append_code_text(RenderState &state, const char *bytes, std::size_t length) {
     if (length == 0) return 0;
     const uint64_t needed = state.code_line_length + length + 1;
-    if (!grow_terminal_buffer(state, state.code_line, state.code_line_capacity, needed,
+    if (needed > state.code_line_capacity &&
+        !grow_terminal_buffer(state, state.code_line, state.code_line_capacity, needed,
                               kCodeLineFirstCapacity)) {
         return -1;
     }
-    std::memcpy(state.code_line + state.code_line_length, bytes, length);
+    if (length == 1) {
+        state.code_line[state.code_line_length] = bytes[0];
+    } else {
+        std::memcpy(state.code_line + state.code_line_length, bytes, length);
+    }
     state.code_line_length += length;
     state.code_line[state.code_line_length] = '\0';
     return 0;
@@ -273,8 +280,9 @@ int flush_code_line(RenderState &state, const Sink *sink) {
     }
     if (rc == 0) {
         const int W = state.wrap_limit;
-        if (W < 1 || state.column + text_width(line, length) <= W) {
-            rc = write_whole_line(state, sink, line, length);
+        const int width = text_width(line, length);
+        if (W < 1 || state.column + width <= W) {
+            rc = write_whole_line(state, sink, line, length, width);
             if (rc == 0) analyse_lead(state, line, length);
         } else {
             rc = write_cut_line(state, sink, line, length);
