@@ -22,7 +22,7 @@ void owe_breaks(RenderState &state, int count) {
 }
 
 int running_text(RenderState &state, const token &tok, const Sink *sink) {
-    if (write_pending_marker(state, sink) != 0) return -1;
+    if (state.marker_pending && write_pending_marker(state, sink) != 0) return -1;
     if (state.drop_next_space) {
         state.drop_next_space = 0;
         if (tok.kind == TOKEN_SPACE) return 0;
@@ -36,7 +36,10 @@ int running_text(RenderState &state, const token &tok, const Sink *sink) {
         return 0;
     }
     if (!state.in_quote && !state.quote_closed_open_line) state.quote_indent = 0;
-    if (separate_block(state, sink) != 0) return -1;
+    if ((state.pending_breaks > 0 || state.list_quote_state != 0) &&
+        separate_block(state, sink) != 0) {
+        return -1;
+    }
     if (!state.in_heading && !state.in_list_item && !state.in_quote && !state.in_code_block) {
         state.paragraph_has_text = 1;
     }
