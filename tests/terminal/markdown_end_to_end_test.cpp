@@ -120,6 +120,23 @@ TEST(MarkdownEndToEnd, BlocksAfterAParagraphLine) {
     }
 }
 
+// Fixtures with a reviewed rendering (boring, width 40) beside them.
+TEST(MarkdownEndToEnd, FixturesMatchTheirReviewedRendering) {
+    int checked = 0;
+    for (const auto &path : fixture_documents()) {
+        auto expected_path = path;
+        expected_path.replace_extension(".boring40.txt");
+        if (!std::filesystem::exists(expected_path)) continue;
+        Options boring{40};
+        boring.boring = true;
+        const Output out = render_markdown(read_file(path, 1 << 20), boring);
+        ASSERT_EQ(out.status, STATUS_OK) << path;
+        EXPECT_EQ(out.bytes, read_file(expected_path, 1 << 20)) << path;
+        ++checked;
+    }
+    EXPECT_GE(checked, 2);
+}
+
 TEST(MarkdownEndToEnd, BoldSpanThatWrapsIsClosedAndReopened) {
     const std::string bold = "\x1b[1m\x1b[1;37m";  // strong, default theme
     const Output out = render_markdown("aaaa **bbbb cccc dddd** eeee\n", {12});
