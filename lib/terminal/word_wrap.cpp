@@ -239,6 +239,54 @@ int owe_space_against(RenderState &state, const Sink *sink, int next_columns) {
     return plain ? write_plain_space(state, sink) : put_char(state, sink, ' ');
 }
 
+// Resolves the owed space or breaks the line before the word, then writes
+// the word (steps 3 to 8 of committing a word).
+int lay_out_word(RenderState &state, const Sink *sink, int reserve, const char *closing) {
+    const int W = state.wrap_limit;
+    const int c = state.column;
+    const auto k = static_cast<int64_t>(state.word_chars);
+    bool space = false;
+    bool fits_after_space = false;
+    const bool plain = state.pending_space_plain != 0;
+    if (W <= 0 || c <= 0) {
+        space = state.pending_space != 0;
+        state.pending_space = 0;
+        state.pending_space_plain = 0;
+    } else if (!state.pending_space) {
+        if (c + k + reserve > W && c != prefix_column(state)) {
+            if (break_line(state, sink) != 0) return -1;
+        }
+    } else {
+        state.pending_space = 0;
+        state.pending_space_plain = 0;
+        if (c + 1 + reserve + k <= W) {
+            space = true;
+            fits_after_space = true;
+        } else if (is_url_like(state.word_bytes, state.word_length) &&
+                   std::memchr(state.word_bytes, '<', state.word_length) == nullptr &&
+                   W - c - 1 > 0 &&
+                   url_break_within(state.word_bytes, state.word_length, W - c - 1)) {
+            space = true;
+        } else if (break_line(state, sink) != 0) {
+            return -1;
+        }
+    }
+    if (fits_after_space && space_joins_word(state, closing)) {
+        // Common path: the space and the word that fits go out as one write.
+        state.word_per_char = has_high_byte(state.word_bytes, state.word_length) ? 1 : 0;
+        return put_run_after_space(state, sink, state.word_bytes, state.word_length,
+                                   plain_word_split(state.word_bytes, state.word_length));
+    }
+    if (space && write_owed_space(state, sink, plain) != 0) return -1;
+    if (state.in_heading && state.heading_span_ended && !state.boring) {
+        state.reset_needed = 1;
+        state.heading_restyle = 1;
+        state.heading_span_ended = 0;
+    }
+    state.word_per_char = has_high_byte(state.word_bytes, state.word_length) ? 1 : 0;
+    return write_word(state, sink, closing);
+}
+
 }  // namespace
 
 bool is_url_like(const char *bytes, std::size_t length) {
@@ -302,53 +350,10 @@ int commit_word(RenderState &state, const Sink *sink, int reserve) {
     // closing style; the word below still owes it.
     const char *closing = state.closing_style;
 
-    const int W = state.wrap_limit;
-    const int c = state.column;
-    const auto k = static_cast<int64_t>(state.word_chars);
-    bool space = false;
-    bool fits_after_space = false;
-    const bool plain = state.pending_space_plain != 0;
-    if (W <= 0 || c <= 0) {
-        space = state.pending_space != 0;
-        state.pending_space = 0;
-        state.pending_space_plain = 0;
-    } else if (!state.pending_space) {
-        if (c + k + reserve > W && c != prefix_column(state)) {
-            if (break_line(state, sink) != 0) goto failed;
-        }
-    } else {
-        state.pending_space = 0;
-        state.pending_space_plain = 0;
-        if (c + 1 + reserve + k <= W) {
-            space = true;
-            fits_after_space = true;
-        } else if (is_url_like(state.word_bytes, state.word_length) &&
-                   std::memchr(state.word_bytes, '<', state.word_length) == nullptr &&
-                   W - c - 1 > 0 &&
-                   url_break_within(state.word_bytes, state.word_length, W - c - 1)) {
-            space = true;
-        } else if (break_line(state, sink) != 0) {
-            goto failed;
-        }
+    if (lay_out_word(state, sink, reserve, closing) != 0) {
+        state.word_per_char = 0;
+        return -1;
     }
-    if (fits_after_space && space_joins_word(state, closing)) {
-        // Common path: the space and the word that fits go out as one write.
-        state.word_per_char = has_high_byte(state.word_bytes, state.word_length) ? 1 : 0;
-        if (put_run_after_space(state, sink, state.word_bytes, state.word_length,
-                                plain_word_split(state.word_bytes, state.word_length)) != 0) {
-            goto failed;
-        }
-        goto written;
-    }
-    if (space && write_owed_space(state, sink, plain) != 0) goto failed;
-    if (state.in_heading && state.heading_span_ended && !state.boring) {
-        state.reset_needed = 1;
-        state.heading_restyle = 1;
-        state.heading_span_ended = 0;
-    }
-    state.word_per_char = has_high_byte(state.word_bytes, state.word_length) ? 1 : 0;
-    if (write_word(state, sink, closing) != 0) goto failed;
-written:
 
     state.word_per_char = 0;
     state.word_length = 0;
@@ -366,9 +371,6 @@ written:
         state.pending_style = nullptr;
     }
     return 0;
-failed:
-    state.word_per_char = 0;
-    return -1;
 }
 
 int commit_and_owe_space(RenderState &state, const Sink *sink, int next_columns) {
