@@ -133,7 +133,7 @@ int write_truncated(RenderState &state, const Sink *sink, PieceStyle style, cons
             }
             kept = i;
         }
-        rc |= scratch_append(state, bytes, kept);
+        if (rc != 0 || append_text_piece(state, sink, bytes, kept) != 0) return -1;
         rc |= scratch_append(state, kEllipsis, 3);
         if (rc != 0 || scratch_flush(state, sink) != 0) return -1;
         advance_column(state, bytes, kept);
@@ -141,8 +141,8 @@ int write_truncated(RenderState &state, const Sink *sink, PieceStyle style, cons
         state.last_byte = 0xA6;
         return 0;
     }
-    rc |= scratch_append(state, bytes, length);
-    if (rc != 0 || scratch_flush(state, sink) != 0) return -1;
+    if (rc != 0 || append_text_piece(state, sink, bytes, length) != 0) return -1;
+    if (scratch_flush(state, sink) != 0) return -1;
     advance_column(state, bytes, length);
     return 0;
 }
@@ -201,7 +201,7 @@ int write_whole_line(RenderState &state, const Sink *sink, const char *line, std
     rc |= scratch_append(state, line, split);
     rc |= scratch_append(state, kStyleReset, kStyleResetLength);
     rc |= scratch_append_text(state, style_code_block(&state));
-    rc |= scratch_append(state, line + split, length - split);
+    if (rc != 0 || append_text_piece(state, sink, line + split, length - split) != 0) return -1;
     if (rc != 0 || scratch_flush(state, sink) != 0) return -1;
     state.block_style_open = 1;
     advance_column(state, line, length);
@@ -315,7 +315,7 @@ int write_code_text_now(RenderState &state, const Sink *sink, const char *bytes,
     state.pending_space_plain = 0;
     if (length == 0) return 0;
     if (write_margin(state, sink) != 0) return -1;
-    if (emit_bytes(&state, sink, bytes, length) != 0) return -1;
+    if (write_raw(state, sink, bytes, length) != 0) return -1;
     for (std::size_t i = 0; i < length; ++i) {
         if (!is_continuation_byte(static_cast<uint8_t>(bytes[i]))) state.column += 1;
     }

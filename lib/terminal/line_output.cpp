@@ -22,6 +22,25 @@ constexpr std::size_t kMaxPrefixChunk = 256;
 
 bool is_empty(const char *text) { return text == nullptr || text[0] == '\0'; }
 
+// Largest piece written at once: well inside the emission buffer's maximum.
+std::size_t piece_limit(const RenderState &state) {
+    constexpr std::size_t kPiece = 4096;
+    const std::size_t maximum = state.scratch.maximum;
+    if (maximum == 0) return kPiece;
+    return std::max<std::size_t>(std::min(kPiece, maximum / 2), 1);
+}
+
+// Length of a prefix of at most `limit` bytes that ends on a character
+// boundary when one is near.
+std::size_t boundary_cut(const char *bytes, std::size_t length, std::size_t limit) {
+    if (length <= limit) return length;
+    std::size_t cut = limit;
+    while (cut > 0 && limit - cut < 4 && is_continuation_byte(static_cast<uint8_t>(bytes[cut]))) {
+        --cut;
+    }
+    return cut > 0 ? cut : limit;
+}
+
 void clear_line_fields(RenderState &state) {
     state.column = 0;
     state.margin_pending = 1;
@@ -151,8 +170,28 @@ int write_reset(RenderState &state, const Sink *sink) {
 }
 
 int write_raw(RenderState &state, const Sink *sink, const char *bytes, std::size_t length) {
-    if (length == 0) return 0;
-    return emit_bytes(&state, sink, bytes, length);
+    const std::size_t limit = piece_limit(state);
+    while (length > 0) {
+        const std::size_t n = boundary_cut(bytes, length, limit);
+        if (emit_bytes(&state, sink, bytes, n) != 0) return -1;
+        bytes += n;
+        length -= n;
+    }
+    return 0;
+}
+
+int append_text_piece(RenderState &state, const Sink *sink, const char *bytes,
+                      std::size_t length) {
+    const std::size_t limit = piece_limit(state);
+    while (state.scratch.length + length > limit) {
+        const std::size_t room = limit > state.scratch.length ? limit - state.scratch.length : 0;
+        const std::size_t n = boundary_cut(bytes, length, room);
+        if (scratch_append(state, bytes, n) != 0) return -1;
+        if (scratch_flush(state, sink) != 0) return -1;
+        bytes += n;
+        length -= n;
+    }
+    return scratch_append(state, bytes, length);
 }
 
 int write_plain_space(RenderState &state, const Sink *sink) {
@@ -202,11 +241,11 @@ int put_run_with(RenderState &state, const Sink *sink, const char *bytes, std::s
         state.closing_style = nullptr;
         int rc = 0;
         if (lead_space) {
-            rc = scratch_clear(state) | scratch_append(state, " ", 1) |
-                 scratch_append(state, bytes, length);
+            rc = scratch_clear(state) | scratch_append(state, " ", 1);
+            if (rc == 0) rc = append_text_piece(state, sink, bytes, length);
             if (rc == 0) rc = scratch_flush(state, sink);
         } else {
-            rc = emit_bytes(&state, sink, bytes, length);
+            rc = write_raw(state, sink, bytes, length);
         }
         if (rc != 0) return -1;
         advance_column(state, bytes, length);
@@ -225,7 +264,7 @@ int put_run_with(RenderState &state, const Sink *sink, const char *bytes, std::s
     const bool chunk = lead_space || state.reset_needed || state.heading_restyle ||
                        state.pending_style != nullptr || with_quote;
     if (!chunk) {
-        if (emit_bytes(&state, sink, bytes, length) != 0) return -1;
+        if (write_raw(state, sink, bytes, length) != 0) return -1;
     } else {
         int rc = scratch_clear(state);
         if (lead_space) rc |= scratch_append(state, " ", 1);
@@ -241,8 +280,7 @@ int put_run_with(RenderState &state, const Sink *sink, const char *bytes, std::s
             state.active_style = state.pending_style;
         }
         if (with_quote) rc |= scratch_append_text(state, quote_style);
-        rc |= scratch_append(state, bytes, length);
-        if (rc != 0) return -1;
+        if (rc != 0 || append_text_piece(state, sink, bytes, length) != 0) return -1;
         if (scratch_flush(state, sink) != 0) return -1;
     }
     state.heading_restyle = 0;

@@ -33,8 +33,14 @@ int write_margin(RenderState &state, const Sink *sink);
 int write_spaces(RenderState &state, const Sink *sink, int count);
 // Writes "\e[0m" unless boring.
 int write_reset(RenderState &state, const Sink *sink);
-// Writes bytes without touching the column.
+// Writes bytes without touching the column (in several writes when they
+// exceed what one emission may hold).
 int write_raw(RenderState &state, const Sink *sink, const char *bytes, std::size_t length);
+// Appends text to the piece being assembled; when the piece would grow
+// beyond what one emission may hold, the full part is written and the rest
+// continues in a new piece. The bytes written are the same either way.
+int append_text_piece(RenderState &state, const Sink *sink, const char *bytes,
+                      std::size_t length);
 // A plain space written directly (column + 1).
 int write_plain_space(RenderState &state, const Sink *sink);
 void advance_column(RenderState &state, const char *bytes, std::size_t length);

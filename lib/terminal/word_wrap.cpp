@@ -511,8 +511,8 @@ int put_styled_run(RenderState &state, const Sink *sink, const char *style, cons
         quote_style = quote_text_style_in_force(state);
         if (quote_style != nullptr) rc |= scratch_append_text(state, quote_style);
     }
-    rc |= scratch_append(state, bytes, length);
-    if (rc != 0 || scratch_flush(state, sink) != 0) return -1;
+    if (rc != 0 || append_text_piece(state, sink, bytes, length) != 0) return -1;
+    if (scratch_flush(state, sink) != 0) return -1;
     state.reset_needed = 0;
     if (state.pending_style == style) state.pending_style = nullptr;
     state.quote_text_on = quote_style != nullptr ? 1 : 0;
@@ -540,15 +540,15 @@ int put_split_styled_word(RenderState &state, const Sink *sink, const char *styl
     }
     if (style != nullptr) rc |= scratch_append_text(state, style);
     state.heading_restyle = 0;
-    rc |= scratch_append(state, bytes, styled_length);
+    if (rc != 0 || append_text_piece(state, sink, bytes, styled_length) != 0) return -1;
     rc |= scratch_append(state, kStyleReset, kStyleResetLength);
     const char *quote_style = nullptr;
     if (rest_length > 0 && rest[0] != ' ') {
         quote_style = quote_text_style_in_force(state);
         if (quote_style != nullptr) rc |= scratch_append_text(state, quote_style);
     }
-    rc |= scratch_append(state, rest, rest_length);
-    if (rc != 0 || scratch_flush(state, sink) != 0) return -1;
+    if (rc != 0 || append_text_piece(state, sink, rest, rest_length) != 0) return -1;
+    if (scratch_flush(state, sink) != 0) return -1;
     state.quote_text_on = quote_style != nullptr ? 1 : 0;
     advance_column(state, bytes, styled_length);
     advance_column(state, rest, rest_length);

@@ -68,3 +68,21 @@ TEST(HostileInput, DeepQuotesBlankRunsAndEveryByte) {
         }
     }
 }
+
+TEST(HostileInput, PiecesLargerThanTheScratchBufferAtHugeWidths) {
+    // Table cells are rendered at a width of 1000000000 columns: a word or a
+    // code line longer than the emission buffer must still be written.
+    const std::string word(20000, 'w');
+    for (bool boring : {false, true}) {
+        Options options{1000000000};
+        options.boring = boring;
+        Output out = render_markdown("a " + word + " b\n\n> q " + word + "\n\n```\n" + word + "\n```\n",
+                                     options);
+        ASSERT_EQ(out.status, STATUS_OK);
+        EXPECT_EQ(std::count(out.bytes.begin(), out.bytes.end(), 'w'), 3 * 20000L);
+        options.theme = "dracula";
+        out = render_markdown("> q " + word + "\n", options);
+        ASSERT_EQ(out.status, STATUS_OK);
+        EXPECT_EQ(std::count(out.bytes.begin(), out.bytes.end(), 'w'), 20000L);
+    }
+}
