@@ -158,6 +158,8 @@ TEST(CliEndToEnd, OutputFileAndStandardOutputAgree) {
     const auto to_file = run_tavlo({"-w", "44", kDocument, "-o", dir.file("out.txt")});
     EXPECT_EQ(to_file.out, "");
     EXPECT_EQ(dir.read("out.txt"), to_stdout.out);
+    // The title option does nothing for ANSI output.
+    EXPECT_EQ(run_tavlo({"-T", "x", "-w", "44", kDocument}).out, to_stdout.out);
     // The same document from standard input.
     EXPECT_EQ(run_tavlo({"-w", "44"}, read_file(kDocument)).out, to_stdout.out);
 }
