@@ -107,6 +107,51 @@ bool path_implies_html(const char *path) {
     return equals_ignoring_case(extension, ".html") || equals_ignoring_case(extension, ".htm");
 }
 
+namespace {
+
+// Steps that depend on the output format: inference from the output path,
+// the HTML-only checks and settings, the terminal width for ANSI. Returns
+// the exit status when the run ends here.
+std::optional<int> choose_format(Settings &settings, const Streams &streams) {
+    std::FILE *const err = streams.err;
+    if (settings.output_path && !settings.html && path_implies_html(settings.output_path->c_str())) {
+        std::fprintf(err, "tavlo: warning: inferring --html from output path %s\n",
+                     settings.output_path->c_str());
+        settings.html = true;
+    }
+    if (!settings.html) {
+        if (settings.width == 0) settings.options.width = terminal_width(fileno(streams.out), kFallbackWidth);
+        return std::nullopt;
+    }
+    if (settings.options.table_wire == TABLE_WIRE_ASCII) {
+        std::fputs("tavlo: --table-wire ascii is not supported with --html; use line or space\n", err);
+        return kExitUsage;
+    }
+    if (settings.width != 0 && !settings.html_content_width_given) {
+        settings.options.html_content_width = static_cast<double>(settings.width);
+    }
+    install_embedded_fonts(settings.options);
+    if (settings.trace_path) {
+        std::fputs("tavlo: --trace-writes is only supported for ANSI output\n", err);
+        return kExitUsage;
+    }
+    return std::nullopt;
+}
+
+// Opens `path` for writing (created or truncated), refusing the file the
+// input is read from. `what` names the file in the message.
+std::FILE *open_for_writing(const char *path, std::FILE *input, const char *what, std::FILE *err) {
+    if (is_same_regular_file(input, path)) {
+        std::fprintf(err, "tavlo: open %s %s: %s\n", what, path, kSameFileText);
+        return nullptr;
+    }
+    std::FILE *stream = std::fopen(path, "wb");
+    if (stream == nullptr) std::fprintf(err, "tavlo: open %s %s: %s\n", what, path, std::strerror(errno));
+    return stream;
+}
+
+}  // namespace
+
 int run(int argc, char **argv, const Streams &streams) {
     std::FILE *const err = streams.err;
 
@@ -131,29 +176,8 @@ int run(int argc, char **argv, const Streams &streams) {
     }
     settings.options.theme = theme->name;
 
-    if (settings.output_path && !settings.html && path_implies_html(settings.output_path->c_str())) {
-        std::fprintf(err, "tavlo: warning: inferring --html from output path %s\n",
-                     settings.output_path->c_str());
-        settings.html = true;
-    }
+    if (const auto status = choose_format(settings, streams)) return *status;
     const int32_t format = settings.html ? FORMAT_HTML : FORMAT_ANSI;
-
-    if (settings.html) {
-        if (settings.options.table_wire == TABLE_WIRE_ASCII) {
-            std::fputs("tavlo: --table-wire ascii is not supported with --html; use line or space\n", err);
-            return kExitUsage;
-        }
-        if (settings.width != 0 && !settings.html_content_width_given) {
-            settings.options.html_content_width = static_cast<double>(settings.width);
-        }
-        install_embedded_fonts(settings.options);
-        if (settings.trace_path) {
-            std::fputs("tavlo: --trace-writes is only supported for ANSI output\n", err);
-            return kExitUsage;
-        }
-    } else if (settings.width == 0) {
-        settings.options.width = terminal_width(fileno(streams.out), kFallbackWidth);
-    }
 
     settings.simulate_chunk = effective_simulate_chunk(settings);
 
@@ -177,16 +201,8 @@ int run(int argc, char **argv, const Streams &streams) {
     if (!settings.output_path) {
         files.output = streams.out;
     } else {
-        const char *path = settings.output_path->c_str();
-        if (is_same_regular_file(files.input, path)) {
-            std::fprintf(err, "tavlo: open output %s: %s\n", path, kSameFileText);
-            return kExitFailure;
-        }
-        files.output = std::fopen(path, "wb");
-        if (files.output == nullptr) {
-            std::fprintf(err, "tavlo: open output %s: %s\n", path, std::strerror(errno));
-            return kExitFailure;
-        }
+        files.output = open_for_writing(settings.output_path->c_str(), files.input, "output", err);
+        if (files.output == nullptr) return kExitFailure;
     }
 
     TitleDetection detection;
@@ -207,15 +223,8 @@ int run(int argc, char **argv, const Streams &streams) {
         if (std::string_view(path) == "-") {
             files.trace = err;
         } else {
-            if (is_same_regular_file(files.input, path)) {
-                std::fprintf(err, "tavlo: open trace output %s: %s\n", path, kSameFileText);
-                return kExitFailure;
-            }
-            files.trace = std::fopen(path, "wb");
-            if (files.trace == nullptr) {
-                std::fprintf(err, "tavlo: open trace output %s: %s\n", path, std::strerror(errno));
-                return kExitFailure;
-            }
+            files.trace = open_for_writing(path, files.input, "trace output", err);
+            if (files.trace == nullptr) return kExitFailure;
         }
         trace.stream = files.trace;
         settings.options.trace = make_trace_hook(trace);
