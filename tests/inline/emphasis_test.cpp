@@ -65,6 +65,29 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"snake_case and x _a_ y", {plain("snake_case and x "), em("a"), plain(" y")}},
         RunCase{"x \\*a\\* y", {plain("x *a* y")}}));
 
+// A nested run that never got content leaves no delimiters at the end of
+// the span's last word; delimiters that are text stay.
+INSTANTIATE_TEST_SUITE_P(
+    DanglingNestedRun, EmphasisRuns,
+    ::testing::Values(
+        RunCase{"x *a b_* y", {plain("x "), em("a b"), plain(" y")}},
+        RunCase{"x **a b_** y", {plain("x "), strong("a b"), plain(" y")}},
+        RunCase{"x *a b__* y", {plain("x "), em("a b"), plain(" y")}},
+        RunCase{"x *a __b_* y", {plain("x "), em("a __b"), plain(" y")}},
+        RunCase{"x *a b_*c y", {plain("x "), em("a b"), plain("c y")}},
+        RunCase{"x *a b_** y", {plain("x "), em("a b"), plain(" "), em("y")}},
+        RunCase{"x *a _b* y", {plain("x "), em("a _b"), plain(" y")}},
+        RunCase{"x *a b\\_* y", {plain("x "), em("a b_"), plain(" y")}},
+        RunCase{"x *a b_c_* y", {plain("x "), em("a b_c_"), plain(" y")}},
+        RunCase{"x **a b_* c** y", {plain("x "), strong("a b_* c"), plain(" y")}},
+        RunCase{"x **a b_* cd** y", {plain("x "), strong("a b_* cd"), plain(" y")}}));
+
+TEST(EmphasisBytes, DanglingNestedRunLeavesNoDelimiterBehind) {
+    const std::string e = style::emphasis;
+    EXPECT_EQ(render_paragraph("x *a b_* y", {}), "x " + e + "a b\x1b[0m y\n");
+    EXPECT_EQ(render_paragraph("x *a b_* y", {}, Split::per_byte), "x " + e + "a b\x1b[0m y\n");
+}
+
 std::vector<std::string> lines_at(std::string_view text, int width) {
     RenderSetup setup;
     setup.width = width;

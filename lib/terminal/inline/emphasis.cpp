@@ -69,6 +69,8 @@ void clear_emphasis(RenderState &state) {
     state.em_after_break = 0;
     state.em_close_blocked = 0;
     state.em_style = nullptr;
+    state.stray_delims = 0;
+    state.stray_end = 0;
     clear_inner(state);
 }
 
@@ -216,6 +218,10 @@ int close_nested(RenderState &state, const Sink *sink) {
 // delimiters become text and the gathered word takes the outer style.
 int abandon_nested(RenderState &state) {
     const uint8_t c = state.inner_char;
+    const bool nothing_gathered = state.word_length == state.inner_word_start;
+    // The delimiters that end up last in the word: the counted closing ones,
+    // or the opening run itself when nothing followed it.
+    const int stray = state.inner_close + (nothing_gathered ? state.inner_open : 0);
     for (int i = 0; i < state.inner_close; ++i) {
         if (gather_byte(state, c) != 0) return -1;
     }
@@ -230,14 +236,31 @@ int abandon_nested(RenderState &state) {
         std::memmove(w + start + k, w + start, moved);
         std::memset(w + start, c, static_cast<std::size_t>(k));
     }
+    state.stray_delims = stray;
+    state.stray_end = state.word_length;
     clear_inner(state);
     restore_outer_style(state);
     return 0;
 }
 
+// A span that closes right after an abandoned nested run does not keep the
+// run's dangling delimiters at the end of its last word.
+void drop_stray_delims(RenderState &state) {
+    const auto n = static_cast<uint64_t>(state.stray_delims);
+    if (n == 0 || state.stray_end != state.word_length || n > state.word_length) return;
+    state.word_length -= n;
+    state.word_chars -= n;
+    state.word_bytes[state.word_length] = '\0';
+    if (state.word_length > 0) {
+        state.last_byte = static_cast<uint8_t>(state.word_bytes[state.word_length - 1]);
+    }
+    state.stray_delims = 0;
+}
+
 int close_span(RenderState &state, const Sink *sink) {
     (void)sink;
     const char *style = current_em_style(state);
+    if (state.em_phase == 2) drop_stray_delims(state);
     if (state.em_phase == 2 && state.word_length > 0) {
         state.word_style = (state.boring || is_empty_style(style)) ? nullptr : style;
         state.word_style_split = 0;
@@ -259,6 +282,8 @@ int close_span(RenderState &state, const Sink *sink) {
 }
 
 int em_core(RenderState &state, const Sink *sink, uint8_t c, bool literal) {
+    // Stray delimiters count only when the closing run follows them at once.
+    if (literal || c != state.em_char) state.stray_delims = 0;
     if (state.em_after_break) {
         if (!literal && (c == ' ' || c == '\t' || c == '\n')) return 0;
         state.em_after_break = 0;

@@ -75,6 +75,8 @@ struct InlineFields {
     int32_t inner_space;
     int32_t inner_intraword;    // the nested run follows an alphanumeric byte
     uint64_t inner_word_start;  // where the nested text starts in the word buffer
+    int32_t stray_delims;       // delimiters an abandoned nested run left at the word's end
+    uint64_t stray_end;         // the word length right after them
     char em_composed[160];      // heading style + span style
     char inner_composed[160];   // heading style + nested span style
 
