@@ -146,6 +146,68 @@ TEST(EmphasisLayout, HeadingSpanFollowsTheHeadingStyle) {
     EXPECT_NE(out.find(h + " b"), std::string::npos) << show_escapes(out);
 }
 
+// A closed span followed directly by more text forms one word with it: the
+// span's text styled, the rest plain, placed as one unit.
+struct JoinedCase {
+    int width;
+    const char *input;
+    std::string expected;
+};
+
+void PrintTo(const JoinedCase &c, std::ostream *out) {
+    *out << c.width << " \"" << show_escapes(c.input) << '"';
+}
+
+class JoinedSpanWord : public ::testing::TestWithParam<JoinedCase> {};
+
+TEST_P(JoinedSpanWord, GivesExactBytes) {
+    const JoinedCase &c = GetParam();
+    RenderSetup setup;
+    setup.width = c.width;
+    EXPECT_EQ(show_escapes(render_paragraph(c.input, setup)), show_escapes(c.expected));
+    EXPECT_EQ(show_escapes(render_paragraph(c.input, setup, Split::per_byte)),
+              show_escapes(c.expected));
+}
+
+const std::string kEm = style::emphasis;
+const std::string kReset = "\x1b[0m";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, JoinedSpanWord,
+    ::testing::Values(
+        // ASCII: the column count and the character count agree.
+        JoinedCase{80, "x *a*b y", "x " + kEm + "a" + kReset + "b" + kReset + " y\n"},
+        JoinedCase{9, "xxxx *ab*cd yy",
+                   "xxxx " + kEm + "ab" + kReset + "cd" + kReset + "\nyy\n"},
+        JoinedCase{8, "xxxx *ab*cd yy",
+                   "xxxx\n" + kEm + "ab" + kReset + "cd" + kReset + " yy\n"},
+        JoinedCase{8, "xxxx *ab*cd", "xxxx\n" + kEm + "ab" + kReset + "cd" + kReset + "\n"},
+        // Wide characters: placed by their columns, so the line never
+        // exceeds the width.
+        JoinedCase{10, "xxxx *\u6F22\u5B57*ab yy",
+                   "xxxx\n" + kEm + "\u6F22\u5B57" + kReset + "ab" + kReset + " yy\n"},
+        JoinedCase{10, "xxxx *\u6F22\u5B57*ab",
+                   "xxxx\n" + kEm + "\u6F22\u5B57" + kReset + "ab" + kReset + "\n"},
+        JoinedCase{11, "xxxx *\u6F22\u5B57*ab yy",
+                   "xxxx " + kEm + "\u6F22\u5B57" + kReset + "ab" + kReset + "\nyy\n"}));
+
+TEST(EmphasisLayout, JoinedWordWiderThanTheLineStylesOnlyTheSpan) {
+    RenderSetup setup;
+    setup.width = 12;
+    for (Split split : {Split::whole, Split::per_byte}) {
+        const std::string out = render_paragraph("x *aaaaaaaaaa*bbbbbbbbbb y", setup, split);
+        EXPECT_EQ(visible_lines(out),
+                  (std::vector<std::string>{"x", "aaaaaaaaaabb", "bbbbbbbb y"}));
+        std::string styled_text;
+        std::string plain_text;
+        for (const SgrRun &run : sgr_runs(trim_final_newline(out))) {
+            (run.style.empty() ? plain_text : styled_text) += run.text;
+        }
+        EXPECT_EQ(styled_text, "aaaaaaaaaa") << show_escapes(out);
+        EXPECT_EQ(plain_text, "x\nbb\nbbbbbbbb y") << show_escapes(out);
+    }
+}
+
 TEST(EmphasisLayout, BoringModeDropsEveryStyle) {
     RenderSetup setup;
     setup.boring = true;

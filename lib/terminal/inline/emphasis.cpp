@@ -535,6 +535,7 @@ int offer_closed_emphasis(RenderState &state, const Sink *sink, uint8_t c, bool 
     state.word_style_end = state.word_length;
     state.word_style_end_chars = chars;
     clear_emphasis(state);
+    state.joined_word = 1;
     joined = true;
     return 0;
 }

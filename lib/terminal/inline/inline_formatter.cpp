@@ -279,6 +279,7 @@ int finish_inline(RenderState &state, const Sink *sink) {
     if (inl::abandon_construct(state, sink) != 0) return -1;
     // Bytes written literally may leave decisions of their own.
     if (inl::settle_pending(state, sink) != 0) return -1;
+    if (inl::write_joined_word(state, sink) != 0) return -1;
     state.paren_owed = 0;
     state.escape_pending = 0;
     return 0;

@@ -81,6 +81,9 @@ int write_segments(RenderState &state, const Sink *sink, const Piece *pieces, in
 int write_link_body(RenderState &state, const Sink *sink, const char *style, const char *text,
                     std::size_t length);
 void clear_word_style(RenderState &state);
+// Writes the word a closed span and the bytes after it formed, when it is
+// still gathered: placed by its display width, the span's text styled.
+int write_joined_word(RenderState &state, const Sink *sink);
 
 // ---- Plain text -------------------------------------------------------------------
 

@@ -65,6 +65,7 @@ struct InlineFields {
     ByteBuffer em_text;
     int32_t em_mid_word;
     int32_t em_closed;
+    int32_t joined_word;        // the word is a closed span's held word and the bytes after it
     int32_t em_after_break;
     int32_t em_close_blocked;   // the closing run began right after a space
     int32_t em_heading;         // the span opened inside a heading

@@ -192,6 +192,7 @@ int word_style_check(RenderState &state, const Sink *sink, uint8_t c, bool &cons
             return 0;
         }
         state.word_style_split = 1;
+        state.joined_word = 0;
         state.word_style_end = state.word_length;
         state.word_style_end_chars = state.word_chars;
         if (gather_byte(state, c) != 0) return -1;
@@ -203,9 +204,50 @@ int word_style_check(RenderState &state, const Sink *sink, uint8_t c, bool &cons
         consumed = true;
         return 0;
     }
+    if (state.joined_word) return write_joined_word(state, sink);
     // commit_word writes the split word (styled head, plain rest).
     if (state.word_style_end > state.word_length) state.word_style_end = state.word_length;
     return commit_word(state, sink, 0);
+}
+
+int write_joined_word(RenderState &state, const Sink *sink) {
+    const bool joined = state.joined_word != 0;
+    state.joined_word = 0;
+    if (!joined || state.word_style == nullptr || !state.word_style_split) return 0;
+    if (state.word_style_end > state.word_length) state.word_style_end = state.word_length;
+    const int width = text_width(state.word_bytes, state.word_length);
+    if (flush_held_output(state, sink) != 0) return -1;
+    // The fit test counts display columns, as for the held word alone.
+    if (state.pending_space) {
+        if (resolve_owed_space(state, sink, width) != 0) return -1;
+    } else if (state.wrap_limit >= 1 && state.column >= 1 &&
+               state.column + width > state.wrap_limit && state.column != content_start(state)) {
+        if (break_line(state, sink) != 0) return -1;
+    }
+    const char *write_style = word_write_style(state, state.word_style);
+    const std::size_t head = state.word_style_end;
+    if (state.wrap_limit > 0 && width > state.wrap_limit) {
+        // Wider than a whole line: cut by width, only the span's text styled.
+        if (write_long_styled(state, sink, state.boring ? "" : state.word_style,
+                              state.word_bytes, head) != 0) {
+            return -1;
+        }
+        if (!state.boring && head > 0) state.reset_needed = 1;
+        if (write_long_styled(state, sink, "", state.word_bytes + head,
+                              state.word_length - head) != 0) {
+            return -1;
+        }
+    } else if (put_split_styled_word(state, sink, write_style, state.word_bytes, head,
+                                     state.word_length) != 0) {
+        return -1;
+    }
+    clear_word_style(state);
+    clear_word(state);
+    if (!state.boring) state.reset_needed = 1;
+    state.active_style = nullptr;
+    state.pending_style = nullptr;
+    if (state.in_heading && !state.boring) state.heading_span_ended = 1;
+    return 0;
 }
 
 int write_styled_phrase(RenderState &state, const Sink *sink, const char *style,
