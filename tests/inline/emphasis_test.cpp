@@ -208,6 +208,21 @@ TEST(EmphasisLayout, JoinedWordWiderThanTheLineStylesOnlyTheSpan) {
     }
 }
 
+TEST(EmphasisLayout, JoinedWordWithoutWrappingOrStyles) {
+    const std::string text = "xxxx *aaaaaaaaaa*bbbbbbbbbb y";
+    RenderSetup boring;
+    boring.width = 12;
+    boring.boring = true;
+    RenderSetup no_wrap;
+    no_wrap.no_wrap = true;
+    for (Split split : {Split::whole, Split::per_byte}) {
+        EXPECT_EQ(render_paragraph(text, boring, split), "xxxx\naaaaaaaaaabb\nbbbbbbbb y\n");
+        EXPECT_EQ(show_escapes(render_paragraph(text, no_wrap, split)),
+                  show_escapes("xxxx " + kEm + "aaaaaaaaaa" + kReset + "bbbbbbbbbb" + kReset +
+                               " y\n"));
+    }
+}
+
 TEST(EmphasisLayout, BoringModeDropsEveryStyle) {
     RenderSetup setup;
     setup.boring = true;
