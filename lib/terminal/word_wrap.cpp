@@ -224,21 +224,6 @@ int write_word(RenderState &state, const Sink *sink, const char *closing) {
     return put_run_split(state, sink, word, length, plain_word_split(word, length));
 }
 
-// An owed space against the next `next_columns` columns: written, or replaced
-// by a line break when they would not fit.
-int owe_space_against(RenderState &state, const Sink *sink, int next_columns) {
-    if (!state.pending_space) return 0;
-    const bool plain = state.pending_space_plain != 0;
-    state.pending_space = 0;
-    state.pending_space_plain = 0;
-    if (state.in_code_block) return write_plain_space(state, sink);
-    if (state.wrap_limit > 0 && state.column > 0 &&
-        state.wrap_limit < state.column + next_columns + 1) {
-        return break_line(state, sink);
-    }
-    return plain ? write_plain_space(state, sink) : put_char(state, sink, ' ');
-}
-
 // Resolves the owed space or breaks the line before the word, then writes
 // the word (steps 3 to 8 of committing a word).
 int lay_out_word(RenderState &state, const Sink *sink, int reserve, const char *closing) {
@@ -288,6 +273,25 @@ int lay_out_word(RenderState &state, const Sink *sink, int reserve, const char *
 }
 
 }  // namespace
+
+// An owed space against the next `next_columns` columns: written, or replaced
+// by a line break when they would not fit.
+int resolve_owed_space(RenderState &state, const Sink *sink, int next_columns) {
+    if (!state.pending_space) return 0;
+    const bool plain = state.pending_space_plain != 0;
+    state.pending_space = 0;
+    state.pending_space_plain = 0;
+    if (state.in_code_block) return write_plain_space(state, sink);
+    if (state.wrap_limit > 0 && state.column > 0 &&
+        state.wrap_limit < state.column + next_columns + 1) {
+        return break_line(state, sink);
+    }
+    if (plain) {
+        if (write_margin(state, sink) != 0) return -1;
+        return write_plain_space(state, sink);
+    }
+    return put_char(state, sink, ' ');
+}
 
 bool is_url_like(const char *bytes, std::size_t length) {
     if (length <= 2) return false;
@@ -375,7 +379,7 @@ int commit_word(RenderState &state, const Sink *sink, int reserve) {
 
 int commit_and_owe_space(RenderState &state, const Sink *sink, int next_columns) {
     if (commit_word(state, sink, 0) != 0) return -1;
-    return owe_space_against(state, sink, next_columns);
+    return resolve_owed_space(state, sink, next_columns);
 }
 
 int put_text_char(RenderState &state, const Sink *sink, uint8_t byte) {

@@ -15,6 +15,9 @@ namespace tavlo {
 int gather_byte(RenderState &state, uint8_t byte);
 int put_space(RenderState &state, const Sink *sink);
 int commit_word(RenderState &state, const Sink *sink, int reserve);
+// Resolves an owed space against the next `next_columns` columns: written,
+// or replaced by a line break when they would not fit.
+int resolve_owed_space(RenderState &state, const Sink *sink, int next_columns);
 int commit_and_owe_space(RenderState &state, const Sink *sink, int next_columns);
 // The plain path for one byte of running text: in a code block a line feed
 // breaks the line and other bytes are written at once; elsewhere a line feed

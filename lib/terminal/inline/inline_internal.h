@@ -56,9 +56,6 @@ int put_inline_bytes(RenderState &state, const Sink *sink, const char *bytes, st
 int put_inline_text(RenderState &state, const Sink *sink, const char *text);
 // Gathers bytes into the word buffer directly.
 int gather_bytes(RenderState &state, const char *bytes, std::size_t length);
-// Resolves an owed space against the next `columns` columns: written, or
-// replaced by a line break.
-int resolve_owed_space(RenderState &state, const Sink *sink, int columns);
 // The column where text starts on the current line: the continuation
 // prefix, plus the left margin once it has been written.
 int content_start(const RenderState &state);

@@ -49,23 +49,6 @@ int gather_bytes(RenderState &state, const char *bytes, std::size_t length) {
     return 0;
 }
 
-int resolve_owed_space(RenderState &state, const Sink *sink, int columns) {
-    if (!state.pending_space) return 0;
-    const bool plain = state.pending_space_plain != 0;
-    state.pending_space = 0;
-    state.pending_space_plain = 0;
-    if (state.in_code_block) return write_plain_space(state, sink);
-    if (state.wrap_limit > 0 && state.column > 0 &&
-        state.wrap_limit < state.column + columns + 1) {
-        return break_line(state, sink);
-    }
-    if (plain) {
-        if (write_margin(state, sink) != 0) return -1;
-        return write_plain_space(state, sink);
-    }
-    return put_char(state, sink, ' ');
-}
-
 int put_inline_char(RenderState &state, const Sink *sink, uint8_t c) {
     if (state.word_style != nullptr) {
         bool consumed = false;
