@@ -13,15 +13,11 @@
 
 namespace {
 
+using tavlo_test::read_file;
 using tavlo_test::run_tavlo;
 using tavlo_test::TempDir;
 
 const std::string kDocument = std::string(TAVLO_FIXTURES) + "/cli/streaming.md";
-
-std::string read_file(const std::string &path) {
-    std::ifstream stream(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
-}
 
 std::string base64_decode(const std::string &text) {
     static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";

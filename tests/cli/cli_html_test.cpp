@@ -10,15 +10,11 @@
 
 namespace {
 
+using tavlo_test::read_file;
 using tavlo_test::run_tavlo;
 using tavlo_test::TempDir;
 
 const std::string kDocument = std::string(TAVLO_FIXTURES) + "/cli/streaming.md";
-
-std::string read_file(const std::string &path) {
-    std::ifstream stream(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
-}
 
 // The page work that writes HTML documents may not be linked in yet; until
 // it is, `tavlo --html` writes nothing and these checks cannot apply.

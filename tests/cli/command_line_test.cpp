@@ -8,6 +8,7 @@
 
 #include "command_line.h"
 #include "run.h"
+#include "subprocess.h"
 
 namespace {
 
@@ -21,12 +22,7 @@ struct Parsed {
 };
 
 std::string drain(std::FILE *file) {
-    std::fflush(file);
-    std::rewind(file);
-    std::string text;
-    char buffer[512];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+    std::string text = tavlo_test::read_back(file);
     std::fclose(file);
     return text;
 }

@@ -8,20 +8,12 @@
 #include "input_source.h"
 #include "output_sink.h"
 #include "tavlo.h"
+#include "subprocess.h"
 
 namespace {
 
+using tavlo_test::read_back;
 using tavlo::cli::InputSource;
-
-std::string contents(std::FILE *file) {
-    std::fflush(file);
-    std::rewind(file);
-    std::string text;
-    char buffer[512];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-    return text;
-}
 
 // Lets the first `allowed` pauses pass, then fails every later one.
 struct FailingPause {
@@ -53,7 +45,7 @@ Rendered render_with(InputSource &input) {
     result.status = renderer->render(renderer, &source, &sink);
     result.error = renderer->last_error(renderer);
     renderer->destroy(renderer);
-    result.out = contents(out);
+    result.out = read_back(out);
     std::fclose(out);
     return result;
 }

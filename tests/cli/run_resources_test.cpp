@@ -12,6 +12,8 @@
 
 namespace {
 
+using tavlo_test::read_back;
+
 int open_descriptor_count() {
     DIR *dir = opendir("/proc/self/fd");
     if (dir == nullptr) return -1;
@@ -19,16 +21,6 @@ int open_descriptor_count() {
     while (readdir(dir) != nullptr) ++count;
     closedir(dir);
     return count;
-}
-
-std::string drain(std::FILE *file) {
-    std::fflush(file);
-    std::rewind(file);
-    std::string text;
-    char buffer[512];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-    return text;
 }
 
 struct RunResult {
@@ -46,7 +38,7 @@ RunResult run_in_process(std::vector<std::string> args) {
     std::FILE *out = std::tmpfile();
     std::FILE *err = std::tmpfile();
     const int status = tavlo::cli::run(static_cast<int>(args.size()), argv.data(), {in, out, err});
-    RunResult result{status, drain(out), drain(err)};
+    RunResult result{status, read_back(out), read_back(err)};
     std::fclose(in);
     std::fclose(out);
     std::fclose(err);

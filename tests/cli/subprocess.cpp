@@ -142,4 +142,19 @@ std::string TempDir::read(const std::string &name) const {
 
 bool TempDir::exists(const std::string &name) const { return std::filesystem::exists(file(name)); }
 
+std::string read_file(const std::string &path) {
+    std::ifstream stream(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+}
+
+std::string read_back(std::FILE *file) {
+    std::fflush(file);
+    std::rewind(file);
+    std::string text;
+    char buffer[512];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+    return text;
+}
+
 }  // namespace tavlo_test

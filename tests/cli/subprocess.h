@@ -2,6 +2,7 @@
 // and environment, and collects its output and exit status.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -35,5 +36,12 @@ public:
 private:
     std::string path_;
 };
+
+// The whole content of a file.
+std::string read_file(const std::string &path);
+
+// Everything written to a temporary stream so far (flushed and rewound
+// first); the stream stays open.
+std::string read_back(std::FILE *file);
 
 }  // namespace tavlo_test

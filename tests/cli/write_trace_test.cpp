@@ -4,22 +4,14 @@
 #include <string>
 
 #include "write_trace.h"
+#include "subprocess.h"
 
 namespace {
 
+using tavlo_test::read_back;
 using tavlo::cli::base64_encode;
 using tavlo::cli::WriteTrace;
 using tavlo::cli::write_trace_emit;
-
-std::string contents(std::FILE *file) {
-    std::fflush(file);
-    std::rewind(file);
-    std::string out;
-    char buffer[512];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) out.append(buffer, n);
-    return out;
-}
 
 TEST(WriteTrace, Base64Vectors) {
     const std::pair<std::string, std::string> cases[] = {
@@ -37,7 +29,7 @@ TEST(WriteTrace, RecordsAreNumberedFromOneWithoutGaps) {
     EXPECT_EQ(write_trace_emit(&trace, 0, "abc", 3), 0);
     EXPECT_EQ(write_trace_emit(&trace, 0, "ab", 2), 0);
     EXPECT_EQ(write_trace_emit(&trace, 1, "<p>", 3), 0);
-    EXPECT_EQ(contents(file),
+    EXPECT_EQ(read_back(file),
               "{\"seq\":1,\"format\":\"ansi\",\"op\":\"emit\",\"bytes\":1,\"data_b64\":\"YQ==\"}\n"
               "{\"seq\":2,\"format\":\"ansi\",\"op\":\"emit\",\"bytes\":3,\"data_b64\":\"YWJj\"}\n"
               "{\"seq\":3,\"format\":\"ansi\",\"op\":\"emit\",\"bytes\":2,\"data_b64\":\"YWI=\"}\n"
@@ -53,7 +45,7 @@ TEST(WriteTrace, EachRecordIsFlushedAtOnce) {
     EXPECT_EQ(write_trace_emit(&trace, 0, "xyz", 3), 0);
     std::FILE *reader = std::fopen(("/proc/self/fd/" + std::to_string(fileno(file))).c_str(), "rb");
     ASSERT_NE(reader, nullptr);
-    EXPECT_EQ(contents(reader),
+    EXPECT_EQ(read_back(reader),
               "{\"seq\":1,\"format\":\"ansi\",\"op\":\"emit\",\"bytes\":3,\"data_b64\":\"eHl6\"}\n");
     std::fclose(reader);
     std::fclose(file);
