@@ -192,36 +192,12 @@ int leading_word_width(const char *bytes, std::size_t length) {
     return width;
 }
 
-std::size_t fit_prefix(const char *bytes, std::size_t length, int budget) {
-    int width = 0;
-    int fitted = 0;
-    std::size_t last_start = 0;
-    uint32_t last_cp = 0;
-    std::size_t i = 0;
-    while (i < length) {
-        Decoded d = decode_utf8(bytes + i, length - i);
-        const int w = codepoint_width(d.codepoint);
-        if (w > 0 && width + w > budget) {
-            if (fitted == 0) return 0;
-            return keep_quotes(fitted, last_start, last_cp, i, d.codepoint, i + d.length, length);
-        }
-        width += w;
-        ++fitted;
-        last_start = i;
-        last_cp = d.codepoint;
-        i += d.length;
-    }
-    return length;
-}
+namespace {
 
-std::size_t fit_prefix_url(const char *bytes, std::size_t length, int budget) {
-    if (budget <= 0) return 0;
-    for (std::size_t i = 0; i + 2 < length; ++i) {
-        if (bytes[i] == ':' && bytes[i + 1] == '/' && bytes[i + 2] == '/') {
-            if (i + 1 <= static_cast<std::size_t>(budget)) return i + 1;
-            break;
-        }
-    }
+// Walks the characters while they fit `budget` columns. With `url_breaks`,
+// the offset after the last fitting URL break character is preferred to the
+// plain cut.
+std::size_t fit_walk(const char *bytes, std::size_t length, int budget, bool url_breaks) {
     int width = 0;
     int fitted = 0;
     std::size_t last_start = 0;
@@ -241,9 +217,26 @@ std::size_t fit_prefix_url(const char *bytes, std::size_t length, int budget) {
         last_start = i;
         last_cp = d.codepoint;
         i += d.length;
-        if (is_url_break(d.codepoint)) break_after = i;
+        if (url_breaks && is_url_break(d.codepoint)) break_after = i;
     }
     return break_after > 0 ? break_after : length;
+}
+
+}  // namespace
+
+std::size_t fit_prefix(const char *bytes, std::size_t length, int budget) {
+    return fit_walk(bytes, length, budget, false);
+}
+
+std::size_t fit_prefix_url(const char *bytes, std::size_t length, int budget) {
+    if (budget <= 0) return 0;
+    for (std::size_t i = 0; i + 2 < length; ++i) {
+        if (bytes[i] == ':' && bytes[i + 1] == '/' && bytes[i + 2] == '/') {
+            if (i + 1 <= static_cast<std::size_t>(budget)) return i + 1;
+            break;
+        }
+    }
+    return fit_walk(bytes, length, budget, true);
 }
 
 }  // namespace tavlo
