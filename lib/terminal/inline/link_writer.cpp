@@ -229,45 +229,41 @@ int release_held_output(RenderState &state, const Sink *sink) {
     return flush_held_output(state, sink);
 }
 
+// Appends punctuation to the held output (closing an owed style first when
+// asked) and writes the whole out: the punctuation stays on the held piece's
+// line.
+int glue_and_release(RenderState &state, const Sink *sink, uint8_t c, bool close_style) {
+    HeldOutput &held = state.held_output;
+    if (close_style && !state.boring && state.reset_needed) {
+        if (append(state, held.bytes, kStyleReset, kStyleResetLength) != 0) return -1;
+        state.reset_needed = 0;
+    }
+    if (append_byte(state, held.bytes, c) != 0) return -1;
+    state.column += 1;
+    state.last_byte = c;
+    return release_held_output(state, sink);
+}
+
 int glue_held_output(RenderState &state, const Sink *sink, uint8_t c, bool &consumed) {
     consumed = false;
     HeldOutput &held = state.held_output;
     if (held.bytes.length == 0) return 0;
     if (state.held_is_suffix) {
         if (c != '.' && c != ')') return release_held_output(state, sink);
-        if (append_byte(state, held.bytes, c) != 0) return -1;
-        state.column += 1;
-        state.last_byte = c;
         consumed = true;
-        return release_held_output(state, sink);
+        return glue_and_release(state, sink, c, false);
     }
     if (state.held_is_autolink) {
         if (!is_trailing_punct(c)) return release_held_output(state, sink);
-        if (!state.boring && state.reset_needed) {
-            if (append(state, held.bytes, kStyleReset, kStyleResetLength) != 0) return -1;
-            state.reset_needed = 0;
-        }
-        if (append_byte(state, held.bytes, c) != 0) return -1;
-        state.column += 1;
-        state.last_byte = c;
         consumed = true;
-        return release_held_output(state, sink);
+        return glue_and_release(state, sink, c, true);
     }
     if (!held.active || !is_trailing_punct(c)) return release_held_output(state, sink);
     // A code span: the punctuation stays on the span's line.
     consumed = true;
     const int width = state.column - state.held_start_column;
     const int w = state.wrap_limit;
-    if (w <= 0 || state.column + 1 <= w) {
-        if (!state.boring && state.reset_needed) {
-            if (append(state, held.bytes, kStyleReset, kStyleResetLength) != 0) return -1;
-            state.reset_needed = 0;
-        }
-        if (append_byte(state, held.bytes, c) != 0) return -1;
-        state.column += 1;
-        state.last_byte = c;
-        return release_held_output(state, sink);
-    }
+    if (w <= 0 || state.column + 1 <= w) return glue_and_release(state, sink, c, true);
     const std::string_view bytes = view(held.bytes);
     const bool has_blank = bytes.find(' ') != std::string_view::npos ||
                            bytes.find('\n') != std::string_view::npos;
