@@ -171,7 +171,7 @@ typedef struct token {
 /* ---- Renderer ---------------------------------------------------------- */
 
 typedef struct Renderer Renderer;
-struct RenderState;
+struct InstanceState;
 
 struct Renderer {
     Status (*write_token)(Renderer *renderer, const token *tok, const Sink *sink);
@@ -181,7 +181,7 @@ struct Renderer {
     const char *(*last_error)(Renderer *renderer);
     void (*destroy)(Renderer *renderer);
     void (*free_string)(Renderer *renderer, char *text);
-    struct RenderState *state;
+    struct InstanceState *state;
 };
 
 /* format: FORMAT_ANSI or FORMAT_HTML. options may be NULL (defaults). */

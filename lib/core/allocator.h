@@ -1,4 +1,4 @@
-// Allocator hooks, the block pool and a small growable byte buffer.
+// Allocator hooks and the block pool.
 //
 // Every byte the library uses comes through an AllocatorHooks record; a
 // renderer routes its internal allocations through its BlockPool, whose
@@ -59,24 +59,5 @@ std::size_t pool_block_capacity(const void *block);
 
 // An AllocatorHooks view of the pool (user = &pool).
 AllocatorHooks pool_hooks(BlockPool &pool);
-
-// Growable bytes owned through an AllocatorHooks record.
-struct ByteBuffer {
-    char *data;
-    std::size_t length;
-    std::size_t capacity;
-};
-
-// Ensures capacity for `needed` bytes: the capacity starts at `first` and
-// doubles until it suffices. Returns false on overflow or allocation failure
-// (the buffer is then unchanged); when error_text is given (an object's
-// last-error text), an allocation failure records "out of memory" there.
-bool buffer_reserve(ByteBuffer &buffer, AllocatorHooks &hooks, std::size_t needed,
-                    std::size_t first, char *error_text = nullptr);
-// Appends bytes (growing as buffer_reserve) and keeps a NUL after them.
-// Zero bytes succeed without allocating; missing bytes with a length fail.
-bool buffer_append(ByteBuffer &buffer, AllocatorHooks &hooks, const void *bytes,
-                   std::size_t length, std::size_t first, char *error_text = nullptr);
-void buffer_release(ByteBuffer &buffer, AllocatorHooks &hooks);
 
 }  // namespace tavlo

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/allocator.h"
-
 namespace tavlo {
+
+constexpr std::size_t kStringBuilderFirstCapacity = 256;
 
 int sink_write_bytes(const Sink *sink, const void *bytes, std::size_t length) {
     if (!sink || !sink->write) return -1;
@@ -53,26 +53,10 @@ Sink string_builder_sink(StringBuilder &builder) {
 int string_builder_write(StringBuilder &builder, const void *bytes, std::size_t length) {
     if (length == 0) return 0;
     if (!bytes) return -1;
-    if (length > SIZE_MAX - 1 - builder.length) {
+    if (!buffer_append(builder.bytes, builder.hooks, bytes, length, kStringBuilderFirstCapacity)) {
         builder.failed = true;
         return -1;
     }
-    std::size_t needed = builder.length + length + 1;
-    if (builder.capacity < needed) {
-        auto doubled = [needed](std::size_t c) { return c > SIZE_MAX / 2 ? needed : c * 2; };
-        std::size_t capacity = builder.capacity ? doubled(builder.capacity) : 256;
-        while (capacity < needed) capacity = doubled(capacity);
-        void *data = mem_reallocate(builder.hooks, builder.data, builder.capacity, capacity);
-        if (!data) {
-            builder.failed = true;
-            return -1;
-        }
-        builder.data = static_cast<char *>(data);
-        builder.capacity = capacity;
-    }
-    std::memcpy(builder.data + builder.length, bytes, length);
-    builder.length += length;
-    builder.data[builder.length] = '\0';
     return 0;
 }
 

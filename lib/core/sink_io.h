@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "core/byte_buffer.h"
 #include "tavlo.h"
 
 namespace tavlo {
@@ -24,9 +25,7 @@ Source string_source(StringSource &source);
 // doubles; a failed growth sets `failed`.
 struct StringBuilder {
     AllocatorHooks hooks;
-    char *data;
-    std::size_t length;
-    std::size_t capacity;
+    ByteBuffer bytes;
     bool failed;
 };
 Sink string_builder_sink(StringBuilder &builder);

@@ -2,26 +2,62 @@
 // the translation of terminal output are written by later work.
 #include "html/html_writer.h"
 
-#include "core/render_state.h"
+#include <cstring>
+
+#include "core/allocator.h"
 
 namespace tavlo {
+namespace {
 
-int html_begin(RenderState &state, const Sink *) {
-    state.head_written = 1;
+void release_title(HtmlWriter &html) {
+    if (html.title) {
+        mem_release(html.terminal.emitter.pool_view, html.title, html.title_length + 1);
+    }
+    html.title = nullptr;
+    html.title_length = 0;
+}
+
+}  // namespace
+
+HtmlWriter::HtmlWriter(Emitter &emitter, const Theme *theme, const RendererOptions &options_)
+    : options(options_), terminal(emitter, theme, capture_settings(options_)), title(nullptr),
+      title_length(0), head_written(0) {}
+
+int html_begin(HtmlWriter &html, const Sink *) {
+    html.head_written = 1;
     return 0;
 }
 
-int html_write_token(RenderState &, const token &, const Sink *) { return 0; }
+int html_write_token(HtmlWriter &, const token &, const Sink *) { return 0; }
 
-Status html_finish(RenderState &state, const Sink *sink) {
-    if (!state.head_written && html_begin(state, sink) != 0) {
-        return fail_write(state, "sink write failed");
+int html_finish(HtmlWriter &html, const Sink *sink) {
+    if (!html.head_written && html_begin(html, sink) != 0) return -1;
+    return 0;
+}
+
+Status html_set_title(HtmlWriter &html, const char *title) {
+    if (!title) {
+        release_title(html);
+        return STATUS_OK;
     }
+    std::size_t length = std::strlen(title);
+    auto *copy = static_cast<char *>(mem_allocate(html.terminal.emitter.pool_view, length + 1));
+    if (!copy) return STATUS_OUT_OF_MEMORY;
+    std::memcpy(copy, title, length + 1);
+    release_title(html);
+    html.title = copy;
+    html.title_length = length;
     return STATUS_OK;
 }
 
-void html_reset_document(RenderState &state) { state.html = HtmlWriter{}; }
+void html_reset_document(HtmlWriter &html) {
+    terminal_reset_document(html.terminal);
+    html.head_written = 0;
+}
 
-void html_release(RenderState &) {}
+void html_release(HtmlWriter &html) {
+    terminal_release(html.terminal);
+    release_title(html);
+}
 
 }  // namespace tavlo

@@ -1,24 +1,37 @@
-// HTML output: document frame and translation of captured terminal output.
+// HTML output: the document frame and the translation of captured terminal
+// output. The writer owns a terminal renderer that runs unwrapped, styled and
+// with hyperlinks; what it writes is captured and translated.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "tavlo.h"
-
-struct RenderState;
+#include "terminal/render_state.h"
 
 namespace tavlo {
 
 struct HtmlWriter {
-    int32_t placeholder_html_;
+    // `options` are the instance's normalised options and must outlive the
+    // writer.
+    HtmlWriter(Emitter &emitter, const Theme *theme, const RendererOptions &options);
+
+    const RendererOptions &options;
+    RenderState terminal;  // the renderer whose output is captured
+    char *title;           // owned (pool), length + 1 bytes; survives resets
+    std::size_t title_length;
+    int32_t head_written;
 };
 
-// Each returns 0 or a non-zero failure (-1 for a failed write).
-int html_begin(RenderState &state, const Sink *sink);
-int html_write_token(RenderState &state, const token &tok, const Sink *sink);
-Status html_finish(RenderState &state, const Sink *sink);
-void html_reset_document(RenderState &state);
-void html_release(RenderState &state);
+// Each returns 0 or non-zero (-1 for a failed write).
+int html_begin(HtmlWriter &html, const Sink *sink);
+int html_write_token(HtmlWriter &html, const token &tok, const Sink *sink);
+// Writes the head when no begin did, then the end of the document.
+int html_finish(HtmlWriter &html, const Sink *sink);
+// A copy of `title` (nullptr: none) replaces the previous one; 2 when the
+// copy cannot be made, the previous title then stays.
+Status html_set_title(HtmlWriter &html, const char *title);
+void html_reset_document(HtmlWriter &html);
+void html_release(HtmlWriter &html);
 
 }  // namespace tavlo

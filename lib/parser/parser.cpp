@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/allocator.h"
+#include "core/byte_buffer.h"
 #include "core/error_text.h"
 #include "parser/block_steps.h"
 #include "parser/front_matter.h"

@@ -5,13 +5,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/render_state.h"
-#include "core/scratch_buffer.h"
+#include "terminal/render_state.h"
+#include "core/emitter.h"
 #include "terminal/block_steps.h"
 #include "terminal/display_width.h"
 #include "terminal/inline/inline_formatter.h"
 #include "terminal/line_output.h"
-#include "terminal/terminal_buffer.h"
 #include "terminal/word_wrap.h"
 #include "themes/themes.h"
 
@@ -93,8 +92,8 @@ PieceStyle piece_style(RenderState &state, const char *bytes, std::size_t length
 
 int append_style(RenderState &state, PieceStyle style) {
     int rc = 0;
-    if (style == PieceStyle::reopen) rc |= scratch_append(state, kStyleReset, kStyleResetLength);
-    if (style != PieceStyle::none) rc |= scratch_append_text(state, style_code_block(&state));
+    if (style == PieceStyle::reopen) rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
+    if (style != PieceStyle::none) rc |= scratch_append_text(state.emitter, style_code_block(state.theme));
     return rc;
 }
 
@@ -114,10 +113,10 @@ int write_truncated(RenderState &state, const Sink *sink, PieceStyle style, cons
         budget = std::max(budget, 1);
     }
     if (write_margin(state, sink) != 0) return -1;
-    int rc = scratch_clear(state);
+    int rc = scratch_clear(state.emitter);
     if (state.quote_text_on) {
         state.quote_text_on = 0;
-        rc |= scratch_append(state, kStyleReset, kStyleResetLength);
+        rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
     }
     rc |= append_style(state, style);
     if (budget >= 1 && (width >= 0 ? width > budget : !fits_width(bytes, length, budget))) {
@@ -134,15 +133,15 @@ int write_truncated(RenderState &state, const Sink *sink, PieceStyle style, cons
             kept = i;
         }
         if (rc != 0 || append_text_piece(state, sink, bytes, kept) != 0) return -1;
-        rc |= scratch_append(state, kEllipsis, 3);
-        if (rc != 0 || scratch_flush(state, sink) != 0) return -1;
+        rc |= scratch_append(state.emitter, kEllipsis, 3);
+        if (rc != 0 || scratch_flush(state.emitter, sink) != 0) return -1;
         advance_column(state, bytes, kept);
         state.column += 1;
         state.last_byte = 0xA6;
         return 0;
     }
     if (rc != 0 || append_text_piece(state, sink, bytes, length) != 0) return -1;
-    if (scratch_flush(state, sink) != 0) return -1;
+    if (scratch_flush(state.emitter, sink) != 0) return -1;
     advance_column(state, bytes, length);
     return 0;
 }
@@ -196,13 +195,13 @@ int write_whole_line(RenderState &state, const Sink *sink, const char *line, std
                                width);
     }
     if (write_margin(state, sink) != 0) return -1;
-    int rc = scratch_clear(state);
+    int rc = scratch_clear(state.emitter);
     rc |= append_style(state, style);
-    rc |= scratch_append(state, line, split);
-    rc |= scratch_append(state, kStyleReset, kStyleResetLength);
-    rc |= scratch_append_text(state, style_code_block(&state));
+    rc |= scratch_append(state.emitter, line, split);
+    rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
+    rc |= scratch_append_text(state.emitter, style_code_block(state.theme));
     if (rc != 0 || append_text_piece(state, sink, line + split, length - split) != 0) return -1;
-    if (rc != 0 || scratch_flush(state, sink) != 0) return -1;
+    if (rc != 0 || scratch_flush(state.emitter, sink) != 0) return -1;
     state.block_style_open = 1;
     advance_column(state, line, length);
     return 0;
@@ -254,26 +253,16 @@ void reset_code_lead(RenderState &state) {
 
 int append_code_text(RenderState &state, const char *bytes, std::size_t length) {
     if (length == 0) return 0;
-    const uint64_t needed = state.code_line_length + length + 1;
-    if (needed > state.code_line_capacity &&
-        !grow_terminal_buffer(state, state.code_line, state.code_line_capacity, needed,
-                              kCodeLineFirstCapacity)) {
-        return -1;
-    }
-    if (length == 1) {
-        state.code_line[state.code_line_length] = bytes[0];
-    } else {
-        std::memcpy(state.code_line + state.code_line_length, bytes, length);
-    }
-    state.code_line_length += length;
-    state.code_line[state.code_line_length] = '\0';
-    return 0;
+    return buffer_append(state.code_line, state.emitter.pool_view, bytes, length,
+                         kCodeLineFirstCapacity, state.emitter.last_error)
+               ? 0
+               : -1;
 }
 
 int flush_code_line(RenderState &state, const Sink *sink) {
-    if (!state.in_code_block || state.code_line_length == 0) return 0;
-    const char *line = state.code_line;
-    const auto length = static_cast<std::size_t>(state.code_line_length);
+    if (!state.in_code_block || state.code_line.length == 0) return 0;
+    const char *line = state.code_line.data;
+    const auto length = static_cast<std::size_t>(state.code_line.length);
     int rc = commit_and_owe_space(state, sink, 1);
     if (rc == 0 && state.in_list_item && state.column == 0 && state.hang_indent > 0) {
         rc = write_spaces(state, sink, state.hang_indent);
@@ -288,8 +277,8 @@ int flush_code_line(RenderState &state, const Sink *sink) {
             rc = write_cut_line(state, sink, line, length);
         }
     }
-    state.code_line_length = 0;
-    state.code_line[0] = '\0';
+    state.code_line.length = 0;
+    state.code_line.data[0] = '\0';
     return rc;
 }
 
@@ -307,7 +296,7 @@ int write_code_text_now(RenderState &state, const Sink *sink, const char *bytes,
             state.block_style_open = 0;
         }
         if (!state.boring && !state.block_style_open) {
-            if (emit_text(&state, sink, style_code_block(&state)) != 0) return -1;
+            if (emit_text(&state.emitter, sink, style_code_block(state.theme)) != 0) return -1;
             state.block_style_open = 1;
         }
     }

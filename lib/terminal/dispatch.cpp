@@ -4,8 +4,8 @@
 // pending_breaks, raised by block ends and paid by the next block.
 #include <algorithm>
 
-#include "core/render_state.h"
-#include "core/scratch_buffer.h"
+#include "terminal/render_state.h"
+#include "core/emitter.h"
 #include "terminal/block_steps.h"
 #include "terminal/inline/inline_formatter.h"
 #include "terminal/line_output.h"
@@ -63,7 +63,7 @@ int write_blank_quote_line(RenderState &state, const Sink *sink) {
     if (write_quote_marker(state, sink, false) != 0) return -1;
     state.blank_quote_indent = 0;
     reset_line_state(state);
-    if (emit_bytes(&state, sink, "\n", 1) != 0) return -1;
+    if (emit_bytes(&state.emitter, sink, "\n", 1) != 0) return -1;
     reset_line_state(state);
     return 0;
 }
@@ -152,14 +152,14 @@ int heading_start(RenderState &state, const token &tok, const Sink *sink) {
             if (inline_feed(state, "#", 1, sink) != 0) return -1;
         }
     } else {
-        const char *style = style_heading(&state, level);
+        const char *style = style_heading(state.theme, level);
         char marks[kHeadingMarkBuffer];
         std::size_t length = 0;
         while (style[length] != '\0') ++length;
         if (length > kHeadingMarkBuffer - static_cast<std::size_t>(level)) return -1;
         std::copy(style, style + length, marks);
         std::fill(marks + length, marks + length + level, '#');
-        if (emit_bytes(&state, sink, marks, length + static_cast<std::size_t>(level)) != 0) {
+        if (emit_bytes(&state.emitter, sink, marks, length + static_cast<std::size_t>(level)) != 0) {
             return -1;
         }
         state.column += level;

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/render_state.h"
-#include "core/scratch_buffer.h"
+#include "terminal/render_state.h"
+#include "core/emitter.h"
 #include "terminal/display_width.h"
 #include "terminal/word_wrap.h"
 #include "themes/themes.h"
@@ -25,7 +25,7 @@ bool is_empty(const char *text) { return text == nullptr || text[0] == '\0'; }
 // Largest piece written at once: well inside the emission buffer's maximum.
 std::size_t piece_limit(const RenderState &state) {
     constexpr std::size_t kPiece = 4096;
-    const std::size_t maximum = state.scratch.maximum;
+    const std::size_t maximum = state.emitter.scratch.maximum;
     if (maximum == 0) return kPiece;
     return std::max<std::size_t>(std::min(kPiece, maximum / 2), 1);
 }
@@ -54,7 +54,7 @@ void clear_line_fields(RenderState &state) {
 int append_spaces(RenderState &state, int count) {
     while (count > 0) {
         const int piece = std::min(count, kSpaceRun);
-        if (scratch_append(state, kSpaces, static_cast<std::size_t>(piece)) != 0) return -1;
+        if (scratch_append(state.emitter, kSpaces, static_cast<std::size_t>(piece)) != 0) return -1;
         count -= piece;
     }
     return 0;
@@ -64,28 +64,28 @@ int append_spaces(RenderState &state, int count) {
 // heading step of a continuation line.
 int close_and_end_line(RenderState &state, const Sink *sink, bool for_break) {
     const bool styled = !state.boring;
-    if (scratch_clear(state) != 0) return -1;
+    if (scratch_clear(state.emitter) != 0) return -1;
     int rc = 0;
     if (state.quote_text_on) {
         state.quote_text_on = 0;
-        if (styled) rc |= scratch_append(state, kStyleReset, kStyleResetLength);
+        if (styled) rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
     }
     clear_line_fields(state);
     if (state.active_style != nullptr) {
-        if (styled) rc |= scratch_append(state, kStyleReset, kStyleResetLength);
+        if (styled) rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
         state.pending_style = state.active_style;
     }
     if (state.reset_needed) {
         state.reset_needed = 0;
         state.quote_text_on = 0;
-        if (styled) rc |= scratch_append(state, kStyleReset, kStyleResetLength);
+        if (styled) rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
     }
     if (for_break && state.in_heading && !state.heading_span_ended && styled) {
-        rc |= scratch_append(state, kStyleReset, kStyleResetLength);
+        rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
     }
-    rc |= scratch_append(state, "\n", 1);
+    rc |= scratch_append(state.emitter, "\n", 1);
     if (rc != 0) return -1;
-    if (scratch_flush(state, sink) != 0) return -1;
+    if (scratch_flush(state.emitter, sink) != 0) return -1;
     clear_line_fields(state);
     return 0;
 }
@@ -104,7 +104,7 @@ const char *quote_text_style_in_force(const RenderState &state) {
     if (state.boring || state.in_code_block || state.in_heading || !in_quote_context(state)) {
         return nullptr;
     }
-    const char *style = style_quote_text(&state);
+    const char *style = style_quote_text(state.theme);
     return is_empty(style) ? nullptr : style;
 }
 
@@ -131,13 +131,13 @@ int available_width(const RenderState &state) {
 }
 
 int write_margin(RenderState &state, const Sink *sink) {
-    if (state.format != FORMAT_ANSI || state.margin_left <= 0) return 0;
+    if (state.skip_margin || state.margin_left <= 0) return 0;
     if (!(state.margin_pending || state.column == 0) || state.margin_guard) return 0;
     state.margin_guard = 1;
     int remaining = state.margin_left;
     while (remaining > 0) {
         const int piece = std::min(remaining, kSpaceRun);
-        if (emit_bytes(&state, sink, kSpaces, static_cast<std::size_t>(piece)) != 0) {
+        if (emit_bytes(&state.emitter, sink, kSpaces, static_cast<std::size_t>(piece)) != 0) {
             state.margin_guard = 0;
             return -1;
         }
@@ -155,7 +155,7 @@ int write_spaces(RenderState &state, const Sink *sink, int count) {
     if (write_margin(state, sink) != 0) return -1;
     while (count > 0) {
         const int piece = std::min(count, kSpaceRun);
-        if (emit_bytes(&state, sink, kSpaces, static_cast<std::size_t>(piece)) != 0) return -1;
+        if (emit_bytes(&state.emitter, sink, kSpaces, static_cast<std::size_t>(piece)) != 0) return -1;
         state.column += piece;
         state.last_byte = ' ';
         state.space_written = 1;
@@ -166,14 +166,14 @@ int write_spaces(RenderState &state, const Sink *sink, int count) {
 
 int write_reset(RenderState &state, const Sink *sink) {
     if (state.boring) return 0;
-    return emit_bytes(&state, sink, kStyleReset, kStyleResetLength);
+    return emit_bytes(&state.emitter, sink, kStyleReset, kStyleResetLength);
 }
 
 int write_raw(RenderState &state, const Sink *sink, const char *bytes, std::size_t length) {
     const std::size_t limit = piece_limit(state);
     while (length > 0) {
         const std::size_t n = boundary_cut(bytes, length, limit);
-        if (emit_bytes(&state, sink, bytes, n) != 0) return -1;
+        if (emit_bytes(&state.emitter, sink, bytes, n) != 0) return -1;
         bytes += n;
         length -= n;
     }
@@ -183,19 +183,19 @@ int write_raw(RenderState &state, const Sink *sink, const char *bytes, std::size
 int append_text_piece(RenderState &state, const Sink *sink, const char *bytes,
                       std::size_t length) {
     const std::size_t limit = piece_limit(state);
-    while (state.scratch.length + length > limit) {
-        const std::size_t room = limit > state.scratch.length ? limit - state.scratch.length : 0;
+    while (state.emitter.scratch.length + length > limit) {
+        const std::size_t room = limit > state.emitter.scratch.length ? limit - state.emitter.scratch.length : 0;
         const std::size_t n = boundary_cut(bytes, length, room);
-        if (scratch_append(state, bytes, n) != 0) return -1;
-        if (scratch_flush(state, sink) != 0) return -1;
+        if (scratch_append(state.emitter, bytes, n) != 0) return -1;
+        if (scratch_flush(state.emitter, sink) != 0) return -1;
         bytes += n;
         length -= n;
     }
-    return scratch_append(state, bytes, length);
+    return scratch_append(state.emitter, bytes, length);
 }
 
 int write_plain_space(RenderState &state, const Sink *sink) {
-    if (emit_bytes(&state, sink, " ", 1) != 0) return -1;
+    if (emit_bytes(&state.emitter, sink, " ", 1) != 0) return -1;
     state.column += 1;
     state.last_byte = ' ';
     state.space_written = 1;
@@ -241,9 +241,9 @@ int put_run_with(RenderState &state, const Sink *sink, const char *bytes, std::s
         state.closing_style = nullptr;
         int rc = 0;
         if (lead_space) {
-            rc = scratch_clear(state) | scratch_append(state, " ", 1);
+            rc = scratch_clear(state.emitter) | scratch_append(state.emitter, " ", 1);
             if (rc == 0) rc = append_text_piece(state, sink, bytes, length);
-            if (rc == 0) rc = scratch_flush(state, sink);
+            if (rc == 0) rc = scratch_flush(state.emitter, sink);
         } else {
             rc = write_raw(state, sink, bytes, length);
         }
@@ -266,22 +266,22 @@ int put_run_with(RenderState &state, const Sink *sink, const char *bytes, std::s
     if (!chunk) {
         if (write_raw(state, sink, bytes, length) != 0) return -1;
     } else {
-        int rc = scratch_clear(state);
-        if (lead_space) rc |= scratch_append(state, " ", 1);
+        int rc = scratch_clear(state.emitter);
+        if (lead_space) rc |= scratch_append(state.emitter, " ", 1);
         if (state.reset_needed) {
-            rc |= scratch_append(state, kStyleReset, kStyleResetLength);
+            rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
             state.quote_text_on = 0;
         }
         if (state.heading_restyle) {
-            rc |= scratch_append_text(state, style_heading(&state, state.heading_level));
+            rc |= scratch_append_text(state.emitter, style_heading(state.theme, state.heading_level));
         }
         if (state.pending_style != nullptr) {
-            rc |= scratch_append_text(state, state.pending_style);
+            rc |= scratch_append_text(state.emitter, state.pending_style);
             state.active_style = state.pending_style;
         }
-        if (with_quote) rc |= scratch_append_text(state, quote_style);
+        if (with_quote) rc |= scratch_append_text(state.emitter, quote_style);
         if (rc != 0 || append_text_piece(state, sink, bytes, length) != 0) return -1;
-        if (scratch_flush(state, sink) != 0) return -1;
+        if (scratch_flush(state.emitter, sink) != 0) return -1;
     }
     state.heading_restyle = 0;
     state.pending_style = nullptr;
@@ -332,7 +332,7 @@ int write_quote_prefix(RenderState &state, const Sink *sink, int levels, int ind
                        bool last_space) {
     if (write_margin(state, sink) != 0) return -1;
     const bool styled = !state.boring;
-    const char *marker_style = styled ? style_quote_marker(&state) : "";
+    const char *marker_style = styled ? style_quote_marker(state.theme) : "";
     const std::size_t style_length = std::strlen(marker_style);
     const std::size_t marker_bytes = styled ? style_length + 1 + kStyleResetLength + 1 : 2;
     const std::size_t total = static_cast<std::size_t>(std::max(indent, 0)) +
@@ -341,28 +341,28 @@ int write_quote_prefix(RenderState &state, const Sink *sink, int levels, int ind
     // The whole prefix is one write when it is small; otherwise piece by piece
     // (the bytes are the same).
     const bool one_piece = total <= kMaxPrefixChunk;
-    auto flush_piece = [&]() { return one_piece ? 0 : scratch_flush(state, sink); };
-    int rc = scratch_clear(state);
+    auto flush_piece = [&]() { return one_piece ? 0 : scratch_flush(state.emitter, sink); };
+    int rc = scratch_clear(state.emitter);
     if (state.quote_text_on) {
         state.quote_text_on = 0;
-        if (styled) rc |= scratch_append(state, kStyleReset, kStyleResetLength);
+        if (styled) rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
     }
     rc |= append_spaces(state, indent);
     if (rc != 0 || flush_piece() != 0) return -1;
     for (int level = 0; level < levels; ++level) {
         const bool space = last_space || level + 1 < levels;
         if (styled) {
-            rc |= scratch_append(state, marker_style, style_length);
-            rc |= scratch_append(state, ">", 1);
-            rc |= scratch_append(state, kStyleReset, kStyleResetLength);
+            rc |= scratch_append(state.emitter, marker_style, style_length);
+            rc |= scratch_append(state.emitter, ">", 1);
+            rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
         } else {
-            rc |= scratch_append(state, ">", 1);
+            rc |= scratch_append(state.emitter, ">", 1);
         }
-        if (space) rc |= scratch_append(state, " ", 1);
+        if (space) rc |= scratch_append(state.emitter, " ", 1);
         if (rc != 0 || flush_piece() != 0) return -1;
     }
     rc |= append_spaces(state, after);
-    if (rc != 0 || scratch_flush(state, sink) != 0) return -1;
+    if (rc != 0 || scratch_flush(state.emitter, sink) != 0) return -1;
     const int marker_columns = levels > 0 ? 2 * levels - (last_space ? 0 : 1) : 0;
     state.column += std::max(indent, 0) + marker_columns + std::max(after, 0);
     state.last_byte = (levels > 0 && !last_space && after <= 0) ? '>' : ' ';
@@ -433,11 +433,11 @@ int flush_held_output(RenderState &state, const Sink *sink) {
                 empty_held();
                 return -1;
             }
-            if (end > start && emit_bytes(&state, sink, data + start, end - start) != 0) return -1;
+            if (end > start && emit_bytes(&state.emitter, sink, data + start, end - start) != 0) return -1;
             start = end;
         }
     }
-    if (length > start && emit_bytes(&state, sink, data + start, length - start) != 0) return -1;
+    if (length > start && emit_bytes(&state.emitter, sink, data + start, length - start) != 0) return -1;
     empty_held();
     return 0;
 }

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/render_state.h"
-#include "core/scratch_buffer.h"
+#include "terminal/render_state.h"
+#include "core/emitter.h"
 #include "terminal/block_steps.h"
 #include "terminal/inline/inline_formatter.h"
 #include "terminal/line_output.h"
@@ -88,7 +88,7 @@ int write_pending_marker(RenderState &state, const Sink *sink) {
     const char *proper = marker + blanks;
     const std::size_t proper_length = length - blanks;
     const int rc = state.boring ? put_run(state, sink, proper, proper_length)
-                                : put_styled_run(state, sink, style_list_marker(&state), proper,
+                                : put_styled_run(state, sink, style_list_marker(state.theme), proper,
                                                  proper_length);
     if (rc != 0) return -1;
     const bool ordered = is_ordered_marker(proper, proper_length);
@@ -103,8 +103,8 @@ int write_pending_marker(RenderState &state, const Sink *sink) {
         if (inline_feed(state, " ", 1, sink) != 0) return -1;
     } else if (state.marker_in_quote) {
         if (ordered) {
-            if (emit_bytes(&state, sink, "\x1b[0m ", 5) != 0) return -1;
-        } else if (write_reset(state, sink) != 0 || emit_bytes(&state, sink, " ", 1) != 0) {
+            if (emit_bytes(&state.emitter, sink, "\x1b[0m ", 5) != 0) return -1;
+        } else if (write_reset(state, sink) != 0 || emit_bytes(&state.emitter, sink, " ", 1) != 0) {
             return -1;
         }
         state.column += 1;

@@ -1,5 +1,5 @@
-// Terminal renderer fields of RenderState: block context, line state, style
-// carry, word buffer and code-line buffer.
+// Per-document fields of the terminal renderer: block context, line state,
+// style carry, word buffer and code-line buffer.
 //
 // Flags are 32-bit integers holding 0 or 1; counts and columns are signed
 // 32-bit. Everything here is per document (cleared by
@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/allocator.h"
+#include "core/byte_buffer.h"
 
 namespace tavlo {
 
@@ -33,13 +33,6 @@ struct HeldOutput {
 };
 
 struct TerminalFields {
-    // Configuration, set by terminal_reset_document from the options.
-    int32_t wrap_limit;  // the column text must not pass; <= 0: no wrapping
-    int32_t margin_left;
-    int32_t margin_right;
-    int32_t boring;
-    int32_t osc8;
-
     // Block context.
     int32_t paragraph_has_text;
     int32_t in_code_block;
@@ -90,17 +83,13 @@ struct TerminalFields {
     int32_t space_written;
     uint8_t last_byte;
 
-    // Word buffer (always NUL-terminated after word_length bytes).
-    char *word_bytes;
-    uint64_t word_length;
+    // Word buffer (always NUL-terminated after its length).
+    ByteBuffer word;
     uint64_t word_chars;  // bytes that are not UTF-8 continuation bytes
-    uint64_t word_capacity;
     int32_t word_per_char;
 
     // Code line buffer and the lead-word analysis of the current code line.
-    char *code_line;
-    uint64_t code_line_length;
-    uint64_t code_line_capacity;
+    ByteBuffer code_line;
     int32_t code_lead_state;  // 0 leading blanks, 1 first word, 2 done
     int32_t code_lead_blanks;
     char code_lead_word[kCodeLeadWordSize + 1];

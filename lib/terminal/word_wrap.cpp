@@ -4,11 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/render_state.h"
-#include "core/scratch_buffer.h"
+#include "terminal/render_state.h"
+#include "core/emitter.h"
 #include "terminal/display_width.h"
 #include "terminal/line_output.h"
-#include "terminal/terminal_buffer.h"
 #include "themes/themes.h"
 
 namespace tavlo {
@@ -133,8 +132,8 @@ int write_owed_space(RenderState &state, const Sink *sink, bool plain) {
 // Writes the word (step 8 of commit_word). `closing` is the closing style
 // owed to this word, if any.
 int write_word(RenderState &state, const Sink *sink, const char *closing) {
-    const char *word = state.word_bytes;
-    const std::size_t length = state.word_length;
+    const char *word = state.word.data;
+    const std::size_t length = state.word.length;
     const int W = state.wrap_limit;
     const int c = state.column;
     const auto k = static_cast<int64_t>(state.word_chars);
@@ -247,10 +246,10 @@ int lay_out_word(RenderState &state, const Sink *sink, int reserve, const char *
         if (c + 1 + reserve + k <= W) {
             space = true;
             fits_after_space = true;
-        } else if (is_url_like(state.word_bytes, state.word_length) &&
-                   std::memchr(state.word_bytes, '<', state.word_length) == nullptr &&
+        } else if (is_url_like(state.word.data, state.word.length) &&
+                   std::memchr(state.word.data, '<', state.word.length) == nullptr &&
                    W - c - 1 > 0 &&
-                   url_break_within(state.word_bytes, state.word_length, W - c - 1)) {
+                   url_break_within(state.word.data, state.word.length, W - c - 1)) {
             space = true;
         } else if (break_line(state, sink) != 0) {
             return -1;
@@ -258,9 +257,9 @@ int lay_out_word(RenderState &state, const Sink *sink, int reserve, const char *
     }
     if (fits_after_space && space_joins_word(state, closing)) {
         // Common path: the space and the word that fits go out as one write.
-        state.word_per_char = has_high_byte(state.word_bytes, state.word_length) ? 1 : 0;
-        return put_run_after_space(state, sink, state.word_bytes, state.word_length,
-                                   plain_word_split(state.word_bytes, state.word_length));
+        state.word_per_char = has_high_byte(state.word.data, state.word.length) ? 1 : 0;
+        return put_run_after_space(state, sink, state.word.data, state.word.length,
+                                   plain_word_split(state.word.data, state.word.length));
     }
     if (space && write_owed_space(state, sink, plain) != 0) return -1;
     if (state.in_heading && state.heading_span_ended && !state.boring) {
@@ -268,7 +267,7 @@ int lay_out_word(RenderState &state, const Sink *sink, int reserve, const char *
         state.heading_restyle = 1;
         state.heading_span_ended = 0;
     }
-    state.word_per_char = has_high_byte(state.word_bytes, state.word_length) ? 1 : 0;
+    state.word_per_char = has_high_byte(state.word.data, state.word.length) ? 1 : 0;
     return write_word(state, sink, closing);
 }
 
@@ -301,13 +300,13 @@ bool is_url_like(const char *bytes, std::size_t length) {
 }
 
 int gather_byte(RenderState &state, uint8_t byte) {
-    if (state.word_length + 2 > state.word_capacity &&
-        !grow_terminal_buffer(state, state.word_bytes, state.word_capacity, state.word_length + 2,
-                              kWordFirstCapacity)) {
+    if (state.word.length + 2 > state.word.capacity &&
+        !buffer_reserve(state.word, state.emitter.pool_view, state.word.length + 2,
+                        kWordFirstCapacity, state.emitter.last_error)) {
         return -1;
     }
-    state.word_bytes[state.word_length++] = static_cast<char>(byte);
-    state.word_bytes[state.word_length] = '\0';
+    state.word.data[state.word.length++] = static_cast<char>(byte);
+    state.word.data[state.word.length] = '\0';
     if (!is_continuation_byte(byte)) state.word_chars += 1;
     state.last_byte = byte;
     return 0;
@@ -338,7 +337,7 @@ int put_space(RenderState &state, const Sink *sink) {
 
 int commit_word(RenderState &state, const Sink *sink, int reserve) {
     if (flush_held_output(state, sink) != 0) return -1;
-    if (state.word_length == 0) return 0;
+    if (state.word.length == 0) return 0;
 
     const bool had_word_style = state.word_style != nullptr;
     if (state.word_style != nullptr && !state.word_style_split) {
@@ -360,9 +359,9 @@ int commit_word(RenderState &state, const Sink *sink, int reserve) {
     }
 
     state.word_per_char = 0;
-    state.word_length = 0;
+    state.word.length = 0;
     state.word_chars = 0;
-    state.word_bytes[0] = '\0';
+    state.word.data[0] = '\0';
     if (state.span_ends_with_word) {
         state.span_ends_with_word = 0;
         state.reset_needed = 1;
@@ -505,18 +504,18 @@ int put_styled_run(RenderState &state, const Sink *sink, const char *style, cons
     }
     if (write_margin(state, sink) != 0) return -1;
     const char *quote_style = nullptr;
-    int rc = scratch_clear(state);
+    int rc = scratch_clear(state.emitter);
     if (state.reset_needed || state.quote_text_on) {
-        rc |= scratch_append(state, kStyleReset, kStyleResetLength);
+        rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
     }
     if (!is_empty(style)) {
-        rc |= scratch_append_text(state, style);
+        rc |= scratch_append_text(state.emitter, style);
     } else if (length > 0 && bytes[0] != ' ') {
         quote_style = quote_text_style_in_force(state);
-        if (quote_style != nullptr) rc |= scratch_append_text(state, quote_style);
+        if (quote_style != nullptr) rc |= scratch_append_text(state.emitter, quote_style);
     }
     if (rc != 0 || append_text_piece(state, sink, bytes, length) != 0) return -1;
-    if (scratch_flush(state, sink) != 0) return -1;
+    if (scratch_flush(state.emitter, sink) != 0) return -1;
     state.reset_needed = 0;
     if (state.pending_style == style) state.pending_style = nullptr;
     state.quote_text_on = quote_style != nullptr ? 1 : 0;
@@ -537,22 +536,22 @@ int put_split_styled_word(RenderState &state, const Sink *sink, const char *styl
         advance_column(state, rest, rest_length);
         return 0;
     }
-    int rc = scratch_clear(state);
+    int rc = scratch_clear(state.emitter);
     if (state.quote_text_on) {
-        rc |= scratch_append(state, kStyleReset, kStyleResetLength);
+        rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
         state.quote_text_on = 0;
     }
-    if (style != nullptr) rc |= scratch_append_text(state, style);
+    if (style != nullptr) rc |= scratch_append_text(state.emitter, style);
     state.heading_restyle = 0;
     if (rc != 0 || append_text_piece(state, sink, bytes, styled_length) != 0) return -1;
-    rc |= scratch_append(state, kStyleReset, kStyleResetLength);
+    rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
     const char *quote_style = nullptr;
     if (rest_length > 0 && rest[0] != ' ') {
         quote_style = quote_text_style_in_force(state);
-        if (quote_style != nullptr) rc |= scratch_append_text(state, quote_style);
+        if (quote_style != nullptr) rc |= scratch_append_text(state.emitter, quote_style);
     }
     if (rc != 0 || append_text_piece(state, sink, rest, rest_length) != 0) return -1;
-    if (scratch_flush(state, sink) != 0) return -1;
+    if (scratch_flush(state.emitter, sink) != 0) return -1;
     state.quote_text_on = quote_style != nullptr ? 1 : 0;
     advance_column(state, bytes, styled_length);
     advance_column(state, rest, rest_length);
@@ -562,22 +561,22 @@ int put_split_styled_word(RenderState &state, const Sink *sink, const char *styl
 int switch_style(RenderState &state, const Sink *sink, const char *style) {
     if (write_margin(state, sink) != 0) return -1;
     const bool styled = !state.boring;
-    int rc = scratch_clear(state);
+    int rc = scratch_clear(state.emitter);
     if (state.reset_needed) {
         state.reset_needed = 0;
         state.quote_text_on = 0;
-        if (styled) rc |= scratch_append(state, kStyleReset, kStyleResetLength);
+        if (styled) rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
     }
     if (state.quote_text_on) {
         state.quote_text_on = 0;
-        if (styled) rc |= scratch_append(state, kStyleReset, kStyleResetLength);
+        if (styled) rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
     }
     if (!is_empty(style) && styled) {
-        rc |= scratch_append_text(state, style);
+        rc |= scratch_append_text(state.emitter, style);
         state.heading_restyle = 0;
     }
     if (rc != 0) return -1;
-    return scratch_flush(state, sink);
+    return scratch_flush(state.emitter, sink);
 }
 
 }  // namespace tavlo

@@ -4,8 +4,6 @@
 #include <array>
 #include <string_view>
 
-#include "core/render_state.h"
-
 namespace tavlo {
 namespace {
 
@@ -162,9 +160,7 @@ bool equal_folded(std::string_view a, std::string_view b) {
     return true;
 }
 
-const Theme &row_of(const RenderState *state) {
-    return state && state->theme ? *state->theme : kThemes[kDefaultIndex];
-}
+const Theme &row_of(const Theme *theme) { return theme ? *theme : kThemes[kDefaultIndex]; }
 
 }  // namespace
 
@@ -190,43 +186,43 @@ bool is_light_theme(const Theme *theme) {
     return false;
 }
 
-const char *theme_slot(const RenderState *state, Slot slot) {
+const char *theme_slot(const Theme *theme, Slot slot) {
     int number = static_cast<int>(slot);
     if (number < 1 || number > kThemeSlotCount) number = 1;
-    return row_of(state).slots[number - 1];
+    return row_of(theme).slots[number - 1];
 }
 
-const char *style_heading(const RenderState *state, int level) {
+const char *style_heading(const Theme *theme, int level) {
     Slot slot = level >= 1 && level <= 6 ? static_cast<Slot>(level) : Slot::heading1;
-    return theme_slot(state, slot);
+    return theme_slot(theme, slot);
 }
 
-const char *style_emphasis(const RenderState *state) { return theme_slot(state, Slot::emphasis); }
-const char *style_strong(const RenderState *state) { return theme_slot(state, Slot::strong); }
-const char *style_strong_emphasis(const RenderState *state) {
-    return theme_slot(state, Slot::strong_emphasis);
+const char *style_emphasis(const Theme *theme) { return theme_slot(theme, Slot::emphasis); }
+const char *style_strong(const Theme *theme) { return theme_slot(theme, Slot::strong); }
+const char *style_strong_emphasis(const Theme *theme) {
+    return theme_slot(theme, Slot::strong_emphasis);
 }
-const char *style_code_span(const RenderState *state) { return theme_slot(state, Slot::code_span); }
-const char *style_code_block(const RenderState *state) {
-    return theme_slot(state, Slot::code_block);
+const char *style_code_span(const Theme *theme) { return theme_slot(theme, Slot::code_span); }
+const char *style_code_block(const Theme *theme) {
+    return theme_slot(theme, Slot::code_block);
 }
-const char *style_quote_marker(const RenderState *state) {
-    return theme_slot(state, Slot::quote_marker);
+const char *style_quote_marker(const Theme *theme) {
+    return theme_slot(theme, Slot::quote_marker);
 }
-const char *style_quote_text(const RenderState *state) {
-    return theme_slot(state, Slot::quote_text);
+const char *style_quote_text(const Theme *theme) {
+    return theme_slot(theme, Slot::quote_text);
 }
-const char *style_list_marker(const RenderState *state) {
-    return theme_slot(state, Slot::list_marker);
+const char *style_list_marker(const Theme *theme) {
+    return theme_slot(theme, Slot::list_marker);
 }
-const char *style_link_text(const RenderState *state) { return theme_slot(state, Slot::link_text); }
-const char *style_link_url(const RenderState *state) { return theme_slot(state, Slot::link_url); }
-const char *style_spare(const RenderState *state) { return theme_slot(state, Slot::spare); }
-const char *style_table_header(const RenderState *state) {
-    return theme_slot(state, Slot::table_header);
+const char *style_link_text(const Theme *theme) { return theme_slot(theme, Slot::link_text); }
+const char *style_link_url(const Theme *theme) { return theme_slot(theme, Slot::link_url); }
+const char *style_spare(const Theme *theme) { return theme_slot(theme, Slot::spare); }
+const char *style_table_header(const Theme *theme) {
+    return theme_slot(theme, Slot::table_header);
 }
-const char *style_table_border(const RenderState *state) {
-    return theme_slot(state, Slot::table_border);
+const char *style_table_border(const Theme *theme) {
+    return theme_slot(theme, Slot::table_border);
 }
 
 }  // namespace tavlo

@@ -3,8 +3,6 @@
 
 #include <cstddef>
 
-struct RenderState;
-
 namespace tavlo {
 
 enum class Slot : int {
@@ -28,22 +26,22 @@ const char *theme_name(std::size_t index);          // nullptr above 31
 const Theme *find_theme(const char *name);           // nullptr/"" means "default"
 bool is_light_theme(const Theme *theme);
 
-// Slot accessors: the state's theme row, or "default" when the state or its
-// row is missing. Never nullptr.
-const char *theme_slot(const RenderState *state, Slot slot);
-const char *style_heading(const RenderState *state, int level);  // 1..6, else heading1
-const char *style_emphasis(const RenderState *state);
-const char *style_strong(const RenderState *state);
-const char *style_strong_emphasis(const RenderState *state);
-const char *style_code_span(const RenderState *state);
-const char *style_code_block(const RenderState *state);
-const char *style_quote_marker(const RenderState *state);
-const char *style_quote_text(const RenderState *state);
-const char *style_list_marker(const RenderState *state);
-const char *style_link_text(const RenderState *state);
-const char *style_link_url(const RenderState *state);
-const char *style_spare(const RenderState *state);
-const char *style_table_header(const RenderState *state);
-const char *style_table_border(const RenderState *state);
+// Slot accessors: the theme's style, or the "default" theme's when the theme
+// is missing. Never nullptr.
+const char *theme_slot(const Theme *theme, Slot slot);
+const char *style_heading(const Theme *theme, int level);  // 1..6, else heading1
+const char *style_emphasis(const Theme *theme);
+const char *style_strong(const Theme *theme);
+const char *style_strong_emphasis(const Theme *theme);
+const char *style_code_span(const Theme *theme);
+const char *style_code_block(const Theme *theme);
+const char *style_quote_marker(const Theme *theme);
+const char *style_quote_text(const Theme *theme);
+const char *style_list_marker(const Theme *theme);
+const char *style_link_text(const Theme *theme);
+const char *style_link_url(const Theme *theme);
+const char *style_spare(const Theme *theme);
+const char *style_table_header(const Theme *theme);
+const char *style_table_border(const Theme *theme);
 
 }  // namespace tavlo

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/allocator.h"
+#include "core/byte_buffer.h"
 #include "counting_hooks.h"
 
 using namespace tavlo;

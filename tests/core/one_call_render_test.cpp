@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/render_state.h"
+#include "renderer/instance_state.h"
 #include "counting_hooks.h"
 
 namespace {

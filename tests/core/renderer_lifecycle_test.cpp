@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "core/render_state.h"
-#include "core/scratch_buffer.h"
+#include "core/emitter.h"
+#include "renderer/instance_state.h"
 #include "counting_hooks.h"
 #include "themes/themes.h"
 
@@ -19,7 +19,7 @@ struct RendererPtr {
     ~RendererPtr() {
         if (renderer) renderer->destroy(renderer);
     }
-    RenderState &state() { return *renderer->state; }
+    InstanceState &state() { return *renderer->state; }
 };
 
 RendererOptions defaults() {
@@ -147,19 +147,19 @@ TEST(CreateRenderer, StateKeepsItsOwnCopyAndAllocatesThroughThePool) {
     RendererPtr r;
     ASSERT_EQ(create_renderer(FORMAT_ANSI, &options, &r.renderer), STATUS_OK);
     std::memset(theme, 'x', 4);  // the caller's text may change or go away
-    RenderState &state = r.state();
+    InstanceState &state = r.state();
     EXPECT_STREQ(state.options.theme, "nord");
     EXPECT_EQ(state.theme, find_theme("nord"));
-    EXPECT_EQ(state.options.allocator.user, &state.pool);
-    EXPECT_EQ(state.pool.max_cached, kDefaultPoolMaxCached);
-    EXPECT_EQ(state.pool.max_block, kDefaultPoolMaxBlock);
+    EXPECT_EQ(state.options.allocator.user, &state.emitter.pool);
+    EXPECT_EQ(state.emitter.pool.max_cached, kDefaultPoolMaxCached);
+    EXPECT_EQ(state.emitter.pool.max_block, kDefaultPoolMaxBlock);
     EXPECT_EQ(state.format, FORMAT_ANSI);
     // The emission buffer: 128 bytes from the pool, growable up to 8192.
-    EXPECT_EQ(state.scratch.capacity, 128u);
-    EXPECT_EQ(state.scratch.maximum, 8192u);
-    EXPECT_TRUE(state.scratch.owned && state.scratch.growable && state.scratch.pooled);
-    EXPECT_FALSE(state.scratch.fixed);
-    EXPECT_EQ(pool_block_capacity(state.scratch.data), 128u);
+    EXPECT_EQ(state.emitter.scratch.capacity, 128u);
+    EXPECT_EQ(state.emitter.scratch.maximum, 8192u);
+    EXPECT_TRUE(state.emitter.scratch.owned && state.emitter.scratch.growable && state.emitter.scratch.pooled);
+    EXPECT_FALSE(state.emitter.scratch.fixed);
+    EXPECT_EQ(pool_block_capacity(state.emitter.scratch.data), 128u);
 }
 
 TEST(CreateRenderer, ScratchSettingsAreHonoured) {
@@ -168,8 +168,8 @@ TEST(CreateRenderer, ScratchSettingsAreHonoured) {
     options.scratch_maximum = 600;
     RendererPtr r;
     ASSERT_EQ(create_renderer(FORMAT_ANSI, &options, &r.renderer), STATUS_OK);
-    EXPECT_EQ(r.state().scratch.capacity, 600u);
-    EXPECT_EQ(r.state().scratch.maximum, 600u);
+    EXPECT_EQ(r.state().emitter.scratch.capacity, 600u);
+    EXPECT_EQ(r.state().emitter.scratch.maximum, 600u);
 
     char mine[40];
     options = defaults();
@@ -178,10 +178,10 @@ TEST(CreateRenderer, ScratchSettingsAreHonoured) {
     options.scratch_fixed = 1;
     RendererPtr fixed;
     ASSERT_EQ(create_renderer(FORMAT_ANSI, &options, &fixed.renderer), STATUS_OK);
-    EXPECT_EQ(fixed.state().scratch.data, mine);
-    EXPECT_EQ(scratch_append(fixed.state(), std::string(40, 'a').data(), 40), 0);
-    EXPECT_EQ(scratch_append(fixed.state(), "b", 1), -1);
-    EXPECT_EQ(fixed.state().scratch.data, mine);
+    EXPECT_EQ(fixed.state().emitter.scratch.data, mine);
+    EXPECT_EQ(scratch_append(fixed.state().emitter, std::string(40, 'a').data(), 40), 0);
+    EXPECT_EQ(scratch_append(fixed.state().emitter, "b", 1), -1);
+    EXPECT_EQ(fixed.state().emitter.scratch.data, mine);
 }
 
 // Every byte obtained from the caller's hooks is given back, each with its
@@ -201,7 +201,7 @@ TEST(CreateRenderer, GivesBackEveryByteAndSurvivesEveryAllocationFailure) {
                 if (format == FORMAT_HTML) {
                     ASSERT_EQ(set_html_title(renderer, "A title"), STATUS_OK);
                 }
-                ASSERT_EQ(scratch_append(*renderer->state, std::string(3000, 'x').data(), 3000), 0);
+                ASSERT_EQ(scratch_append(renderer->state->emitter, std::string(3000, 'x').data(), 3000), 0);
                 renderer->destroy(renderer);
                 EXPECT_TRUE(counter.live.empty());
                 EXPECT_EQ(counter.bytes_obtained, counter.bytes_returned);
@@ -226,20 +226,20 @@ TEST(SetHtmlTitle, ReplacesRemovesAndRefusesAnsi) {
     RendererPtr ansi;
     ASSERT_EQ(create_renderer(FORMAT_ANSI, nullptr, &ansi.renderer), STATUS_OK);
     EXPECT_EQ(set_html_title(ansi.renderer, "Title"), STATUS_INVALID_ARGUMENT);
-    EXPECT_EQ(ansi.state().html_title, nullptr);
+    EXPECT_EQ(ansi.state().html.title, nullptr);
     EXPECT_EQ(set_html_title(nullptr, "Title"), STATUS_INVALID_ARGUMENT);
 
     RendererPtr html;
     ASSERT_EQ(create_renderer(FORMAT_HTML, nullptr, &html.renderer), STATUS_OK);
     EXPECT_EQ(set_html_title(html.renderer, "First"), STATUS_OK);
     EXPECT_EQ(set_html_title(html.renderer, "Second title"), STATUS_OK);
-    EXPECT_STREQ(html.state().html_title, "Second title");
-    EXPECT_EQ(html.state().html_title_length, 12u);
+    EXPECT_STREQ(html.state().html.title, "Second title");
+    EXPECT_EQ(html.state().html.title_length, 12u);
     EXPECT_EQ(set_html_title(html.renderer, ""), STATUS_OK);
-    EXPECT_STREQ(html.state().html_title, "");
+    EXPECT_STREQ(html.state().html.title, "");
     EXPECT_EQ(set_html_title(html.renderer, nullptr), STATUS_OK);
-    EXPECT_EQ(html.state().html_title, nullptr);
-    EXPECT_EQ(html.state().html_title_length, 0u);
+    EXPECT_EQ(html.state().html.title, nullptr);
+    EXPECT_EQ(html.state().html.title_length, 0u);
 }
 
 TEST(SetHtmlTitle, FailedCopyKeepsThePreviousTitle) {
@@ -252,7 +252,7 @@ TEST(SetHtmlTitle, FailedCopyKeepsThePreviousTitle) {
     ASSERT_EQ(set_html_title(html.renderer, "Kept"), STATUS_OK);
     counter.fail_at = counter.requests + 1;
     EXPECT_EQ(set_html_title(html.renderer, "Lost"), STATUS_OUT_OF_MEMORY);
-    EXPECT_STREQ(html.state().html_title, "Kept");
+    EXPECT_STREQ(html.state().html.title, "Kept");
     html.renderer->destroy(html.renderer);
     html.renderer = nullptr;
     EXPECT_TRUE(counter.live.empty());
@@ -299,14 +299,14 @@ TEST(FailWrite, RecordedTextDecidesTheStatus) {
     for (auto c : cases) {
         RendererPtr r;
         ASSERT_EQ(create_renderer(FORMAT_HTML, nullptr, &r.renderer), STATUS_OK);
-        RenderState &state = r.state();
-        state.head_written = 1;
-        ASSERT_EQ(scratch_append(state, "pending", 7), 0);
-        set_error_text(state.last_error, c.recorded);
+        InstanceState &state = r.state();
+        state.html.head_written = 1;
+        ASSERT_EQ(scratch_append(state.emitter, "pending", 7), 0);
+        set_error_text(state.emitter.last_error, c.recorded);
         EXPECT_EQ(fail_write(state, "sink write failed"), c.want);
-        EXPECT_STREQ(state.last_error, c.message);
-        EXPECT_EQ(state.head_written, 0);  // the document was abandoned
-        EXPECT_EQ(state.scratch.length, 0u);
+        EXPECT_STREQ(state.emitter.last_error, c.message);
+        EXPECT_EQ(state.html.head_written, 0);  // the document was abandoned
+        EXPECT_EQ(state.emitter.scratch.length, 0u);
     }
 }
 
@@ -352,18 +352,18 @@ TEST(BadInput, OperationsRefuseWithTheirMessageAndLeaveTheStateAlone) {
          "render_cstr requires instance, markdown, and out"},
     };
     for (auto &c : cases) {
-        RenderState &state = r.state();
-        state.head_written = 1;
-        ASSERT_EQ(scratch_append(state, "held", 4), 0);
-        std::memset(state.last_error, 0, sizeof state.last_error);
+        InstanceState &state = r.state();
+        state.html.head_written = 1;
+        ASSERT_EQ(scratch_append(state.emitter, "held", 4), 0);
+        std::memset(state.emitter.last_error, 0, sizeof state.emitter.last_error);
         std::string before(reinterpret_cast<const char *>(&state), sizeof state);
         EXPECT_EQ(c.call(), STATUS_INVALID_ARGUMENT) << c.what;
         EXPECT_STREQ(renderer->last_error(renderer), c.message) << c.what;
-        std::memset(state.last_error, 0, sizeof state.last_error);
+        std::memset(state.emitter.last_error, 0, sizeof state.emitter.last_error);
         std::string after(reinterpret_cast<const char *>(&state), sizeof state);
         EXPECT_TRUE(before == after) << c.what << ": state changed";
         EXPECT_TRUE(out.writes.empty()) << c.what;
-        scratch_clear(state);
+        scratch_clear(state.emitter);
     }
 }
 

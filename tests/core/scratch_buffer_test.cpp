@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "core/render_state.h"
-#include "core/scratch_buffer.h"
+#include "core/emitter.h"
+#include "renderer/instance_state.h"
 #include "counting_hooks.h"
 
 using namespace tavlo;
@@ -42,8 +42,8 @@ protected:
         ASSERT_EQ(create_renderer(format, &options, &renderer), STATUS_OK);
         sink = out.sink();
     }
-    RenderState &state() { return *renderer->state; }
-    ScratchBuffer &scratch() { return renderer->state->scratch; }
+    Emitter &emitter() { return renderer->state->emitter; }
+    ScratchBuffer &scratch() { return renderer->state->emitter.scratch; }
 
     void TearDown() override {
         if (renderer) renderer->destroy(renderer);
@@ -59,7 +59,7 @@ TEST_F(ScratchTest, AppendingDoublesFromTheInitialPoolBlock) {
     std::string expected;
     for (int i = 0; i < 20; ++i) {
         std::string piece(100, static_cast<char>('a' + i));
-        ASSERT_EQ(scratch_append(state(), piece.data(), piece.size()), 0) << i;
+        ASSERT_EQ(scratch_append(emitter(), piece.data(), piece.size()), 0) << i;
         expected += piece;
         if (scratch().capacity != capacities.back()) capacities.push_back(scratch().capacity);
     }
@@ -73,10 +73,10 @@ TEST_F(ScratchTest, GrowthIsClampedToTheMaximum) {
     renderer_options_defaults(&options);
     options.scratch_maximum = 1000;
     create(FORMAT_ANSI, &options);
-    ASSERT_EQ(scratch_append(state(), std::string(900, 'x').data(), 900), 0);
+    ASSERT_EQ(scratch_append(emitter(), std::string(900, 'x').data(), 900), 0);
     EXPECT_EQ(scratch().capacity, 1000u);
-    ASSERT_EQ(scratch_append(state(), std::string(100, 'y').data(), 100), 0);
-    EXPECT_EQ(scratch_append(state(), "z", 1), -1);
+    ASSERT_EQ(scratch_append(emitter(), std::string(100, 'y').data(), 100), 0);
+    EXPECT_EQ(scratch_append(emitter(), "z", 1), -1);
     EXPECT_EQ(scratch().length, 1000u);
     EXPECT_STREQ(renderer->last_error(renderer), "");  // the maximum is no memory failure
 }
@@ -84,11 +84,11 @@ TEST_F(ScratchTest, GrowthIsClampedToTheMaximum) {
 TEST_F(ScratchTest, EmittingMoreThanTheMaximumFailsWithoutWriting) {
     create();
     std::string big(8193, 'b');
-    EXPECT_EQ(emit_bytes(&state(), &sink, big.data(), big.size()), -1);
+    EXPECT_EQ(emit_bytes(&emitter(), &sink, big.data(), big.size()), -1);
     EXPECT_TRUE(out.writes.empty());
     EXPECT_TRUE(trace.pieces.empty());
     big.pop_back();
-    EXPECT_EQ(emit_bytes(&state(), &sink, big.data(), big.size()), 0);
+    EXPECT_EQ(emit_bytes(&emitter(), &sink, big.data(), big.size()), 0);
     EXPECT_EQ(out.writes, (std::vector<std::size_t>{8192}));
     EXPECT_EQ(trace.pieces, (std::vector<std::string>{big}));
     EXPECT_EQ(scratch().length, 0u);
@@ -97,10 +97,10 @@ TEST_F(ScratchTest, EmittingMoreThanTheMaximumFailsWithoutWriting) {
 TEST_F(ScratchTest, FailingTraceFailsTheEmissionAfterTheSinkGotTheBytes) {
     create();
     trace.result = 7;
-    EXPECT_EQ(emit_text(&state(), &sink, "line\n"), -1);
+    EXPECT_EQ(emit_text(&emitter(), &sink, "line\n"), -1);
     EXPECT_EQ(out.bytes, "line\n");
-    ASSERT_EQ(scratch_append_text(state(), "held"), 0);
-    EXPECT_EQ(scratch_flush(state(), &sink), -1);
+    ASSERT_EQ(scratch_append_text(emitter(), "held"), 0);
+    EXPECT_EQ(scratch_flush(emitter(), &sink), -1);
     EXPECT_EQ(out.bytes, "line\nheld");
     EXPECT_EQ(scratch().length, 0u);
 }
@@ -108,27 +108,27 @@ TEST_F(ScratchTest, FailingTraceFailsTheEmissionAfterTheSinkGotTheBytes) {
 TEST_F(ScratchTest, FailingSinkFailsAndSkipsTheTrace) {
     create();
     out.result = 1;
-    EXPECT_EQ(emit_text(&state(), &sink, "x"), -1);
-    ASSERT_EQ(scratch_append_text(state(), "y"), 0);
-    EXPECT_EQ(scratch_flush(state(), &sink), -1);
+    EXPECT_EQ(emit_text(&emitter(), &sink, "x"), -1);
+    ASSERT_EQ(scratch_append_text(emitter(), "y"), 0);
+    EXPECT_EQ(scratch_flush(emitter(), &sink), -1);
     EXPECT_EQ(scratch().length, 0u);
     EXPECT_TRUE(trace.pieces.empty());
-    EXPECT_EQ(scratch_flush(state(), nullptr), 0);  // nothing held: nothing to fail
-    ASSERT_EQ(scratch_append_text(state(), "z"), 0);
-    EXPECT_EQ(scratch_flush(state(), nullptr), -1);
+    EXPECT_EQ(scratch_flush(emitter(), nullptr), 0);  // nothing held: nothing to fail
+    ASSERT_EQ(scratch_append_text(emitter(), "z"), 0);
+    EXPECT_EQ(scratch_flush(emitter(), nullptr), -1);
 }
 
 TEST_F(ScratchTest, FlushWritesOnceAndTracesTheSameBytes) {
     create(FORMAT_HTML);
-    EXPECT_EQ(scratch_flush(state(), &sink), 0);
+    EXPECT_EQ(scratch_flush(emitter(), &sink), 0);
     EXPECT_TRUE(out.writes.empty());  // an empty buffer writes nothing
-    ASSERT_EQ(scratch_append_text(state(), "\x1b[1m"), 0);
-    ASSERT_EQ(scratch_append(state(), "bold", 4), 0);
-    ASSERT_EQ(scratch_append_text(state(), ""), 0);
-    ASSERT_EQ(scratch_append_text(state(), nullptr), 0);
-    ASSERT_EQ(scratch_append(state(), nullptr, 0), 0);
-    EXPECT_EQ(scratch_append(state(), nullptr, 2), -1);
-    EXPECT_EQ(scratch_flush(state(), &sink), 0);
+    ASSERT_EQ(scratch_append_text(emitter(), "\x1b[1m"), 0);
+    ASSERT_EQ(scratch_append(emitter(), "bold", 4), 0);
+    ASSERT_EQ(scratch_append_text(emitter(), ""), 0);
+    ASSERT_EQ(scratch_append_text(emitter(), nullptr), 0);
+    ASSERT_EQ(scratch_append(emitter(), nullptr, 0), 0);
+    EXPECT_EQ(scratch_append(emitter(), nullptr, 2), -1);
+    EXPECT_EQ(scratch_flush(emitter(), &sink), 0);
     EXPECT_EQ(out.writes, (std::vector<std::size_t>{8}));
     EXPECT_EQ(out.bytes, "\x1b[1mbold");
     EXPECT_EQ(trace.pieces, (std::vector<std::string>{"\x1b[1mbold"}));
@@ -137,22 +137,22 @@ TEST_F(ScratchTest, FlushWritesOnceAndTracesTheSameBytes) {
 
 TEST_F(ScratchTest, EmitDiscardsHeldContentAndEmptyPiecesAreZeroLengthWrites) {
     create();
-    ASSERT_EQ(scratch_append_text(state(), "held"), 0);
-    EXPECT_EQ(emit_text(&state(), &sink, "piece"), 0);
+    ASSERT_EQ(scratch_append_text(emitter(), "held"), 0);
+    EXPECT_EQ(emit_text(&emitter(), &sink, "piece"), 0);
     EXPECT_EQ(out.bytes, "piece");
-    EXPECT_EQ(emit_text(&state(), &sink, ""), 0);
-    EXPECT_EQ(emit_bytes(&state(), &sink, nullptr, 0), 0);
+    EXPECT_EQ(emit_text(&emitter(), &sink, ""), 0);
+    EXPECT_EQ(emit_bytes(&emitter(), &sink, nullptr, 0), 0);
     EXPECT_EQ(out.writes, (std::vector<std::size_t>{5, 0, 0}));
     EXPECT_EQ(trace.pieces.size(), 1u);
-    EXPECT_EQ(emit_bytes(&state(), &sink, nullptr, 3), -1);
-    EXPECT_EQ(emit_text(&state(), &sink, nullptr), 0);
+    EXPECT_EQ(emit_bytes(&emitter(), &sink, nullptr, 3), -1);
+    EXPECT_EQ(emit_text(&emitter(), &sink, nullptr), 0);
     EXPECT_EQ(out.writes.size(), 3u);
 }
 
 TEST_F(ScratchTest, EmitOfTheBufferItselfKeepsItsBytes) {
     create();
-    ASSERT_EQ(scratch_append_text(state(), "0123456789"), 0);
-    EXPECT_EQ(emit_bytes(&state(), &sink, scratch().data + 2, 5), 0);
+    ASSERT_EQ(scratch_append_text(emitter(), "0123456789"), 0);
+    EXPECT_EQ(emit_bytes(&emitter(), &sink, scratch().data + 2, 5), 0);
     EXPECT_EQ(out.bytes, "23456");
 }
 
@@ -166,17 +166,17 @@ TEST(ScratchWithoutState, EmitGoesStraightToTheSink) {
 }
 
 TEST(ScratchBuiltin, SetUpWhenNoneExistsAndNeverGrows) {
-    RenderState state{};
-    EXPECT_EQ(scratch_clear(state), 0);
-    EXPECT_EQ(state.scratch.data, state.builtin_scratch);
-    EXPECT_EQ(state.scratch.capacity, 512u);
-    EXPECT_EQ(state.scratch.maximum, 512u);
-    EXPECT_TRUE(state.scratch.fixed);
-    EXPECT_FALSE(state.scratch.owned || state.scratch.growable || state.scratch.pooled);
-    EXPECT_EQ(scratch_append(state, std::string(512, 'a').data(), 512), 0);
-    EXPECT_EQ(scratch_append(state, "b", 1), -1);
+    Emitter emitter{};
+    EXPECT_EQ(scratch_clear(emitter), 0);
+    EXPECT_EQ(emitter.scratch.data, emitter.builtin_scratch);
+    EXPECT_EQ(emitter.scratch.capacity, 512u);
+    EXPECT_EQ(emitter.scratch.maximum, 512u);
+    EXPECT_TRUE(emitter.scratch.fixed);
+    EXPECT_FALSE(emitter.scratch.owned || emitter.scratch.growable || emitter.scratch.pooled);
+    EXPECT_EQ(scratch_append(emitter, std::string(512, 'a').data(), 512), 0);
+    EXPECT_EQ(scratch_append(emitter, "b", 1), -1);
 
-    RenderState fresh{};  // appending sets it up as well
+    Emitter fresh{};  // appending sets it up as well
     EXPECT_EQ(scratch_append(fresh, "a", 1), 0);
     EXPECT_EQ(fresh.scratch.data, fresh.builtin_scratch);
 }
@@ -187,7 +187,7 @@ TEST_F(ScratchTest, GrowthFailureRecordsOutOfMemory) {
     options.pool_max_cached = 1;
     create(FORMAT_ANSI, &options);
     counter.fail_at = counter.requests + 1;
-    EXPECT_EQ(scratch_append(state(), std::string(200, 'a').data(), 200), -1);
+    EXPECT_EQ(scratch_append(emitter(), std::string(200, 'a').data(), 200), -1);
     EXPECT_STREQ(renderer->last_error(renderer), "out of memory");
     EXPECT_EQ(scratch().capacity, 128u);
 }
@@ -199,9 +199,9 @@ TEST_F(ScratchTest, CallerBufferThatIsNotOwnedIsCopiedIntoThePool) {
     options.scratch_buffer = mine;
     options.scratch_capacity = sizeof mine;
     create(FORMAT_ANSI, &options);
-    ASSERT_EQ(scratch_append_text(state(), "0123456789"), 0);
+    ASSERT_EQ(scratch_append_text(emitter(), "0123456789"), 0);
     EXPECT_EQ(scratch().data, mine);
-    ASSERT_EQ(scratch_append_text(state(), "abcdefghij"), 0);
+    ASSERT_EQ(scratch_append_text(emitter(), "abcdefghij"), 0);
     EXPECT_NE(scratch().data, mine);
     EXPECT_EQ(scratch().capacity, 32u);
     EXPECT_TRUE(scratch().pooled && scratch().owned);
@@ -217,7 +217,7 @@ TEST_F(ScratchTest, CallerOwnedBufferGrowsAndIsReleasedThroughTheCallerHooks) {
     options.scratch_capacity = 16;
     options.scratch_owned = 1;
     create(FORMAT_ANSI, &options);
-    ASSERT_EQ(scratch_append(state(), std::string(40, 'q').data(), 40), 0);
+    ASSERT_EQ(scratch_append(emitter(), std::string(40, 'q').data(), 40), 0);
     EXPECT_EQ(scratch().capacity, 64u);
     EXPECT_FALSE(scratch().pooled);
     EXPECT_EQ(counter.live.count(scratch().data), 1u);

@@ -52,20 +52,20 @@ TEST(StringBuilder, GrowsFrom256ByDoublingAndStaysTerminated) {
     StringBuilder builder{counter.hooks(), nullptr, 0, 0, false};
     Sink sink = string_builder_sink(builder);
     EXPECT_EQ(sink.write(sink.user, "", 0), 0);
-    EXPECT_EQ(builder.data, nullptr);  // nothing written, nothing allocated
+    EXPECT_EQ(builder.bytes.data, nullptr);  // nothing written, nothing allocated
     std::string text(255, 'a');
     ASSERT_EQ(sink.write(sink.user, text.data(), text.size()), 0);
-    EXPECT_EQ(builder.capacity, 256u);
+    EXPECT_EQ(builder.bytes.capacity, 256u);
     ASSERT_EQ(sink.write(sink.user, "bcdefghijk", 10), 0);
     text += "bcdefghijk";
-    EXPECT_EQ(builder.capacity, 512u);
-    EXPECT_EQ(std::string(builder.data), text);
+    EXPECT_EQ(builder.bytes.capacity, 512u);
+    EXPECT_EQ(std::string(builder.bytes.data), text);
     std::string big(2000, 'z');
     ASSERT_EQ(string_builder_write(builder, big.data(), big.size()), 0);
-    EXPECT_EQ(builder.capacity, 4096u);  // 1024 would not do; doubling goes on to 4096
-    EXPECT_EQ(builder.length, 2265u);
+    EXPECT_EQ(builder.bytes.capacity, 4096u);  // 1024 would not do; doubling goes on to 4096
+    EXPECT_EQ(builder.bytes.length, 2265u);
     EXPECT_EQ(counter.allocation_sizes, (std::vector<std::size_t>{256, 512, 4096}));
-    mem_release(builder.hooks, builder.data, builder.capacity);
+    mem_release(builder.hooks, builder.bytes.data, builder.bytes.capacity);
     EXPECT_TRUE(counter.live.empty());
 }
 
@@ -76,8 +76,8 @@ TEST(StringBuilder, FailedGrowthIsFlaggedAndKeepsTheText) {
     counter.fail_at = counter.requests + 1;
     EXPECT_EQ(string_builder_write(builder, std::string(300, 'x').data(), 300), -1);
     EXPECT_TRUE(builder.failed);
-    EXPECT_STREQ(builder.data, "kept");
+    EXPECT_STREQ(builder.bytes.data, "kept");
     EXPECT_EQ(string_builder_write(builder, nullptr, 1), -1);
-    mem_release(builder.hooks, builder.data, builder.capacity);
+    mem_release(builder.hooks, builder.bytes.data, builder.bytes.capacity);
     EXPECT_TRUE(counter.live.empty());
 }

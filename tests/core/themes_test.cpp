@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "core/render_state.h"
 #include "themes/themes.h"
 
 using namespace tavlo;
@@ -193,16 +192,16 @@ TEST(Themes, AccessorsUseTheStateRowOrFallBackToDefault) {
     EXPECT_EQ(style_heading(nullptr, 2), defaults->slot(Slot::heading2));
     EXPECT_STREQ(style_quote_text(nullptr), "");
 
-    RenderState state{};
-    EXPECT_EQ(style_code_span(&state), defaults->slot(Slot::code_span));
-    state.theme = nord;
+    const Theme *theme = nullptr;
+    EXPECT_EQ(style_code_span(theme), defaults->slot(Slot::code_span));
+    theme = nord;
     for (int level : {0, 7, -1, 100}) {
-        EXPECT_EQ(style_heading(&state, level), nord->slot(Slot::heading1)) << level;
+        EXPECT_EQ(style_heading(theme, level), nord->slot(Slot::heading1)) << level;
     }
     for (int level = 1; level <= 6; ++level) {
-        EXPECT_EQ(style_heading(&state, level), nord->slots[level - 1]) << level;
+        EXPECT_EQ(style_heading(theme, level), nord->slots[level - 1]) << level;
     }
-    const std::pair<const char *(*)(const RenderState *), Slot> accessors[] = {
+    const std::pair<const char *(*)(const Theme *), Slot> accessors[] = {
         {style_emphasis, Slot::emphasis},         {style_strong, Slot::strong},
         {style_strong_emphasis, Slot::strong_emphasis}, {style_code_span, Slot::code_span},
         {style_code_block, Slot::code_block},     {style_quote_marker, Slot::quote_marker},
@@ -212,7 +211,7 @@ TEST(Themes, AccessorsUseTheStateRowOrFallBackToDefault) {
         {style_table_border, Slot::table_border},
     };
     for (auto [accessor, slot] : accessors) {
-        EXPECT_EQ(accessor(&state), nord->slot(slot)) << static_cast<int>(slot);
+        EXPECT_EQ(accessor(theme), nord->slot(slot)) << static_cast<int>(slot);
         EXPECT_EQ(accessor(nullptr), defaults->slot(slot)) << static_cast<int>(slot);
     }
 }

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/render_state.h"
+#include "renderer/instance_state.h"
 
 namespace tavlo::test {
 namespace {
@@ -32,9 +32,9 @@ struct Session {
         EXPECT_EQ(create_renderer(setup.format, &options, &renderer), 0);
         if (renderer != nullptr) {
             EXPECT_EQ(begin(renderer, &sink), 0);
-            if (setup.no_wrap) renderer->state->wrap_limit = 0;
+            if (setup.no_wrap) renderer->state->terminal.wrap_limit = 0;
             if (setup.html_branch) {
-                renderer->state->format = FORMAT_HTML;
+                use_capture_behaviour(renderer->state->terminal);
                 html_branch = true;
             }
         }
@@ -47,7 +47,7 @@ struct Session {
         token tok{kind, text.data(), text.size(), param};
         if (html_branch) {
             // Straight into the terminal renderer, past the HTML translation.
-            EXPECT_EQ(tavlo::render_token(*renderer->state, tok, &sink), 0);
+            EXPECT_EQ(tavlo::render_token(renderer->state->terminal, tok, &sink), 0);
             return;
         }
         EXPECT_EQ(renderer->write_token(renderer, &tok, &sink), 0)
@@ -77,7 +77,7 @@ struct Session {
         if (renderer == nullptr) return out;
         token_of(TOKEN_DOCUMENT_END);
         if (html_branch) {
-            EXPECT_EQ(tavlo::terminal_finish(*renderer->state, &sink), 0);
+            EXPECT_EQ(tavlo::terminal_finish(renderer->state->terminal, &sink), 0);
             return out;
         }
         EXPECT_EQ(renderer->finish(renderer, &sink), 0) << renderer->last_error(renderer);

@@ -20,8 +20,8 @@ struct RenderSetup {
     int format = FORMAT_ANSI;
     int margin_left = 0;
     const char *theme = nullptr;
-    // An ANSI renderer whose state claims HTML output: the terminal renderer
-    // runs its HTML branches, and the raw bytes are seen before any
+    // An ANSI renderer with the behaviour of captured output (as the HTML
+    // writer's terminal renderer has it): the raw bytes are seen before any
     // translation.
     bool html_branch = false;
     // No wrapping at all (wrap_limit 0), as the HTML translation runs it.

@@ -2,14 +2,14 @@
 #include <cstring>
 #include <string_view>
 
-#include "core/render_state.h"
+#include "terminal/render_state.h"
 #include "terminal/inline/inline_internal.h"
 #include "terminal/word_wrap.h"
 
 namespace tavlo::inl {
 namespace {
 
-// U+00A0 as UTF-8: the HTML page shows it as a non-breaking space.
+// U+00A0 as UTF-8: a non-breaking space for a reader of the captured output.
 constexpr char kNoBreakSpace[] = "\xC2\xA0";
 
 int write_unknown(RenderState &state, const Sink *sink, bool with_semicolon) {
@@ -23,7 +23,7 @@ int write_unknown(RenderState &state, const Sink *sink, bool with_semicolon) {
 }
 
 int non_breaking_space(RenderState &state) {
-    if (state.format == FORMAT_HTML) {
+    if (state.nbsp_mode == NbspMode::digit_joiner) {
         state.nbsp_pending = 1;
         state.nbsp_after_digit = is_digit(state.last_byte) ? 1 : 0;
         return 0;

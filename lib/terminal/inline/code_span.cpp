@@ -2,8 +2,8 @@
 // (never broken, shortened with "…" when wider than a line).
 #include <cstring>
 
-#include "core/render_state.h"
-#include "core/scratch_buffer.h"
+#include "terminal/render_state.h"
+#include "core/emitter.h"
 #include "terminal/display_width.h"
 #include "terminal/inline/inline_internal.h"
 #include "terminal/line_output.h"
@@ -30,8 +30,8 @@ int write_backticks(RenderState &state, const Sink *sink, uint64_t count) {
 }
 
 bool word_is_bracket(const RenderState &state) {
-    if (state.word_length == 0) return false;
-    const char last = state.word_bytes[state.word_length - 1];
+    if (state.word.length == 0) return false;
+    const char last = state.word.data[state.word.length - 1];
     return last == '[' || last == '{' || last == '(';
 }
 
@@ -52,8 +52,8 @@ int write_code_span(RenderState &state, const Sink *sink) {
     const bool paren = state.paren_owed != 0;
     state.paren_owed = 0;
     const int width = text_width(text, length) + (paren ? 1 : 0);
-    if (state.format == FORMAT_ANSI) {
-        if (state.word_length > 0) {
+    if (!state.unfitted_code_spans) {
+        if (state.word.length > 0) {
             // The span stays with the word before it (an opening bracket).
             if (commit_word(state, sink, word_is_bracket(state) ? width : 0) != 0) return -1;
         } else if (commit_and_owe_space(state, sink, width) != 0) {
@@ -69,7 +69,7 @@ int write_code_span(RenderState &state, const Sink *sink) {
     std::size_t shown = length;
     bool shortened = false;
     const int available = available_width(state);
-    if (state.format == FORMAT_ANSI && available > 0 && width > available) {
+    if (!state.unfitted_code_spans && available > 0 && width > available) {
         const int budget = available - 1 - (paren ? 1 : 0);
         shown = budget > 0 ? fit_prefix(text, length, budget) : 0;
         shortened = true;
@@ -88,7 +88,7 @@ int write_code_span(RenderState &state, const Sink *sink) {
     state.active_style = nullptr;
     if (paren) rc |= append(state, piece, "(", 1);
     if (styled) {
-        const char *style = style_code_span(&state);
+        const char *style = style_code_span(state.theme);
         rc |= append(state, piece, style, std::strlen(style));
     }
     rc |= append(state, piece, text, shown);

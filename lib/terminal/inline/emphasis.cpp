@@ -3,7 +3,7 @@
 // byte after it.
 #include <cstring>
 
-#include "core/render_state.h"
+#include "terminal/render_state.h"
 #include "terminal/display_width.h"
 #include "terminal/inline/inline_internal.h"
 #include "terminal/line_output.h"
@@ -14,15 +14,15 @@ namespace tavlo::inl {
 namespace {
 
 const char *run_style(RenderState &state, int n) {
-    if (n <= 1) return style_emphasis(&state);
-    if (n == 2) return style_strong(&state);
-    return style_strong_emphasis(&state);
+    if (n <= 1) return style_emphasis(state.theme);
+    if (n == 2) return style_strong(state.theme);
+    return style_strong_emphasis(state.theme);
 }
 
 // Inside a heading the span style follows the heading style, when both fit.
 const char *compose_heading(RenderState &state, const char *style, char *buffer) {
     if (!state.in_heading) return style;
-    const char *heading = style_heading(&state, state.heading_level);
+    const char *heading = style_heading(state.theme, state.heading_level);
     const std::size_t a = std::strlen(heading);
     const std::size_t b = style == nullptr ? 0 : std::strlen(style);
     if (a + b > 159) return style;
@@ -35,7 +35,7 @@ const char *compose_heading(RenderState &state, const char *style, char *buffer)
 // Nested style by outer and inner run length; nullptr means no inline style.
 const char *nested_style(RenderState &state, int outer, int inner) {
     const bool none = (outer == 1 && inner == 1) || (outer == 2 && inner == 2);
-    const char *style = none ? nullptr : style_strong_emphasis(&state);
+    const char *style = none ? nullptr : style_strong_emphasis(state.theme);
     if (style == nullptr && !state.in_heading) return nullptr;
     return compose_heading(state, style == nullptr ? "" : style, state.inner_composed);
 }
@@ -45,7 +45,7 @@ bool contains(const ByteBuffer &buffer, uint8_t c) {
 }
 
 bool word_contains(const RenderState &state, uint8_t c) {
-    return state.word_length > 0 && std::memchr(state.word_bytes, c, state.word_length) != nullptr;
+    return state.word.length > 0 && std::memchr(state.word.data, c, state.word.length) != nullptr;
 }
 
 void clear_inner(RenderState &state) {
@@ -91,12 +91,12 @@ int write_first_word(RenderState &state, const Sink *sink, bool closing, int res
         const int held_width = text_width(held.data, held.length);
         const int lead = leading_word_width(held.data, held.length);
         bool done = false;
-        if (state.em_mid_word && state.word_length > 0) {
+        if (state.em_mid_word && state.word.length > 0) {
             bool blank = false;
             for (std::size_t i = 0; i < held.length; ++i) {
                 if (is_blank(static_cast<uint8_t>(held.data[i]))) blank = true;
             }
-            const int word_width = text_width(state.word_bytes, state.word_length);
+            const int word_width = text_width(state.word.data, state.word.length);
             const int need = state.column + (state.pending_space ? 1 : 0) + word_width +
                              held_width + reserve;
             if (!blank && (state.wrap_limit <= 0 || state.column == 0 ||
@@ -110,7 +110,7 @@ int write_first_word(RenderState &state, const Sink *sink, bool closing, int res
                         return -1;
                     }
                 }
-                if (put_run(state, sink, state.word_bytes, state.word_length) != 0) return -1;
+                if (put_run(state, sink, state.word.data, state.word.length) != 0) return -1;
                 clear_word(state);
                 if (put_styled_run(state, sink, state.boring ? "" : style, held.data,
                                    held.length) != 0) {
@@ -186,7 +186,7 @@ int open_nested(RenderState &state, const Sink *sink) {
     state.inner_open = k;
     state.inner_close = 0;
     state.inner_space = 0;
-    state.inner_word_start = state.word_length;
+    state.inner_word_start = state.word.length;
     if (!state.boring) {
         state.pending_style = nested_style(state, state.em_open, k);
         state.active_style = nullptr;
@@ -218,7 +218,7 @@ int close_nested(RenderState &state, const Sink *sink) {
 // delimiters become text and the gathered word takes the outer style.
 int abandon_nested(RenderState &state) {
     const uint8_t c = state.inner_char;
-    const bool nothing_gathered = state.word_length == state.inner_word_start;
+    const bool nothing_gathered = state.word.length == state.inner_word_start;
     // The delimiters that end up last in the word: the counted closing ones,
     // or the opening run itself when nothing followed it.
     const int stray = state.inner_close + (nothing_gathered ? state.inner_open : 0);
@@ -230,14 +230,14 @@ int abandon_nested(RenderState &state) {
     for (int i = 0; i < k; ++i) {
         if (gather_byte(state, c) != 0) return -1;
     }
-    if (k > 0 && start <= state.word_length - static_cast<std::size_t>(k)) {
-        char *w = state.word_bytes;
-        const std::size_t moved = state.word_length - static_cast<std::size_t>(k) - start;
+    if (k > 0 && start <= state.word.length - static_cast<std::size_t>(k)) {
+        char *w = state.word.data;
+        const std::size_t moved = state.word.length - static_cast<std::size_t>(k) - start;
         std::memmove(w + start + k, w + start, moved);
         std::memset(w + start, c, static_cast<std::size_t>(k));
     }
     state.stray_delims = stray;
-    state.stray_end = state.word_length;
+    state.stray_end = state.word.length;
     clear_inner(state);
     restore_outer_style(state);
     return 0;
@@ -247,12 +247,12 @@ int abandon_nested(RenderState &state) {
 // run's dangling delimiters at the end of its last word.
 void drop_stray_delims(RenderState &state) {
     const auto n = static_cast<uint64_t>(state.stray_delims);
-    if (n == 0 || state.stray_end != state.word_length || n > state.word_length) return;
-    state.word_length -= n;
+    if (n == 0 || state.stray_end != state.word.length || n > state.word.length) return;
+    state.word.length -= n;
     state.word_chars -= n;
-    state.word_bytes[state.word_length] = '\0';
-    if (state.word_length > 0) {
-        state.last_byte = static_cast<uint8_t>(state.word_bytes[state.word_length - 1]);
+    state.word.data[state.word.length] = '\0';
+    if (state.word.length > 0) {
+        state.last_byte = static_cast<uint8_t>(state.word.data[state.word.length - 1]);
     }
     state.stray_delims = 0;
 }
@@ -261,7 +261,7 @@ int close_span(RenderState &state, const Sink *sink) {
     (void)sink;
     const char *style = current_em_style(state);
     if (state.em_phase == 2) drop_stray_delims(state);
-    if (state.em_phase == 2 && state.word_length > 0) {
+    if (state.em_phase == 2 && state.word.length > 0) {
         state.word_style = (state.boring || is_empty_style(style)) ? nullptr : style;
         state.word_style_split = 0;
         if (state.word_style == nullptr) state.span_ends_with_word = 1;
@@ -350,7 +350,7 @@ int em_core(RenderState &state, const Sink *sink, uint8_t c, bool literal) {
         }
         if (state.em_close == 0) {
             state.em_close_blocked =
-                (state.em_phase == 2 && state.pending_space && state.word_length == 0) ? 1 : 0;
+                (state.em_phase == 2 && state.pending_space && state.word.length == 0) ? 1 : 0;
         }
         ++state.em_close;
         // A run of delimiters with nothing between opening and closing stays
@@ -402,8 +402,8 @@ int em_core(RenderState &state, const Sink *sink, uint8_t c, bool literal) {
         uint8_t before = state.pending_space ? ' ' : state.last_byte;
         if (state.em_phase < 2 && state.em_text.length > 0) {
             before = static_cast<uint8_t>(state.em_text.data[state.em_text.length - 1]);
-        } else if (state.word_length > 0) {
-            before = static_cast<uint8_t>(state.word_bytes[state.word_length - 1]);
+        } else if (state.word.length > 0) {
+            before = static_cast<uint8_t>(state.word.data[state.word.length - 1]);
         }
         state.inner_char = c;
         state.inner_open = 0;
@@ -434,7 +434,7 @@ const char *current_em_style(RenderState &state) {
         const char first = held.data[0];
         const char last = held.data[held.length - 1];
         if ((first == '_' || first == '*') && first == last) {
-            style = style_strong_emphasis(&state);
+            style = style_strong_emphasis(state.theme);
             std::memmove(held.data, held.data + 1, held.length - 2);
             held.length -= 2;
             held.data[held.length] = '\0';
@@ -454,7 +454,7 @@ void open_emphasis(RenderState &state, uint8_t delimiter) {
     state.scan_state = ScanState::emphasis;
     state.em_char = delimiter;
     state.em_open = 1;
-    state.em_mid_word = state.word_length > 0 ? 1 : 0;
+    state.em_mid_word = state.word.length > 0 ? 1 : 0;
 }
 
 int emphasis_byte(RenderState &state, const Sink *sink, uint8_t c) {
@@ -498,7 +498,7 @@ int finish_emphasis(RenderState &state, const Sink *sink) {
     if (state.em_close > 0 && release_closing_run(state, sink) != 0) return -1;
     if (state.em_phase < 2) {
         if (write_first_word(state, sink, true, 0) != 0) return -1;
-    } else if (state.word_length > 0) {
+    } else if (state.word.length > 0) {
         state.span_ends_with_word = 1;
         if (!state.boring && state.active_style == nullptr && state.pending_style == nullptr) {
             state.pending_style = current_em_style(state);
@@ -532,7 +532,7 @@ int offer_closed_emphasis(RenderState &state, const Sink *sink, uint8_t c, bool 
     }
     state.word_style = style;
     state.word_style_split = 1;
-    state.word_style_end = state.word_length;
+    state.word_style_end = state.word.length;
     state.word_style_end_chars = chars;
     clear_emphasis(state);
     state.joined_word = 1;

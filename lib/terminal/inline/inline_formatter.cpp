@@ -3,7 +3,7 @@
 // and the literal fallback of every unfinished construct.
 #include "terminal/inline/inline_formatter.h"
 
-#include "core/render_state.h"
+#include "terminal/render_state.h"
 #include "terminal/inline/inline_internal.h"
 #include "terminal/word_wrap.h"
 
@@ -16,8 +16,8 @@ bool is_curly_quote_tail(uint8_t c) { return c == 0x98 || c == 0x99 || c == 0x9C
 // Ordinary characters of plain text, after the break decision of the byte
 // before them.
 int ordinary(RenderState &state, const Sink *sink, uint8_t c) {
-    if ((c == ']' || c == '}' || c == ')') && state.word_length > 0) {
-        const char last = state.word_bytes[state.word_length - 1];
+    if ((c == ']' || c == '}' || c == ')') && state.word.length > 0) {
+        const char last = state.word.data[state.word.length - 1];
         if (last == '?' || last == '!') {
             if (commit_word(state, sink, 0) != 0) return -1;
         }
@@ -101,15 +101,15 @@ int dispatch_plain(RenderState &state, const Sink *sink, uint8_t c) {
             start_autolink(state, false);
             return 0;
         case '_':
-            if ((!state.pending_space || state.word_length > 0) && is_alnum(state.last_byte)) {
+            if ((!state.pending_space || state.word.length > 0) && is_alnum(state.last_byte)) {
                 return ordinary(state, sink, c);
             }
             [[fallthrough]];
         case '*': {
-            if (state.word_length > 0) {
+            if (state.word.length > 0) {
                 bool brackets = true;
-                for (uint64_t i = 0; i < state.word_length; ++i) {
-                    const char b = state.word_bytes[i];
+                for (uint64_t i = 0; i < state.word.length; ++i) {
+                    const char b = state.word.data[i];
                     if (b != '[' && b != '{' && b != '(') brackets = false;
                 }
                 if (brackets && commit_word(state, sink, 0) != 0) return -1;
@@ -184,7 +184,7 @@ int settle_pending(RenderState &state, const Sink *sink) {
 }
 
 void release_buffer(RenderState &state, ByteBuffer &buffer) {
-    buffer_release(buffer, state.pool_view);
+    buffer_release(buffer, state.emitter.pool_view);
     buffer = ByteBuffer{};
 }
 

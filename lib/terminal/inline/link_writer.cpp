@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "core/render_state.h"
-#include "core/scratch_buffer.h"
+#include "terminal/render_state.h"
+#include "core/emitter.h"
 #include "terminal/display_width.h"
 #include "terminal/inline/inline_internal.h"
 #include "terminal/line_output.h"
@@ -27,7 +27,7 @@ std::string_view view(const ByteBuffer &b) {
 }
 
 const char *url_style(RenderState &state) {
-    return state.boring ? "" : style_link_url(&state);
+    return state.boring ? "" : style_link_url(state.theme);
 }
 
 // Column accounting for bytes holding escape sequences: only text counts.
@@ -56,7 +56,7 @@ void advance_visible(RenderState &state, const char *bytes, std::size_t length) 
 
 int emit_piece(RenderState &state, const Sink *sink, const char *bytes, std::size_t length) {
     if (write_margin(state, sink) != 0) return -1;
-    if (emit_bytes(&state, sink, bytes, length) != 0) return -1;
+    if (emit_bytes(&state.emitter, sink, bytes, length) != 0) return -1;
     advance_visible(state, bytes, length);
     return 0;
 }
@@ -107,7 +107,7 @@ int suffix_segments(RenderState &state, const Sink *sink, std::string_view dest,
 int write_suffix_space(RenderState &state, const Sink *sink) {
     if (write_margin(state, sink) != 0) return -1;
     if (!state.boring && state.reset_needed) {
-        if (emit_bytes(&state, sink, "\x1b[0m ", 5) != 0) return -1;
+        if (emit_bytes(&state.emitter, sink, "\x1b[0m ", 5) != 0) return -1;
         state.column += 1;
         state.last_byte = ' ';
         state.space_written = 1;
@@ -161,11 +161,11 @@ LinkText prepare_link_text(RenderState &state, const char *surrounding) {
             if (n > 4 && t.text[1] == d && t.text[n - 2] == d) {
                 t.text += 2;
                 t.length -= 4;
-                extra = style_strong(&state);
+                extra = style_strong(state.theme);
             } else {
                 t.text += 1;
                 t.length -= 2;
-                extra = style_emphasis(&state);
+                extra = style_emphasis(state.theme);
             }
         }
     }
@@ -173,7 +173,7 @@ LinkText prepare_link_text(RenderState &state, const char *surrounding) {
         t.style = "";
         return t;
     }
-    const char *base = style_link_text(&state);
+    const char *base = style_link_text(state.theme);
     const std::size_t a = surrounding == nullptr ? 0 : std::strlen(surrounding);
     const std::size_t b = std::strlen(base);
     const std::size_t c = extra == nullptr ? 0 : std::strlen(extra);
@@ -337,7 +337,7 @@ int write_link(RenderState &state, const Sink *sink, const char *surrounding) {
     const int first = leading_word_width(t.text, t.length) + (paren ? 1 : 0);
     if (commit_and_owe_space(state, sink, first) != 0) return -1;
     const int w = state.wrap_limit;
-    if (state.osc8 || state.format == FORMAT_HTML) {
+    if (state.osc8 || state.always_hyperlink) {
         if (paren) {
             state.paren_owed = 0;
             if (tavlo::put_text_char(state, sink, '(') != 0) return -1;
@@ -349,11 +349,11 @@ int write_link(RenderState &state, const Sink *sink, const char *surrounding) {
         const bool started = t.length > 0;
         if (started) {
             if (write_margin(state, sink) != 0) return -1;
-            if (scratch_clear(state) != 0) return -1;
-            int rc = scratch_append(state, kLinkStart, std::strlen(kLinkStart));
-            rc |= scratch_append(state, dest.data(), dest.size());
-            rc |= scratch_append(state, kLinkTerminator, std::strlen(kLinkTerminator));
-            if (rc != 0 || scratch_flush(state, sink) != 0) return -1;
+            if (scratch_clear(state.emitter) != 0) return -1;
+            int rc = scratch_append(state.emitter, kLinkStart, std::strlen(kLinkStart));
+            rc |= scratch_append(state.emitter, dest.data(), dest.size());
+            rc |= scratch_append(state.emitter, kLinkTerminator, std::strlen(kLinkTerminator));
+            if (rc != 0 || scratch_flush(state.emitter, sink) != 0) return -1;
         }
         if (surrounding != nullptr && !state.boring) {
             state.active_style = nullptr;
@@ -361,7 +361,7 @@ int write_link(RenderState &state, const Sink *sink, const char *surrounding) {
             state.reset_needed = 1;
         }
         if (write_link_text(state, sink, t, false) != 0) return -1;
-        if (started && emit_bytes(&state, sink, kLinkEnd, std::strlen(kLinkEnd)) != 0) return -1;
+        if (started && emit_bytes(&state.emitter, sink, kLinkEnd, std::strlen(kLinkEnd)) != 0) return -1;
         after_link(state, surrounding);
         return 0;
     }
@@ -462,21 +462,21 @@ int write_autolink(RenderState &state, const Sink *sink, bool in_emphasis) {
     }
     const int shown_width =
         text_width(shown.data(), shown.size()) + (shortened ? 1 : 0);
-    const bool osc8 = state.osc8 || state.format == FORMAT_HTML;
+    const bool osc8 = state.osc8 || state.always_hyperlink;
     if (commit_and_owe_space(state, sink, shown_width) != 0) return -1;
     const int w = state.wrap_limit;
     if (w > 0 && state.column > content_start(state) && state.column + shown_width > w) {
         if (break_line(state, sink) != 0) return -1;
     }
-    const char *style = state.boring ? "" : style_link_text(&state);
+    const char *style = state.boring ? "" : style_link_text(state.theme);
     if (osc8) {
         if (write_margin(state, sink) != 0) return -1;
-        if (scratch_clear(state) != 0) return -1;
-        int rc = scratch_append(state, kLinkStart, std::strlen(kLinkStart));
-        if (!url) rc |= scratch_append_text(state, "mailto:");
-        rc |= scratch_append(state, a.data(), a.size());
-        rc |= scratch_append(state, kLinkTerminator, std::strlen(kLinkTerminator));
-        if (rc != 0 || scratch_flush(state, sink) != 0) return -1;
+        if (scratch_clear(state.emitter) != 0) return -1;
+        int rc = scratch_append(state.emitter, kLinkStart, std::strlen(kLinkStart));
+        if (!url) rc |= scratch_append_text(state.emitter, "mailto:");
+        rc |= scratch_append(state.emitter, a.data(), a.size());
+        rc |= scratch_append(state.emitter, kLinkTerminator, std::strlen(kLinkTerminator));
+        if (rc != 0 || scratch_flush(state.emitter, sink) != 0) return -1;
     }
     if (!osc8 && url && shown.size() == a.size() && !shortened) {
         ByteBuffer &piece = state.segment_text;
@@ -505,7 +505,7 @@ int write_autolink(RenderState &state, const Sink *sink, bool in_emphasis) {
         if (shortened) {
             if (put_run(state, sink, kEllipsis, std::strlen(kEllipsis)) != 0) return -1;
         }
-        if (osc8 && emit_bytes(&state, sink, kLinkEnd, std::strlen(kLinkEnd)) != 0) return -1;
+        if (osc8 && emit_bytes(&state.emitter, sink, kLinkEnd, std::strlen(kLinkEnd)) != 0) return -1;
         if (!state.boring) state.reset_needed = 1;
     }
     (void)in_emphasis;  // the span's style is restored by the scanner

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "core/render_state.h"
+#include "terminal/render_state.h"
 #include "terminal/inline/inline_internal.h"
 #include "terminal/inline/link_writer.h"
 

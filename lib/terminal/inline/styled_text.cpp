@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "core/render_state.h"
-#include "core/scratch_buffer.h"
+#include "terminal/render_state.h"
+#include "core/emitter.h"
 #include "terminal/display_width.h"
 #include "terminal/inline/inline_internal.h"
 #include "terminal/line_output.h"
@@ -176,11 +176,11 @@ int word_style_check(RenderState &state, const Sink *sink, uint8_t c, bool &cons
                 return -1;
             }
             if (flush_held_output(state, sink) != 0) return -1;
-            const std::size_t styled = state.word_length;
+            const std::size_t styled = state.word.length;
             if (gather_byte(state, c) != 0) return -1;
             const char *write_style = word_write_style(state, style);
-            if (put_split_styled_word(state, sink, write_style, state.word_bytes, styled,
-                                      state.word_length) != 0) {
+            if (put_split_styled_word(state, sink, write_style, state.word.data, styled,
+                                      state.word.length) != 0) {
                 return -1;
             }
             clear_word_style(state);
@@ -193,7 +193,7 @@ int word_style_check(RenderState &state, const Sink *sink, uint8_t c, bool &cons
         }
         state.word_style_split = 1;
         state.joined_word = 0;
-        state.word_style_end = state.word_length;
+        state.word_style_end = state.word.length;
         state.word_style_end_chars = state.word_chars;
         if (gather_byte(state, c) != 0) return -1;
         consumed = true;
@@ -206,7 +206,7 @@ int word_style_check(RenderState &state, const Sink *sink, uint8_t c, bool &cons
     }
     if (state.joined_word) return write_joined_word(state, sink);
     // commit_word writes the split word (styled head, plain rest).
-    if (state.word_style_end > state.word_length) state.word_style_end = state.word_length;
+    if (state.word_style_end > state.word.length) state.word_style_end = state.word.length;
     return commit_word(state, sink, 0);
 }
 
@@ -214,8 +214,8 @@ int write_joined_word(RenderState &state, const Sink *sink) {
     const bool joined = state.joined_word != 0;
     state.joined_word = 0;
     if (!joined || state.word_style == nullptr || !state.word_style_split) return 0;
-    if (state.word_style_end > state.word_length) state.word_style_end = state.word_length;
-    const int width = text_width(state.word_bytes, state.word_length);
+    if (state.word_style_end > state.word.length) state.word_style_end = state.word.length;
+    const int width = text_width(state.word.data, state.word.length);
     if (flush_held_output(state, sink) != 0) return -1;
     // The fit test counts display columns, as for the held word alone.
     if (state.pending_space) {
@@ -229,16 +229,16 @@ int write_joined_word(RenderState &state, const Sink *sink) {
     if (state.wrap_limit > 0 && width > state.wrap_limit) {
         // Wider than a whole line: cut by width, only the span's text styled.
         if (write_long_styled(state, sink, state.boring ? "" : state.word_style,
-                              state.word_bytes, head) != 0) {
+                              state.word.data, head) != 0) {
             return -1;
         }
         if (!state.boring && head > 0) state.reset_needed = 1;
-        if (write_long_styled(state, sink, "", state.word_bytes + head,
-                              state.word_length - head) != 0) {
+        if (write_long_styled(state, sink, "", state.word.data + head,
+                              state.word.length - head) != 0) {
             return -1;
         }
-    } else if (put_split_styled_word(state, sink, write_style, state.word_bytes, head,
-                                     state.word_length) != 0) {
+    } else if (put_split_styled_word(state, sink, write_style, state.word.data, head,
+                                     state.word.length) != 0) {
         return -1;
     }
     clear_word_style(state);

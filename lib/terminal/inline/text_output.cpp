@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/error_text.h"
-#include "core/render_state.h"
+#include "terminal/render_state.h"
 #include "terminal/inline/inline_internal.h"
 #include "terminal/line_output.h"
 #include "terminal/word_wrap.h"
@@ -11,13 +11,13 @@
 namespace tavlo::inl {
 
 int fail_memory(RenderState &state) {
-    set_error_text(state.last_error, "out of memory");
+    set_error_text(state.emitter.last_error, "out of memory");
     return -1;
 }
 
 int append(RenderState &state, ByteBuffer &buffer, const void *bytes, std::size_t length) {
     if (length == 0) return 0;
-    if (!buffer_append(buffer, state.pool_view, bytes, length, kInlineFirstCapacity)) {
+    if (!buffer_append(buffer, state.emitter.pool_view, bytes, length, kInlineFirstCapacity)) {
         return fail_memory(state);
     }
     return 0;
@@ -29,16 +29,16 @@ int append_byte(RenderState &state, ByteBuffer &buffer, uint8_t byte) {
 
 int content_start(const RenderState &state) {
     int start = prefix_column(state);
-    if (state.format == FORMAT_ANSI && state.margin_left > 0 && !state.margin_pending) {
+    if (!state.skip_margin && state.margin_left > 0 && !state.margin_pending) {
         start += state.margin_left;
     }
     return start;
 }
 
 void clear_word(RenderState &state) {
-    state.word_length = 0;
+    state.word.length = 0;
     state.word_chars = 0;
-    if (state.word_bytes != nullptr) state.word_bytes[0] = '\0';
+    if (state.word.data != nullptr) state.word.data[0] = '\0';
     state.word_per_char = 0;
 }
 

@@ -1,8 +1,9 @@
 // Renderer creation with its validation, the HTML title and destruction.
 #include <cstring>
+#include <new>
 
-#include "core/render_state.h"
-#include "core/renderer_operations.h"
+#include "renderer/instance_state.h"
+#include "renderer/renderer_operations.h"
 #include "themes/themes.h"
 
 namespace tavlo {
@@ -38,55 +39,8 @@ bool normalise(int32_t format, RendererOptions &options, const Theme **theme) {
     return true;
 }
 
-// The caller's buffer with the caller's flags, or a pool block.
-bool set_up_scratch(RenderState &state) {
-    const RendererOptions &options = state.options;
-    ScratchBuffer &scratch = state.scratch;
-    scratch.length = 0;
-    scratch.maximum = options.scratch_maximum;
-    if (options.scratch_buffer && options.scratch_capacity) {
-        scratch.data = static_cast<char *>(options.scratch_buffer);
-        scratch.capacity = options.scratch_capacity;
-        scratch.fixed = options.scratch_fixed != 0;
-        scratch.owned = options.scratch_owned != 0;
-        scratch.growable = !scratch.fixed;
-        scratch.pooled = false;
-        return true;
-    }
-    std::size_t capacity = options.scratch_initial < options.scratch_maximum
-                               ? options.scratch_initial
-                               : options.scratch_maximum;
-    void *data = pool_allocate(state.pool, capacity);
-    if (!data) return false;
-    scratch.data = static_cast<char *>(data);
-    scratch.capacity = capacity;
-    scratch.fixed = false;
-    scratch.owned = true;
-    scratch.growable = true;
-    scratch.pooled = true;
-    return true;
-}
-
-void release_scratch(RenderState &state) {
-    ScratchBuffer &scratch = state.scratch;
-    if (scratch.owned && scratch.data && scratch.data != state.builtin_scratch) {
-        if (scratch.pooled) {
-            pool_release(state.pool, scratch.data);
-        } else {
-            mem_release(state.caller_hooks, scratch.data, scratch.capacity);
-        }
-    }
-    scratch = ScratchBuffer{};
-}
-
-void release_title(RenderState &state) {
-    if (state.html_title) mem_release(state.pool_view, state.html_title, state.html_title_length + 1);
-    state.html_title = nullptr;
-    state.html_title_length = 0;
-}
-
-void release_pair(AllocatorHooks hooks, Renderer *renderer, RenderState *state) {
-    mem_release(hooks, state, sizeof(RenderState));
+void release_pair(AllocatorHooks hooks, Renderer *renderer, InstanceState *state) {
+    mem_release(hooks, state, sizeof(InstanceState));
     mem_release(hooks, renderer, sizeof(Renderer));
 }
 
@@ -94,16 +48,21 @@ void release_pair(AllocatorHooks hooks, Renderer *renderer, RenderState *state) 
 
 void destroy(Renderer *renderer) {
     if (!renderer || !renderer->state) return;
-    RenderState &state = *renderer->state;
-    html_release(state);
-    terminal_release(state);
-    release_title(state);
-    release_scratch(state);
-    pool_drain(state.pool);
-    release_pair(state.caller_hooks, renderer, &state);
+    InstanceState &state = *renderer->state;
+    html_release(state.html);
+    terminal_release(state.terminal);
+    AllocatorHooks hooks = state.emitter.caller_hooks;
+    emitter_release(state.emitter);
+    release_pair(hooks, renderer, &state);
 }
 
 }  // namespace tavlo
+
+InstanceState::InstanceState(int32_t format_, const RendererOptions &options_,
+                             const tavlo::Theme *theme_, int32_t working_width_)
+    : emitter{}, format(format_), options(options_), working_width(working_width_), theme(theme_),
+      terminal(emitter, theme_, tavlo::terminal_settings(options_, working_width_)),
+      html(emitter, theme_, options) {}
 
 extern "C" void renderer_options_defaults(RendererOptions *options) {
     if (!options) return;
@@ -133,31 +92,19 @@ extern "C" Status create_renderer(int32_t format, const RendererOptions *options
     AllocatorHooks hooks = copy.allocator;
     void *handle_block = nullptr;
     void *state_block = nullptr;
-    if (!allocate_pair(hooks, sizeof(Renderer), &handle_block, sizeof(RenderState),
+    if (!allocate_pair(hooks, sizeof(Renderer), &handle_block, sizeof(InstanceState),
                        &state_block)) {
         return STATUS_OUT_OF_MEMORY;
     }
     auto *renderer = static_cast<Renderer *>(handle_block);
-    auto *state = static_cast<RenderState *>(state_block);
-
-    state->format = format;
-    state->caller_hooks = hooks;
-    state->pool.hooks = hooks;
-    state->pool.max_cached = copy.pool_max_cached;
-    state->pool.max_block = copy.pool_max_block;
-    state->pool_view = pool_hooks(state->pool);
-    state->options = copy;
-    state->options.allocator = state->pool_view;
-    state->theme = theme;
-    state->working_width = copy.width;
-    if (format == FORMAT_ANSI && copy.margin_right > 0) {
-        state->working_width = copy.width - copy.margin_right;
-    }
-    if (!set_up_scratch(*state)) {
-        pool_drain(state->pool);
+    int32_t working_width = copy.width;
+    if (format == FORMAT_ANSI && copy.margin_right > 0) working_width = copy.width - copy.margin_right;
+    auto *state = new (state_block) InstanceState(format, copy, theme, working_width);
+    if (!emitter_init(state->emitter, hooks, copy, format)) {
         release_pair(hooks, renderer, state);
         return STATUS_OUT_OF_MEMORY;
     }
+    state->options.allocator = state->emitter.pool_view;
 
     renderer->write_token = write_token;
     renderer->finish = finish;
@@ -177,17 +124,5 @@ extern "C" Status set_html_title(Renderer *renderer, const char *title) {
     if (!renderer || !renderer->state || renderer->state->format != FORMAT_HTML) {
         return STATUS_INVALID_ARGUMENT;
     }
-    RenderState &state = *renderer->state;
-    if (!title) {
-        release_title(state);
-        return STATUS_OK;
-    }
-    std::size_t length = std::strlen(title);
-    auto *copy = static_cast<char *>(mem_allocate(state.pool_view, length + 1));
-    if (!copy) return STATUS_OUT_OF_MEMORY;
-    std::memcpy(copy, title, length + 1);
-    release_title(state);
-    state.html_title = copy;
-    state.html_title_length = length;
-    return STATUS_OK;
+    return html_set_title(renderer->state->html, title);
 }

@@ -2,8 +2,8 @@
 // per-document reset and the conversion of failures into a status.
 #include <cstring>
 
-#include "core/render_state.h"
-#include "core/renderer_operations.h"
+#include "renderer/instance_state.h"
+#include "renderer/renderer_operations.h"
 
 namespace tavlo {
 namespace {
@@ -26,47 +26,46 @@ bool needs_text(int32_t kind) {
 
 }  // namespace
 
-void reset_document(RenderState &state) {
-    scratch_clear(state);
-    terminal_reset_document(state);
-    html_reset_document(state);
-    state.head_written = 0;
-    set_error_text(state.last_error, nullptr);
+void reset_document(InstanceState &state) {
+    scratch_clear(state.emitter);
+    terminal_reset_document(state.terminal);
+    html_reset_document(state.html);
+    set_error_text(state.emitter.last_error, nullptr);
 }
 
-Status fail_argument(RenderState &state, const char *message) {
-    set_error_text(state.last_error, message);
+Status fail_argument(InstanceState &state, const char *message) {
+    set_error_text(state.emitter.last_error, message);
     return STATUS_INVALID_ARGUMENT;
 }
 
-Status fail_reset(RenderState &state, Status status, const char *message) {
+Status fail_reset(InstanceState &state, Status status, const char *message) {
     reset_document(state);
-    set_error_text(state.last_error, message);
+    set_error_text(state.emitter.last_error, message);
     return status;
 }
 
-Status fail_write(RenderState &state, const char *message) {
+Status fail_write(InstanceState &state, const char *message) {
     char recorded[kErrorTextSize];
-    std::memcpy(recorded, state.last_error, kErrorTextSize);
+    std::memcpy(recorded, state.emitter.last_error, kErrorTextSize);
     recorded[kErrorTextSize - 1] = '\0';
     reset_document(state);
     if (std::strcmp(recorded, "out of memory") == 0) {
-        set_error_text(state.last_error, recorded);
+        set_error_text(state.emitter.last_error, recorded);
         return STATUS_OUT_OF_MEMORY;
     }
-    set_error_text(state.last_error, recorded[0] ? recorded : message);
+    set_error_text(state.emitter.last_error, recorded[0] ? recorded : message);
     return STATUS_IO_ERROR;
 }
 
 Status write_token(Renderer *renderer, const token *tok, const Sink *sink) {
     static constexpr const char *kMessage = "write_token requires renderer, token, and sink";
     if (!has_state(renderer) || !has_writer(sink) || !tok) return refuse(renderer, kMessage);
-    RenderState &state = *renderer->state;
+    InstanceState &state = *renderer->state;
     if (needs_text(tok->kind) && !tok->text && tok->length != 0) {
         return fail_argument(state, "text token missing text");
     }
-    int result = state.format == FORMAT_HTML ? html_write_token(state, *tok, sink)
-                                             : render_token(state, *tok, sink);
+    int result = state.format == FORMAT_HTML ? html_write_token(state.html, *tok, sink)
+                                             : render_token(state.terminal, *tok, sink);
     return result == 0 ? STATUS_OK : fail_write(state, "sink write failed");
 }
 
@@ -74,20 +73,17 @@ Status finish(Renderer *renderer, const Sink *sink) {
     if (!has_state(renderer) || !has_writer(sink)) {
         return refuse(renderer, "finish requires renderer and sink");
     }
-    RenderState &state = *renderer->state;
-    if (state.format == FORMAT_HTML) {
-        Status status = html_finish(state, sink);
-        if (status != STATUS_OK) return status;
-    } else if (terminal_finish(state, sink) != 0) {
-        return fail_write(state, "sink write failed");
-    }
+    InstanceState &state = *renderer->state;
+    const int result = state.format == FORMAT_HTML ? html_finish(state.html, sink)
+                                                   : terminal_finish(state.terminal, sink);
+    if (result != 0) return fail_write(state, "sink write failed");
     reset_document(state);
     return STATUS_OK;
 }
 
 const char *last_error(Renderer *renderer) {
     if (!has_state(renderer)) return "invalid instance";
-    return renderer->state->last_error;
+    return renderer->state->emitter.last_error;
 }
 
 }  // namespace tavlo
@@ -97,10 +93,10 @@ extern "C" Status begin(Renderer *renderer, const Sink *sink) {
     if (!has_state(renderer) || !has_writer(sink)) {
         return refuse(renderer, "begin requires renderer and sink");
     }
-    RenderState &state = *renderer->state;
-    if (state.format == FORMAT_HTML && !state.head_written) {
-        if (html_begin(state, sink) != 0) return fail_write(state, "sink write failed");
-        state.head_written = 1;
+    InstanceState &state = *renderer->state;
+    if (state.format == FORMAT_HTML && !state.html.head_written) {
+        if (html_begin(state.html, sink) != 0) return fail_write(state, "sink write failed");
+        state.html.head_written = 1;
     }
     return STATUS_OK;
 }

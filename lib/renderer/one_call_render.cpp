@@ -1,10 +1,10 @@
 // render and render_cstr: a whole document through a parser created for the
 // call, and free_string for the texts render_cstr returns.
-#include "core/one_call_render.h"
+#include "renderer/one_call_render.h"
 
 #include <cstring>
 
-#include "core/render_state.h"
+#include "renderer/instance_state.h"
 #include "core/sink_io.h"
 
 namespace tavlo {
@@ -14,13 +14,13 @@ constexpr const char *kOutOfMemory = "out of memory";
 
 // Steps shared by render and render_cstr once the arguments are checked.
 Status run_document(Renderer *renderer, const Source *source, const Sink *sink) {
-    RenderState &state = *renderer->state;
+    InstanceState &state = *renderer->state;
     reset_document(state);
 
     Parser *parser = nullptr;
     Status status = create_parser(&state.options, &parser);
     if (status == STATUS_OUT_OF_MEMORY) {
-        set_error_text(state.last_error, kOutOfMemory);
+        set_error_text(state.emitter.last_error, kOutOfMemory);
         return status;
     }
     if (status != STATUS_OK || !parser || !parser->parse) {
@@ -28,7 +28,7 @@ Status run_document(Renderer *renderer, const Source *source, const Sink *sink) 
             // A parser without its operations cannot be used (nor destroyed).
             status = STATUS_INVALID_ARGUMENT;
         }
-        set_error_text(state.last_error, "parser creation failed");
+        set_error_text(state.emitter.last_error, "parser creation failed");
         return status;
     }
     auto destroy_parser = [parser] {
@@ -46,7 +46,7 @@ Status run_document(Renderer *renderer, const Source *source, const Sink *sink) 
     status = parser->parse(parser, source, renderer, sink);
     if (status != STATUS_OK && parser->last_error) {
         const char *message = parser->last_error(parser);
-        if (message && *message) set_error_text(state.last_error, message);
+        if (message && *message) set_error_text(state.emitter.last_error, message);
     }
     destroy_parser();
     return status;
@@ -65,38 +65,38 @@ Status render(Renderer *renderer, const Source *source, const Sink *sink) {
 Status render_cstr(Renderer *renderer, const char *markdown, char **out) {
     if (out) *out = nullptr;
     if (!renderer || !renderer->state) return STATUS_INVALID_ARGUMENT;
-    RenderState &state = *renderer->state;
+    InstanceState &state = *renderer->state;
     if (!out || !markdown) {
         return fail_argument(state, "render_cstr requires instance, markdown, and out");
     }
 
     StringSource text{markdown, std::strlen(markdown), 0};
     Source source = string_source(text);
-    StringBuilder builder{state.caller_hooks, nullptr, 0, 0, false};
+    StringBuilder builder{state.emitter.caller_hooks, nullptr, 0, 0, false};
     Sink sink = string_builder_sink(builder);
 
     Status status = run_document(renderer, &source, &sink);
     if (status != STATUS_OK) {
-        mem_release(state.caller_hooks, builder.data, builder.capacity);
+        mem_release(state.emitter.caller_hooks, builder.bytes.data, builder.bytes.capacity);
         if (builder.failed) {
-            set_error_text(state.last_error, kOutOfMemory);
+            set_error_text(state.emitter.last_error, kOutOfMemory);
             return STATUS_OUT_OF_MEMORY;
         }
         return status;
     }
 
-    char *result = builder.data;
-    std::size_t size = builder.length + 1;
+    char *result = builder.bytes.data;
+    std::size_t size = builder.bytes.length + 1;
     if (!result) {
-        result = static_cast<char *>(mem_allocate(state.caller_hooks, 1));
+        result = static_cast<char *>(mem_allocate(state.emitter.caller_hooks, 1));
         if (result) result[0] = '\0';
-    } else if (builder.capacity != size) {
+    } else if (builder.bytes.capacity != size) {
         result = static_cast<char *>(
-            mem_reallocate(state.caller_hooks, builder.data, builder.capacity, size));
-        if (!result) mem_release(state.caller_hooks, builder.data, builder.capacity);
+            mem_reallocate(state.emitter.caller_hooks, builder.bytes.data, builder.bytes.capacity, size));
+        if (!result) mem_release(state.emitter.caller_hooks, builder.bytes.data, builder.bytes.capacity);
     }
     if (!result) {
-        set_error_text(state.last_error, kOutOfMemory);
+        set_error_text(state.emitter.last_error, kOutOfMemory);
         return STATUS_OUT_OF_MEMORY;
     }
     *out = result;
@@ -106,7 +106,7 @@ Status render_cstr(Renderer *renderer, const char *markdown, char **out) {
 void free_string(Renderer *renderer, char *text) {
     if (!text) return;
     AllocatorHooks hooks =
-        renderer && renderer->state ? renderer->state->caller_hooks : default_hooks();
+        renderer && renderer->state ? renderer->state->emitter.caller_hooks : default_hooks();
     mem_release(hooks, text, std::strlen(text) + 1);
 }
 

@@ -2,7 +2,7 @@
 // and free_string are in one_call_render.h).
 #pragma once
 
-#include "core/one_call_render.h"
+#include "renderer/one_call_render.h"
 #include "tavlo.h"
 
 namespace tavlo {

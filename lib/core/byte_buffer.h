@@ -1,0 +1,30 @@
+// The library's growable byte buffer: bytes owned through an AllocatorHooks
+// record (normally a renderer's pool view), kept NUL-terminated by append.
+#pragma once
+
+#include <cstddef>
+
+#include "core/allocator.h"
+
+namespace tavlo {
+
+// Growable bytes owned through an AllocatorHooks record.
+struct ByteBuffer {
+    char *data;
+    std::size_t length;
+    std::size_t capacity;
+};
+
+// Ensures capacity for `needed` bytes: the capacity starts at `first` and
+// doubles until it suffices. Returns false on overflow or allocation failure
+// (the buffer is then unchanged); when error_text is given (an object's
+// last-error text), an allocation failure records "out of memory" there.
+bool buffer_reserve(ByteBuffer &buffer, AllocatorHooks &hooks, std::size_t needed,
+                    std::size_t first, char *error_text = nullptr);
+// Appends bytes (growing as buffer_reserve) and keeps a NUL after them.
+// Zero bytes succeed without allocating; missing bytes with a length fail.
+bool buffer_append(ByteBuffer &buffer, AllocatorHooks &hooks, const void *bytes,
+                   std::size_t length, std::size_t first, char *error_text = nullptr);
+void buffer_release(ByteBuffer &buffer, AllocatorHooks &hooks);
+
+}  // namespace tavlo

@@ -1,0 +1,189 @@
+// The emitter: set-up and release, the scratch buffer with its growth rules
+// and the writes to the sink.
+#include "core/emitter.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "core/sink_io.h"
+
+namespace tavlo {
+namespace {
+
+void use_builtin(Emitter &emitter) {
+    ScratchBuffer &scratch = emitter.scratch;
+    scratch.data = emitter.builtin_scratch;
+    scratch.length = 0;
+    scratch.capacity = kBuiltinScratchSize;
+    scratch.maximum = kBuiltinScratchSize;
+    scratch.fixed = true;
+    scratch.owned = false;
+    scratch.growable = false;
+    scratch.pooled = false;
+}
+
+void ensure_buffer(Emitter &emitter) {
+    if (!emitter.scratch.data) use_builtin(emitter);
+}
+
+// One sink write of the piece, then one trace call; 0 only when both succeed.
+int write_and_trace(Emitter &emitter, const Sink *sink, const char *bytes,
+                    std::size_t length) {
+    if (sink_write_bytes(sink, bytes, length) != 0) return -1;
+    const TraceHook &trace = emitter.trace;
+    if (trace.emit && trace.emit(trace.user, emitter.trace_format, bytes, length) != 0) return -1;
+    return 0;
+}
+
+// The caller's buffer with the caller's flags, or a pool block.
+bool set_up_scratch(Emitter &emitter, const RendererOptions &options) {
+    ScratchBuffer &scratch = emitter.scratch;
+    scratch.length = 0;
+    scratch.maximum = options.scratch_maximum;
+    if (options.scratch_buffer && options.scratch_capacity) {
+        scratch.data = static_cast<char *>(options.scratch_buffer);
+        scratch.capacity = options.scratch_capacity;
+        scratch.fixed = options.scratch_fixed != 0;
+        scratch.owned = options.scratch_owned != 0;
+        scratch.growable = !scratch.fixed;
+        scratch.pooled = false;
+        return true;
+    }
+    std::size_t capacity = options.scratch_initial < options.scratch_maximum
+                               ? options.scratch_initial
+                               : options.scratch_maximum;
+    void *data = pool_allocate(emitter.pool, capacity);
+    if (!data) return false;
+    scratch.data = static_cast<char *>(data);
+    scratch.capacity = capacity;
+    scratch.fixed = false;
+    scratch.owned = true;
+    scratch.growable = true;
+    scratch.pooled = true;
+    return true;
+}
+
+}  // namespace
+
+bool emitter_init(Emitter &emitter, const AllocatorHooks &hooks, const RendererOptions &options,
+                  int32_t trace_format) {
+    emitter.caller_hooks = hooks;
+    emitter.pool.hooks = hooks;
+    emitter.pool.max_cached = options.pool_max_cached;
+    emitter.pool.max_block = options.pool_max_block;
+    emitter.pool_view = pool_hooks(emitter.pool);
+    emitter.trace = options.trace;
+    emitter.trace_format = trace_format;
+    if (set_up_scratch(emitter, options)) return true;
+    pool_drain(emitter.pool);
+    return false;
+}
+
+void emitter_release(Emitter &emitter) {
+    ScratchBuffer &scratch = emitter.scratch;
+    if (scratch.owned && scratch.data && scratch.data != emitter.builtin_scratch) {
+        if (scratch.pooled) {
+            pool_release(emitter.pool, scratch.data);
+        } else {
+            mem_release(emitter.caller_hooks, scratch.data, scratch.capacity);
+        }
+    }
+    scratch = ScratchBuffer{};
+    pool_drain(emitter.pool);
+}
+
+int scratch_reserve(Emitter &emitter, std::size_t needed) {
+    ensure_buffer(emitter);
+    ScratchBuffer &scratch = emitter.scratch;
+    if (scratch.maximum != 0 && needed > scratch.maximum) return -1;
+    if (needed <= scratch.capacity) return 0;
+    bool builtin = scratch.data == emitter.builtin_scratch;
+    if (scratch.fixed || (!builtin && !scratch.growable)) return -1;
+
+    std::size_t capacity = scratch.capacity ? scratch.capacity : kBuiltinScratchSize;
+    while (capacity < needed) {
+        capacity = capacity > SIZE_MAX / 2 ? needed : capacity * 2;
+        if (scratch.maximum != 0 && capacity > scratch.maximum) capacity = scratch.maximum;
+    }
+
+    void *data = nullptr;
+    if (scratch.owned && !builtin) {
+        data = scratch.pooled
+                   ? pool_reallocate(emitter.pool, scratch.data, capacity)
+                   : mem_reallocate(emitter.caller_hooks, scratch.data, scratch.capacity, capacity);
+    } else {
+        data = pool_allocate(emitter.pool, capacity);
+        if (data) {
+            std::memcpy(data, scratch.data, scratch.length);
+            scratch.pooled = true;
+        }
+    }
+    if (!data) {
+        set_error_text(emitter.last_error, "out of memory");
+        return -1;
+    }
+    scratch.data = static_cast<char *>(data);
+    scratch.capacity = capacity;
+    scratch.owned = true;
+    scratch.growable = true;
+    return 0;
+}
+
+int scratch_clear(Emitter &emitter) {
+    ensure_buffer(emitter);
+    emitter.scratch.length = 0;
+    return 0;
+}
+
+int scratch_append(Emitter &emitter, const void *bytes, std::size_t length) {
+    if (length == 0) return 0;
+    if (!bytes) return -1;
+    ensure_buffer(emitter);
+    ScratchBuffer &scratch = emitter.scratch;
+    if (length > SIZE_MAX - scratch.length) return -1;
+    if (scratch_reserve(emitter, scratch.length + length) != 0) return -1;
+    std::memcpy(scratch.data + scratch.length, bytes, length);
+    scratch.length += length;
+    return 0;
+}
+
+int scratch_append_text(Emitter &emitter, const char *text) {
+    if (!text || *text == '\0') return 0;
+    return scratch_append(emitter, text, std::strlen(text));
+}
+
+int scratch_flush(Emitter &emitter, const Sink *sink) {
+    ensure_buffer(emitter);
+    ScratchBuffer &scratch = emitter.scratch;
+    if (scratch.length == 0) return 0;
+    int result = -1;
+    if (scratch_reserve(emitter, scratch.length) == 0) {
+        result = write_and_trace(emitter, sink, scratch.data, scratch.length);
+    }
+    scratch.length = 0;
+    return result;
+}
+
+int emit_bytes(Emitter *emitter, const Sink *sink, const void *bytes, std::size_t length) {
+    if (length == 0) return sink_write_bytes(sink, bytes, 0) == 0 ? 0 : -1;
+    if (!bytes) return -1;
+    if (!emitter) return sink_write_bytes(sink, bytes, length) == 0 ? 0 : -1;
+    ensure_buffer(*emitter);
+    ScratchBuffer &scratch = emitter->scratch;
+    // The piece may live in the buffer itself; it then fits without growth.
+    scratch.length = 0;
+    int result = -1;
+    if (scratch_reserve(*emitter, length) == 0) {
+        std::memmove(scratch.data, bytes, length);
+        result = write_and_trace(*emitter, sink, scratch.data, length);
+    }
+    scratch.length = 0;
+    return result;
+}
+
+int emit_text(Emitter *emitter, const Sink *sink, const char *text) {
+    if (!text) return 0;
+    return emit_bytes(emitter, sink, text, std::strlen(text));
+}
+
+}  // namespace tavlo

@@ -1,0 +1,69 @@
+// The emitter: where rendered bytes leave the library. It owns the memory of
+// one renderer instance (the caller's hooks and the block pool in front of
+// them), the last-error text, the trace hook and the scratch buffer in which
+// every piece of output is assembled and handed to the sink in one write,
+// followed by one call of the trace hook.
+//
+// An Emitter must not move once set up: the pool view points into it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/allocator.h"
+#include "core/error_text.h"
+#include "tavlo.h"
+
+namespace tavlo {
+
+constexpr std::size_t kBuiltinScratchSize = 512;
+constexpr std::size_t kDefaultScratchInitial = 128;
+constexpr std::size_t kDefaultScratchMaximum = 8192;
+
+struct ScratchBuffer {
+    char *data;
+    std::size_t length;
+    std::size_t capacity;
+    std::size_t maximum;  // 0: unbounded
+    bool owned;           // from an allocator; may be reallocated and released
+    bool fixed;           // may never be replaced
+    bool growable;        // data that is not the built-in area may be replaced
+    bool pooled;          // from the block pool
+};
+
+struct Emitter {
+    AllocatorHooks caller_hooks;  // the caller's hooks, as given (after fill-in)
+    BlockPool pool;               // built on caller_hooks
+    AllocatorHooks pool_view;     // what every internal allocation uses
+    TraceHook trace;
+    int32_t trace_format;         // handed to the trace hook with every piece
+    char last_error[kErrorTextSize];
+    ScratchBuffer scratch;
+    char builtin_scratch[kBuiltinScratchSize];
+};
+
+// Sets up the pool on `hooks` with the option's limits and the scratch
+// buffer from the options: the caller's buffer with the caller's flags, or a
+// pool block. False when that block cannot be obtained (the pool is then
+// drained).
+bool emitter_init(Emitter &emitter, const AllocatorHooks &hooks, const RendererOptions &options,
+                  int32_t trace_format);
+// Releases the scratch buffer when the emitter owns it and drains the pool.
+void emitter_release(Emitter &emitter);
+
+// Each returns 0 or -1. Growth failures record "out of memory".
+int scratch_clear(Emitter &emitter);
+int scratch_append(Emitter &emitter, const void *bytes, std::size_t length);
+int scratch_append_text(Emitter &emitter, const char *text);
+int scratch_flush(Emitter &emitter, const Sink *sink);
+// Direct path: one sink write and one trace call for the piece. Any content
+// already accumulated is discarded, so callers flush first. A null emitter
+// writes straight to the sink.
+int emit_bytes(Emitter *emitter, const Sink *sink, const void *bytes, std::size_t length);
+int emit_text(Emitter *emitter, const Sink *sink, const char *text);
+
+// Makes sure the buffer can hold `needed` bytes (growth rules of the scratch
+// buffer). Used by append and emit; exposed for tests.
+int scratch_reserve(Emitter &emitter, std::size_t needed);
+
+}  // namespace tavlo

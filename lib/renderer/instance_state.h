@@ -1,0 +1,48 @@
+// The renderer instance's private state block: the emitter (memory, error
+// text, emission buffer), the normalised configuration and the renderer of
+// the chosen format.
+#pragma once
+
+#include <cstdint>
+
+#include "core/emitter.h"
+#include "html/html_writer.h"
+#include "tavlo.h"
+#include "terminal/render_state.h"
+
+namespace tavlo {
+struct Theme;
+}
+
+struct InstanceState {
+    // The emitter is set up afterwards (emitter_init); nothing here allocates.
+    InstanceState(int32_t format, const RendererOptions &options, const tavlo::Theme *theme,
+                  int32_t working_width);
+
+    tavlo::Emitter emitter;
+    int32_t format;               // FORMAT_ANSI or FORMAT_HTML
+    RendererOptions options;      // normalised copy; options.allocator is the pool view
+    // Columns available for text before the left margin is taken off: for
+    // ANSI the width less a positive right margin, otherwise the width.
+    int32_t working_width;
+    const tavlo::Theme *theme;
+    RenderState terminal;         // FORMAT_ANSI output
+    tavlo::HtmlWriter html;       // FORMAT_HTML output
+};
+
+namespace tavlo {
+
+// Per-document reset: empties the scratch buffer (setting up the built-in
+// area when there is none), clears every per-document field of the renderers
+// and the last-error text; keeps configuration, theme, HTML title, pool and
+// allocated buffers.
+void reset_document(InstanceState &state);
+
+// Error-reporting rules shared by the renderer operations.
+Status fail_argument(InstanceState &state, const char *message);  // 1, state untouched
+Status fail_reset(InstanceState &state, Status status, const char *message);
+// A failed sink write: 2 with "out of memory" kept, 3 with another recorded
+// text kept, else 3 with `message`. Resets the document state.
+Status fail_write(InstanceState &state, const char *message);
+
+}  // namespace tavlo

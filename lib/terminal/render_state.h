@@ -1,0 +1,74 @@
+// The terminal renderer: its settings (chosen when it is created), its
+// layout and inline state, the emitter it writes through and its theme.
+//
+// A terminal renderer can be made anywhere: the renderer instance makes one
+// for terminal output, the HTML writer one whose output it captures, and a
+// caller may make a private one over an emitter of its own.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/emitter.h"
+#include "tavlo.h"
+#include "terminal/inline/inline_state.h"
+#include "terminal/terminal_state.h"
+
+namespace tavlo {
+struct Theme;
+
+// How a non-breaking space ("&nbsp;") is written.
+enum class NbspMode : int32_t {
+    glued_space = 0,    // a visible space inside the word, never a break point
+    digit_joiner = 1,   // U+00A0 between two digits, an ordinary space elsewhere
+};
+
+// Read-only after creation; zero is plain terminal output without wrapping.
+struct TerminalSettings {
+    int32_t wrap_limit;  // the column text must not pass; <= 0: no wrapping
+    int32_t margin_left;
+    int32_t margin_right;
+    int32_t boring;
+    int32_t osc8;
+    int32_t skip_margin;          // the left margin is never written
+    int32_t always_hyperlink;     // links are OSC 8 hyperlinks whatever osc8 says
+    int32_t unfitted_code_spans;  // code spans are neither kept with a word,
+                                  // wrapped before nor shortened to the width
+    NbspMode nbsp_mode;
+};
+
+// Terminal output as the options ask for it; `wrap_limit` is the width less
+// a positive right margin.
+TerminalSettings terminal_settings(const RendererOptions &options, int32_t wrap_limit);
+// Output that another writer captures and translates: unwrapped, styled,
+// with hyperlinks, without the left margin.
+TerminalSettings capture_settings(const RendererOptions &options);
+// The behaviour of captured output alone (margin, hyperlinks, code spans,
+// non-breaking spaces), leaving width, style and osc8 as they are.
+void use_capture_behaviour(TerminalSettings &settings);
+
+}  // namespace tavlo
+
+struct RenderState : tavlo::TerminalSettings, tavlo::TerminalFields, tavlo::InlineFields {
+    // A renderer at the start of a document. Its buffers come from the
+    // emitter's pool; terminal_release gives them back.
+    RenderState(tavlo::Emitter &emitter, const tavlo::Theme *theme,
+                const tavlo::TerminalSettings &settings);
+
+    tavlo::Emitter &emitter;
+    const tavlo::Theme *theme;  // nullptr: the default theme
+};
+
+namespace tavlo {
+
+// Each returns 0 or -1 (a failed write, or out of memory recorded in the
+// emitter's last-error text).
+int render_token(RenderState &state, const token &tok, const Sink *sink);
+// Ends the document: completes the pending line and closes open styles.
+int terminal_finish(RenderState &state, const Sink *sink);
+// Clears every per-document field; keeps settings and allocated buffers.
+void terminal_reset_document(RenderState &state);
+// Gives every buffer back to the emitter's pool.
+void terminal_release(RenderState &state);
+
+}  // namespace tavlo
