@@ -1,19 +1,20 @@
 // The stage between the front-matter filter and the block parser.
 //
 // Every byte of the document (after front matter) passes through here, one
-// source read at a time, so a layer that cares about read boundaries or
-// holds whole lines can sit in front of the block parser. Today the bytes
-// go straight to feed_bytes; the table layer takes over this stage.
+// source read at a time. The table layer sits in this stage: it holds lines
+// that may belong to a pipe table and passes everything else on to the
+// block parser.
 #pragma once
 
 #include <cstddef>
 
 #include "parser/block_parser.h"
+#include "tables/table_layer.h"
 
 namespace tavlo {
 
 struct InputRoute {
-    BlockParser *blocks;
+    TableLayer tables;
 };
 
 void route_begin(InputRoute &route, BlockParser &blocks);

@@ -1,0 +1,119 @@
+// Greedy wrapping of one rendered cell with the style carry.
+#include "tables/cell_lines.h"
+
+#include <algorithm>
+
+#include "tables/styled_text.h"
+
+namespace tavlo {
+namespace {
+
+constexpr std::string_view kLinkClose = "\x1b]8;;\x1b\\";
+constexpr std::string_view kStyleClose = "\x1b[0m";
+
+bool is_visible(UnitKind kind) { return kind == UnitKind::character || kind == UnitKind::tab; }
+
+void note_sequence(StyleCarry &carry, std::string_view text, Piece piece) {
+    const std::string_view sequence = text.substr(piece.offset, piece.length);
+    bool opens = false;
+    if (is_hyperlink(sequence, opens)) {
+        carry.link = piece;
+        carry.link_open = opens;
+    } else if (is_sgr_reset(sequence)) {
+        carry.style_count = 0;
+    } else if (is_sgr(sequence)) {
+        if (carry.style_count == kCarriedStyles) {
+            std::copy(carry.styles + 1, carry.styles + kCarriedStyles, carry.styles);
+            --carry.style_count;
+        }
+        carry.styles[carry.style_count++] = piece;
+    }
+}
+
+// The end of the line when the next word does not fit on an empty line: as
+// many units as fit, at least one character.
+std::size_t cut_position(std::string_view text, std::size_t from, std::size_t to,
+                         uint64_t width, uint64_t &used) {
+    std::size_t at = from;
+    while (at < to) {
+        const TextUnit unit = text_unit(text, at);
+        const auto columns = static_cast<uint64_t>(unit.width);
+        if (columns > 0 && used > 0 && used + columns > width) break;
+        used += columns;
+        at += unit.length;
+    }
+    return at;
+}
+
+}  // namespace
+
+void cursor_start(CellCursor &cursor, std::string_view text) {
+    cursor.text = text;
+    cursor.position = 0;
+    cursor.carry = StyleCarry{};
+}
+
+bool cursor_has_more(const CellCursor &cursor) {
+    for (std::size_t at = cursor.position; at < cursor.text.size();) {
+        const TextUnit unit = text_unit(cursor.text, at);
+        if (is_visible(unit.kind)) return true;
+        at += unit.length;
+    }
+    return false;
+}
+
+CellLine next_line(const CellCursor &cursor, uint64_t width) {
+    const std::string_view text = cursor.text;
+    const std::size_t begin = cursor.position;
+    std::size_t at = begin;
+    uint64_t used = 0;
+    for (;;) {
+        std::size_t word = at;
+        while (word < text.size() && text[word] == ' ') ++word;
+        if (word == text.size()) return {begin, at, word, used};
+        if (text[word] == '\n') return {begin, at, word + 1, used};
+        std::size_t word_end = word;
+        uint64_t word_width = 0;
+        while (word_end < text.size()) {
+            const TextUnit unit = text_unit(text, word_end);
+            if (unit.kind == UnitKind::space || unit.kind == UnitKind::line_feed) break;
+            word_width += static_cast<uint64_t>(unit.width);
+            word_end += unit.length;
+        }
+        const uint64_t spaces = word - at;
+        if (used + spaces + word_width <= width) {
+            used += spaces + word_width;
+            at = word_end;
+            continue;
+        }
+        if (used > 0) return {begin, at, word, used};
+        const std::size_t cut = cut_position(text, at, word_end, width, used);
+        return {begin, cut, cut, used};
+    }
+}
+
+int write_line(CellCursor &cursor, const CellLine &line, const LineBytes &out) {
+    const std::string_view text = cursor.text;
+    StyleCarry &carry = cursor.carry;
+    if (carry.link_open &&
+        out.append(out.user, text.substr(carry.link.offset, carry.link.length)) != 0) {
+        return -1;
+    }
+    for (std::size_t i = 0; i < carry.style_count; ++i) {
+        const Piece style = carry.styles[i];
+        if (out.append(out.user, text.substr(style.offset, style.length)) != 0) return -1;
+    }
+    if (out.append(out.user, text.substr(line.begin, line.end - line.begin)) != 0) return -1;
+    for (std::size_t at = text.find('\x1b', line.begin); at < line.end;
+         at = text.find('\x1b', at)) {
+        const TextUnit unit = text_unit(text, at);
+        note_sequence(carry, text, Piece{at, unit.length});
+        at += unit.length;
+    }
+    if (carry.link_open && out.append(out.user, kLinkClose) != 0) return -1;
+    if (carry.style_count > 0 && out.append(out.user, kStyleClose) != 0) return -1;
+    cursor.position = line.next;
+    return 0;
+}
+
+}  // namespace tavlo

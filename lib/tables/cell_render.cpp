@@ -1,0 +1,172 @@
+// Cell rendering: non-breaking space references become U+00A0, an autolink
+// left open at the end of the cell is closed, and the text is rendered as
+// one paragraph by a private terminal renderer 1000000000 columns wide.
+#include "tables/cell_render.h"
+
+#include <array>
+#include <cstring>
+#include <new>
+
+#include "core/emitter.h"
+#include "tables/table_model.h"
+
+namespace tavlo {
+
+// A terminal renderer over an emitter of its own.
+struct PrivateRenderer {
+    PrivateRenderer(const Theme *theme, const TerminalSettings &settings)
+        : emitter{}, terminal(emitter, theme, settings) {}
+
+    Emitter emitter;
+    RenderState terminal;
+};
+
+namespace {
+
+constexpr int32_t kCellWidth = 1000000000;
+constexpr std::size_t kSourceFirstCapacity = 128;
+constexpr std::size_t kOutputFirstCapacity = 256;
+constexpr char kNbsp[] = "\xC2\xA0";
+constexpr char kOutOfMemory[] = "out of memory";
+
+constexpr std::array<std::string_view, 4> kNbspReferences = {"&nbsp;", "&#160;", "&#xA0;",
+                                                             "&#xa0;"};
+
+int write_output(void *user, const void *bytes, std::size_t length) {
+    auto &cells = *static_cast<CellRenderer *>(user);
+    if (buffer_append(*cells.output, *cells.hooks, bytes, length, kOutputFirstCapacity,
+                      cells.error_text)) {
+        return 0;
+    }
+    cells.output_failed = true;
+    return -1;
+}
+
+bool append_source(CellRenderer &cells, std::string_view bytes) {
+    return buffer_append(cells.source, *cells.hooks, bytes.data(), bytes.size(),
+                         kSourceFirstCapacity, cells.error_text);
+}
+
+std::size_t reference_length(std::string_view text) {
+    for (const std::string_view reference : kNbspReferences) {
+        if (text.starts_with(reference)) return reference.size();
+    }
+    return 0;
+}
+
+// The cell text with its non-breaking space references replaced.
+bool copy_source(CellRenderer &cells, std::string_view cell) {
+    cells.source.length = 0;
+    std::size_t from = 0;
+    std::size_t at = cell.find('&');
+    while (at != std::string_view::npos) {
+        const std::size_t length = reference_length(cell.substr(at));
+        if (length > 0) {
+            if (!append_source(cells, cell.substr(from, at - from))) return false;
+            if (!append_source(cells, kNbsp)) return false;
+            from = at + length;
+        }
+        at = cell.find('&', at + 1);
+    }
+    return append_source(cells, cell.substr(from));
+}
+
+void destroy_private_renderer(CellRenderer &cells) {
+    PrivateRenderer *renderer = cells.renderer;
+    if (renderer == nullptr) return;
+    terminal_release(renderer->terminal);
+    emitter_release(renderer->emitter);
+    renderer->~PrivateRenderer();
+    mem_release(*cells.hooks, renderer, sizeof(PrivateRenderer));
+    cells.renderer = nullptr;
+}
+
+bool same_settings(const TerminalSettings &a, const TerminalSettings &b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+Status create_private_renderer(CellRenderer &cells, const RendererOptions &options,
+                               const Theme *theme, const TerminalSettings &settings) {
+    if (cells.renderer != nullptr && same_settings(cells.settings, settings)) return STATUS_OK;
+    destroy_private_renderer(cells);
+    void *block = mem_allocate(*cells.hooks, sizeof(PrivateRenderer));
+    if (block == nullptr) {
+        set_error_text(cells.error_text, kOutOfMemory);
+        return STATUS_OUT_OF_MEMORY;
+    }
+    auto *renderer = new (block) PrivateRenderer(theme, settings);
+    RendererOptions own = options;
+    own.trace = TraceHook{};
+    own.scratch_buffer = nullptr;
+    own.scratch_capacity = 0;
+    if (!emitter_init(renderer->emitter, options.allocator, own, FORMAT_ANSI)) {
+        renderer->~PrivateRenderer();
+        mem_release(*cells.hooks, block, sizeof(PrivateRenderer));
+        set_error_text(cells.error_text, kOutOfMemory);
+        return STATUS_OUT_OF_MEMORY;
+    }
+    cells.renderer = renderer;
+    cells.settings = settings;
+    return STATUS_OK;
+}
+
+Status run_private_renderer(CellRenderer &cells) {
+    RenderState &terminal = cells.renderer->terminal;
+    const Sink sink{&cells, write_output};
+    const token text{TOKEN_TEXT, cells.source.data, cells.source.length, 0};
+    const token end{TOKEN_DOCUMENT_END, nullptr, 0, 0};
+    const bool done = render_token(terminal, text, &sink) == 0 &&
+                      render_token(terminal, end, &sink) == 0 &&
+                      terminal_finish(terminal, &sink) == 0;
+    terminal_reset_document(terminal);
+    scratch_clear(terminal.emitter);
+    if (done) return STATUS_OK;
+    if (cells.output_failed || std::strcmp(terminal.emitter.last_error, kOutOfMemory) == 0) {
+        set_error_text(cells.error_text, kOutOfMemory);
+        return STATUS_OUT_OF_MEMORY;
+    }
+    return STATUS_IO_ERROR;
+}
+
+}  // namespace
+
+void cell_renderer_init(CellRenderer &cells, AllocatorHooks *hooks, char *error_text) {
+    cells = CellRenderer{};
+    cells.hooks = hooks;
+    cells.error_text = error_text;
+    scanner_init(cells.scanner, hooks, error_text);
+}
+
+void cell_renderer_release(CellRenderer &cells) {
+    if (cells.hooks == nullptr) return;
+    destroy_private_renderer(cells);
+    buffer_release(cells.source, *cells.hooks);
+    scanner_release(cells.scanner);
+}
+
+TerminalSettings cell_settings(const RendererOptions &options, bool hyperlinks) {
+    const int32_t wrap_limit =
+        options.margin_right > 0 ? kCellWidth - options.margin_right : kCellWidth;
+    TerminalSettings settings = terminal_settings(options, wrap_limit);
+    settings.osc8 = hyperlinks ? 1 : 0;
+    return settings;
+}
+
+Status render_cell(CellRenderer &cells, const RendererOptions &options, const Theme *theme,
+                   const TerminalSettings &settings, std::string_view cell, ByteBuffer &out) {
+    out.length = 0;
+    cells.output = &out;
+    cells.output_failed = false;
+    if (!copy_source(cells, cell)) return STATUS_OUT_OF_MEMORY;
+    if (!scanner_prepare(cells.scanner, buffer_view(cells.source))) return STATUS_OUT_OF_MEMORY;
+    if (has_open_angle_at_end(cells.scanner) && !append_source(cells, ">")) {
+        return STATUS_OUT_OF_MEMORY;
+    }
+    if (cells.source.length == 0) return STATUS_OK;
+    if (Status status = create_private_renderer(cells, options, theme, settings)) return status;
+    if (Status status = run_private_renderer(cells)) return status;
+    if (out.length > 0 && out.data[out.length - 1] == '\n') out.data[--out.length] = '\0';
+    return STATUS_OK;
+}
+
+}  // namespace tavlo

@@ -1,0 +1,396 @@
+// Line holding, table recognition and row buffering of the table layer.
+#include "tables/table_layer.h"
+
+#include <cstring>
+#include <string_view>
+
+namespace tavlo {
+namespace {
+
+constexpr std::size_t kLineFirstCapacity = 128;
+constexpr std::size_t kRowBytesFirstCapacity = 256;
+constexpr std::size_t kRowSpansFirstCapacity = 8 * sizeof(RowSpan);
+constexpr std::size_t kCodeIndent = 4;
+
+constexpr bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view held(const TableLayer &layer) { return buffer_view(layer.line); }
+
+bool append(TableLayer &layer, ByteBuffer &buffer, std::string_view bytes, std::size_t first) {
+    return buffer_append(buffer, *layer.hooks, bytes.data(), bytes.size(), first,
+                         layer.blocks->last_error);
+}
+
+bool copy_into(TableLayer &layer, ByteBuffer &buffer, std::string_view bytes) {
+    buffer.length = 0;
+    if (buffer.data != nullptr) buffer.data[0] = '\0';
+    return append(layer, buffer, bytes, kLineFirstCapacity);
+}
+
+// Where a line stands: its leading blanks, the quote markers before the
+// first other byte and the blanks after the last marker.
+struct LineStart {
+    std::size_t lead;          // blanks before the first non-blank
+    std::size_t content;       // index of the first byte after blanks and markers
+    std::size_t after_marker;  // index after the last marker and its space
+    bool quoted;
+};
+
+LineStart line_start(std::string_view line) {
+    LineStart start{0, 0, 0, false};
+    std::size_t i = 0;
+    while (i < line.size() && is_blank(line[i])) ++i;
+    start.lead = i;
+    while (i < line.size() && line[i] == '>') {
+        start.quoted = true;
+        ++i;
+        if (i < line.size() && line[i] == ' ') ++i;
+        start.after_marker = i;
+        while (i < line.size() && is_blank(line[i])) ++i;
+    }
+    start.content = i;
+    return start;
+}
+
+enum class StartTest { candidate, undecided, other };
+
+StartTest test_line_start(const TableLayer &layer) {
+    const std::string_view line = held(layer);
+    const LineStart start = line_start(line);
+    if (start.content == line.size()) return StartTest::undecided;
+    if (line[start.content] != '|') return StartTest::other;
+    const bool placed = start.lead < kCodeIndent || start.quoted || layer.blocks->block->item_indent != 0;
+    return placed ? StartTest::candidate : StartTest::other;
+}
+
+// The line without its quote markers when the table is quoted.
+std::string_view row_text(const TableModel &table, std::string_view line) {
+    if (!table.quoted) return line;
+    const LineStart start = line_start(line);
+    return start.quoted ? line.substr(start.after_marker) : line;
+}
+
+bool is_empty_line(std::string_view line) {
+    for (const char c : line) {
+        if (!is_row_blank(c)) return false;
+    }
+    return true;
+}
+
+void reset_table(TableLayer &layer) {
+    TableModel &table = layer.table;
+    const ByteBuffer header = table.header_text;
+    const ByteBuffer delimiter = table.delimiter_text;
+    RowStore rows = table.rows;
+    table = TableModel{};
+    table.header_text = header;
+    table.header_text.length = 0;
+    table.delimiter_text = delimiter;
+    table.delimiter_text.length = 0;
+    table.rows = rows;
+    table.rows.bytes.length = 0;
+    table.rows.spans.length = 0;
+    table.rows.count = 0;
+    layer.header_line.length = 0;
+    layer.line.length = 0;
+    layer.mode = LayerMode::pass;
+    layer.at_line_start = true;
+}
+
+// Number of cells of a row (0 when the text is not a row).
+bool count_cells(TableLayer &layer, std::string_view row, std::size_t &count) {
+    RowCells cells;
+    if (!split_row(layer.work.scanner, row, kMaxColumns, false, cells)) return false;
+    count = cells.count;
+    return true;
+}
+
+bool store_row(TableLayer &layer, std::string_view row) {
+    RowStore &rows = layer.table.rows;
+    const RowSpan span{rows.bytes.length, row.size()};
+    if (!append(layer, rows.bytes, row, kRowBytesFirstCapacity)) return false;
+    const std::string_view entry(reinterpret_cast<const char *>(&span), sizeof span);
+    if (!append(layer, rows.spans, entry, kRowSpansFirstCapacity)) return false;
+    ++rows.count;
+    return true;
+}
+
+void set_column_count(TableModel &table, std::size_t cells) {
+    table.column_count = cells < kMaxColumns ? cells : kMaxColumns;
+    table.too_many_columns = cells > kMaxColumns;
+}
+
+// A delimiter row for a header of `header_cells` cells: fills the
+// alignments when it is one.
+bool read_delimiter(TableLayer &layer, std::string_view row, std::size_t header_cells, bool &valid) {
+    valid = false;
+    RowCells cells;
+    if (!split_row(layer.work.scanner, row, kMaxColumns, false, cells)) return false;
+    if (cells.count != header_cells || cells.count == 0) return true;
+    for (std::size_t i = 0; i < cells.stored; ++i) {
+        std::string_view cell = row.substr(cells.cells[i].begin, cells.cells[i].end - cells.cells[i].begin);
+        const bool starts = cell.starts_with(':');
+        if (starts) cell.remove_prefix(1);
+        const bool ends = cell.ends_with(':');
+        if (ends) cell.remove_suffix(1);
+        if (cell.empty() || cell.find_first_not_of('-') != std::string_view::npos) return true;
+        layer.table.alignment[i] = (starts && ends) ? Alignment::center
+                                   : ends          ? Alignment::right
+                                                   : Alignment::left;
+    }
+    valid = true;
+    return true;
+}
+
+Status pass_line(TableLayer &layer, std::string_view line) {
+    return feed_line(*layer.blocks, line.data(), line.size());
+}
+
+Status close_blocks(TableLayer &layer) {
+    return close_blocks_before_table(*layer.blocks, layer.table.quoted);
+}
+
+// Row buffering: the first part goes out once the rows that fix the widths
+// are stored.
+Status draw_first_rows_when_known(TableLayer &layer) {
+    TableModel &table = layer.table;
+    const std::size_t needed = table.has_header ? 1 : 2;
+    if (!layer.target.row_buffering || table.rows_drawn || table.rows.count < needed) {
+        return STATUS_OK;
+    }
+    if (Status status = close_blocks(layer)) return status;
+    if (Status status = output_first_rows(layer.target, table, layer.work)) return status;
+    table.rows_drawn = true;
+    table.rows.count = 0;
+    table.rows.bytes.length = 0;
+    table.rows.spans.length = 0;
+    return STATUS_OK;
+}
+
+Status add_data_row(TableLayer &layer, std::string_view row) {
+    if (layer.table.rows_drawn) return output_row(layer.target, layer.table, layer.work, row);
+    if (!store_row(layer, row)) return STATUS_OUT_OF_MEMORY;
+    return draw_first_rows_when_known(layer);
+}
+
+Status finish_table(TableLayer &layer, bool ending_line_empty) {
+    TableModel &table = layer.table;
+    if (!layer.target.row_buffering) {
+        if (Status status = close_blocks(layer)) return status;
+        return output_table(layer.target, table, layer.work, ending_line_empty);
+    }
+    if (!table.rows_drawn) {
+        if (Status status = close_blocks(layer)) return status;
+        if (Status status = output_first_rows(layer.target, table, layer.work)) return status;
+        table.rows_drawn = true;
+    }
+    return output_table_close(layer.target, table, layer.work, ending_line_empty);
+}
+
+// The first line starting with "|" is complete.
+Status end_candidate_line(TableLayer &layer) {
+    TableModel &table = layer.table;
+    const std::string_view line = held(layer);
+    const LineStart start = line_start(line);
+    table.quoted = start.quoted;
+    const uint64_t item_indent = layer.blocks->block->item_indent;
+    table.indent = (!start.quoted && item_indent > 0 && start.lead >= item_indent) ? item_indent : 0;
+    table.spaces_after_quote = start.quoted ? start.content - start.after_marker : 0;
+    std::size_t cells = 0;
+    if (!count_cells(layer, row_text(table, line), cells)) return STATUS_OUT_OF_MEMORY;
+    if (cells == 0) {
+        const Status status = pass_line(layer, line);
+        reset_table(layer);
+        return status;
+    }
+    if (!copy_into(layer, layer.header_line, line)) return STATUS_OUT_OF_MEMORY;
+    layer.line.length = 0;
+    layer.mode = LayerMode::header;
+    return STATUS_OK;
+}
+
+// The line after the header candidate is complete.
+Status end_second_line(TableLayer &layer) {
+    TableModel &table = layer.table;
+    const std::string_view header = row_text(table, buffer_view(layer.header_line));
+    const std::string_view second = row_text(table, held(layer));
+    std::size_t header_cells = 0;
+    if (!count_cells(layer, header, header_cells)) return STATUS_OUT_OF_MEMORY;
+    bool delimiter = false;
+    if (!read_delimiter(layer, second, header_cells, delimiter)) return STATUS_OUT_OF_MEMORY;
+    layer.mode = LayerMode::table;
+    set_column_count(table, header_cells);
+    if (delimiter) {
+        table.has_header = true;
+        if (!copy_into(layer, table.header_text, header) ||
+            !copy_into(layer, table.delimiter_text, second)) {
+            return STATUS_OUT_OF_MEMORY;
+        }
+        layer.line.length = 0;
+        return STATUS_OK;
+    }
+    std::size_t second_cells = 0;
+    if (!count_cells(layer, second, second_cells)) return STATUS_OUT_OF_MEMORY;
+    if (second_cells == header_cells) {
+        for (Alignment &alignment : table.alignment) alignment = Alignment::left;
+        table.extend_last_cell = layer.target.row_buffering;
+        if (!store_row(layer, header) || !store_row(layer, second)) return STATUS_OUT_OF_MEMORY;
+        layer.line.length = 0;
+        return draw_first_rows_when_known(layer);
+    }
+    Status status = pass_line(layer, buffer_view(layer.header_line));
+    if (status == STATUS_OK) status = pass_line(layer, held(layer));
+    reset_table(layer);
+    return status;
+}
+
+// A line inside a table is complete: another row, or the end of the table.
+Status end_table_line(TableLayer &layer) {
+    TableModel &table = layer.table;
+    const std::string_view line = held(layer);
+    const std::string_view row = row_text(table, line);
+    std::size_t cells = 0;
+    if (!count_cells(layer, row, cells)) return STATUS_OUT_OF_MEMORY;
+    if (cells > 0) {
+        if (!table.has_header && !layer.target.row_buffering && cells > table.column_count) {
+            set_column_count(table, cells);
+        }
+        const Status status = add_data_row(layer, row);
+        layer.line.length = 0;
+        return status;
+    }
+    const bool empty = is_empty_line(line);
+    Status status = finish_table(layer, empty);
+    if (status == STATUS_OK && !empty) status = pass_line(layer, held(layer));
+    reset_table(layer);
+    return status;
+}
+
+Status end_held_line(TableLayer &layer) {
+    switch (layer.mode) {
+    case LayerMode::candidate:
+        return end_candidate_line(layer);
+    case LayerMode::header:
+        return end_second_line(layer);
+    case LayerMode::table:
+        return end_table_line(layer);
+    default:
+        return STATUS_OK;
+    }
+}
+
+// A byte at the start of a line, or of a line that is still undecided.
+Status line_start_byte(TableLayer &layer, char byte) {
+    if (byte == '\n') {
+        const Status status = pass_line(layer, held(layer));
+        layer.line.length = 0;
+        layer.mode = LayerMode::pass;
+        return status;
+    }
+    if (!append(layer, layer.line, std::string_view(&byte, 1), kLineFirstCapacity)) {
+        return STATUS_OUT_OF_MEMORY;
+    }
+    switch (test_line_start(layer)) {
+    case StartTest::candidate:
+        layer.mode = LayerMode::candidate;
+        return STATUS_OK;
+    case StartTest::undecided:
+        layer.mode = LayerMode::undecided;
+        return STATUS_OK;
+    case StartTest::other:
+        break;
+    }
+    const Status status = feed_bytes(*layer.blocks, layer.line.data, layer.line.length);
+    layer.line.length = 0;
+    layer.mode = LayerMode::pass;
+    layer.at_line_start = false;
+    return status;
+}
+
+bool inside_fence(const TableLayer &layer) {
+    const BlockState &block = *layer.blocks->block;
+    return block.in_fence || block.chart_open;
+}
+
+}  // namespace
+
+void table_layer_begin(TableLayer &layer, BlockParser &blocks) {
+    layer = TableLayer{};
+    layer.blocks = &blocks;
+    layer.hooks = blocks.hooks;
+    layer.target = table_target(blocks.renderer, blocks.sink);
+    layer.at_line_start = true;
+    table_work_init(layer.work, blocks.hooks, blocks.last_error);
+}
+
+Status table_feed(TableLayer &layer, const char *bytes, std::size_t length) {
+    if (layer.target.drawer == TableDrawer::none) return feed_bytes(*layer.blocks, bytes, length);
+    std::size_t i = 0;
+    while (i < length) {
+        const char *line_feed = static_cast<const char *>(std::memchr(bytes + i, '\n', length - i));
+        const std::size_t run_end = line_feed != nullptr ? static_cast<std::size_t>(line_feed - bytes) + 1 : length;
+        if (layer.mode == LayerMode::pass && layer.at_line_start && inside_fence(layer)) {
+            layer.at_line_start = false;
+        }
+        if (layer.mode == LayerMode::pass && !layer.at_line_start) {
+            if (Status status = feed_bytes(*layer.blocks, bytes + i, run_end - i)) return status;
+            layer.at_line_start = line_feed != nullptr;
+            i = run_end;
+        } else if (layer.mode == LayerMode::pass || layer.mode == LayerMode::undecided) {
+            if (Status status = line_start_byte(layer, bytes[i])) return status;
+            ++i;
+        } else {
+            const std::size_t text_end = line_feed != nullptr ? run_end - 1 : run_end;
+            if (!append(layer, layer.line, {bytes + i, text_end - i}, kLineFirstCapacity)) {
+                return STATUS_OUT_OF_MEMORY;
+            }
+            i = run_end;
+            if (line_feed != nullptr) {
+                if (Status status = end_held_line(layer)) return status;
+            }
+        }
+    }
+    return STATUS_OK;
+}
+
+Status table_end(TableLayer &layer) {
+    switch (layer.mode) {
+    case LayerMode::table: {
+        if (layer.line.length > 0) {
+            if (Status status = end_table_line(layer)) return status;
+        }
+        if (layer.mode == LayerMode::table) {
+            const Status status = finish_table(layer, true);
+            reset_table(layer);
+            return status;
+        }
+        return STATUS_OK;
+    }
+    case LayerMode::header: {
+        if (Status status = pass_line(layer, buffer_view(layer.header_line))) return status;
+        const Status status = feed_bytes(*layer.blocks, layer.line.data, layer.line.length);
+        reset_table(layer);
+        return status;
+    }
+    default: {
+        const Status status = feed_bytes(*layer.blocks, layer.line.data, layer.line.length);
+        reset_table(layer);
+        return status;
+    }
+    }
+}
+
+void table_layer_release(TableLayer &layer) {
+    if (layer.hooks == nullptr) return;
+    AllocatorHooks &hooks = *layer.hooks;
+    buffer_release(layer.line, hooks);
+    buffer_release(layer.header_line, hooks);
+    buffer_release(layer.table.header_text, hooks);
+    buffer_release(layer.table.delimiter_text, hooks);
+    buffer_release(layer.table.rows.bytes, hooks);
+    buffer_release(layer.table.rows.spans, hooks);
+    table_work_release(layer.work);
+    layer.hooks = nullptr;
+}
+
+}  // namespace tavlo

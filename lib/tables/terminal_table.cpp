@@ -1,0 +1,301 @@
+// Terminal table drawing in the three wire modes.
+#include "tables/terminal_table.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/emitter.h"
+#include "renderer/instance_state.h"
+#include "tables/cell_lines.h"
+#include "tables/column_layout.h"
+#include "tables/table_model.h"
+#include "tables/table_work.h"
+#include "terminal/block_steps.h"
+#include "terminal/inline/inline_formatter.h"
+#include "terminal/line_output.h"
+#include "terminal/word_wrap.h"
+#include "themes/themes.h"
+
+namespace tavlo {
+namespace {
+
+constexpr Status kWriteFailed = -1;
+
+constexpr char kSpaces[] = "                                                                ";
+constexpr std::size_t kSpaceRun = sizeof kSpaces - 1;
+
+struct Wire {
+    const char *top[3];     // left, junction, right
+    const char *middle[3];
+    const char *bottom[3];
+    const char *horizontal;
+    const char *vertical;
+    const char *separator;
+};
+
+constexpr Wire kWires[] = {
+    {{"┌", "┬", "┐"}, {"├", "┼", "┤"}, {"└", "┴", "┘"}, "─", "│", " │ "},
+    {{"+", "+", "+"}, {"+", "+", "+"}, {"+", "+", "+"}, "-", "|", " | "},
+    {{"", "", ""}, {"", "", ""}, {"", "", ""}, "", "", "  "},
+};
+
+enum class Rule { top, header, bottom };
+
+// One physical table line, assembled into as few sink writes as the
+// emission buffer allows.
+class LineWriter {
+public:
+    LineWriter(RenderState &state, const Sink *sink) : state_(state), sink_(sink) {
+        if (scratch_clear(state_.emitter) != 0) failed_ = true;
+    }
+
+    void text(std::string_view bytes) {
+        if (!failed_ && append_text_piece(state_, sink_, bytes.data(), bytes.size()) != 0) {
+            failed_ = true;
+        }
+    }
+    void spaces(uint64_t count) {
+        while (count > 0) {
+            const auto piece = static_cast<std::size_t>(std::min<uint64_t>(count, kSpaceRun));
+            text({kSpaces, piece});
+            count -= piece;
+        }
+    }
+    void style(const char *style) {
+        if (!state_.boring) text(style);
+    }
+    void reset() {
+        if (!state_.boring) text(kStyleReset);
+    }
+    // Ends the line and hands it to the sink.
+    bool end() {
+        text("\n");
+        if (failed_ || scratch_flush(state_.emitter, sink_) != 0) return false;
+        reset_line_state(state_);
+        return true;
+    }
+    LineBytes sink_for_cells() { return LineBytes{this, &LineWriter::append_cell_bytes}; }
+
+private:
+    static int append_cell_bytes(void *user, std::string_view bytes) {
+        auto &self = *static_cast<LineWriter *>(user);
+        self.text(bytes);
+        return self.failed_ ? -1 : 0;
+    }
+
+    RenderState &state_;
+    const Sink *sink_;
+    bool failed_ = false;
+};
+
+// What one drawing needs: the terminal renderer, the sink and the options.
+struct Drawing {
+    InstanceState &instance;
+    RenderState &state;
+    const Sink *sink;
+    const Wire &wire;
+    bool rules;  // rules and outer borders are drawn
+};
+
+Drawing drawing_for(InstanceState &instance, const Sink *sink) {
+    int32_t wire = instance.options.table_wire;
+    if (wire < TABLE_WIRE_LINE || wire > TABLE_WIRE_SPACE) wire = TABLE_WIRE_LINE;
+    return Drawing{instance, instance.terminal, sink, kWires[wire], wire != TABLE_WIRE_SPACE};
+}
+
+void write_prefix(LineWriter &line, const TableModel &table, const RenderState &state) {
+    if (!state.skip_margin) line.spaces(static_cast<uint64_t>(std::max(state.margin_left, 0)));
+    if (!table.quoted) {
+        line.spaces(table.indent);
+        return;
+    }
+    line.style(style_quote_marker(state.theme));
+    line.text(">");
+    line.reset();
+    line.text(" ");
+    line.spaces(table.spaces_after_quote);
+}
+
+Status draw_rule(const Drawing &drawing, const TableModel &table, Rule which) {
+    const Wire &wire = drawing.wire;
+    const char *const *ends = which == Rule::top      ? wire.top
+                              : which == Rule::header ? wire.middle
+                                                      : wire.bottom;
+    LineWriter line(drawing.state, drawing.sink);
+    write_prefix(line, table, drawing.state);
+    line.style(style_table_border(drawing.state.theme));
+    line.text(ends[0]);
+    for (std::size_t i = 0; i < table.column_count; ++i) {
+        for (uint64_t k = 0; k < table.widths[i] + 2; ++k) line.text(wire.horizontal);
+        line.text(i + 1 < table.column_count ? ends[1] : ends[2]);
+    }
+    line.reset();
+    return line.end() ? STATUS_OK : kWriteFailed;
+}
+
+void write_border(LineWriter &line, const RenderState &state, const char *left,
+                  const char *right) {
+    line.style(style_table_border(state.theme));
+    line.text(left);
+    line.text(right);
+    line.reset();
+}
+
+// One cell's part of a physical line, padded to the column width.
+void write_cell_line(LineWriter &line, CellCursor &cursor, const TableModel &table,
+                     const RenderState &state, std::size_t column, bool is_header) {
+    const uint64_t width = table.widths[column];
+    CellLine cell{cursor.position, cursor.position, cursor.position, 0};
+    const bool visible = cursor_has_more(cursor);
+    if (visible) cell = next_line(cursor, width);
+    const uint64_t free = width > cell.width ? width - cell.width : 0;
+    uint64_t left = 0;
+    if (table.alignment[column] == Alignment::right) left = free;
+    if (table.alignment[column] == Alignment::center) left = free / 2;
+    const uint64_t right = free - left;
+    const char *quote_style = style_quote_text(state.theme);
+    const bool quote_text = !is_header && table.quoted && visible && quote_style[0] != '\0';
+
+    if (is_header) line.style(style_table_header(state.theme));
+    line.spaces(left);
+    if (quote_text) line.style(quote_style);
+    if (visible) {
+        const LineBytes out = line.sink_for_cells();
+        write_line(cursor, cell, out);
+    }
+    if (quote_text) line.reset();
+    line.spaces(right);
+    if (is_header) line.reset();
+}
+
+Status draw_row(const Drawing &drawing, TableModel &table, TableWork &work, std::string_view row,
+                bool is_header) {
+    RenderState &state = drawing.state;
+    const RendererOptions &options = drawing.instance.options;
+    const auto n = static_cast<std::size_t>(table.column_count);
+    RowCells cells;
+    if (!split_row(work.scanner, row, n, table.extend_last_cell, cells)) return STATUS_OUT_OF_MEMORY;
+    const TerminalSettings settings = cell_settings(options, state.osc8 != 0);
+    CellCursor cursors[kMaxColumns];
+    for (std::size_t i = 0; i < n; ++i) {
+        std::string_view text;
+        if (i < cells.stored) {
+            text = row.substr(cells.cells[i].begin, cells.cells[i].end - cells.cells[i].begin);
+        }
+        if (Status status = render_cell(work.cells, options, state.theme, settings, text,
+                                        work.rendered[i])) {
+            return status;
+        }
+        cursor_start(cursors[i], buffer_view(work.rendered[i]));
+    }
+    const Wire &wire = drawing.wire;
+    const bool rules = drawing.rules;
+    bool first = true;
+    while (first || std::any_of(cursors, cursors + n, cursor_has_more)) {
+        first = false;
+        LineWriter line(state, drawing.sink);
+        write_prefix(line, table, state);
+        if (rules) write_border(line, state, wire.vertical, " ");
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i > 0) write_border(line, state, wire.separator, "");
+            write_cell_line(line, cursors[i], table, state, i, is_header);
+        }
+        if (rules) write_border(line, state, " ", wire.vertical);
+        if (!line.end()) return kWriteFailed;
+    }
+    return STATUS_OK;
+}
+
+// The renderer finishes what it holds, pays owed line ends and ends a line
+// that holds text, so the table starts on a line of its own.
+Status begin_output(RenderState &state, const Sink *sink) {
+    if (inline_flush_deferred(state, sink) != 0 || write_pending_marker(state, sink) != 0 ||
+        flush_code_line(state, sink) != 0 || finish_inline(state, sink) != 0 ||
+        commit_word(state, sink, 0) != 0) {
+        return kWriteFailed;
+    }
+    if (state.block_style_open) {
+        if (write_reset(state, sink) != 0) return kWriteFailed;
+        state.block_style_open = 0;
+    }
+    if (separate_block(state, sink) != 0) return kWriteFailed;
+    if ((state.column > 0 || state.pending_space) && end_line(state, sink) != 0) {
+        return kWriteFailed;
+    }
+    state.quote_closed_open_line = 0;
+    state.quote_continues = 0;
+    if (!state.in_quote) state.quote_indent = 0;
+    state.paragraph_has_text = 0;
+    return STATUS_OK;
+}
+
+// After the table: a blank line before the next block when the table ended
+// at an empty line or at the end of input, none when a line followed it.
+void end_output(RenderState &state, bool ending_line_empty) {
+    reset_line_state(state);
+    state.paragraph_has_text = 0;
+    state.pending_breaks = ending_line_empty ? 1 : 0;
+}
+
+Status draw_first_part(const Drawing &drawing, TableModel &table, TableWork &work) {
+    if (Status status = begin_output(drawing.state, drawing.sink)) return status;
+    if (Status status = layout_columns(table, work, drawing.instance)) return status;
+    if (drawing.rules) {
+        if (Status status = draw_rule(drawing, table, Rule::top)) return status;
+    }
+    if (table.has_header) {
+        if (Status status = draw_row(drawing, table, work, header_row(table), true)) return status;
+        if (drawing.rules) {
+            if (Status status = draw_rule(drawing, table, Rule::header)) return status;
+        }
+    }
+    for (std::size_t row = 0; row < table.rows.count; ++row) {
+        if (Status status = draw_row(drawing, table, work, stored_row(table, row), false)) {
+            return status;
+        }
+    }
+    return STATUS_OK;
+}
+
+Status draw_end(const Drawing &drawing, const TableModel &table, bool ending_line_empty) {
+    if (drawing.rules) {
+        if (Status status = draw_rule(drawing, table, Rule::bottom)) return status;
+    }
+    end_output(drawing.state, ending_line_empty);
+    return STATUS_OK;
+}
+
+// The status of a drawing step, with the failure recorded as the renderer
+// records a failed token.
+Status settle(InstanceState &instance, Status status) {
+    if (status == STATUS_OK) return STATUS_OK;
+    if (status == STATUS_OUT_OF_MEMORY) return fail_reset(instance, status, "out of memory");
+    return fail_write(instance, "sink write failed");
+}
+
+}  // namespace
+
+Status draw_table(TableModel &table, TableWork &work, InstanceState &instance, const Sink *sink,
+                  bool ending_line_empty) {
+    const Drawing drawing = drawing_for(instance, sink);
+    Status status = draw_first_part(drawing, table, work);
+    if (status == STATUS_OK) status = draw_end(drawing, table, ending_line_empty);
+    return settle(instance, status);
+}
+
+Status draw_table_start(TableModel &table, TableWork &work, InstanceState &instance,
+                        const Sink *sink) {
+    return settle(instance, draw_first_part(drawing_for(instance, sink), table, work));
+}
+
+Status draw_table_row(TableModel &table, TableWork &work, InstanceState &instance,
+                      const Sink *sink, std::string_view row) {
+    return settle(instance, draw_row(drawing_for(instance, sink), table, work, row, false));
+}
+
+Status close_table(TableModel &table, TableWork &, InstanceState &instance, const Sink *sink,
+                   bool ending_line_empty) {
+    return settle(instance, draw_end(drawing_for(instance, sink), table, ending_line_empty));
+}
+
+}  // namespace tavlo

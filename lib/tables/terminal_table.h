@@ -1,0 +1,34 @@
+// Drawing a table as terminal text: rules, rows of wrapped cells, the line
+// prefix of margin, list indentation or quote marker, and the hand-over to
+// and from the terminal renderer's block layout.
+#pragma once
+
+#include <string_view>
+
+#include "tavlo.h"
+
+struct InstanceState;
+
+namespace tavlo {
+
+struct TableModel;
+struct TableWork;
+
+// Each draws through the terminal renderer of `instance` and returns 0, 2
+// (out of memory) or 3 (write failure); a failure is recorded in the
+// instance's last-error text.
+
+// The whole table at its end (full buffering).
+Status draw_table(TableModel &table, TableWork &work, InstanceState &instance, const Sink *sink,
+                  bool ending_line_empty);
+// Row buffering: widths from the header and the stored rows, the top rule,
+// the header with its rule and the stored rows.
+Status draw_table_start(TableModel &table, TableWork &work, InstanceState &instance, const Sink *sink);
+// One further row with the widths already chosen.
+Status draw_table_row(TableModel &table, TableWork &work, InstanceState &instance, const Sink *sink,
+                      std::string_view row);
+// Row buffering: the bottom rule and the hand-back to the block layout.
+Status close_table(TableModel &table, TableWork &work, InstanceState &instance, const Sink *sink,
+                   bool ending_line_empty);
+
+}  // namespace tavlo
