@@ -72,15 +72,17 @@ CellLine next_line(const CellCursor &cursor, uint64_t width) {
         while (word < text.size() && text[word] == ' ') ++word;
         if (word == text.size()) return {begin, at, word, used};
         if (text[word] == '\n') return {begin, at, word + 1, used};
+        const uint64_t spaces = word - at;
+        // The word is measured only as far as the line could hold it.
+        const uint64_t room = width > used + spaces ? width - used - spaces : 0;
         std::size_t word_end = word;
         uint64_t word_width = 0;
-        while (word_end < text.size()) {
+        while (word_end < text.size() && word_width <= room) {
             const TextUnit unit = text_unit(text, word_end);
             if (unit.kind == UnitKind::space || unit.kind == UnitKind::line_feed) break;
             word_width += static_cast<uint64_t>(unit.width);
             word_end += unit.length;
         }
-        const uint64_t spaces = word - at;
         if (used + spaces + word_width <= width) {
             used += spaces + word_width;
             at = word_end;
