@@ -1,0 +1,280 @@
+// Tables drawn on the terminal: wire modes, column widths, what is and is
+// not a table, cells with protected "|", quoted and indented tables, the
+// separation from the blocks around them and row buffering.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "table_harness.h"
+
+using namespace table_test;
+
+namespace {
+
+const std::string kFruit = lines({"| Name | Qty | Note |", "|:-----|----:|:----:|",
+                                  "| apple | 3 | red fruit |", "| banana | 12 | yellow |"});
+
+const std::string kFruitLine = lines({
+    "┌────────┬─────┬───────────┐",
+    "│ Name   │ Qty │   Note    │",
+    "├────────┼─────┼───────────┤",
+    "│ apple  │   3 │ red fruit │",
+    "│ banana │  12 │  yellow   │",
+    "└────────┴─────┴───────────┘",
+});
+
+const std::string kOrchard =
+    lines({"| Name | Description | Qty |", "|---|---|---|",
+           "| apple | a round fruit that grows on trees in orchards | 3 |", "| kiwi | small | 12 |"});
+
+std::string first_line(const std::string &text) { return text.substr(0, text.find('\n')); }
+
+// Column widths read back from a boring line-mode top rule.
+std::vector<int> rule_widths(const std::string &rule) {
+    std::vector<int> widths;
+    int run = 0;
+    for (std::size_t i = 0; i < rule.size();) {
+        if (rule.compare(i, 3, "─") == 0) {
+            ++run;
+        } else if (run > 0) {
+            widths.push_back(run - 2);
+            run = 0;
+        }
+        i += (static_cast<unsigned char>(rule[i]) >= 0xE0) ? 3 : 1;
+    }
+    return widths;
+}
+
+TEST(TableWires, FruitTableInEachWireMode) {
+    EXPECT_EQ(render(kFruit).bytes, kFruitLine);
+    Settings ascii;
+    ascii.wire = TABLE_WIRE_ASCII;
+    EXPECT_EQ(render(kFruit, ascii).bytes,
+              lines({"+--------+-----+-----------+", "| Name   | Qty |   Note    |",
+                     "+--------+-----+-----------+", "| apple  |   3 | red fruit |",
+                     "| banana |  12 |  yellow   |", "+--------+-----+-----------+"}));
+    Settings space;
+    space.wire = TABLE_WIRE_SPACE;
+    EXPECT_EQ(render(kFruit, space).bytes,
+              lines({"Name    Qty    Note   ", "apple     3  red fruit", "banana   12   yellow  "}));
+}
+
+TEST(TableWires, DefaultThemeStylesBordersAndHeader) {
+    Settings styled;
+    styled.boring = false;
+    const std::string b = "\x1b[90m";
+    const std::string h = "\x1b[1m\x1b[36m";
+    const std::string r = "\x1b[0m";
+    const std::string out = render(kFruit, styled).bytes;
+    EXPECT_EQ(visible(out),
+              visible(lines({
+                  b + "┌────────┬─────┬───────────┐" + r,
+                  b + "│ " + r + h + "Name  " + r + b + " │ " + r + h + "Qty" + r + b + " │ " + r + h +
+                      "  Note   " + r + b + " │" + r,
+                  b + "├────────┼─────┼───────────┤" + r,
+                  b + "│ " + r + "apple " + b + " │ " + r + "  3" + b + " │ " + r + "red fruit" + b +
+                      " │" + r,
+                  b + "│ " + r + "banana" + b + " │ " + r + " 12" + b + " │ " + r + " yellow  " + b +
+                      " │" + r,
+                  b + "└────────┴─────┴───────────┘" + r,
+              })));
+}
+
+TEST(TableLayout, WidthsFollowTheAvailableWidth) {
+    const struct {
+        int width;
+        std::vector<int> widths;
+    } cases[] = {{80, {5, 45, 3}}, {40, {5, 22, 3}}, {30, {5, 12, 3}}, {20, {2, 5, 3}}, {12, {1, 1, 1}}};
+    for (const auto &c : cases) {
+        Settings settings;
+        settings.width = c.width;
+        const Output out = render(kOrchard, settings);
+        EXPECT_EQ(rule_widths(first_line(out.bytes)), c.widths) << "width " << c.width;
+    }
+}
+
+TEST(TableLayout, NarrowColumnsWrapAtSpacesAndCutLongWords) {
+    Settings settings;
+    settings.width = 20;
+    EXPECT_EQ(render(kOrchard, settings).bytes,
+              lines({"┌────┬───────┬─────┐", "│ Na │ Descr │ Qty │", "│ me │ iptio │     │",
+                     "│    │ n     │     │", "├────┼───────┼─────┤", "│ ap │ a     │ 3   │",
+                     "│ pl │ round │     │", "│ e  │ fruit │     │", "│    │ that  │     │",
+                     "│    │ grows │     │", "│    │ on    │     │", "│    │ trees │     │",
+                     "│    │ in    │     │", "│    │ orcha │     │", "│    │ rds   │     │",
+                     "│ ki │ small │ 12  │", "│ wi │       │     │", "└────┴───────┴─────┘"}));
+}
+
+TEST(TableLayout, HardMinimumsKeepNbspWordsAndWideCharacters) {
+    Settings narrow;
+    narrow.width = 10;
+    EXPECT_EQ(render(lines({"| n |", "|---|", "| x&nbsp;y&#160;z w |"}), narrow).bytes,
+              lines({"┌────────┐", "│ n      │", "├────────┤", "│ x\u00a0y\u00a0z  │", "│ w      │",
+                     "└────────┘"}));
+    Settings tiny;
+    tiny.width = 5;
+    EXPECT_EQ(render(lines({"| 漢字 |", "|---|"}), tiny).bytes,
+              lines({"┌────┐", "│ 漢 │", "│ 字 │", "├────┤", "└────┘"}));
+}
+
+// Display columns of a line without escape sequences.
+std::size_t columns(const std::string &line) {
+    std::size_t count = 0;
+    for (const char c : line) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return count;
+}
+
+TEST(TableLayout, MarginsAndQuotePrefixReduceTheWidth) {
+    Settings margin;
+    margin.margin_left = 2;
+    const std::string out = render(kOrchard, margin).bytes;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) EXPECT_EQ(line.rfind("  ", 0), 0u) << line;
+    // The private cell renderer writes the margin too: every cell starts
+    // with it and it counts towards the widths.
+    EXPECT_EQ(rule_widths(first_line(out)), (std::vector<int>{7, 47, 5}));
+    EXPECT_NE(out.find("│   apple │"), std::string::npos) << out;
+    Settings narrow;
+    narrow.width = 30;
+    const std::string quoted =
+        render(lines({"> | Name | Description | Qty |", "> |---|---|---|",
+                      "> | apple | a round fruit that grows | 3 |"}),
+               narrow)
+            .bytes;
+    EXPECT_EQ(columns(first_line(quoted)), 30u) << quoted;
+    EXPECT_EQ(rule_widths(first_line(quoted)), (std::vector<int>{5, 11, 2}));
+}
+
+TEST(TableRecognition, LinesThatAreNotTables) {
+    const struct {
+        const char *markdown;
+        const char *expected;
+    } cases[] = {
+        {"| a | b |\n| x | y | z |\n", "| a | b | | x | y | z |\n"},
+        {"| a | b |\n|---|\n", "| a | b | |---|\n"},
+        {"a | b\n|---|---|\n", "a | b |---|---|\n"},
+        {"| a |\nplain\n", "| a | plain\n"},
+        {"|\n|\n", "| |\n"},
+        {"```\n| a | b |\n|---|---|\n```\n", "| a | b |\n|---|---|\n"},
+        {"| a |", "| a |\n"},
+    };
+    for (const auto &c : cases) EXPECT_EQ(render(c.markdown).bytes, c.expected) << c.markdown;
+}
+
+TEST(TableRecognition, IndentedByFourIsCodeNotATable) {
+    const Output out = render("    | a |\n    |---|\n");
+    EXPECT_EQ(out.bytes.find("┌"), std::string::npos) << out.bytes;
+}
+
+TEST(TableRecognition, TablesWithoutHeaderAndCellCounts) {
+    EXPECT_EQ(render(lines({"| x | y |", "| 1 | 2 |"})).bytes,
+              lines({"┌───┬───┐", "│ x │ y │", "│ 1 │ 2 │", "└───┴───┘"}));
+    // With a header surplus cells are dropped; without one the table widens.
+    EXPECT_EQ(render(lines({"| a | b |", "|---|---|", "| 1 | 2 | 3 |", "x | y"})).bytes,
+              lines({"┌───┬───┐", "│ a │ b │", "├───┼───┤", "│ 1 │ 2 │", "│ x │ y │", "└───┴───┘"}));
+    EXPECT_EQ(render(lines({"| x | y |", "| 1 | 2 |", "| 3 | 4 | 5 |"})).bytes,
+              lines({"┌───┬───┬───┐", "│ x │ y │   │", "│ 1 │ 2 │   │", "│ 3 │ 4 │ 5 │",
+                     "└───┴───┴───┘"}));
+    // A delimiter cell needs a "-": ":" and "::" make an ordinary row.
+    EXPECT_EQ(render(lines({"| a | b |", "| : | :: |"})).bytes,
+              lines({"┌───┬────┐", "│ a │ b  │", "│ : │ :: │", "└───┴────┘"}));
+}
+
+TEST(TableRecognition, ProtectedPipesStayInTheirCell) {
+    EXPECT_EQ(render(lines({"| `a|b` | c \\| d | (e|f | g |", "|---|---|---|", "| 1 | 2 | 3 |"})).bytes,
+              lines({"┌─────┬───────┬──────────┐", "│ a|b │ c | d │ (e|f | g │",
+                     "├─────┼───────┼──────────┤", "│ 1   │ 2     │ 3        │",
+                     "└─────┴───────┴──────────┘"}));
+    EXPECT_EQ(render(lines({"| [x|y](http://e.com \"t|u\") | <http://a|b> |", "|---|---|"})).bytes,
+              lines({"┌──────────────────────────┬────────────┐",
+                     "│ x|y (http://e.com \"t|u\") │ http://a|b │",
+                     "├──────────────────────────┼────────────┤",
+                     "└──────────────────────────┴────────────┘"}));
+}
+
+TEST(TablePlacement, QuotedAndListTables) {
+    EXPECT_EQ(render(lines({"> | q | r |", "> |---|--:|", "> | x | 10 |"})).bytes,
+              lines({"> ┌───┬────┐", "> │ q │  r │", "> ├───┼────┤", "> │ x │ 10 │", "> └───┴────┘"}));
+    EXPECT_EQ(render(lines({"- item", "  | c | d |", "  |---|---|", "  | 3 | 4 |"})).bytes,
+              lines({"- item", "  ┌───┬───┐", "  │ c │ d │", "  ├───┼───┤", "  │ 3 │ 4 │", "  └───┴───┘"}));
+}
+
+TEST(TablePlacement, SeparationFromNeighbouringBlocks) {
+    const std::string table = lines({"| a |", "|---|", "| 1 |"});
+    const std::string drawn = lines({"┌───┐", "│ a │", "├───┤", "│ 1 │", "└───┘"});
+    // A paragraph line right before: the table starts on the next line.
+    EXPECT_EQ(render("para\n" + table).bytes, "para\n" + drawn);
+    // A line right after ends the table and follows it directly.
+    EXPECT_EQ(render(table + "plain\n").bytes, drawn + "plain\n");
+    // A blank line after is consumed and leaves the usual blank line.
+    EXPECT_EQ(render("# T\n\n" + table + "\npara\n").bytes, "# T\n\n" + drawn + "\npara\n");
+    // The last row without a line feed is still a row.
+    EXPECT_EQ(render(table.substr(0, table.size() - 1)).bytes, drawn);
+}
+
+TEST(TableRowBuffering, LaterRowsWrapInsideTheFirstWidths) {
+    Settings row;
+    row.buffer = TABLE_BUFFER_ROW;
+    EXPECT_EQ(render(lines({"| a | b |", "|---|---|", "| 1 | 2 |", "| long cell | x |"}), row).bytes,
+              lines({"┌───┬───┐", "│ a │ b │", "├───┼───┤", "│ 1 │ 2 │", "│ l │ x │", "│ o │   │",
+                     "│ n │   │", "│ g │   │", "│ c │   │", "│ e │   │", "│ l │   │", "│ l │   │",
+                     "└───┴───┘"}));
+    // Without a header the column count stays and the last cell takes the rest.
+    EXPECT_EQ(render(lines({"| x | yy |", "| 1 | 22 |", "| 3 | 4 | 5 |"}), row).bytes,
+              lines({"┌───┬────┐", "│ x │ yy │", "│ 1 │ 22 │", "│ 3 │ 4  │", "│   │ |  │",
+                     "│   │ 5  │", "└───┴────┘"}));
+    // The header and the first row fix the widths for the rows after them.
+    EXPECT_EQ(render(kFruit, row).bytes,
+              lines({"┌───────┬─────┬───────────┐", "│ Name  │ Qty │   Note    │",
+                     "├───────┼─────┼───────────┤", "│ apple │   3 │ red fruit │",
+                     "│ banan │  12 │  yellow   │", "│ a     │     │           │",
+                     "└───────┴─────┴───────────┘"}));
+}
+
+TEST(TableCells, StylesAndHyperlinksAreClosedAndReopenedAcrossCellLines) {
+    Settings styled;
+    styled.boring = false;
+    styled.osc8 = true;
+    styled.width = 16;
+    const std::string out =
+        render(lines({"| h |", "|---|", "| **bold words here** [a link text](http://e.com) |"}), styled)
+            .bytes;
+    const std::string bold = "\x1b[1m\x1b[1;37m";
+    EXPECT_NE(out.find(bold + "bold words\x1b[0m"), std::string::npos) << visible(out);
+    EXPECT_NE(out.find(bold + "here\x1b[0m"), std::string::npos) << visible(out);
+    const std::string open = "\x1b]8;;http://e.com\x1b\\";
+    const std::string close = "\x1b]8;;\x1b\\";
+    EXPECT_NE(out.find(open), std::string::npos) << visible(out);
+    // Every cell line that ends inside the link closes it, the next opens it.
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t opened = line.rfind(open);
+        if (opened != std::string::npos) {
+            EXPECT_NE(line.find(close, opened), std::string::npos) << visible(line);
+        }
+    }
+}
+
+TEST(TableReadme, OptionTableIsDrawnAtWidths80And40) {
+    std::ifstream in(TAVLO_SOURCE_DIR "/README.md");
+    std::stringstream readme;
+    readme << in.rdbuf();
+    for (const int width : {80, 40}) {
+        Settings settings;
+        settings.width = width;
+        const Output out = render(readme.str(), settings);
+        ASSERT_EQ(out.status, STATUS_OK);
+        EXPECT_NE(out.bytes.find("│ Flag"), std::string::npos) << width;
+        EXPECT_EQ(out.bytes.find("| Flag |"), std::string::npos) << width;
+        std::istringstream drawn(out.bytes);
+        for (std::string line; std::getline(drawn, line);) {
+            if (line.rfind("│", 0) != 0 && line.rfind("┌", 0) != 0) continue;
+            EXPECT_LE(columns(line), static_cast<std::size_t>(width)) << line;
+        }
+    }
+}
+
+}  // namespace
