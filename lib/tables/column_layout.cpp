@@ -22,12 +22,6 @@ const uint64_t *counts_of(const ColumnStats &column) {
     return reinterpret_cast<const uint64_t *>(column.counts.data);
 }
 
-struct CellMeasure {
-    uint64_t natural = 0;
-    uint64_t word = 0;
-    uint64_t hard = 0;
-};
-
 bool count_word(ColumnStats &column, uint64_t width, uint64_t cap, AllocatorHooks &hooks,
                 char *error_text) {
     column.word_count += 1;

@@ -233,7 +233,7 @@ Status end_second_line(TableLayer &layer) {
     if (!count_cells(layer, second, second_cells)) return STATUS_OUT_OF_MEMORY;
     if (second_cells == header_cells) {
         for (Alignment &alignment : table.alignment) alignment = Alignment::left;
-        table.extend_last_cell = layer.target.row_buffering;
+        table.extend_last_cell = layer.target.fixed_columns;
         if (!store_row(layer, header) || !store_row(layer, second)) return STATUS_OUT_OF_MEMORY;
         layer.line.length = 0;
         return draw_first_rows_when_known(layer);
@@ -252,7 +252,7 @@ Status end_table_line(TableLayer &layer) {
     std::size_t cells = 0;
     if (!count_cells(layer, row, cells)) return STATUS_OUT_OF_MEMORY;
     if (cells > 0) {
-        if (!table.has_header && !layer.target.row_buffering && cells > table.column_count) {
+        if (!table.has_header && !layer.target.fixed_columns && cells > table.column_count) {
             set_column_count(table, cells);
         }
         const Status status = add_data_row(layer, row);

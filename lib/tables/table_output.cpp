@@ -8,16 +8,17 @@
 namespace tavlo {
 
 TableTarget table_target(Renderer *renderer, const Sink *sink) {
-    TableTarget target{renderer, sink, TableDrawer::none, false};
+    TableTarget target{renderer, sink, TableDrawer::none, false, false};
     // Only this library's renderers draw tables; HTML output has no table
     // drawer yet and receives table lines as text.
     if (renderer == nullptr || renderer->write_token != &write_token || renderer->state == nullptr) {
         return target;
     }
     const InstanceState &state = *renderer->state;
+    target.fixed_columns = state.options.table_buffer == TABLE_BUFFER_ROW;
     if (state.format == FORMAT_ANSI) {
         target.drawer = TableDrawer::terminal;
-        target.row_buffering = state.options.table_buffer == TABLE_BUFFER_ROW;
+        target.row_buffering = target.fixed_columns;
     }
     return target;
 }

@@ -20,6 +20,9 @@ struct TableTarget {
     const Sink *sink;
     TableDrawer drawer;
     bool row_buffering;  // draw the first rows as soon as they are known
+    // Row buffering was asked for: a table without header keeps the column
+    // count of its first rows (whatever the drawer).
+    bool fixed_columns;
 };
 
 TableTarget table_target(Renderer *renderer, const Sink *sink);

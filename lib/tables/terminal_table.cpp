@@ -2,7 +2,6 @@
 #include "tables/terminal_table.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "core/emitter.h"
 #include "renderer/instance_state.h"
@@ -159,10 +158,7 @@ void write_cell_line(LineWriter &line, CellCursor &cursor, const TableModel &tab
     if (is_header) line.style(style_table_header(state.theme));
     line.spaces(left);
     if (quote_text) line.style(quote_style);
-    if (visible) {
-        const LineBytes out = line.sink_for_cells();
-        write_line(cursor, cell, out);
-    }
+    if (visible) write_line(cursor, cell, line.sink_for_cells());  // failures stay in `line`
     if (quote_text) line.reset();
     line.spaces(right);
     if (is_header) line.reset();
