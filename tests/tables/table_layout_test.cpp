@@ -62,25 +62,37 @@ TEST(TableWires, FruitTableInEachWireMode) {
               lines({"Name    Qty    Note   ", "apple     3  red fruit", "banana   12   yellow  "}));
 }
 
-TEST(TableWires, DefaultThemeStylesBordersAndHeader) {
-    Settings styled;
-    styled.boring = false;
+// The fruit table in the default theme, with the given rule lines (empty:
+// none), vertical and column separator.
+std::string styled_fruit(const std::vector<std::string> &rules, const std::string &vertical,
+                         const std::string &separator) {
     const std::string b = "\x1b[90m";
     const std::string h = "\x1b[1m\x1b[36m";
     const std::string r = "\x1b[0m";
-    const std::string out = render(kFruit, styled).bytes;
-    EXPECT_EQ(visible(out),
-              visible(lines({
-                  b + "┌────────┬─────┬───────────┐" + r,
-                  b + "│ " + r + h + "Name  " + r + b + " │ " + r + h + "Qty" + r + b + " │ " + r + h +
-                      "  Note   " + r + b + " │" + r,
-                  b + "├────────┼─────┼───────────┤" + r,
-                  b + "│ " + r + "apple " + b + " │ " + r + "  3" + b + " │ " + r + "red fruit" + b +
-                      " │" + r,
-                  b + "│ " + r + "banana" + b + " │ " + r + " 12" + b + " │ " + r + " yellow  " + b +
-                      " │" + r,
-                  b + "└────────┴─────┴───────────┘" + r,
-              })));
+    const std::string left = vertical.empty() ? "" : b + vertical + " " + r;
+    const std::string right = vertical.empty() ? "" : b + " " + vertical + r;
+    const std::string between = b + separator + r;
+    auto rule = [&](std::size_t i) { return rules.empty() ? "" : b + rules[i] + r + "\n"; };
+    return rule(0) + left + h + "Name  " + r + between + h + "Qty" + r + between + h + "  Note   " +
+           r + right + "\n" + rule(1) + left + "apple " + between + "  3" + between + "red fruit" +
+           right + "\n" + left + "banana" + between + " 12" + between + " yellow  " + right + "\n" +
+           rule(2);
+}
+
+TEST(TableWires, DefaultThemeStylesBordersAndHeader) {
+    Settings styled;
+    styled.boring = false;
+    EXPECT_EQ(visible(render(kFruit, styled).bytes),
+              visible(styled_fruit({"┌────────┬─────┬───────────┐", "├────────┼─────┼───────────┤",
+                                    "└────────┴─────┴───────────┘"},
+                                   "│", " │ ")));
+    styled.wire = TABLE_WIRE_ASCII;
+    EXPECT_EQ(visible(render(kFruit, styled).bytes),
+              visible(styled_fruit({"+--------+-----+-----------+", "+--------+-----+-----------+",
+                                    "+--------+-----+-----------+"},
+                                   "|", " | ")));
+    styled.wire = TABLE_WIRE_SPACE;
+    EXPECT_EQ(visible(render(kFruit, styled).bytes), visible(styled_fruit({}, "", "  ")));
 }
 
 TEST(TableLayout, WidthsFollowTheAvailableWidth) {
