@@ -22,12 +22,15 @@ constexpr std::size_t kMaxPrefixChunk = 256;
 
 bool is_empty(const char *text) { return text == nullptr || text[0] == '\0'; }
 
-// Largest piece written at once: well inside the emission buffer's maximum.
+// Largest piece written at once: well inside the emission buffer's maximum,
+// and within its capacity when it may never grow.
 std::size_t piece_limit(const RenderState &state) {
     constexpr std::size_t kPiece = 4096;
-    const std::size_t maximum = state.emitter.scratch.maximum;
-    if (maximum == 0) return kPiece;
-    return std::max<std::size_t>(std::min(kPiece, maximum / 2), 1);
+    const ScratchBuffer &scratch = state.emitter.scratch;
+    std::size_t limit = kPiece;
+    if (scratch.maximum != 0) limit = std::max<std::size_t>(std::min(kPiece, scratch.maximum / 2), 1);
+    if (scratch.fixed && scratch.capacity > 0) limit = std::min(limit, scratch.capacity);
+    return limit;
 }
 
 // Length of a prefix of at most `limit` bytes that ends on a character

@@ -22,6 +22,12 @@ Output render(std::string_view markdown, const Settings &settings) {
     options.osc8 = settings.osc8 ? 1 : 0;
     options.table_wire = settings.wire;
     options.table_buffer = settings.buffer;
+    std::string scratch(settings.fixed_scratch, '\0');
+    if (settings.fixed_scratch > 0) {
+        options.scratch_buffer = scratch.data();
+        options.scratch_capacity = scratch.size();
+        options.scratch_fixed = 1;
+    }
     Output output;
     Renderer *renderer = nullptr;
     output.status = create_renderer(FORMAT_ANSI, &options, &renderer);

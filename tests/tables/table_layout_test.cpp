@@ -95,6 +95,18 @@ TEST(TableWires, DefaultThemeStylesBordersAndHeader) {
     EXPECT_EQ(visible(render(kFruit, styled).bytes), visible(styled_fruit({}, "", "  ")));
 }
 
+// A caller's emission buffer that may never grow: table lines are written
+// in pieces that fit it.
+TEST(TableWires, SmallFixedEmissionBufferGivesTheSameBytes) {
+    Settings styled;
+    styled.boring = false;
+    const std::string expected = render(kFruit, styled).bytes;
+    styled.fixed_scratch = 64;
+    const Output out = render(kFruit, styled);
+    EXPECT_EQ(out.status, STATUS_OK) << out.error;
+    EXPECT_EQ(visible(out.bytes), visible(expected));
+}
+
 TEST(TableLayout, WidthsFollowTheAvailableWidth) {
     const struct {
         int width;
