@@ -3,6 +3,7 @@
 // before the next one is read.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,40 @@ TEST(TableStreaming, OutputDoesNotDependOnReadSizes) {
                     }
                 }
             }
+        }
+    }
+}
+
+// Documents of table-like lines built from the bytes that matter to the
+// table layer and the cell scanner.
+std::string random_document(std::mt19937 &random) {
+    static const char *const kPieces[] = {"|", "|", "| ", " |", "`", "``", "[", "]", "(", ")", "<",
+                                          ">", "\\", " ", "a", "bc", "漢字", "-", ":", "---", "> ",
+                                          "  ", "*", "&nbsp;", "<http://x", "](u \"t\")", "@"};
+    std::string document;
+    const int lines = static_cast<int>(random() % 8) + 1;
+    for (int line = 0; line < lines; ++line) {
+        const int pieces = static_cast<int>(random() % 12);
+        for (int i = 0; i < pieces; ++i) document += kPieces[random() % std::size(kPieces)];
+        document += random() % 5 == 0 ? "\n\n" : "\n";
+    }
+    return document;
+}
+
+TEST(TableStreaming, OddTableLinesRenderTheSameForAnyReads) {
+    std::mt19937 random(12);
+    for (int round = 0; round < 300; ++round) {
+        const std::string document = random_document(random);
+        Settings settings;
+        settings.width = 10 + static_cast<int>(random() % 30);
+        settings.buffer = round % 2 == 0 ? TABLE_BUFFER_FULL : TABLE_BUFFER_ROW;
+        settings.boring = round % 3 != 0;
+        const Output whole = render(document, settings);
+        ASSERT_EQ(whole.status, STATUS_OK) << document;
+        for (const std::size_t reads : {1u, 3u}) {
+            settings.read_size = reads;
+            EXPECT_EQ(render(document, settings).bytes, whole.bytes) << "reads of " << reads << "\n"
+                                                                     << document;
         }
     }
 }
