@@ -253,10 +253,11 @@ std::size_t angle_construct_end(CellScanner &scanner, std::size_t open, std::siz
     return tag_end(scanner, open, to);
 }
 
+// Escapes, code spans, brackets and link destinations are always protected;
+// these add parentheses and the constructs between "<" and ">".
 enum ProtectFlags : unsigned {
-    kProtectLinks = 1,        // code spans, brackets, link destinations
-    kProtectParentheses = 2,
-    kProtectAngles = 4,
+    kProtectParentheses = 1,
+    kProtectAngles = 2,
 };
 
 // Position after the protected construct starting at `at`, or `at` when
@@ -352,7 +353,7 @@ bool scanner_prepare(CellScanner &scanner, std::string_view text) {
 }
 
 std::size_t next_cell_end(CellScanner &scanner, std::size_t from, std::size_t to) {
-    return scan_to(scanner, from, to, '|', kProtectLinks | kProtectParentheses | kProtectAngles);
+    return scan_to(scanner, from, to, '|', kProtectParentheses | kProtectAngles);
 }
 
 bool has_open_angle_at_end(CellScanner &scanner) {
@@ -360,10 +361,10 @@ bool has_open_angle_at_end(CellScanner &scanner) {
     std::size_t tail = text.size();
     while (tail > 0 && !is_blank_or_line_end(text[tail - 1]) && text[tail - 1] != '>') --tail;
     if (text.find('<', tail) == std::string_view::npos) return false;
-    std::size_t at = scan_to(scanner, 0, text.size(), '<', kProtectLinks);
+    std::size_t at = scan_to(scanner, 0, text.size(), '<', 0);
     while (at < text.size()) {
         if (at >= tail) return true;
-        at = scan_to(scanner, at + 1, text.size(), '<', kProtectLinks);
+        at = scan_to(scanner, at + 1, text.size(), '<', 0);
     }
     return false;
 }
