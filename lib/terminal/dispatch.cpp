@@ -1,11 +1,12 @@
 // Token dispatch of the terminal renderer: running text, line breaks,
-// paragraph ends, headings, block quotes, rules, code block bounds and the
-// end of the document. Blank lines between blocks come only from
+// paragraph ends, headings, block quotes, rules, code block bounds, charts
+// and the end of the document. Blank lines between blocks come only from
 // pending_breaks, raised by block ends and paid by the next block.
 #include <algorithm>
 
-#include "terminal/render_state.h"
+#include "charts/draw_chart.h"
 #include "core/emitter.h"
+#include "terminal/render_state.h"
 #include "terminal/block_steps.h"
 #include "terminal/inline/inline_formatter.h"
 #include "terminal/line_output.h"
@@ -408,6 +409,8 @@ int render_token(RenderState &state, const token &tok, const Sink *sink) {
         return rule(state, sink);
     case TOKEN_DOCUMENT_END:
         return document_end(state, sink);
+    case TOKEN_CHART:
+        return draw_chart(state, tok, sink);
     default:
         return 0;
     }

@@ -197,6 +197,15 @@ int append_text_piece(RenderState &state, const Sink *sink, const char *bytes,
     return scratch_append(state.emitter, bytes, length);
 }
 
+int append_space_piece(RenderState &state, const Sink *sink, int count) {
+    while (count > 0) {
+        const int piece = std::min(count, kSpaceRun);
+        if (append_text_piece(state, sink, kSpaces, static_cast<std::size_t>(piece)) != 0) return -1;
+        count -= piece;
+    }
+    return 0;
+}
+
 int write_plain_space(RenderState &state, const Sink *sink) {
     if (emit_bytes(&state.emitter, sink, " ", 1) != 0) return -1;
     state.column += 1;

@@ -41,6 +41,8 @@ int write_raw(RenderState &state, const Sink *sink, const char *bytes, std::size
 // continues in a new piece. The bytes written are the same either way.
 int append_text_piece(RenderState &state, const Sink *sink, const char *bytes,
                       std::size_t length);
+// Appends `count` spaces to the piece being assembled, as append_text_piece.
+int append_space_piece(RenderState &state, const Sink *sink, int count);
 // A plain space written directly (column + 1).
 int write_plain_space(RenderState &state, const Sink *sink);
 void advance_column(RenderState &state, const char *bytes, std::size_t length);

@@ -20,6 +20,7 @@ void use_capture_behaviour(TerminalSettings &settings) {
     settings.always_hyperlink = 1;
     settings.unfitted_code_spans = 1;
     settings.nbsp_mode = NbspMode::digit_joiner;
+    settings.chart_uncentered = 1;
 }
 
 TerminalSettings capture_settings(const RendererOptions &options) {

@@ -35,6 +35,8 @@ struct TerminalSettings {
     int32_t unfitted_code_spans;  // code spans are neither kept with a word,
                                   // wrapped before nor shortened to the width
     NbspMode nbsp_mode;
+    int32_t chart_uncentered;  // charts are captured: no centring spaces, and a
+                               // chart goes on from the line it starts on
 };
 
 // Terminal output as the options ask for it; `wrap_limit` is the width less
@@ -44,7 +46,7 @@ TerminalSettings terminal_settings(const RendererOptions &options, int32_t wrap_
 // with hyperlinks, without the left margin.
 TerminalSettings capture_settings(const RendererOptions &options);
 // The behaviour of captured output alone (margin, hyperlinks, code spans,
-// non-breaking spaces), leaving width, style and osc8 as they are.
+// non-breaking spaces, charts), leaving width, style and osc8 as they are.
 void use_capture_behaviour(TerminalSettings &settings);
 
 }  // namespace tavlo

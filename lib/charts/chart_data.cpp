@@ -1,0 +1,119 @@
+// Chart bodies: "label, value" lines into labelled values.
+#include "charts/chart_data.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "terminal/display_width.h"
+
+namespace tavlo {
+namespace {
+
+constexpr std::size_t kFirstItemCapacity = 8;
+constexpr std::size_t kFirstLabelCapacity = 256;
+constexpr std::size_t kValueFirstCapacity = 64;
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trim(std::string_view text) {
+    while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && (is_blank(text.back()) || text.back() == '\r')) text.remove_suffix(1);
+    return text;
+}
+
+// A NUL-terminated copy of the value text, for strtod; reused across lines.
+class ValueText {
+public:
+    explicit ValueText(Emitter &emitter) : emitter_(emitter) {}
+    ~ValueText() { buffer_release(buffer_, emitter_.pool_view); }
+    ValueText(const ValueText &) = delete;
+    ValueText &operator=(const ValueText &) = delete;
+
+    const char *copy(std::string_view text) {
+        buffer_.length = 0;
+        if (!buffer_reserve(buffer_, emitter_.pool_view, text.size() + 1, kValueFirstCapacity,
+                            emitter_.last_error)) {
+            return nullptr;
+        }
+        if (!text.empty()) std::memcpy(buffer_.data, text.data(), text.size());
+        buffer_.data[text.size()] = '\0';
+        return buffer_.data;
+    }
+
+private:
+    Emitter &emitter_;
+    ByteBuffer buffer_{};
+};
+
+enum class ValueRead { number, rejected, out_of_memory };
+
+// The number of a value text: the whole text must be one finite,
+// non-negative number, blanks after it allowed.
+ValueRead read_value(ValueText &scratch, std::string_view text, double &value) {
+    const char *copy = scratch.copy(text);
+    if (copy == nullptr) return ValueRead::out_of_memory;
+    char *end = nullptr;
+    const double number = std::strtod(copy, &end);
+    if (end == copy) return ValueRead::rejected;
+    while (is_blank(*end)) ++end;
+    if (*end != '\0' || !std::isfinite(number) || number < 0) return ValueRead::rejected;
+    value = number + 0.0;  // a negative zero reads as zero
+    return ValueRead::number;
+}
+
+}  // namespace
+
+ChartData::~ChartData() {
+    buffer_release(items_, emitter_.pool_view);
+    buffer_release(labels_, emitter_.pool_view);
+}
+
+bool ChartData::add(std::string_view label, double value) {
+    const std::size_t item_bytes = sizeof(ChartItem);
+    if (count_ + 1 > SIZE_MAX / item_bytes ||
+        !buffer_reserve(items_, emitter_.pool_view, (count_ + 1) * item_bytes,
+                        kFirstItemCapacity * item_bytes, emitter_.last_error)) {
+        return false;
+    }
+    const uint64_t offset = labels_.length;
+    if (!buffer_append(labels_, emitter_.pool_view, label.data(), label.size(), kFirstLabelCapacity,
+                       emitter_.last_error) ||
+        !buffer_append(labels_, emitter_.pool_view, "", 1, kFirstLabelCapacity,
+                       emitter_.last_error)) {
+        return false;
+    }
+    reinterpret_cast<ChartItem *>(items_.data)[count_] = ChartItem{value, offset, label.size()};
+    ++count_;
+    items_.length = count_ * item_bytes;
+    value_max_ = std::max(value_max_, value);
+    label_width_max_ = std::max(label_width_max_, text_width(label.data(), label.size()));
+    return true;
+}
+
+int parse_chart_body(Emitter &emitter, std::string_view body, ChartData &data) {
+    ValueText scratch(emitter);
+    while (!body.empty()) {
+        const std::size_t line_end = body.find('\n');
+        const std::string_view line = body.substr(0, line_end);
+        body.remove_prefix(line_end == std::string_view::npos ? body.size() : line_end + 1);
+        const std::size_t comma = line.find(',');
+        if (comma == std::string_view::npos) continue;
+        double value = 0;
+        switch (read_value(scratch, trim(line.substr(comma + 1)), value)) {
+        case ValueRead::out_of_memory:
+            return -1;
+        case ValueRead::rejected:
+            continue;
+        case ValueRead::number:
+            break;
+        }
+        const std::string_view label = trim(line.substr(0, comma));
+        if (label.empty()) continue;
+        if (!data.add(label, value)) return -1;
+    }
+    return 0;
+}
+
+}  // namespace tavlo

@@ -1,0 +1,68 @@
+// Chart data: the labelled values of a chart body, parsed from its
+// "label, value" lines and ordered as the chart's descriptor asks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "core/byte_buffer.h"
+#include "core/emitter.h"
+
+namespace tavlo {
+
+struct ChartItem {
+    double value;            // finite, not negative
+    uint64_t label_offset;   // into the label bytes of its ChartData
+    uint64_t label_length;
+};
+
+// The items of one chart with their labels, owned through the emitter's
+// pool and released when the object goes out of scope.
+class ChartData {
+public:
+    explicit ChartData(Emitter &emitter) : emitter_(emitter) {}
+    ~ChartData();
+    ChartData(const ChartData &) = delete;
+    ChartData &operator=(const ChartData &) = delete;
+
+    // Appends one item and keeps the running aggregates. False when memory
+    // runs out ("out of memory" is recorded).
+    bool add(std::string_view label, double value);
+
+    std::span<ChartItem> items() {
+        return {reinterpret_cast<ChartItem *>(items_.data), count_};
+    }
+    std::span<const ChartItem> items() const {
+        return {reinterpret_cast<const ChartItem *>(items_.data), count_};
+    }
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    std::string_view label(const ChartItem &item) const {
+        return {labels_.data + item.label_offset, item.label_length};
+    }
+    double value_max() const { return value_max_; }
+    int label_width_max() const { return label_width_max_; }
+
+private:
+    Emitter &emitter_;
+    ByteBuffer items_{};   // ChartItem records
+    ByteBuffer labels_{};  // every label, each followed by a NUL
+    std::size_t count_ = 0;
+    double value_max_ = 0.0;
+    int label_width_max_ = 0;
+};
+
+// Reads the "label, value" lines of a chart body into `data`; lines that do
+// not hold a label and a finite, non-negative number are skipped. Returns 0,
+// or -1 when memory ran out.
+int parse_chart_body(Emitter &emitter, std::string_view body, ChartData &data);
+
+// Orders the items by value as the descriptor asks (ascending wins over
+// descending), equal values in the order the pairwise exchange loop leaves
+// them; without either bit the body order stays. Returns 0, or -1 when
+// memory ran out ("out of memory" is recorded).
+int sort_items(Emitter &emitter, std::span<ChartItem> items, int32_t descriptor);
+
+}  // namespace tavlo

@@ -1,0 +1,26 @@
+// The chart kinds' drawings. Each writes one line per chart row and returns
+// 0 or -1 (a failed write or number text).
+#pragma once
+
+#include <cstdint>
+
+#include "charts/chart_data.h"
+#include "tavlo.h"
+
+struct RenderState;
+
+namespace tavlo {
+
+// Draws a chart of at least one item.
+struct ChartDrawing {
+    RenderState &state;
+    const Sink *sink;
+    const ChartData &data;
+    int32_t descriptor;
+};
+
+int draw_horizontal_bars(const ChartDrawing &chart);
+int draw_vertical_bars(const ChartDrawing &chart);
+int draw_tiles(const ChartDrawing &chart);
+
+}  // namespace tavlo

@@ -1,0 +1,170 @@
+// Ordering of chart items by value.
+//
+// The order is that of the pairwise exchange loop: for each position i in
+// turn, every later item j whose value beats the one at i (greater when
+// descending, smaller when ascending) is swapped into i. The loop is
+// quadratic; the order it leaves is computed here in O(n log n).
+//
+// Values come out grouped, best first. Within a group of equal values the
+// loop's order follows from two facts:
+// - Items that do not beat a value never change how the items of that value
+//   move relative to each other, and the items that beat it act as if they
+//   were all equal: they never pass each other, the first of them in body
+//   order is the next to reach the front.
+// - While the items that beat the group are taken to the front one by one,
+//   each time the front item of the group (if it comes before the next
+//   beating item) is swapped into that item's place. In the group's own
+//   order this moves its first item behind the group members that stand
+//   before that beating item in the body: a left rotation by one of the
+//   prefix of length q, where q counts the members before it.
+// So with counts c_q = beating items between member q-1 and member q (c_m:
+// after the last), the group's order is: for q = 1..m append member q-1 and
+// rotate the first q left by c_q mod q. Undone from the last step backwards
+// the rotations become removals from a circle of final slots, which an order
+// statistic tree over the slots answers in O(log m) each.
+#include <algorithm>
+#include <cstdint>
+
+#include "charts/chart_data.h"
+#include "core/error_text.h"
+#include "tavlo.h"
+
+namespace tavlo {
+namespace {
+
+constexpr std::size_t kWorkFirstCapacity = 1024;
+
+// Counts over positions 0..n-1 with prefix sums and rank search.
+class CountTree {
+public:
+    CountTree(uint32_t *tree, std::size_t n) : tree_(tree), n_(n) {}
+
+    void clear() { std::fill(tree_, tree_ + n_ + 1, 0u); }
+    // Every position counted once.
+    void fill_ones() {
+        for (std::size_t i = 1; i <= n_; ++i) tree_[i] = static_cast<uint32_t>(i & (~i + 1));
+    }
+    void add(std::size_t position, int delta) {
+        for (std::size_t i = position + 1; i <= n_; i += i & (~i + 1)) {
+            tree_[i] = static_cast<uint32_t>(static_cast<int64_t>(tree_[i]) + delta);
+        }
+    }
+    // Sum over positions [0, end).
+    uint32_t before(std::size_t end) const {
+        uint32_t sum = 0;
+        for (std::size_t i = end; i > 0; i -= i & (~i + 1)) sum += tree_[i];
+        return sum;
+    }
+    // The position holding the counted item of rank `rank` (0-based).
+    std::size_t find(uint32_t rank) const {
+        std::size_t at = 0;
+        std::size_t step = 1;
+        while (step * 2 <= n_) step *= 2;
+        for (; step > 0; step /= 2) {
+            if (at + step <= n_ && tree_[at + step] <= rank) {
+                at += step;
+                rank -= tree_[at];
+            }
+        }
+        return at;
+    }
+
+private:
+    uint32_t *tree_;
+    std::size_t n_;
+};
+
+// Working memory of one sort, from the emitter's pool.
+class SortWork {
+public:
+    explicit SortWork(Emitter &emitter) : emitter_(emitter) {}
+    ~SortWork() { buffer_release(buffer_, emitter_.pool_view); }
+    SortWork(const SortWork &) = delete;
+    SortWork &operator=(const SortWork &) = delete;
+
+    bool reserve(std::size_t n) {
+        const std::size_t bytes = n * sizeof(ChartItem) + kArrays * (n + 1) * sizeof(uint32_t);
+        return buffer_reserve(buffer_, emitter_.pool_view, bytes, kWorkFirstCapacity,
+                              emitter_.last_error);
+    }
+    ChartItem *items() { return reinterpret_cast<ChartItem *>(buffer_.data); }
+    uint32_t *array(std::size_t which, std::size_t n) {
+        auto *base = reinterpret_cast<uint32_t *>(buffer_.data + n * sizeof(ChartItem));
+        return base + which * (n + 1);
+    }
+    static constexpr std::size_t kArrays = 5;
+
+private:
+    Emitter &emitter_;
+    ByteBuffer buffer_{};
+};
+
+struct Beats {
+    bool ascending;
+    bool operator()(double a, double b) const { return ascending ? a < b : a > b; }
+};
+
+// Places one group of equal values, order[first, last), whose members stand
+// in body order; `beating` counts the items placed before the group.
+void order_group(uint32_t *order, std::size_t first, std::size_t last, std::size_t n,
+                 const CountTree &beating, uint32_t *counts, uint32_t *placed,
+                 CountTree &slots) {
+    const std::size_t m = last - first;
+    const uint32_t *members = order + first;
+    for (std::size_t q = 1; q <= m; ++q) {
+        const std::size_t end = q < m ? members[q] : n;
+        const uint32_t between = beating.before(end) - beating.before(members[q - 1] + 1);
+        counts[q - 1] = static_cast<uint32_t>(between % q);
+    }
+    slots.fill_ones();
+    std::size_t start = 0;
+    for (std::size_t q = m; q >= 1; --q) {
+        const std::size_t target = (start + (q - 1 - counts[q - 1])) % q;
+        const std::size_t slot = slots.find(static_cast<uint32_t>(target));
+        slots.add(slot, -1);
+        placed[slot] = members[q - 1];
+        start = q > 1 ? target % (q - 1) : 0;
+    }
+    std::copy(placed, placed + m, order + first);
+}
+
+}  // namespace
+
+int sort_items(Emitter &emitter, std::span<ChartItem> items, int32_t descriptor) {
+    const bool ascending = (descriptor & CHART_SORT_ASCENDING) != 0;
+    if (!ascending && (descriptor & CHART_SORT_DESCENDING) == 0) return 0;
+    const std::size_t n = items.size();
+    if (n < 2) return 0;
+    if (n >= UINT32_MAX) {
+        set_error_text(emitter.last_error, "out of memory");
+        return -1;
+    }
+    SortWork work(emitter);
+    if (!work.reserve(n)) return -1;
+    uint32_t *order = work.array(0, n);
+    CountTree beating(work.array(1, n), n);
+    CountTree slots(work.array(2, n), n);
+    uint32_t *counts = work.array(3, n);
+    uint32_t *placed = work.array(4, n);
+
+    const Beats beats{ascending};
+    for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<uint32_t>(i);
+    std::sort(order, order + n, [&](uint32_t a, uint32_t b) {
+        if (items[a].value != items[b].value) return beats(items[a].value, items[b].value);
+        return a < b;
+    });
+    beating.clear();
+    for (std::size_t first = 0; first < n;) {
+        std::size_t last = first + 1;
+        while (last < n && items[order[last]].value == items[order[first]].value) ++last;
+        if (last - first > 1) order_group(order, first, last, n, beating, counts, placed, slots);
+        for (std::size_t i = first; i < last; ++i) beating.add(order[i], 1);
+        first = last;
+    }
+    ChartItem *sorted = work.items();
+    for (std::size_t i = 0; i < n; ++i) sorted[i] = items[order[i]];
+    std::copy(sorted, sorted + n, items.begin());
+    return 0;
+}
+
+}  // namespace tavlo

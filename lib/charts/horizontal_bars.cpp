@@ -1,0 +1,114 @@
+// Horizontal bars: one line per item with its label, a bar scaled to the
+// largest value, the value and its share of the total.
+#include <algorithm>
+
+#include "charts/chart_kinds.h"
+#include "charts/chart_line.h"
+#include "charts/chart_numbers.h"
+#include "charts/chart_palette.h"
+#include "terminal/line_output.h"
+#include "terminal/render_state.h"
+#include "themes/themes.h"
+
+namespace tavlo {
+namespace {
+
+constexpr int kLabelColumnMax = 18;
+
+struct BarLayout {
+    int label;  // L: label column
+    int value;  // V: value and percentage column
+    int bar;    // B: bar column
+    int content() const { return label + 3 + value + bar; }
+};
+
+// Chart width and label cap for the available width.
+void chart_width(int available, int &width, int &cap) {
+    if (available == 0) {
+        width = 48;
+        cap = 16;
+    } else if (available >= 12 && available <= 19) {
+        width = 12;
+        cap = 4;
+    } else if (available == 1) {
+        width = 1;
+        cap = 1;
+    } else {
+        width = 3 * available / 5;
+        cap = width / 3;
+    }
+}
+
+bool value_column(const ChartDrawing &chart, const ChartShares &shares, int &column) {
+    column = 0;
+    for (const ChartItem &item : chart.data.items()) {
+        NumberText value;
+        NumberText percent;
+        if (!format_value(item.value, value) ||
+            !format_percent(shares.percent_of(item), true, percent)) {
+            return false;
+        }
+        const int width = static_cast<int>(std::max<std::size_t>(value.length, 1) + 1 + percent.length);
+        column = std::max(column, width);
+    }
+    return true;
+}
+
+BarLayout layout(const ChartDrawing &chart, int value) {
+    int width = 0;
+    int cap = 0;
+    chart_width(available_width(chart.state), width, cap);
+    BarLayout bars{std::max(1, std::min({kLabelColumnMax, chart.data.label_width_max(), cap})),
+                   value, 1};
+    if (bars.label >= 2) {
+        while (bars.label + 4 + bars.value > width && bars.label > 1) --bars.label;
+    }
+    if (bars.label + 3 + bars.value < width) bars.bar = width - 3 - bars.value - bars.label;
+    return bars;
+}
+
+int cells(const ChartItem &item, double value_max, int bar) {
+    const int n = std::min(scaled_round(item.value, value_max, bar), bar);
+    if (n == 0 || value_max == 0) return item.value > 0 ? 1 : 0;
+    return n;
+}
+
+int bar_line(const ChartDrawing &chart, const ChartShares &shares, const BarLayout &bars,
+             std::size_t index) {
+    const ChartItem &item = chart.data.items()[index];
+    const char *style = chart_style(chart.state.theme, index, chart.descriptor);
+    NumberText value;
+    NumberText percent;
+    if (!format_value(item.value, value) ||
+        !format_percent(shares.percent_of(item), true, percent)) {
+        return -1;
+    }
+    ChartLine line(chart.state, chart.sink);
+    line.centre(bars.content());
+    const std::string_view label = chart.data.label(item);
+    const ColumnCut cut = cut_to_columns(label, bars.label);
+    line.styled(style, label.substr(0, cut.length));
+    line.spaces(bars.label - cut.width);
+    line.styled(style_table_border(chart.state.theme), kVerticalRule);
+    const int n = cells(item, chart.data.value_max(), bars.bar);
+    for (int i = 0; i < n; ++i) line.bar_cell(style);
+    line.spaces(bars.bar + 1 - n);
+    line.styled(style, value.view());
+    line.styled(style, percent.view());
+    return line.finish();
+}
+
+}  // namespace
+
+int draw_horizontal_bars(const ChartDrawing &chart) {
+    const ChartShares shares(chart.data);
+    int value = 0;
+    if (!value_column(chart, shares, value)) return -1;
+    const BarLayout bars = layout(chart, value);
+    for (std::size_t i = 0; i < chart.data.size(); ++i) {
+        if (bar_line(chart, shares, bars, i) != 0) return -1;
+    }
+    return 0;
+}
+
+}  // namespace tavlo

@@ -1,0 +1,199 @@
+// Chart data: body lines into items, number texts, shares, colours derived
+// from styles, and the exchange loop's order reproduced on random inputs.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "charts/chart_data.h"
+#include "charts/chart_numbers.h"
+#include "charts/chart_palette.h"
+#include "core/emitter.h"
+#include "renderer/instance_state.h"
+#include "terminal/render_state.h"
+#include "tavlo.h"
+#include "themes/themes.h"
+
+using namespace tavlo;
+
+namespace {
+
+// A renderer whose emitter lends its pool and error text to the chart code.
+class ChartState : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(create_renderer(FORMAT_ANSI, nullptr, &renderer_), STATUS_OK); }
+    void TearDown() override { renderer_->destroy(renderer_); }
+    Emitter &emitter() { return renderer_->state->emitter; }
+    const Theme *theme() { return renderer_->state->theme; }
+
+    std::vector<std::pair<std::string, double>> parse(const std::string &body) {
+        ChartData data(emitter());
+        EXPECT_EQ(parse_chart_body(emitter(), body, data), 0);
+        std::vector<std::pair<std::string, double>> items;
+        for (const ChartItem &item : data.items()) {
+            items.emplace_back(std::string(data.label(item)), item.value);
+        }
+        return items;
+    }
+
+    Renderer *renderer_ = nullptr;
+};
+
+using Items = std::vector<std::pair<std::string, double>>;
+
+}  // namespace
+
+TEST_F(ChartState, BodyLinesThatAreNotLabelAndNumberAreSkipped) {
+    EXPECT_EQ(parse("A, -5\nB, abc\n, 7\nC, 3 x\nD, 2.5\nE, 1e1\nF, 4, 5\nno comma\n"),
+              (Items{{"D", 2.5}, {"E", 10}}));
+    EXPECT_EQ(parse("a, nan\nb, inf\nc, -inf\nd, infinity\ne,1\n"), (Items{{"e", 1}}));
+    // Blanks around label and value go; a tab before the comma too, inner
+    // spaces stay; a final line without a line end counts.
+    EXPECT_EQ(parse("  two words\t, \t 3 \t\r\nlast,4"), (Items{{"two words", 3}, {"last", 4}}));
+    EXPECT_EQ(parse("z, -0\n"), (Items{{"z", 0}}));
+    EXPECT_TRUE(parse("").empty());
+}
+
+TEST_F(ChartState, RunningAggregates) {
+    ChartData data(emitter());
+    ASSERT_EQ(parse_chart_body(emitter(), "ab, 3\n\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97, 9\nc, 1\n",
+                               data),
+              0);
+    EXPECT_EQ(data.value_max(), 9);
+    EXPECT_EQ(data.label_width_max(), 6);
+}
+
+TEST(ChartNumbers, ValueTexts) {
+    const std::pair<double, const char *> cases[] = {
+        {10, "10"},       {2.5, "2.50"},         {1.125, "1.12"},  {1e20, "1e+20"},
+        {0, "0"},         {123456.75, "123456.75"}, {1e-308, "0.00"}, {1.7e308, "1.7e+308"},
+        {9007199254740992.0, "9007199254740992"},
+    };
+    for (const auto &[value, text] : cases) {
+        NumberText out;
+        ASSERT_TRUE(format_value(value, out)) << value;
+        EXPECT_EQ(out.view(), text) << value;
+    }
+    NumberText percent;
+    ASSERT_TRUE(format_percent(28.5714, true, percent));
+    EXPECT_EQ(percent.view(), " 28.6%");
+    ASSERT_TRUE(format_percent(8.333, false, percent));
+    EXPECT_EQ(percent.view(), "8.3%");
+}
+
+TEST_F(ChartState, SharesOfTheTotal) {
+    ChartData data(emitter());
+    ASSERT_EQ(parse_chart_body(emitter(), "a,10\nb,20\nc,5\n", data), 0);
+    const ChartShares shares(data);
+    EXPECT_NEAR(shares.percent_of(data.items()[0]), 28.571, 0.001);
+    ChartData zeros(emitter());
+    ASSERT_EQ(parse_chart_body(emitter(), "a,0\nb,0\n", zeros), 0);
+    EXPECT_EQ(ChartShares(zeros).percent_of(zeros.items()[0]), 0.0);
+    ChartData huge(emitter());
+    ASSERT_EQ(parse_chart_body(emitter(), "a,1.7e308\nb,1.7e308\n", huge), 0);
+    EXPECT_EQ(ChartShares(huge).percent_of(huge.items()[1]), 50.0);
+}
+
+TEST(ChartPalette, FillColoursDerivedFromStyles) {
+    struct Case {
+        const char *style;
+        const char *cell;
+        const char *tile_text;
+    };
+    const Case cases[] = {
+        {"\x1b[1;32m", "\x1b[42m", "\x1b[30;42m"},
+        {"\x1b[1m\x1b[1;37m", "\x1b[47m", "\x1b[30;47m"},
+        {"\x1b[95m", "\x1b[105m", "\x1b[30;105m"},
+        {"\x1b[1;38;5;130m", "\x1b[48;5;130m", "\x1b[30;48;5;130m"},
+        {"\x1b[38;5;33m\x1b[31m", "\x1b[48;5;33m", "\x1b[30;48;5;33m"},  // the index wins
+        {"\x1b[38;5;300m", "\x1b[7m", "\x1b[7m"},
+        {"\x1b[1m", "\x1b[7m", "\x1b[7m"},
+        {"", "\x1b[7m", "\x1b[7m"},
+    };
+    for (const Case &c : cases) {
+        const FillColour fill = fill_colour(c.style);
+        EXPECT_STREQ(fill.cell, c.cell) << c.style + 1;
+        EXPECT_STREQ(fill.tile_text, c.tile_text) << c.style + 1;
+    }
+}
+
+TEST_F(ChartState, PaletteCyclesAndColoursOff) {
+    const Slot palette[] = {Slot::heading1, Slot::heading2,    Slot::heading3,
+                            Slot::heading4, Slot::heading5,    Slot::heading6,
+                            Slot::list_marker, Slot::table_header};
+    for (std::size_t i = 0; i < 20; ++i) {
+        EXPECT_STREQ(chart_style(theme(), i, CHART_KIND_HORIZONTAL), theme_slot(theme(), palette[i % 8]));
+        EXPECT_STREQ(chart_style(theme(), i, CHART_KIND_TILES | CHART_COLOURS_OFF),
+                     theme_slot(theme(), Slot::heading3));
+    }
+}
+
+namespace {
+
+// The pairwise exchange loop, literally.
+void exchange_loop(std::vector<ChartItem> &items, bool ascending) {
+    for (std::size_t i = 0; i + 1 < items.size(); ++i) {
+        for (std::size_t j = i + 1; j < items.size(); ++j) {
+            const bool beats = ascending ? items[i].value > items[j].value
+                                         : items[i].value < items[j].value;
+            if (beats) std::swap(items[i], items[j]);
+        }
+    }
+}
+
+std::vector<uint64_t> identities(const std::vector<ChartItem> &items) {
+    std::vector<uint64_t> ids;
+    for (const ChartItem &item : items) ids.push_back(item.label_offset);
+    return ids;
+}
+
+}  // namespace
+
+// Random bodies full of equal values, of every size up to a few hundred
+// items: the order is the literal loop's, ties included.
+TEST_F(ChartState, OrderIsTheExchangeLoops) {
+    std::mt19937 random(12345);
+    for (int trial = 0; trial < 4000; ++trial) {
+        const std::size_t n = trial < 3000 ? random() % 24 : random() % 400;
+        const unsigned distinct = 1 + random() % (trial % 7 == 0 ? 40 : 5);
+        std::vector<ChartItem> items;
+        for (std::size_t i = 0; i < n; ++i) {
+            items.push_back(ChartItem{static_cast<double>(random() % distinct) * 0.5, i, 1});
+        }
+        const int32_t descriptors[] = {CHART_SORT_DESCENDING, CHART_SORT_ASCENDING,
+                                       CHART_SORT_ASCENDING | CHART_SORT_DESCENDING};
+        for (int32_t descriptor : descriptors) {
+            std::vector<ChartItem> expected = items;
+            exchange_loop(expected, (descriptor & CHART_SORT_ASCENDING) != 0);
+            std::vector<ChartItem> sorted = items;
+            ASSERT_EQ(sort_items(emitter(), sorted, descriptor), 0);
+            ASSERT_EQ(identities(sorted), identities(expected))
+                << "trial " << trial << " descriptor " << descriptor;
+        }
+        std::vector<ChartItem> unsorted = items;
+        ASSERT_EQ(sort_items(emitter(), unsorted, CHART_KIND_VERTICAL | CHART_COLOURS_OFF), 0);
+        ASSERT_EQ(identities(unsorted), identities(items));
+    }
+}
+
+// Captured charts (the HTML renderer's) get no centring spaces.
+TEST_F(ChartState, UncenteredCharts) {
+    const std::string body = "a,1\nb,2\n";
+    const token chart{TOKEN_CHART, body.data(), body.size(), CHART_KIND_HORIZONTAL};
+    std::string out;
+    Sink sink{&out, [](void *user, const void *bytes, size_t length) {
+                  static_cast<std::string *>(user)->append(static_cast<const char *>(bytes), length);
+                  return 0;
+              }};
+    TerminalSettings settings = terminal_settings(RendererOptions{}, 80);
+    use_capture_behaviour(settings);
+    RenderState capture(emitter(), theme(), settings);
+    ASSERT_EQ(render_token(capture, chart, &sink), 0);
+    terminal_release(capture);
+    ASSERT_FALSE(out.empty());
+    for (std::size_t at = 0; at < out.size(); at = out.find('\n', at) + 1) {
+        EXPECT_NE(out[at], ' ') << out;
+    }
+}
