@@ -13,11 +13,14 @@
 namespace tavlo {
 namespace {
 
-constexpr int kUnwrappedWidth = 80;
-
 bool is_empty(const char *style) { return style == nullptr || style[0] == '\0'; }
 
 }  // namespace
+
+int chart_room(const RenderState &state) {
+    const int available = available_width(state);
+    return available == 0 ? kUnwrappedChartWidth : available;
+}
 
 ColumnCut cut_to_columns(std::string_view text, int columns) {
     ColumnCut cut{0, 0};
@@ -92,8 +95,7 @@ void ChartLine::write_prefix() {
 
 void ChartLine::centre(int content_width) {
     if (state_.chart_uncentered) return;
-    const int available = available_width(state_);
-    const int width = available == 0 ? kUnwrappedWidth : available;
+    const int width = chart_room(state_);
     const int pad = content_width < width ? (width - content_width) / 2 : 0;
     if (prefix_width_ < pad) spaces(pad - prefix_width_);
 }

@@ -15,6 +15,12 @@ struct RenderState;
 
 namespace tavlo {
 
+// Columns a chart may use when the output is not wrapped.
+inline constexpr int kUnwrappedChartWidth = 80;
+
+// The available width, or kUnwrappedChartWidth without wrapping.
+int chart_room(const RenderState &state);
+
 inline constexpr std::string_view kBlock = "\xE2\x96\x88";         // full block
 inline constexpr std::string_view kVerticalRule = " \xE2\x94\x82 ";  // " │ "
 

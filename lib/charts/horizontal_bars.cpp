@@ -22,21 +22,17 @@ struct BarLayout {
     int content() const { return label + 3 + value + bar; }
 };
 
-// Chart width and label cap for the available width.
-void chart_width(int available, int &width, int &cap) {
-    if (available == 0) {
-        width = 48;
-        cap = 16;
-    } else if (available >= 12 && available <= 19) {
-        width = 12;
-        cap = 4;
-    } else if (available == 1) {
-        width = 1;
-        cap = 1;
-    } else {
-        width = 3 * available / 5;
-        cap = width / 3;
-    }
+struct ChartWidth {
+    int width;      // W: the whole chart
+    int label_cap;  // the widest the label column may start
+};
+
+ChartWidth chart_width(int available) {
+    if (available == 0) return {48, 16};
+    if (available >= 12 && available <= 19) return {12, 4};
+    if (available == 1) return {1, 1};
+    const int width = 3 * available / 5;
+    return {width, width / 3};
 }
 
 bool value_column(const ChartDrawing &chart, const ChartShares &shares, int &column) {
@@ -55,11 +51,11 @@ bool value_column(const ChartDrawing &chart, const ChartShares &shares, int &col
 }
 
 BarLayout layout(const ChartDrawing &chart, int value) {
-    int width = 0;
-    int cap = 0;
-    chart_width(available_width(chart.state), width, cap);
-    BarLayout bars{std::max(1, std::min({kLabelColumnMax, chart.data.label_width_max(), cap})),
-                   value, 1};
+    const ChartWidth chart_size = chart_width(available_width(chart.state));
+    const int width = chart_size.width;
+    BarLayout bars{
+        std::max(1, std::min({kLabelColumnMax, chart.data.label_width_max(), chart_size.label_cap})),
+        value, 1};
     if (bars.label >= 2) {
         while (bars.label + 4 + bars.value > width && bars.label > 1) --bars.label;
     }

@@ -15,7 +15,6 @@ namespace tavlo {
 namespace {
 
 constexpr int kStripWidthMax = 72;
-constexpr int kUnwrappedWidth = 80;
 constexpr std::size_t kTileTextMax = 95;
 constexpr std::string_view kLegendMark = "\xE2\x96\xA0";  // "■"
 
@@ -84,9 +83,9 @@ NumberText overflow_text(std::size_t count) {
     return text;
 }
 
-int legend(const ChartDrawing &chart, int available) {
+int legend(const ChartDrawing &chart) {
     const auto items = chart.data.items();
-    const std::size_t limit = static_cast<std::size_t>(available == 0 ? kUnwrappedWidth : available);
+    const auto limit = static_cast<std::size_t>(chart_room(chart.state));
     std::size_t width = 0;
     std::size_t taken = 0;
     for (; taken < items.size(); ++taken) {
@@ -123,13 +122,12 @@ int legend(const ChartDrawing &chart, int available) {
 }  // namespace
 
 int draw_tiles(const ChartDrawing &chart) {
-    const int available = available_width(chart.state);
-    const int width = available == 0 ? kStripWidthMax : std::min(kStripWidthMax, available);
+    const int width = std::min(kStripWidthMax, chart_room(chart.state));
     const ChartShares shares(chart.data);
     if (strip_row(chart, shares, width, true) != 0) return -1;
     if (strip_row(chart, shares, width, false) != 0) return -1;
     if (ChartLine(chart.state, chart.sink).finish() != 0) return -1;
-    return legend(chart, available);
+    return legend(chart);
 }
 
 }  // namespace tavlo

@@ -16,7 +16,6 @@
 namespace tavlo {
 namespace {
 
-constexpr int kUnwrappedWidth = 80;
 constexpr int kUnwrappedSlotMax = 78;
 constexpr int kLabelledSlotsBelow = 13;
 constexpr int kBarWidthMax = 6;
@@ -37,11 +36,11 @@ struct SlotPlan {
 
 SlotPlan plan_slots(int available, std::size_t items) {
     if (available == 0) {
-        if (items + 2 <= static_cast<std::size_t>(kUnwrappedWidth)) {
+        if (items + 2 <= static_cast<std::size_t>(kUnwrappedChartWidth)) {
             const int slots = static_cast<int>(items);
-            return {slots, kUnwrappedWidth, slots < kLabelledSlotsBelow, 48, false};
+            return {slots, kUnwrappedChartWidth, slots < kLabelledSlotsBelow, 48, false};
         }
-        return {kUnwrappedSlotMax, kUnwrappedWidth, false, 2 * (kUnwrappedSlotMax + 1), true};
+        return {kUnwrappedSlotMax, kUnwrappedChartWidth, false, 2 * (kUnwrappedSlotMax + 1), true};
     }
     if (available <= 3) return {1, available, true, 4, true};
     const int slots = items + 2 <= static_cast<std::size_t>(available) ? static_cast<int>(items)

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "charts/draw_chart.h"
-#include "core/emitter.h"
 #include "terminal/render_state.h"
+#include "core/emitter.h"
 #include "terminal/block_steps.h"
 #include "terminal/inline/inline_formatter.h"
 #include "terminal/line_output.h"
