@@ -35,6 +35,7 @@ string(REGEX REPLACE "/$" "" TAVLO_PC_PREFIX "${TAVLO_PC_PREFIX}")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/tavlo.pc.in ${PROJECT_BINARY_DIR}/tavlo.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/tavlo.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
-install(FILES ${PROJECT_SOURCE_DIR}/doc/tavlo.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+configure_file(${PROJECT_SOURCE_DIR}/doc/tavlo.1.in ${PROJECT_BINARY_DIR}/tavlo.1 @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/tavlo.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/completion/tavlo.bash
   DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME tavlo)

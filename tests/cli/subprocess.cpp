@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <string_view>
 
 namespace tavlo_test {
 
@@ -50,8 +51,8 @@ std::vector<char *> c_strings(std::vector<std::string> &strings) {
 
 }  // namespace
 
-ProcessResult run_tavlo(const std::vector<std::string> &args, const std::string &input,
-                        const std::vector<std::string> &env) {
+ProcessResult run_program(const std::string &program, const std::vector<std::string> &args,
+                          const std::string &input, const std::vector<std::string> &env) {
     // A child that exits without reading its input must not kill the test.
     std::signal(SIGPIPE, SIG_IGN);
     Pipe in, out, err;
@@ -61,14 +62,15 @@ ProcessResult run_tavlo(const std::vector<std::string> &args, const std::string 
     posix_spawn_file_actions_adddup2(&actions, out.write_end, 1);
     posix_spawn_file_actions_adddup2(&actions, err.write_end, 2);
 
-    std::vector<std::string> argv_strings{TAVLO_EXE};
+    std::vector<std::string> argv_strings{program};
     argv_strings.insert(argv_strings.end(), args.begin(), args.end());
     std::vector<std::string> env_strings = env;
     auto argv = c_strings(argv_strings);
     auto envp = c_strings(env_strings);
 
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, TAVLO_EXE, &actions, nullptr, argv.data(), envp.data());
+    const int spawned =
+        posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) throw std::runtime_error("posix_spawn failed");
     in.close_read();
@@ -155,6 +157,24 @@ std::string read_back(std::FILE *file) {
     std::size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
     return text;
+}
+
+ProcessResult run_tavlo(const std::vector<std::string> &args, const std::string &input,
+                        const std::vector<std::string> &env) {
+    return run_program(TAVLO_EXE, args, input, env);
+}
+
+std::string find_program(const std::string &name) {
+    const char *path = std::getenv("PATH");
+    std::string_view dirs = path ? path : "";
+    while (!dirs.empty()) {
+        const std::size_t colon = dirs.find(':');
+        const std::string dir(dirs.substr(0, colon));
+        dirs = colon == std::string_view::npos ? std::string_view() : dirs.substr(colon + 1);
+        const std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return {};
 }
 
 }  // namespace tavlo_test
