@@ -23,10 +23,8 @@ install(FILES ${PROJECT_BINARY_DIR}/tavloConfig.cmake ${PROJECT_BINARY_DIR}/tavl
 # shared one brings it along.
 if(BUILD_SHARED_LIBS)
   set(TAVLO_PC_LIBS "-ltavlo")
-  set(TAVLO_PC_LIBS_PRIVATE "-lstdc++")
 else()
   set(TAVLO_PC_LIBS "-ltavlo -lstdc++")
-  set(TAVLO_PC_LIBS_PRIVATE "")
 endif()
 # The prefix is found from the file's own place, so the file stays right for
 # any `cmake --install --prefix`.

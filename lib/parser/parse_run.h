@@ -6,7 +6,6 @@
 
 #include <cstddef>
 
-#include "core/allocator.h"
 #include "core/byte_buffer.h"
 #include "parser/block_parser.h"
 #include "parser/front_matter.h"
