@@ -11,24 +11,20 @@
 #include "parser/parse_run.h"
 #include "renderer/instance_state.h"
 
-namespace tavlo {
-namespace {
-
-enum class PushPhase : uint8_t { feeding, ended, failed };
-
-}  // namespace
-}  // namespace tavlo
-
 struct PushParserState {
+    enum class Phase : uint8_t { feeding, ended, failed };
+
     Renderer *renderer;
     Sink sink;                             // the caller's record, copied
     ParserState parser;                    // hooks, last-error text, block state
     std::optional<tavlo::ParseRun> run;    // the open document
-    tavlo::PushPhase phase;
+    Phase phase;
 };
 
 namespace tavlo {
 namespace {
+
+using PushPhase = PushParserState::Phase;
 
 PushParserState *state_of(PushParser *parser) {
     return parser != nullptr ? parser->state : nullptr;

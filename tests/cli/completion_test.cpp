@@ -26,16 +26,29 @@ std::vector<std::string> sorted_lines(const std::string &text) {
     return lines;
 }
 
-std::string quoted(const std::string &word) { return "'" + word + "'"; }
+// Appended piece by piece: g++ 12 at -O3 misreads `"literal" + std::string`
+// as an overlapping copy (-Wrestrict).
+std::string quoted(const std::string &word) {
+    std::string text(1, '\'');
+    text += word;
+    text += '\'';
+    return text;
+}
 
 // The completions offered for the last of `words` typed after the tool's
 // name.
 std::vector<std::string> complete(const std::string &bash, const std::vector<std::string> &words) {
-    std::string script = "source " + quoted(std::string(TAVLO_SOURCE_DIR) + "/completion/tavlo.bash") +
-                         "; COMP_WORDS=(" + quoted(TAVLO_EXE);
-    for (const std::string &word : words) script += " " + quoted(word);
-    script += "); COMP_CWORD=" + std::to_string(words.size()) +
-              "; _tavlo; printf '%s\\n' \"${COMPREPLY[@]}\"";
+    std::string script = "source ";
+    script += quoted(std::string(TAVLO_SOURCE_DIR) + "/completion/tavlo.bash");
+    script += "; COMP_WORDS=(";
+    script += quoted(TAVLO_EXE);
+    for (const std::string &word : words) {
+        script += ' ';
+        script += quoted(word);
+    }
+    script += "); COMP_CWORD=";
+    script += std::to_string(words.size());
+    script += "; _tavlo; printf '%s\\n' \"${COMPREPLY[@]}\"";
     const auto result = run_program(bash, {"--norc", "-c", script});
     EXPECT_EQ(result.status, 0) << result.err;
     return sorted_lines(result.out);
