@@ -7,6 +7,7 @@
 #include "charts/draw_chart.h"
 #include "terminal/render_state.h"
 #include "core/emitter.h"
+#include "core/saturating.h"
 #include "terminal/block_steps.h"
 #include "terminal/inline/inline_formatter.h"
 #include "terminal/line_output.h"
@@ -234,7 +235,7 @@ int quote_start(RenderState &state, const token &tok, const Sink *sink) {
     const int old_in_quote = state.in_quote;
     if (separate_block(state, sink) != 0) return -1;
     if (commit_and_owe_space(state, sink, 1) != 0) return -1;
-    state.quote_depth += 1;
+    saturating_increment(state.quote_depth);
     state.in_quote = 1;
     state.quote_continues = 1;
     if (old_indent > 0 && state.column == 0) {

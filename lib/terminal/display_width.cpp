@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "core/saturating.h"
+
 namespace tavlo {
 namespace {
 
@@ -155,12 +157,12 @@ int text_width(const char *bytes, std::size_t length) {
     while (i < length) {
         const auto b = static_cast<uint8_t>(bytes[i]);
         if (b < 0x80) {
-            width += (b >= 0x20 && b != 0x7F) ? 1 : 0;
+            width = add_width(width, (b >= 0x20 && b != 0x7F) ? 1 : 0);
             ++i;
             continue;
         }
         Decoded d = decode_utf8(bytes + i, length - i);
-        width += codepoint_width(d.codepoint);
+        width = add_width(width, static_cast<uint64_t>(codepoint_width(d.codepoint)));
         i += d.length;
     }
     return width;
@@ -186,7 +188,7 @@ int leading_word_width(const char *bytes, std::size_t length) {
         const auto b = static_cast<uint8_t>(bytes[i]);
         if (b == ' ' || b == '\t' || b == '\n' || b == '\r') break;
         Decoded d = decode_utf8(bytes + i, length - i);
-        width += codepoint_width(d.codepoint);
+        width = add_width(width, static_cast<uint64_t>(codepoint_width(d.codepoint)));
         i += d.length;
     }
     return width;

@@ -7,6 +7,7 @@
 
 #include "terminal/render_state.h"
 #include "core/emitter.h"
+#include "core/saturating.h"
 #include "terminal/display_width.h"
 #include "terminal/word_wrap.h"
 #include "themes/themes.h"
@@ -219,14 +220,14 @@ void advance_column(RenderState &state, const char *bytes, std::size_t length) {
     while (i < length) {
         const auto b = static_cast<uint8_t>(bytes[i]);
         if (b < 0x80) {
-            if (b >= 0x20 && b != 0x7F) state.column += 1;
+            if (b >= 0x20 && b != 0x7F) state.column = add_width(state.column, 1);
             if (b == ' ') state.space_written = 1;
             state.last_byte = b;
             ++i;
             continue;
         }
         const Decoded d = decode_utf8(bytes + i, length - i);
-        state.column += codepoint_width(d.codepoint);
+        state.column = add_width(state.column, static_cast<uint64_t>(codepoint_width(d.codepoint)));
         state.last_byte = static_cast<uint8_t>(bytes[i + d.length - 1]);
         i += d.length;
     }
