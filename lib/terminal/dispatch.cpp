@@ -9,6 +9,7 @@
 #include "core/emitter.h"
 #include "core/saturating.h"
 #include "terminal/block_steps.h"
+#include "terminal/document_text.h"
 #include "terminal/inline/inline_formatter.h"
 #include "terminal/line_output.h"
 #include "terminal/word_wrap.h"
@@ -45,12 +46,8 @@ int running_text(RenderState &state, const token &tok, const Sink *sink) {
     if (!state.in_heading && !state.in_list_item && !state.in_quote && !state.in_code_block) {
         state.paragraph_has_text = 1;
     }
-    const auto length = static_cast<std::size_t>(tok.length);
-    if (tok.kind != TOKEN_CODE_TEXT) return inline_feed(state, tok.text, length, sink);
-    if (state.in_code_block && state.wrap_limit > 0) {
-        return append_code_text(state, tok.text, length);
-    }
-    return write_code_text_now(state, sink, tok.text, length);
+    return feed_document_text(state, tok.kind == TOKEN_CODE_TEXT, tok.text,
+                              static_cast<std::size_t>(tok.length), sink);
 }
 
 // The line that holds only a quote marker, owed after a list item that
@@ -374,6 +371,7 @@ int end_open_paragraph(RenderState &state, const Sink *sink, bool restart_quote_
 
 int render_token(RenderState &state, const token &tok, const Sink *sink) {
     const int32_t kind = tok.kind;
+    if (!continues_document_text(state, kind) && settle_document_text(state, sink) != 0) return -1;
     if (kind != TOKEN_TEXT && kind != TOKEN_SPACE && kind != TOKEN_CODE_TEXT) {
         if (inline_flush_deferred(state, sink) != 0) return -1;
     }
@@ -418,6 +416,7 @@ int render_token(RenderState &state, const token &tok, const Sink *sink) {
 }
 
 int terminal_finish(RenderState &state, const Sink *sink) {
+    if (settle_document_text(state, sink) != 0) return -1;
     if (write_pending_marker(state, sink) != 0) return -1;
     if (flush_code_line(state, sink) != 0) return -1;
     if (finish_inline(state, sink) != 0) return -1;

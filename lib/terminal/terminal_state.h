@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "core/byte_buffer.h"
+#include "core/text_sanitize.h"
 
 namespace tavlo {
 
@@ -97,6 +98,11 @@ struct TerminalFields {
     int32_t code_hang;
 
     HeldOutput held_output;
+
+    // The first bytes of a character cut at the end of a text token, and
+    // whether they came in code text (terminal/document_text.h).
+    SanitizeCarry text_carry;
+    int32_t text_carry_code;
 };
 
 }  // namespace tavlo
