@@ -60,6 +60,9 @@ struct TerminalFields {
     int32_t list_quote_state;
     int32_t blank_quote_indent;
     int32_t block_style_open;
+    // Quote levels opened on this line after its prefix became compressed
+    // were not drawn: the prefix is drawn anew before the line's first text.
+    int32_t quote_redraw_owed;
 
     // Line state.
     int32_t column;
