@@ -211,4 +211,22 @@ int sanitize_finish(SanitizeCarry &carry, Out &&out) {
     return 0;
 }
 
+// A whole text at once (a title, a label): the safe text is written to
+// `out` when it is given, and its length returned. It is at most three
+// times as long as the text, so a caller may count first and then fill.
+inline std::size_t sanitize_whole(const char *text, std::size_t length, char *out) {
+    std::size_t size = 0;
+    auto put = [out, &size](const char *bytes, std::size_t n) {
+        if (out != nullptr) {
+            for (std::size_t k = 0; k < n; ++k) out[size + k] = bytes[k];
+        }
+        size += n;
+        return 0;
+    };
+    SanitizeCarry carry{};
+    sanitize_text(carry, text, length, put);
+    sanitize_finish(carry, put);
+    return size;
+}
+
 }  // namespace tavlo
