@@ -72,7 +72,7 @@ Status render_cstr(Renderer *renderer, const char *markdown, char **out) {
 
     StringSource text{markdown, std::strlen(markdown), 0};
     Source source = string_source(text);
-    StringBuilder builder{state.emitter.caller_hooks, nullptr, 0, 0, false};
+    StringBuilder builder{state.emitter.caller_hooks, {nullptr, 0, 0}, false};
     Sink sink = string_builder_sink(builder);
 
     Status status = run_document(renderer, &source, &sink);
