@@ -150,6 +150,14 @@ std::FILE *open_for_writing(const char *path, std::FILE *input, const char *what
     return stream;
 }
 
+// The system's reason for a failed render, when one of the tool's own
+// callbacks failed: the output first, then the trace, then the input.
+int failed_call_error(const OutputTarget &output, const WriteTrace &trace, const InputSource &input) {
+    if (output.error != 0) return output.error;
+    if (trace.error != 0) return trace.error;
+    return input.error;
+}
+
 }  // namespace
 
 int run(int argc, char **argv, const Streams &streams) {
@@ -255,13 +263,18 @@ int run(int argc, char **argv, const Streams &streams) {
     input.chunk = settings.simulate_chunk;
     input.delay = settings.simulate_delay;
     const Source source = make_source(input);
-    const Sink sink = make_sink(files.output);
+    OutputTarget output{files.output};
+    const Sink sink = make_sink(output);
 
     int exit_status = kExitSuccess;
     Renderer *const instance = renderer.get();
     if (const Status status = instance->render(instance, &source, &sink); status != STATUS_OK) {
         const char *message = instance->last_error != nullptr ? instance->last_error(instance) : nullptr;
-        std::fprintf(err, "tavlo: render: %s: %s\n", status_name(status), message != nullptr ? message : "");
+        std::fprintf(err, "tavlo: render: %s: %s", status_name(status), message != nullptr ? message : "");
+        if (const int error = failed_call_error(output, trace, input); error != 0) {
+            std::fprintf(err, ": %s", std::strerror(error));
+        }
+        std::fputc('\n', err);
         exit_status = kExitFailure;
     }
 

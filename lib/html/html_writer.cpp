@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/allocator.h"
+#include "core/text_sanitize.h"
 
 namespace tavlo {
 namespace {
@@ -40,10 +41,13 @@ Status html_set_title(HtmlWriter &html, const char *title) {
         release_title(html);
         return STATUS_OK;
     }
-    std::size_t length = std::strlen(title);
+    // The title is document text: it is kept made safe, like all of it.
+    const std::size_t given = std::strlen(title);
+    const std::size_t length = sanitize_whole(title, given, nullptr);
     auto *copy = static_cast<char *>(mem_allocate(html.terminal.emitter.pool_view, length + 1));
     if (!copy) return STATUS_OUT_OF_MEMORY;
-    std::memcpy(copy, title, length + 1);
+    sanitize_whole(title, given, copy);
+    copy[length] = '\0';
     release_title(html);
     html.title = copy;
     html.title_length = length;

@@ -2,7 +2,10 @@
 // width of each code point from two fixed range tables.
 #include "terminal/display_width.h"
 
+#include <algorithm>
 #include <array>
+
+#include "core/saturating.h"
 
 namespace tavlo {
 namespace {
@@ -155,12 +158,12 @@ int text_width(const char *bytes, std::size_t length) {
     while (i < length) {
         const auto b = static_cast<uint8_t>(bytes[i]);
         if (b < 0x80) {
-            width += (b >= 0x20 && b != 0x7F) ? 1 : 0;
+            width = add_width(width, (b >= 0x20 && b != 0x7F) ? 1 : 0);
             ++i;
             continue;
         }
         Decoded d = decode_utf8(bytes + i, length - i);
-        width += codepoint_width(d.codepoint);
+        width = add_width(width, static_cast<uint64_t>(codepoint_width(d.codepoint)));
         i += d.length;
     }
     return width;
@@ -186,7 +189,7 @@ int leading_word_width(const char *bytes, std::size_t length) {
         const auto b = static_cast<uint8_t>(bytes[i]);
         if (b == ' ' || b == '\t' || b == '\n' || b == '\r') break;
         Decoded d = decode_utf8(bytes + i, length - i);
-        width += codepoint_width(d.codepoint);
+        width = add_width(width, static_cast<uint64_t>(codepoint_width(d.codepoint)));
         i += d.length;
     }
     return width;
@@ -230,11 +233,11 @@ std::size_t fit_prefix(const char *bytes, std::size_t length, int budget) {
 
 std::size_t fit_prefix_url(const char *bytes, std::size_t length, int budget) {
     if (budget <= 0) return 0;
-    for (std::size_t i = 0; i + 2 < length; ++i) {
-        if (bytes[i] == ':' && bytes[i + 1] == '/' && bytes[i + 2] == '/') {
-            if (i + 1 <= static_cast<std::size_t>(budget)) return i + 1;
-            break;
-        }
+    // A "://" whose colon ends beyond the budget is ignored, so the search
+    // stops there: a long word costs no more per line than the line holds.
+    const std::size_t search_end = std::min(length, static_cast<std::size_t>(budget) + 2);
+    for (std::size_t i = 0; i + 2 < search_end; ++i) {
+        if (bytes[i] == ':' && bytes[i + 1] == '/' && bytes[i + 2] == '/') return i + 1;
     }
     return fit_walk(bytes, length, budget, true);
 }

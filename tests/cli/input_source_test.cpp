@@ -208,19 +208,26 @@ TEST(InputSource, RealSleepReturnsAfterAShortPause) {
 
 TEST(OutputSink, WritesEveryByteToTheDescriptor) {
     std::FILE *file = std::tmpfile();
+    tavlo::cli::OutputTarget target{file};
     const std::string big(200000, 'x');
-    EXPECT_EQ(tavlo::cli::output_sink_write(file, "abc", 3), 0);
-    EXPECT_EQ(tavlo::cli::output_sink_write(file, "", 0), 0);
-    EXPECT_EQ(tavlo::cli::output_sink_write(file, big.data(), big.size()), 0);
+    EXPECT_EQ(tavlo::cli::output_sink_write(&target, "abc", 3), 0);
+    EXPECT_EQ(tavlo::cli::output_sink_write(&target, "", 0), 0);
+    EXPECT_EQ(tavlo::cli::output_sink_write(&target, big.data(), big.size()), 0);
+    EXPECT_EQ(target.error, 0);
     EXPECT_EQ(::lseek(fileno(file), 0, SEEK_END), static_cast<off_t>(3 + big.size()));
     std::fclose(file);
 }
 
-TEST(OutputSink, FailuresGiveMinusOne) {
+TEST(OutputSink, FailuresGiveMinusOneAndKeepTheSystemsReason) {
     EXPECT_EQ(tavlo::cli::output_sink_write(nullptr, "a", 1), -1);
+    tavlo::cli::OutputTarget closed{};
+    EXPECT_EQ(tavlo::cli::output_sink_write(&closed, "a", 1), -1);
+    EXPECT_EQ(closed.error, EBADF);
     std::FILE *full = std::fopen("/dev/full", "wb");
     ASSERT_NE(full, nullptr);
-    EXPECT_EQ(tavlo::cli::output_sink_write(full, "a", 1), -1);
+    tavlo::cli::OutputTarget target{full};
+    EXPECT_EQ(tavlo::cli::output_sink_write(&target, "a", 1), -1);
+    EXPECT_EQ(target.error, ENOSPC);
     std::fclose(full);
 
     int fds[2];
@@ -228,7 +235,9 @@ TEST(OutputSink, FailuresGiveMinusOne) {
     ::close(fds[0]);
     std::signal(SIGPIPE, SIG_IGN);
     std::FILE *broken = fdopen(fds[1], "wb");
-    EXPECT_EQ(tavlo::cli::output_sink_write(broken, "a", 1), -1);
+    tavlo::cli::OutputTarget pipe_target{broken};
+    EXPECT_EQ(tavlo::cli::output_sink_write(&pipe_target, "a", 1), -1);
+    EXPECT_EQ(pipe_target.error, EPIPE);
     std::fclose(broken);
 }
 

@@ -40,7 +40,8 @@ Rendered render_with(InputSource &input) {
     EXPECT_EQ(create_renderer(FORMAT_ANSI, &options, &renderer), STATUS_OK);
     std::FILE *out = std::tmpfile();
     const Source source = tavlo::cli::make_source(input);
-    const Sink sink = tavlo::cli::make_sink(out);
+    tavlo::cli::OutputTarget target{out};
+    const Sink sink = tavlo::cli::make_sink(target);
     Rendered result;
     result.status = renderer->render(renderer, &source, &sink);
     result.error = renderer->last_error(renderer);
@@ -64,6 +65,7 @@ TEST(RenderThroughSource, ReadErrorInTheMiddleFailsTheRender) {
     const Rendered failed = render_with(input);
     EXPECT_EQ(failed.status, STATUS_IO_ERROR);
     EXPECT_EQ(failed.error, "source read failed");
+    EXPECT_EQ(input.error, EIO);
     EXPECT_EQ(failed.out.find("Second"), std::string::npos);
 }
 
