@@ -1,11 +1,12 @@
-// HTML output: the document frame and the translation of captured terminal
-// output. The writer owns a terminal renderer that runs unwrapped, styled and
-// with hyperlinks; what it writes is captured and translated.
+// HTML output: the page frame around a body translated from the output of a
+// terminal renderer that runs unwrapped, styled and with hyperlinks; what it
+// writes is captured and translated (capture.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "html/capture.h"
 #include "tavlo.h"
 #include "terminal/render_state.h"
 
@@ -21,6 +22,7 @@ struct HtmlWriter {
     char *title;           // owned (pool), length + 1 bytes; survives resets
     std::size_t title_length;
     int32_t head_written;
+    HtmlCapture capture;   // per document
 };
 
 // Each returns 0 or non-zero (-1 for a failed write).

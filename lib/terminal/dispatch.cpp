@@ -416,6 +416,8 @@ int render_token(RenderState &state, const token &tok, const Sink *sink) {
     }
 }
 
+bool terminal_line_complete(const RenderState &state) { return state.pending_breaks > 0; }
+
 int terminal_finish(RenderState &state, const Sink *sink) {
     if (write_pending_marker(state, sink) != 0) return -1;
     if (flush_code_line(state, sink) != 0) return -1;

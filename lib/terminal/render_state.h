@@ -68,6 +68,8 @@ namespace tavlo {
 int render_token(RenderState &state, const token &tok, const Sink *sink);
 // Ends the document: completes the pending line and closes open styles.
 int terminal_finish(RenderState &state, const Sink *sink);
+// The line in progress has all its text: only its line end is still owed.
+bool terminal_line_complete(const RenderState &state);
 // Clears every per-document field; keeps settings and allocated buffers.
 void terminal_reset_document(RenderState &state);
 // Gives every buffer back to the emitter's pool.
