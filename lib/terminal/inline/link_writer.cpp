@@ -54,6 +54,18 @@ void advance_visible(RenderState &state, const char *bytes, std::size_t length) 
     }
 }
 
+// The OSC 8 sequence that opens a hyperlink to scheme + target. A target
+// longer than one emission leaves in several pieces.
+int write_link_start(RenderState &state, const Sink *sink, std::string_view scheme,
+                     std::string_view target) {
+    if (scratch_clear(state.emitter) != 0) return -1;
+    int rc = scratch_append(state.emitter, kLinkStart, std::strlen(kLinkStart));
+    rc |= scratch_append(state.emitter, scheme.data(), scheme.size());
+    if (rc != 0 || append_text_piece(state, sink, target.data(), target.size()) != 0) return -1;
+    if (scratch_append(state.emitter, kLinkTerminator, std::strlen(kLinkTerminator)) != 0) return -1;
+    return scratch_flush(state.emitter, sink);
+}
+
 int emit_piece(RenderState &state, const Sink *sink, const char *bytes, std::size_t length) {
     if (write_margin(state, sink) != 0) return -1;
     if (emit_bytes(&state.emitter, sink, bytes, length) != 0) return -1;
@@ -349,11 +361,7 @@ int write_link(RenderState &state, const Sink *sink, const char *surrounding) {
         const bool started = t.length > 0;
         if (started) {
             if (write_margin(state, sink) != 0) return -1;
-            if (scratch_clear(state.emitter) != 0) return -1;
-            int rc = scratch_append(state.emitter, kLinkStart, std::strlen(kLinkStart));
-            rc |= scratch_append(state.emitter, dest.data(), dest.size());
-            rc |= scratch_append(state.emitter, kLinkTerminator, std::strlen(kLinkTerminator));
-            if (rc != 0 || scratch_flush(state.emitter, sink) != 0) return -1;
+            if (write_link_start(state, sink, "", dest) != 0) return -1;
         }
         if (surrounding != nullptr && !state.boring) {
             state.active_style = nullptr;
@@ -471,12 +479,7 @@ int write_autolink(RenderState &state, const Sink *sink, bool in_emphasis) {
     const char *style = state.boring ? "" : style_link_text(state.theme);
     if (osc8) {
         if (write_margin(state, sink) != 0) return -1;
-        if (scratch_clear(state.emitter) != 0) return -1;
-        int rc = scratch_append(state.emitter, kLinkStart, std::strlen(kLinkStart));
-        if (!url) rc |= scratch_append_text(state.emitter, "mailto:");
-        rc |= scratch_append(state.emitter, a.data(), a.size());
-        rc |= scratch_append(state.emitter, kLinkTerminator, std::strlen(kLinkTerminator));
-        if (rc != 0 || scratch_flush(state.emitter, sink) != 0) return -1;
+        if (write_link_start(state, sink, url ? "" : "mailto:", a) != 0) return -1;
     }
     if (!osc8 && url && shown.size() == a.size() && !shortened) {
         ByteBuffer &piece = state.segment_text;
