@@ -9,7 +9,7 @@
 
 namespace {
 
-using tavlo::HtmlWriter;
+using tavlo::HtmlCapture;
 
 int append_write(void *user, const void *bytes, size_t length) {
     static_cast<std::string *>(user)->append(static_cast<const char *>(bytes), length);
@@ -49,7 +49,7 @@ public:
 
 private:
     CaptureRun run_;
-    HtmlWriter writer_{};
+    HtmlCapture writer_{};
     AllocatorHooks hooks_ = tavlo::default_hooks();
     char error_[256] = {};
     std::string out_;
