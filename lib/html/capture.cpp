@@ -375,8 +375,7 @@ void capture_prepare(HtmlCapture &writer, const CaptureSetup &setup, const Sink 
     writer.ready = true;
     writer.boring = setup.boring;
     writer.classes = theme_classes(setup.theme);
-    const Theme &theme = setup.theme ? *setup.theme : *find_theme(nullptr);
-    writer.quote_marker = parse_style(theme.slot(Slot::quote_marker));
+    writer.quote_marker = parse_style(style_quote_marker(setup.theme));
     writer.axis_column = -1;
 }
 

@@ -235,8 +235,7 @@ void put_style_sheet(HtmlOutput &output, const PageSettings &settings) {
                   "margin:1em 0;clear:both;}\n",
                   wire_colour);
     output_put(output, kTableRules);
-    const Theme &theme = settings.theme ? *settings.theme : *find_theme(nullptr);
-    const Attributes header = parse_style(theme.slot(Slot::table_header));
+    const Attributes header = parse_style(style_table_header(settings.theme));
     char colour[kColourTextSize];
     colour_text(settings.boring, header.fg, header.bold, colour);
     put_formatted(output,

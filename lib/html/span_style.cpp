@@ -198,13 +198,12 @@ std::size_t colour_text(bool boring, int32_t code, bool bold, char *buffer) {
 
 ThemeClasses theme_classes(const Theme *theme) {
     ThemeClasses classes{};
-    const Theme &row = theme ? *theme : *find_theme(nullptr);
     for (int level = 1; level <= 6; ++level) {
-        classes.headings[level - 1] = parse_style(row.slots[level - 1]);
+        classes.headings[level - 1] = parse_style(style_heading(theme, level));
     }
-    classes.code_span = parse_style(row.slot(Slot::code_span));
-    classes.code_block = parse_style(row.slot(Slot::code_block));
-    classes.light = is_light_theme(&row);
+    classes.code_span = parse_style(style_code_span(theme));
+    classes.code_block = parse_style(style_code_block(theme));
+    classes.light = is_light_theme(theme);
     return classes;
 }
 

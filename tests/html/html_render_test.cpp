@@ -83,6 +83,7 @@ TEST(HtmlRender, BlocksBecomeLinesAndSpans) {
              "<span style=\"color:rgb(127,127,127);\">&gt;</span>\n" +
              "<span class=\"tvl-line\"><span class=\"tvl-prefix\"><span style=\"color:rgb(127,127,127);\">&gt;</span>" +
              plain(" ") + "</span><span class=\"tvl-content\">" + plain("more") + "</span></span>\n"},
+        {"1&nbsp;000 a&nbsp;b\n", plain("1\xc2\xa0" "000 a b") + "\n"},
         {"## Level two\n",
          "<span class=\"tvl-heading\" style=\"color:rgb(59,156,255);font-size:19.200000000000003pt;font-weight:700;"
          "font-size:19.200000000000003pt;font-weight:700;--tvl-heading-indent:3ch;\">## Level two</span>\n"},
