@@ -250,6 +250,7 @@ void decide_line(HtmlCapture &writer) {
 }
 
 void end_line(HtmlCapture &writer) {
+    writer.line_ended = true;
     if (writer.chart_mode) {
         put_chart_line(writer);
         clear_line(writer);
@@ -412,11 +413,13 @@ Sink capture_sink(HtmlCapture &writer) { return Sink{&writer, capture_sink_write
 
 void capture_finish_pending_line(HtmlCapture &writer) {
     if (writer.chart_mode || writer.mode != LineMode::undecided || writer.line.length == 0) return;
+    writer.line_ended = true;
     put_pending_line(writer, false);
     clear_line(writer);
 }
 
 bool capture_close_line(HtmlCapture &writer) {
+    writer.line_ended = true;
     if (writer.chart_mode) {
         const bool open = writer.line.length != 0;
         if (open) put_chart_line(writer);

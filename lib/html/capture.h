@@ -68,6 +68,7 @@ struct HtmlCapture {
     int32_t axis_column;  // -1: not seen yet
 
     ByteBuffer token_text;  // a token's text with control bytes made visible
+    bool line_ended;        // a line was written out since the output last left
 };
 
 struct CaptureSetup {

@@ -152,12 +152,20 @@ int html_begin(HtmlWriter &html, const Sink *sink) {
     return result;
 }
 
+// Running text leaves with the line it belongs to; every other token ends a
+// piece of structure, and what it decided leaves at once.
+bool is_running_text(int32_t kind) {
+    return kind == TOKEN_TEXT || kind == TOKEN_SPACE || kind == TOKEN_CODE_TEXT;
+}
+
 int html_write_token(HtmlWriter &html, const token &tok, const Sink *sink) {
     if (html_begin(html, sink) != 0) return -1;
     prepare(html, sink);
-    const int result = translate_token(html, tok);
-    const int flushed = output_flush(html.capture.output);
-    return result != 0 ? result : flushed;
+    HtmlCapture &capture = html.capture;
+    if (translate_token(html, tok) != 0) return -1;
+    if (!capture.line_ended && is_running_text(tok.kind)) return capture.output.failed ? -1 : 0;
+    capture.line_ended = false;
+    return output_flush(capture.output);
 }
 
 int html_finish(HtmlWriter &html, const Sink *sink) {
