@@ -17,19 +17,19 @@ constexpr char kEscape = '\x1b';
 constexpr char kBell = '\x07';
 constexpr int kMaxHeadingLevel = 6;
 
-bool reserve(HtmlCapture &writer, ByteBuffer &buffer, std::size_t extra, std::size_t first) {
-    if (writer.output.failed) return false;
-    if (!buffer_reserve(buffer, *writer.output.hooks, buffer.length + extra, first,
-                        writer.output.error_text)) {
-        output_fail(writer.output);
+bool reserve(HtmlCapture &capture, ByteBuffer &buffer, std::size_t extra, std::size_t first) {
+    if (capture.output.failed) return false;
+    if (!buffer_reserve(buffer, *capture.output.hooks, buffer.length + extra, first,
+                        capture.output.error_text)) {
+        output_fail(capture.output);
         return false;
     }
     return true;
 }
 
-void append(HtmlCapture &writer, ByteBuffer &buffer, const char *bytes, std::size_t length,
+void append(HtmlCapture &capture, ByteBuffer &buffer, const char *bytes, std::size_t length,
             std::size_t first) {
-    if (length == 0 || !reserve(writer, buffer, length, first)) return;
+    if (length == 0 || !reserve(capture, buffer, length, first)) return;
     std::memcpy(buffer.data + buffer.length, bytes, length);
     buffer.length += length;
 }
@@ -38,39 +38,39 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // ---- Line assembly --------------------------------------------------------
 
-void clear_line(HtmlCapture &writer) {
-    writer.line.length = 0;
-    writer.segments.length = 0;
-    writer.line_links.length = 0;
-    writer.link_in_line = false;
-    writer.mode = LineMode::undecided;
+void clear_line(HtmlCapture &capture) {
+    capture.line.length = 0;
+    capture.segments.length = 0;
+    capture.line_links.length = 0;
+    capture.link_in_line = false;
+    capture.mode = LineMode::undecided;
 }
 
-void append_pending(HtmlCapture &writer, const char *bytes, std::size_t length) {
-    if (writer.link.length != 0 && !writer.link_in_line) {
-        writer.line_link_start = writer.line_links.length;
-        append(writer, writer.line_links, writer.link.data, writer.link.length,
+void append_pending(HtmlCapture &capture, const char *bytes, std::size_t length) {
+    if (capture.link.length != 0 && !capture.link_in_line) {
+        capture.line_link_start = capture.line_links.length;
+        append(capture, capture.line_links, capture.link.data, capture.link.length,
                kSmallFirstCapacity);
-        writer.link_in_line = true;
+        capture.link_in_line = true;
     }
-    const std::size_t link_start = writer.link.length != 0 ? writer.line_link_start : 0;
-    const std::size_t start = writer.line.length;
-    append(writer, writer.line, bytes, length, kLineFirstCapacity);
-    if (writer.output.failed) return;
+    const std::size_t link_start = capture.link.length != 0 ? capture.line_link_start : 0;
+    const std::size_t start = capture.line.length;
+    append(capture, capture.line, bytes, length, kLineFirstCapacity);
+    if (capture.output.failed) return;
 
-    const std::size_t count = segment_count(writer);
+    const std::size_t count = segment_count(capture);
     if (count > 0) {
-        auto *last = reinterpret_cast<Segment *>(writer.segments.data) + (count - 1);
+        auto *last = reinterpret_cast<Segment *>(capture.segments.data) + (count - 1);
         if (last->end == start && last->link_start == link_start &&
-            last->link_length == writer.link.length &&
-            same_span_look(writer.boring, last->attributes, writer.attributes)) {
-            last->end = writer.line.length;
+            last->link_length == capture.link.length &&
+            same_span_look(capture.boring, last->attributes, capture.attributes)) {
+            last->end = capture.line.length;
             return;
         }
     }
-    const Segment segment{start, writer.line.length, writer.attributes, link_start,
-                          writer.link.length};
-    append(writer, writer.segments, reinterpret_cast<const char *>(&segment), sizeof segment,
+    const Segment segment{start, capture.line.length, capture.attributes, link_start,
+                          capture.link.length};
+    append(capture, capture.segments, reinterpret_cast<const char *>(&segment), sizeof segment,
            8 * sizeof(Segment));
 }
 
@@ -133,98 +133,98 @@ int heading_marks(std::string_view text, bool &complete) {
 
 // ---- Writing --------------------------------------------------------------
 
-void put_content_segments(HtmlCapture &writer, std::size_t from, std::size_t to) {
-    for_each_clipped(writer, from, to, [&](const Segment &segment, std::string_view text) {
-        switch_span(writer, segment.attributes, segment_link(writer, segment));
-        output_escaped(writer.output, text);
+void put_content_segments(HtmlCapture &capture, std::size_t from, std::size_t to) {
+    for_each_clipped(capture, from, to, [&](const Segment &segment, std::string_view text) {
+        switch_span(capture, segment.attributes, segment_link(capture, segment));
+        output_escaped(capture.output, text);
     });
 }
 
-void put_prefix_segments(HtmlCapture &writer, std::size_t to) {
-    for_each_clipped(writer, 0, to, [&](const Segment &segment, std::string_view text) {
-        put_styled_text(writer, segment.attributes, text);
+void put_prefix_segments(HtmlCapture &capture, std::size_t to) {
+    for_each_clipped(capture, 0, to, [&](const Segment &segment, std::string_view text) {
+        put_styled_text(capture, segment.attributes, text);
     });
 }
 
 // Heading text after the marks: in the heading's own look it goes straight
 // into the heading span, anything else into a span inside it.
-void put_heading_text(HtmlCapture &writer, const Attributes &attributes, std::string_view link,
+void put_heading_text(HtmlCapture &capture, const Attributes &attributes, std::string_view link,
                       std::string_view text) {
-    if (link.empty() && same_span_look(writer.boring, writer.heading_attributes, attributes)) {
-        close_span(writer);
+    if (link.empty() && same_span_look(capture.boring, capture.heading_attributes, attributes)) {
+        close_span(capture);
     } else {
-        switch_span(writer, attributes, link);
+        switch_span(capture, attributes, link);
     }
-    output_escaped(writer.output, text);
+    output_escaped(capture.output, text);
 }
 
 // Opens the heading span and writes the marks; the text after them follows.
-void open_heading(HtmlCapture &writer, const Attributes &attributes, int level) {
-    writer.heading_attributes = attributes;
-    output_put(writer.output, "<span class=\"tvl-heading\" style=\"");
-    put_span_style(writer, attributes, heading_class(writer.classes, attributes));
-    output_put(writer.output, heading_declarations(level));
-    output_put(writer.output, "\">");
-    output_put(writer.output, std::string_view("###### ").substr(6 - static_cast<std::size_t>(level)));
+void open_heading(HtmlCapture &capture, const Attributes &attributes, int level) {
+    capture.heading_attributes = attributes;
+    output_put(capture.output, "<span class=\"tvl-heading\" style=\"");
+    put_span_style(capture, attributes, heading_class(capture.classes, attributes));
+    output_put(capture.output, heading_declarations(level));
+    output_put(capture.output, "\">");
+    output_put(capture.output, std::string_view("###### ").substr(6 - static_cast<std::size_t>(level)));
 }
 
 // Writes the line's segments from `from` on as heading text of `level`.
-void put_heading_line(HtmlCapture &writer, std::size_t from, int level) {
+void put_heading_line(HtmlCapture &capture, std::size_t from, int level) {
     const std::size_t text_start = from + static_cast<std::size_t>(level) + 1;
-    Attributes first = writer.attributes;
-    for_each_clipped(writer, from, from + 1, [&](const Segment &segment, std::string_view) {
+    Attributes first = capture.attributes;
+    for_each_clipped(capture, from, from + 1, [&](const Segment &segment, std::string_view) {
         first = segment.attributes;
     });
-    open_heading(writer, first, level);
-    for_each_clipped(writer, text_start, writer.line.length,
+    open_heading(capture, first, level);
+    for_each_clipped(capture, text_start, capture.line.length,
                      [&](const Segment &segment, std::string_view text) {
-                         put_heading_text(writer, segment.attributes,
-                                          segment_link(writer, segment), text);
+                         put_heading_text(capture, segment.attributes,
+                                          segment_link(capture, segment), text);
                      });
 }
 
-void line_feed(HtmlCapture &writer, bool newline) {
-    if (newline) output_put(writer.output, "\n");
+void line_feed(HtmlCapture &capture, bool newline) {
+    if (newline) output_put(capture.output, "\n");
 }
 
 // A line whose prefix waited for its end.
-void put_pending_line(HtmlCapture &writer, bool newline) {
-    const std::string_view text = line_text(writer);
+void put_pending_line(HtmlCapture &capture, bool newline) {
+    const std::string_view text = line_text(capture);
     if (text.empty()) {
-        line_feed(writer, newline);
+        line_feed(capture, newline);
         return;
     }
     const Prefix prefix = measure_prefix(text);
     if (prefix.length == text.size()) {
-        put_prefix_segments(writer, prefix.length);
-        line_feed(writer, newline);
+        put_prefix_segments(capture, prefix.length);
+        line_feed(capture, newline);
         return;
     }
     bool complete = true;
     const int level = prefix.quoted ? heading_marks(text.substr(prefix.length), complete) : 0;
     if (level > 0) {
-        put_heading_line(writer, prefix.length, level);
-        close_span(writer);
-        output_put(writer.output, "</span>");
+        put_heading_line(capture, prefix.length, level);
+        close_span(capture);
+        output_put(capture.output, "</span>");
     } else if (prefix.length == 0) {
-        put_content_segments(writer, 0, text.size());
-        close_span(writer);
+        put_content_segments(capture, 0, text.size());
+        close_span(capture);
     } else {
-        output_put(writer.output, "<span class=\"tvl-line\"><span class=\"tvl-prefix\">");
-        put_prefix_segments(writer, prefix.length);
-        output_put(writer.output, "</span><span class=\"tvl-content\">");
-        put_content_segments(writer, prefix.length, text.size());
-        close_span(writer);
-        output_put(writer.output, "</span></span>");
+        output_put(capture.output, "<span class=\"tvl-line\"><span class=\"tvl-prefix\">");
+        put_prefix_segments(capture, prefix.length);
+        output_put(capture.output, "</span><span class=\"tvl-content\">");
+        put_content_segments(capture, prefix.length, text.size());
+        close_span(capture);
+        output_put(capture.output, "</span></span>");
     }
-    line_feed(writer, newline);
+    line_feed(capture, newline);
 }
 
 // An undecided line: a first byte that may begin a prefix waits for the
 // line end, heading marks decide a heading, anything else is content that
 // is written from here on as it arrives.
-void decide_line(HtmlCapture &writer) {
-    const std::string_view text = line_text(writer);
+void decide_line(HtmlCapture &capture) {
+    const std::string_view text = line_text(capture);
     if (text.empty()) return;
     const char first = text[0];
     if (first == ' ' || first == '-' || first == '>' || is_digit(first)) return;
@@ -232,131 +232,131 @@ void decide_line(HtmlCapture &writer) {
         bool complete = true;
         const int level = heading_marks(text, complete);
         if (level > 0) {
-            put_heading_line(writer, 0, level);
-            writer.mode = LineMode::heading;
+            put_heading_line(capture, 0, level);
+            capture.mode = LineMode::heading;
         } else if (!complete) {
             return;
         } else {
-            put_content_segments(writer, 0, text.size());
-            writer.mode = LineMode::content;
+            put_content_segments(capture, 0, text.size());
+            capture.mode = LineMode::content;
         }
     } else {
-        put_content_segments(writer, 0, text.size());
-        writer.mode = LineMode::content;
+        put_content_segments(capture, 0, text.size());
+        capture.mode = LineMode::content;
     }
-    const LineMode mode = writer.mode;
-    clear_line(writer);
-    writer.mode = mode;
+    const LineMode mode = capture.mode;
+    clear_line(capture);
+    capture.mode = mode;
 }
 
-void end_line(HtmlCapture &writer) {
-    writer.line_ended = true;
-    if (writer.chart_mode) {
-        put_chart_line(writer);
-        clear_line(writer);
+void end_line(HtmlCapture &capture) {
+    capture.line_ended = true;
+    if (capture.chart_mode) {
+        put_chart_line(capture);
+        clear_line(capture);
         return;
     }
-    switch (writer.mode) {
+    switch (capture.mode) {
     case LineMode::undecided:
-        put_pending_line(writer, true);
+        put_pending_line(capture, true);
         break;
     case LineMode::content:
-        close_span(writer);
-        output_put(writer.output, "\n");
+        close_span(capture);
+        output_put(capture.output, "\n");
         break;
     case LineMode::heading:
-        close_span(writer);
-        output_put(writer.output, "</span>\n");
+        close_span(capture);
+        output_put(capture.output, "</span>\n");
         break;
     }
-    clear_line(writer);
+    clear_line(capture);
 }
 
-void text_run(HtmlCapture &writer, const char *bytes, std::size_t length) {
-    if (writer.chart_mode) {
-        append_pending(writer, bytes, length);
+void text_run(HtmlCapture &capture, const char *bytes, std::size_t length) {
+    if (capture.chart_mode) {
+        append_pending(capture, bytes, length);
         return;
     }
-    switch (writer.mode) {
+    switch (capture.mode) {
     case LineMode::undecided:
-        append_pending(writer, bytes, length);
-        decide_line(writer);
+        append_pending(capture, bytes, length);
+        decide_line(capture);
         break;
     case LineMode::content:
-        switch_span(writer, writer.attributes, current_link(writer));
-        output_escaped(writer.output, bytes, length);
+        switch_span(capture, capture.attributes, current_link(capture));
+        output_escaped(capture.output, bytes, length);
         break;
     case LineMode::heading:
-        put_heading_text(writer, writer.attributes, current_link(writer), {bytes, length});
+        put_heading_text(capture, capture.attributes, current_link(capture), {bytes, length});
         break;
     }
 }
 
 // ---- Escape sequences -----------------------------------------------------
 
-void set_link(HtmlCapture &writer, std::string_view uri) {
-    writer.link.length = 0;
-    writer.link_in_line = false;
-    append(writer, writer.link, uri.data(), uri.size(), kSmallFirstCapacity);
+void set_link(HtmlCapture &capture, std::string_view uri) {
+    capture.link.length = 0;
+    capture.link_in_line = false;
+    append(capture, capture.link, uri.data(), uri.size(), kSmallFirstCapacity);
 }
 
-void complete_osc(HtmlCapture &writer) {
-    const std::string_view payload(writer.osc.data, writer.osc.length);
-    writer.osc.length = 0;
+void complete_osc(HtmlCapture &capture) {
+    const std::string_view payload(capture.osc.data, capture.osc.length);
+    capture.osc.length = 0;
     if (!payload.starts_with("8;;")) return;
     const std::string_view uri = payload.substr(3);
-    set_link(writer, link_accepted(uri) ? uri : std::string_view());
+    set_link(capture, link_accepted(uri) ? uri : std::string_view());
 }
 
-void csi_byte(HtmlCapture &writer, char byte) {
+void csi_byte(HtmlCapture &capture, char byte) {
     const auto value = static_cast<unsigned char>(byte);
     if (value >= 0x40 && value <= 0x7e) {
-        if (byte == 'm') apply_sgr(writer.attributes, {writer.csi, writer.csi_length});
-        writer.capture_state = CaptureState::text;
-    } else if (writer.csi_length < kCsiParameterMax) {
-        writer.csi[writer.csi_length++] = byte;
+        if (byte == 'm') apply_sgr(capture.attributes, {capture.csi, capture.csi_length});
+        capture.capture_state = CaptureState::text;
+    } else if (capture.csi_length < kCsiParameterMax) {
+        capture.csi[capture.csi_length++] = byte;
     }
 }
 
 // Consumes bytes of an OSC string from `at`; returns the offset after them.
-std::size_t osc_bytes(HtmlCapture &writer, const char *bytes, std::size_t length, std::size_t at) {
-    if (writer.capture_state == CaptureState::osc_escape) {
+std::size_t osc_bytes(HtmlCapture &capture, const char *bytes, std::size_t length, std::size_t at) {
+    if (capture.capture_state == CaptureState::osc_escape) {
         const char byte = bytes[at++];
         if (byte == '\\') {
-            complete_osc(writer);
-            writer.capture_state = CaptureState::text;
+            complete_osc(capture);
+            capture.capture_state = CaptureState::text;
             return at;
         }
         const char pair[2] = {kEscape, byte};
-        append(writer, writer.osc, pair, 2, kSmallFirstCapacity);
-        writer.capture_state = CaptureState::osc;
+        append(capture, capture.osc, pair, 2, kSmallFirstCapacity);
+        capture.capture_state = CaptureState::osc;
         return at;
     }
     std::size_t end = at;
     while (end < length && bytes[end] != kBell && bytes[end] != kEscape) ++end;
-    append(writer, writer.osc, bytes + at, end - at, kSmallFirstCapacity);
+    append(capture, capture.osc, bytes + at, end - at, kSmallFirstCapacity);
     if (end == length) return end;
     if (bytes[end] == kBell) {
-        complete_osc(writer);
-        writer.capture_state = CaptureState::text;
+        complete_osc(capture);
+        capture.capture_state = CaptureState::text;
     } else {
-        writer.capture_state = CaptureState::osc_escape;
+        capture.capture_state = CaptureState::osc_escape;
     }
     return end + 1;
 }
 
 // Consumes text from `at` up to and including the next control byte.
-std::size_t text_bytes(HtmlCapture &writer, const char *bytes, std::size_t length, std::size_t at) {
+std::size_t text_bytes(HtmlCapture &capture, const char *bytes, std::size_t length, std::size_t at) {
     std::size_t end = at;
     while (end < length && bytes[end] != kEscape && bytes[end] != '\n' && bytes[end] != '\r') {
         ++end;
     }
-    if (end > at) text_run(writer, bytes + at, end - at);
+    if (end > at) text_run(capture, bytes + at, end - at);
     if (end == length) return end;
     if (bytes[end] == kEscape) {
-        writer.capture_state = CaptureState::escape;
+        capture.capture_state = CaptureState::escape;
     } else if (bytes[end] == '\n') {
-        end_line(writer);
+        end_line(capture);
     }
     return end + 1;
 }
@@ -368,107 +368,107 @@ int capture_sink_write(void *user, const void *bytes, std::size_t length) {
 
 }  // namespace
 
-void capture_prepare(HtmlCapture &writer, const CaptureSetup &setup, const Sink *sink) {
-    writer.output.hooks = setup.hooks;
-    writer.output.error_text = setup.error_text;
-    writer.output.sink = sink;
-    if (writer.ready) return;
-    writer.ready = true;
-    writer.boring = setup.boring;
-    writer.classes = theme_classes(setup.theme);
-    writer.quote_marker = parse_style(style_quote_marker(setup.theme));
-    writer.axis_column = -1;
+void capture_prepare(HtmlCapture &capture, const CaptureSetup &setup, const Sink *sink) {
+    capture.output.hooks = setup.hooks;
+    capture.output.error_text = setup.error_text;
+    capture.output.sink = sink;
+    if (capture.ready) return;
+    capture.ready = true;
+    capture.boring = setup.boring;
+    capture.classes = theme_classes(setup.theme);
+    capture.quote_marker = parse_style(style_quote_marker(setup.theme));
+    capture.axis_column = -1;
 }
 
-int capture_write(HtmlCapture &writer, const char *bytes, std::size_t length) {
+int capture_write(HtmlCapture &capture, const char *bytes, std::size_t length) {
     if (length != 0 && bytes == nullptr) return -1;
     std::size_t at = 0;
-    while (at < length && !writer.output.failed) {
-        switch (writer.capture_state) {
+    while (at < length && !capture.output.failed) {
+        switch (capture.capture_state) {
         case CaptureState::text:
-            at = text_bytes(writer, bytes, length, at);
+            at = text_bytes(capture, bytes, length, at);
             break;
         case CaptureState::escape: {
             const char byte = bytes[at++];
-            writer.capture_state = byte == '['   ? CaptureState::csi
+            capture.capture_state = byte == '['   ? CaptureState::csi
                                    : byte == ']' ? CaptureState::osc
                                                  : CaptureState::text;
-            writer.csi_length = 0;
-            writer.osc.length = 0;
+            capture.csi_length = 0;
+            capture.osc.length = 0;
             break;
         }
         case CaptureState::csi:
-            csi_byte(writer, bytes[at++]);
+            csi_byte(capture, bytes[at++]);
             break;
         case CaptureState::osc:
         case CaptureState::osc_escape:
-            at = osc_bytes(writer, bytes, length, at);
+            at = osc_bytes(capture, bytes, length, at);
             break;
         }
     }
-    return writer.output.failed ? -1 : 0;
+    return capture.output.failed ? -1 : 0;
 }
 
-Sink capture_sink(HtmlCapture &writer) { return Sink{&writer, capture_sink_write}; }
+Sink capture_sink(HtmlCapture &capture) { return Sink{&capture, capture_sink_write}; }
 
-void capture_finish_pending_line(HtmlCapture &writer) {
-    if (writer.chart_mode || writer.mode != LineMode::undecided || writer.line.length == 0) return;
-    writer.line_ended = true;
-    put_pending_line(writer, false);
-    clear_line(writer);
+void capture_finish_pending_line(HtmlCapture &capture) {
+    if (capture.chart_mode || capture.mode != LineMode::undecided || capture.line.length == 0) return;
+    capture.line_ended = true;
+    put_pending_line(capture, false);
+    clear_line(capture);
 }
 
-bool capture_close_line(HtmlCapture &writer) {
-    writer.line_ended = true;
-    if (writer.chart_mode) {
-        const bool open = writer.line.length != 0;
-        if (open) put_chart_line(writer);
-        clear_line(writer);
+bool capture_close_line(HtmlCapture &capture) {
+    capture.line_ended = true;
+    if (capture.chart_mode) {
+        const bool open = capture.line.length != 0;
+        if (open) put_chart_line(capture);
+        clear_line(capture);
         return open;
     }
     bool open = true;
-    switch (writer.mode) {
+    switch (capture.mode) {
     case LineMode::undecided:
-        open = writer.line.length != 0;
-        if (open) put_pending_line(writer, false);
+        open = capture.line.length != 0;
+        if (open) put_pending_line(capture, false);
         break;
     case LineMode::content:
-        close_span(writer);
+        close_span(capture);
         break;
     case LineMode::heading:
-        close_span(writer);
-        output_put(writer.output, "</span>");
+        close_span(capture);
+        output_put(capture.output, "</span>");
         break;
     }
-    clear_line(writer);
+    clear_line(capture);
     return open;
 }
 
-void capture_begin_chart(HtmlCapture &writer, int kind) {
-    writer.chart_mode = true;
-    writer.chart_kind = kind;
-    writer.axis_column = -1;
-    output_put(writer.output,
+void capture_begin_chart(HtmlCapture &capture, int kind) {
+    capture.chart_mode = true;
+    capture.chart_kind = kind;
+    capture.axis_column = -1;
+    output_put(capture.output,
                "<div class=\"tvl-chart-block\" style=\"width:100%;text-align:center;\">"
                "<span class=\"tvl-chart-box\" style=\"display:inline-block;text-align:left;\">");
 }
 
-void capture_end_chart(HtmlCapture &writer) {
-    if (writer.line.length != 0) put_chart_line(writer);
-    clear_line(writer);
-    close_span(writer);
-    writer.chart_mode = false;
-    output_put(writer.output, "</span></div>");
+void capture_end_chart(HtmlCapture &capture) {
+    if (capture.line.length != 0) put_chart_line(capture);
+    clear_line(capture);
+    close_span(capture);
+    capture.chart_mode = false;
+    output_put(capture.output, "</span></div>");
 }
 
-void capture_release(HtmlCapture &writer) {
-    AllocatorHooks *hooks = writer.output.hooks;
+void capture_release(HtmlCapture &capture) {
+    AllocatorHooks *hooks = capture.output.hooks;
     if (hooks == nullptr) return;
-    for (ByteBuffer *buffer : {&writer.osc, &writer.link, &writer.line, &writer.segments,
-                               &writer.line_links, &writer.span_link, &writer.token_text}) {
+    for (ByteBuffer *buffer : {&capture.osc, &capture.link, &capture.line, &capture.segments,
+                               &capture.line_links, &capture.span_link, &capture.token_text}) {
         buffer_release(*buffer, *hooks);
     }
-    output_release(writer.output);
+    output_release(capture.output);
 }
 
 // ---- Spans ----------------------------------------------------------------
@@ -478,53 +478,53 @@ bool same_span_look(bool boring, const Attributes &a, const Attributes &b) {
     return boring || (a.fg == b.fg && a.bold == b.bold);
 }
 
-void put_span_style(HtmlCapture &writer, const Attributes &attributes, int size_class) {
+void put_span_style(HtmlCapture &capture, const Attributes &attributes, int size_class) {
     char style[kSpanStyleMax + 1];
-    const std::size_t length = span_style(attributes, size_class, writer.boring, style);
+    const std::size_t length = span_style(attributes, size_class, capture.boring, style);
     if (length == 0) {
-        output_fail(writer.output);
+        output_fail(capture.output);
         return;
     }
-    output_put(writer.output, style, length);
+    output_put(capture.output, style, length);
 }
 
-void close_span(HtmlCapture &writer) {
-    if (writer.span_open) output_put(writer.output, "</span>");
-    if (writer.anchor_open) output_put(writer.output, "</a>");
-    writer.span_open = false;
-    writer.anchor_open = false;
+void close_span(HtmlCapture &capture) {
+    if (capture.span_open) output_put(capture.output, "</span>");
+    if (capture.anchor_open) output_put(capture.output, "</a>");
+    capture.span_open = false;
+    capture.anchor_open = false;
 }
 
-void switch_span(HtmlCapture &writer, const Attributes &attributes, std::string_view link) {
-    const int size_class = text_class(writer.classes, attributes);
-    if (writer.span_open && writer.span_class == size_class &&
-        same_span_look(writer.boring, writer.span_attributes, attributes) &&
-        std::string_view(writer.span_link.data, writer.span_link.length) == link) {
+void switch_span(HtmlCapture &capture, const Attributes &attributes, std::string_view link) {
+    const int size_class = text_class(capture.classes, attributes);
+    if (capture.span_open && capture.span_class == size_class &&
+        same_span_look(capture.boring, capture.span_attributes, attributes) &&
+        std::string_view(capture.span_link.data, capture.span_link.length) == link) {
         return;
     }
-    close_span(writer);
+    close_span(capture);
     if (!link.empty()) {
-        output_put(writer.output, "<a href=\"");
-        output_escaped(writer.output, link);
-        output_put(writer.output, "\">");
-        writer.anchor_open = true;
+        output_put(capture.output, "<a href=\"");
+        output_escaped(capture.output, link);
+        output_put(capture.output, "\">");
+        capture.anchor_open = true;
     }
-    output_put(writer.output, "<span style=\"");
-    put_span_style(writer, attributes, size_class);
-    output_put(writer.output, "\">");
-    writer.span_open = true;
-    writer.span_attributes = attributes;
-    writer.span_class = size_class;
-    writer.span_link.length = 0;
-    append(writer, writer.span_link, link.data(), link.size(), kSmallFirstCapacity);
+    output_put(capture.output, "<span style=\"");
+    put_span_style(capture, attributes, size_class);
+    output_put(capture.output, "\">");
+    capture.span_open = true;
+    capture.span_attributes = attributes;
+    capture.span_class = size_class;
+    capture.span_link.length = 0;
+    append(capture, capture.span_link, link.data(), link.size(), kSmallFirstCapacity);
 }
 
-void put_styled_text(HtmlCapture &writer, const Attributes &attributes, std::string_view text) {
-    output_put(writer.output, "<span style=\"");
-    put_span_style(writer, attributes, text_class(writer.classes, attributes));
-    output_put(writer.output, "\">");
-    output_escaped(writer.output, text);
-    output_put(writer.output, "</span>");
+void put_styled_text(HtmlCapture &capture, const Attributes &attributes, std::string_view text) {
+    output_put(capture.output, "<span style=\"");
+    put_span_style(capture, attributes, text_class(capture.classes, attributes));
+    output_put(capture.output, "\">");
+    output_escaped(capture.output, text);
+    output_put(capture.output, "</span>");
 }
 
 }  // namespace tavlo

@@ -1,5 +1,5 @@
 // The capture: reads the terminal renderer's output (text, SGR sequences,
-// OSC 8 hyperlinks, line feeds) and writes it as HTML lines to the writer's
+// OSC 8 hyperlinks, line feeds) and writes it as HTML lines to its
 // output. Lines with a prefix (indentation, quote markers, list marker, task
 // box) become two-column line elements; a line that starts with heading
 // marks becomes a heading span; other lines are written as they arrive.
@@ -78,25 +78,25 @@ struct CaptureSetup {
     bool boring;
 };
 
-// Readies the writer for a document (once) and points its output at `sink`.
-void capture_prepare(HtmlCapture &writer, const CaptureSetup &setup, const Sink *sink);
+// Readies the capture for a document (once) and points its output at `sink`.
+void capture_prepare(HtmlCapture &capture, const CaptureSetup &setup, const Sink *sink);
 
 // Translates terminal output. 0, or -1 once the output failed.
-int capture_write(HtmlCapture &writer, const char *bytes, std::size_t length);
-// A Sink whose user is the writer and whose write is capture_write.
-Sink capture_sink(HtmlCapture &writer);
+int capture_write(HtmlCapture &capture, const char *bytes, std::size_t length);
+// A Sink whose user is the capture and whose write is capture_write.
+Sink capture_sink(HtmlCapture &capture);
 
 // A line still waiting for its prefix to be decided is written now (without
 // a line feed), because the renderer has written all of it.
-void capture_finish_pending_line(HtmlCapture &writer);
+void capture_finish_pending_line(HtmlCapture &capture);
 // Writes out or closes whatever line is open, without a line feed. Returns
 // whether there was one.
-bool capture_close_line(HtmlCapture &writer);
+bool capture_close_line(HtmlCapture &capture);
 
 // Chart mode: lines are written as chart lines until capture_end_chart.
-void capture_begin_chart(HtmlCapture &writer, int kind);
-void capture_end_chart(HtmlCapture &writer);
+void capture_begin_chart(HtmlCapture &capture, int kind);
+void capture_end_chart(HtmlCapture &capture);
 
-void capture_release(HtmlCapture &writer);
+void capture_release(HtmlCapture &capture);
 
 }  // namespace tavlo

@@ -82,23 +82,23 @@ std::size_t leading_spaces(std::string_view text) {
 }
 
 // Bytes to leave out at the start of the line.
-std::size_t dropped_prefix(HtmlCapture &writer, std::string_view text) {
-    if (writer.chart_kind == kHorizontalKind) return leading_spaces(text);
-    if (writer.chart_kind != kVerticalKind) return 0;
+std::size_t dropped_prefix(HtmlCapture &capture, std::string_view text) {
+    if (capture.chart_kind == kHorizontalKind) return leading_spaces(text);
+    if (capture.chart_kind != kVerticalKind) return 0;
     const int column = axis_column(text);
     if (column < 0) return 0;
-    if (writer.axis_column < 0) {
-        writer.axis_column = column;
+    if (capture.axis_column < 0) {
+        capture.axis_column = column;
         return 0;
     }
     const std::size_t excess =
-        column > writer.axis_column ? static_cast<std::size_t>(column - writer.axis_column) : 0;
+        column > capture.axis_column ? static_cast<std::size_t>(column - capture.axis_column) : 0;
     const std::size_t spaces = leading_spaces(text);
     return excess < spaces ? excess : spaces;
 }
 
-void put_chart_text(HtmlCapture &writer, const Segment &segment, std::string_view text) {
-    switch_span(writer, segment.attributes, segment_link(writer, segment));
+void put_chart_text(HtmlCapture &capture, const Segment &segment, std::string_view text) {
+    switch_span(capture, segment.attributes, segment_link(capture, segment));
     std::size_t plain = 0;
     std::size_t at = 0;
     while (at < text.size()) {
@@ -108,48 +108,48 @@ void put_chart_text(HtmlCapture &writer, const Segment &segment, std::string_vie
             ++at;
             continue;
         }
-        output_escaped(writer.output, text.substr(plain, at - plain));
+        output_escaped(capture.output, text.substr(plain, at - plain));
         if (axis) {
-            output_put(writer.output, kRuleOpen);
-            output_put(writer.output, axis->gradient);
-            output_put(writer.output, "\">");
-            output_put(writer.output, axis->glyph);
-            output_put(writer.output, "</span>");
+            output_put(capture.output, kRuleOpen);
+            output_put(capture.output, axis->gradient);
+            output_put(capture.output, "\">");
+            output_put(capture.output, axis->glyph);
+            output_put(capture.output, "</span>");
             at += axis->glyph.size();
         } else {
             std::size_t end = at;
             while (text.substr(end).starts_with(kFullBlock)) end += kFullBlock.size();
             char colour[kColourTextSize];
-            const std::size_t length = colour_text(writer.boring, segment.attributes.fg,
+            const std::size_t length = colour_text(capture.boring, segment.attributes.fg,
                                                    segment.attributes.bold, colour);
-            output_put(writer.output, kBlockOpen);
-            output_put(writer.output, colour, length);
-            output_put(writer.output, ");\">");
-            output_put(writer.output, text.substr(at, end - at));
-            output_put(writer.output, "</span>");
+            output_put(capture.output, kBlockOpen);
+            output_put(capture.output, colour, length);
+            output_put(capture.output, ");\">");
+            output_put(capture.output, text.substr(at, end - at));
+            output_put(capture.output, "</span>");
             at = end;
         }
         plain = at;
     }
-    output_escaped(writer.output, text.substr(plain));
+    output_escaped(capture.output, text.substr(plain));
 }
 
 }  // namespace
 
-void put_chart_line(HtmlCapture &writer) {
-    const std::string_view text = line_text(writer);
+void put_chart_line(HtmlCapture &capture) {
+    const std::string_view text = line_text(capture);
     if (text.empty()) {
-        output_put(writer.output, "\n");
+        output_put(capture.output, "\n");
         return;
     }
-    const bool centred = writer.chart_kind == kCentredKind;
-    output_put(writer.output, centred ? kCentredLineOpen : kLineOpen);
-    for_each_clipped(writer, dropped_prefix(writer, text), text.size(),
+    const bool centred = capture.chart_kind == kCentredKind;
+    output_put(capture.output, centred ? kCentredLineOpen : kLineOpen);
+    for_each_clipped(capture, dropped_prefix(capture, text), text.size(),
                      [&](const Segment &segment, std::string_view piece) {
-                         put_chart_text(writer, segment, piece);
+                         put_chart_text(capture, segment, piece);
                      });
-    close_span(writer);
-    output_put(writer.output, centred ? "</span></span>" : "</span></span>\n");
+    close_span(capture);
+    output_put(capture.output, centred ? "</span></span>" : "</span></span>\n");
 }
 
 }  // namespace tavlo

@@ -17,29 +17,29 @@ struct Segment {
     std::size_t link_length;
 };
 
-inline const Segment *segments_begin(const HtmlCapture &writer) {
-    return reinterpret_cast<const Segment *>(writer.segments.data);
+inline const Segment *segments_begin(const HtmlCapture &capture) {
+    return reinterpret_cast<const Segment *>(capture.segments.data);
 }
-inline std::size_t segment_count(const HtmlCapture &writer) {
-    return writer.segments.length / sizeof(Segment);
+inline std::size_t segment_count(const HtmlCapture &capture) {
+    return capture.segments.length / sizeof(Segment);
 }
-inline std::string_view line_text(const HtmlCapture &writer) {
-    return {writer.line.data, writer.line.length};
+inline std::string_view line_text(const HtmlCapture &capture) {
+    return {capture.line.data, capture.line.length};
 }
-inline std::string_view segment_link(const HtmlCapture &writer, const Segment &segment) {
-    return {writer.line_links.data + segment.link_start, segment.link_length};
+inline std::string_view segment_link(const HtmlCapture &capture, const Segment &segment) {
+    return {capture.line_links.data + segment.link_start, segment.link_length};
 }
-inline std::string_view current_link(const HtmlCapture &writer) {
-    return {writer.link.data, writer.link.length};
+inline std::string_view current_link(const HtmlCapture &capture) {
+    return {capture.link.data, capture.link.length};
 }
 
 // Calls visit(segment, text) for the part of every segment that lies in
 // [from, to) of the line.
 template <typename Visit>
-void for_each_clipped(const HtmlCapture &writer, std::size_t from, std::size_t to, Visit visit) {
-    const Segment *segment = segments_begin(writer);
-    const std::string_view text = line_text(writer);
-    for (std::size_t i = 0, n = segment_count(writer); i < n; ++i, ++segment) {
+void for_each_clipped(const HtmlCapture &capture, std::size_t from, std::size_t to, Visit visit) {
+    const Segment *segment = segments_begin(capture);
+    const std::string_view text = line_text(capture);
+    for (std::size_t i = 0, n = segment_count(capture); i < n; ++i, ++segment) {
         const std::size_t start = segment->start > from ? segment->start : from;
         const std::size_t end = segment->end < to ? segment->end : to;
         if (start < end) visit(*segment, text.substr(start, end - start));
@@ -51,15 +51,15 @@ void for_each_clipped(const HtmlCapture &writer, std::size_t from, std::size_t t
 bool same_span_look(bool boring, const Attributes &a, const Attributes &b);
 
 // Makes the open span (and anchor) the one for these attributes and link.
-void switch_span(HtmlCapture &writer, const Attributes &attributes, std::string_view link);
+void switch_span(HtmlCapture &capture, const Attributes &attributes, std::string_view link);
 // Closes the open span and anchor.
-void close_span(HtmlCapture &writer);
+void close_span(HtmlCapture &capture);
 // "<span style=\"...\">" + escaped text + "</span>".
-void put_styled_text(HtmlCapture &writer, const Attributes &attributes, std::string_view text);
+void put_styled_text(HtmlCapture &capture, const Attributes &attributes, std::string_view text);
 // The declarations of a span with these attributes and class.
-void put_span_style(HtmlCapture &writer, const Attributes &attributes, int size_class);
+void put_span_style(HtmlCapture &capture, const Attributes &attributes, int size_class);
 
 // Chart lines (chart_lines.cpp).
-void put_chart_line(HtmlCapture &writer);
+void put_chart_line(HtmlCapture &capture);
 
 }  // namespace tavlo
