@@ -249,7 +249,24 @@ void decide_line(HtmlCapture &capture) {
     capture.mode = mode;
 }
 
+// Cell text: unstyled text is bare, anything else in a span.
+void cell_text(HtmlCapture &capture, std::string_view text) {
+    Attributes attributes = capture.attributes;
+    if (attributes.fg == kDefaultColour) attributes.fg = capture.cell_colour;
+    const std::string_view link = current_link(capture);
+    if (link.empty() && attributes == Attributes{}) {
+        close_span(capture);
+    } else {
+        switch_span(capture, attributes, link);
+    }
+    output_escaped(capture.output, text);
+}
+
 void end_line(HtmlCapture &capture) {
+    if (capture.in_cell) {
+        cell_text(capture, "\n");
+        return;
+    }
     capture.line_ended = true;
     if (capture.chart_mode) {
         put_chart_line(capture);
@@ -273,6 +290,10 @@ void end_line(HtmlCapture &capture) {
 }
 
 void text_run(HtmlCapture &capture, const char *bytes, std::size_t length) {
+    if (capture.in_cell) {
+        cell_text(capture, {bytes, length});
+        return;
+    }
     if (capture.chart_mode) {
         append_pending(capture, bytes, length);
         return;
@@ -442,6 +463,20 @@ bool capture_close_line(HtmlCapture &capture) {
     }
     clear_line(capture);
     return open;
+}
+
+void capture_put_cell(HtmlCapture &capture, std::string_view bytes, int32_t default_colour) {
+    capture.in_cell = true;
+    capture.cell_colour = default_colour;
+    capture.capture_state = CaptureState::text;
+    capture.attributes = Attributes{};
+    set_link(capture, {});
+    capture_write(capture, bytes.data(), bytes.size());
+    close_span(capture);
+    capture.capture_state = CaptureState::text;
+    capture.attributes = Attributes{};
+    set_link(capture, {});
+    capture.in_cell = false;
 }
 
 void capture_begin_chart(HtmlCapture &capture, int kind) {

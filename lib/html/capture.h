@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "core/allocator.h"
 #include "core/byte_buffer.h"
@@ -69,6 +70,11 @@ struct HtmlCapture {
 
     ByteBuffer token_text;  // a token's text with control bytes made visible
     bool line_ended;        // a line was written out since the output last left
+
+    // Table cells: text without line structure; text without a colour of its
+    // own takes cell_colour.
+    bool in_cell;
+    int32_t cell_colour;
 };
 
 struct CaptureSetup {
@@ -92,6 +98,14 @@ void capture_finish_pending_line(HtmlCapture &capture);
 // Writes out or closes whatever line is open, without a line feed. Returns
 // whether there was one.
 bool capture_close_line(HtmlCapture &capture);
+
+// A table cell's terminal text as spans; unstyled text stays bare unless
+// `default_colour` (a colour code, or kDefaultColour) gives it a colour.
+void capture_put_cell(HtmlCapture &capture, std::string_view bytes, int32_t default_colour);
+// The declarations of a span with these attributes and class.
+void put_span_style(HtmlCapture &capture, const Attributes &attributes, int size_class);
+// "<span style=\"...\">" + escaped text + "</span>".
+void put_styled_text(HtmlCapture &capture, const Attributes &attributes, std::string_view text);
 
 // Chart mode: lines are written as chart lines until capture_end_chart.
 void capture_begin_chart(HtmlCapture &capture, int kind);

@@ -25,13 +25,6 @@ void release_title(HtmlWriter &html) {
     html.title_length = 0;
 }
 
-void prepare(HtmlWriter &html, const Sink *sink) {
-    Emitter &emitter = html.terminal.emitter;
-    const CaptureSetup setup{&emitter.pool_view, emitter.last_error, html.terminal.theme,
-                             html.options.boring != 0};
-    capture_prepare(html.capture, setup, sink);
-}
-
 // Control bytes of the document (everything below a space but tab and line
 // feed, and DEL) are shown as their Control Pictures, so that nothing the
 // document holds can read as an escape sequence in the capture.
@@ -131,6 +124,13 @@ int translate_token(HtmlWriter &html, const token &tok) {
 
 }  // namespace
 
+void html_prepare(HtmlWriter &html, const Sink *sink) {
+    Emitter &emitter = html.terminal.emitter;
+    const CaptureSetup setup{&emitter.pool_view, emitter.last_error, html.terminal.theme,
+                             html.options.boring != 0};
+    capture_prepare(html.capture, setup, sink);
+}
+
 HtmlWriter::HtmlWriter(Emitter &emitter, const Theme *theme, const RendererOptions &options_)
     : options(options_), terminal(emitter, theme, capture_settings(options_)), title(nullptr),
       title_length(0), head_written(0), capture{} {}
@@ -160,7 +160,7 @@ bool is_running_text(int32_t kind) {
 
 int html_write_token(HtmlWriter &html, const token &tok, const Sink *sink) {
     if (html_begin(html, sink) != 0) return -1;
-    prepare(html, sink);
+    html_prepare(html, sink);
     HtmlCapture &capture = html.capture;
     if (translate_token(html, tok) != 0) return -1;
     if (!capture.line_ended && is_running_text(tok.kind)) return capture.output.failed ? -1 : 0;
@@ -170,7 +170,7 @@ int html_write_token(HtmlWriter &html, const token &tok, const Sink *sink) {
 
 int html_finish(HtmlWriter &html, const Sink *sink) {
     if (html_begin(html, sink) != 0) return -1;
-    prepare(html, sink);
+    html_prepare(html, sink);
     HtmlCapture &capture = html.capture;
     const Sink capture_into = capture_sink(capture);
     if (terminal_finish(html.terminal, &capture_into) != 0) return -1;

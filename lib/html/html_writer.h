@@ -28,6 +28,9 @@ struct HtmlWriter {
 // Each returns 0 or non-zero (-1 for a failed write).
 int html_begin(HtmlWriter &html, const Sink *sink);
 int html_write_token(HtmlWriter &html, const token &tok, const Sink *sink);
+// Readies the capture's output for `sink`; for writers of whole blocks
+// (tables) that put their markup there themselves.
+void html_prepare(HtmlWriter &html, const Sink *sink);
 // Writes the head when no begin did, then the end of the document.
 int html_finish(HtmlWriter &html, const Sink *sink);
 // A copy of `title` (nullptr: none) replaces the previous one; 2 when the

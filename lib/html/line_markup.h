@@ -54,10 +54,6 @@ bool same_span_look(bool boring, const Attributes &a, const Attributes &b);
 void switch_span(HtmlCapture &capture, const Attributes &attributes, std::string_view link);
 // Closes the open span and anchor.
 void close_span(HtmlCapture &capture);
-// "<span style=\"...\">" + escaped text + "</span>".
-void put_styled_text(HtmlCapture &capture, const Attributes &attributes, std::string_view text);
-// The declarations of a span with these attributes and class.
-void put_span_style(HtmlCapture &capture, const Attributes &attributes, int size_class);
 
 // Chart lines (chart_lines.cpp).
 void put_chart_line(HtmlCapture &capture);
