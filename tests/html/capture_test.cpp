@@ -93,7 +93,7 @@ std::string anchor(const std::string &href, const std::string &text) {
     return "<a href=\"" + href + "\">" + plain(text) + "</a>";
 }
 
-std::string link(const std::string &uri, const std::string &text) {
+std::string osc_link(const std::string &uri, const std::string &text) {
     return "\x1b]8;;" + uri + "\x1b\\" + text + "\x1b]8;;\x1b\\";
 }
 
@@ -142,24 +142,24 @@ const Case kCases[] = {
     {"code block in a light theme", "\x1b[38;5;66mcode\x1b[0m\n",
      "<span style=\"color:rgb(95,135,135);font-size:12pt;font-weight:700;\">code</span>\n",
      {"ayu-light"}},
-    {"http link", link("http://x.org/a?b=1&c", "t") + "\n", anchor("http://x.org/a?b=1&amp;c", "t") + "\n"},
-    {"https link", link("https://x.org", "t") + "\n", anchor("https://x.org", "t") + "\n"},
-    {"mailto link", link("mailto:a@b.org", "t") + "\n", anchor("mailto:a@b.org", "t") + "\n"},
-    {"relative link", link("docs/a.html", "t") + "\n", anchor("docs/a.html", "t") + "\n"},
-    {"fragment before a colon", link("#x:y", "t") + "\n", anchor("#x:y", "t") + "\n"},
-    {"other scheme with //", link("ftp://h/f", "t") + "\n", anchor("ftp://h/f", "t") + "\n"},
-    {"other scheme without //", link("tel:123", "t") + "\n", plain("t") + "\n"},
-    {"javascript refused", link("javascript:alert(1)", "t") + "\n", plain("t") + "\n"},
-    {"javascript in capitals refused", link("JavaScript://x", "t") + "\n", plain("t") + "\n"},
-    {"data refused", link("data:text/html,x", "t") + "\n", plain("t") + "\n"},
-    {"vbscript refused", link("vbscript:x", "t") + "\n", plain("t") + "\n"},
-    {"file refused", link("file:///etc/passwd", "t") + "\n", plain("t") + "\n"},
-    {"space refused", link("http://a b", "t") + "\n", plain("t") + "\n"},
-    {"quote in a link escaped", link("http://a/\"><script>", "t") + "\n",
+    {"http link", osc_link("http://x.org/a?b=1&c", "t") + "\n", anchor("http://x.org/a?b=1&amp;c", "t") + "\n"},
+    {"https link", osc_link("https://x.org", "t") + "\n", anchor("https://x.org", "t") + "\n"},
+    {"mailto link", osc_link("mailto:a@b.org", "t") + "\n", anchor("mailto:a@b.org", "t") + "\n"},
+    {"relative link", osc_link("docs/a.html", "t") + "\n", anchor("docs/a.html", "t") + "\n"},
+    {"fragment before a colon", osc_link("#x:y", "t") + "\n", anchor("#x:y", "t") + "\n"},
+    {"other scheme with //", osc_link("ftp://h/f", "t") + "\n", anchor("ftp://h/f", "t") + "\n"},
+    {"other scheme without //", osc_link("tel:123", "t") + "\n", plain("t") + "\n"},
+    {"javascript refused", osc_link("javascript:alert(1)", "t") + "\n", plain("t") + "\n"},
+    {"javascript in capitals refused", osc_link("JavaScript://x", "t") + "\n", plain("t") + "\n"},
+    {"data refused", osc_link("data:text/html,x", "t") + "\n", plain("t") + "\n"},
+    {"vbscript refused", osc_link("vbscript:x", "t") + "\n", plain("t") + "\n"},
+    {"file refused", osc_link("file:///etc/passwd", "t") + "\n", plain("t") + "\n"},
+    {"space refused", osc_link("http://a b", "t") + "\n", plain("t") + "\n"},
+    {"quote in a link escaped", osc_link("http://a/\"><script>", "t") + "\n",
      anchor("http://a/&#34;&gt;&lt;script&gt;", "t") + "\n"},
     {"link ended by BEL", "\x1b]8;;http://a\x07t\x1b]8;;\x07 u\n", anchor("http://a", "t") + plain(" u") + "\n"},
     {"link with parameters ignored", "\x1b]8;id=1;http://a\x1b\\t\n", plain("t") + "\n"},
-    {"link in a list item", "\x1b[36m-\x1b[0m " + link("http://a", "t") + " after\n",
+    {"link in a list item", "\x1b[36m-\x1b[0m " + osc_link("http://a", "t") + " after\n",
      line("<span style=\"color:rgb(0,205,205);\">-</span>" + kSpace, anchor("http://a", "t") + plain(" after"))},
     {"boring colours", "\x1b[1;38;5;196mX\x1b[0m \x1b[36mY\x1b[0m\n",
      "<span style=\"color:rgb(0,0,0);font-weight:700;\">X Y</span>\n", {nullptr, true}},
@@ -234,11 +234,45 @@ TEST(Capture, VerticalChartLinesAlignOnTheAxis) {
 
 TEST(Capture, LongLinesKeepEveryByte) {
     const std::string word(100000, 'w');
-    for (const std::string &terminal : {word + "\n", "\x1b[36m-\x1b[0m " + word + "\n", link("http://a/" + word, word) + "\n"}) {
+    for (const std::string &terminal : {word + "\n", "\x1b[36m-\x1b[0m " + word + "\n", osc_link("http://a/" + word, word) + "\n"}) {
         const std::string html = translate(terminal, {}, 4096);
         std::size_t runs = 0;
         for (std::size_t at = html.find(word); at != std::string::npos; at = html.find(word, at + word.size())) ++runs;
         EXPECT_GE(runs, 1u);
         EXPECT_EQ(html.find(std::string(100001, 'w')), std::string::npos);
+    }
+}
+
+TEST(Capture, TableCellsAreSpansWithoutLines) {
+    const struct {
+        const char *name;
+        std::string terminal;
+        int32_t default_colour;
+        std::string html;
+    } cases[] = {
+        {"plain text stays bare", "a<b", tavlo::kDefaultColour, "a&lt;b"},
+        {"styled text", "x \x1b[1mbold\x1b[0m y", tavlo::kDefaultColour,
+         "x <span style=\"color:rgb(220,220,220);font-weight:700;\">bold</span> y"},
+        {"default colour", "x \x1b[3mi\x1b[0m", 32,
+         "<span style=\"color:rgb(0,205,0);\">x </span><span style=\"color:rgb(0,205,0);font-style:italic;\">i</span>"},
+        {"own colour wins", "\x1b[31mr\x1b[0m", 32, "<span style=\"color:rgb(205,0,0);\">r</span>"},
+        {"link", osc_link("http://a", "t"), tavlo::kDefaultColour, anchor("http://a", "t")},
+        {"refused link", osc_link("javascript:x", "t"), tavlo::kDefaultColour, "t"},
+        {"open link and style closed at the end", "\x1b]8;;http://a\x1b\\\x1b[1mt", tavlo::kDefaultColour,
+         "<a href=\"http://a\"><span style=\"color:rgb(220,220,220);font-weight:700;\">t</span></a>"},
+    };
+    for (const auto &c : cases) {
+        HtmlCapture capture{};
+        AllocatorHooks hooks = tavlo::default_hooks();
+        char error[256] = {};
+        std::string out;
+        const Sink sink{&out, append_write};
+        tavlo::capture_prepare(capture, {&hooks, error, tavlo::find_theme(nullptr), false}, &sink);
+        tavlo::capture_put_cell(capture, c.terminal, c.default_colour);
+        // The next cell starts afresh.
+        tavlo::capture_put_cell(capture, "n", tavlo::kDefaultColour);
+        EXPECT_EQ(tavlo::output_flush(capture.output), 0);
+        EXPECT_EQ(out, c.html + "n") << c.name;
+        tavlo::capture_release(capture);
     }
 }
