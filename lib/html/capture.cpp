@@ -479,6 +479,14 @@ void capture_put_cell(HtmlCapture &capture, std::string_view bytes, int32_t defa
     capture.in_cell = false;
 }
 
+bool capture_holds_quote_prefix(const HtmlCapture &capture) {
+    const std::string_view text = line_text(capture);
+    if (capture.mode != LineMode::undecided || text.empty()) return false;
+    const Prefix prefix = measure_prefix(text);
+    return prefix.quoted && prefix.length == text.size() &&
+           text.find_first_not_of("> ") == std::string_view::npos;
+}
+
 void capture_begin_chart(HtmlCapture &capture, int kind) {
     capture.chart_mode = true;
     capture.chart_kind = kind;

@@ -88,6 +88,21 @@ int run_terminal(HtmlWriter &html, const token &tok, bool chart) {
     return result;
 }
 
+// A chart starts its own block: the text before it is written out and ends
+// its line, except for a line holding only quote markers, which the chart's
+// first line goes on from.
+int begin_chart(HtmlWriter &html, int kind) {
+    HtmlCapture &capture = html.capture;
+    const Sink into_capture = capture_sink(capture);
+    if (terminal_write_held(html.terminal, &into_capture) != 0) return -1;
+    if (!capture_holds_quote_prefix(capture)) {
+        capture_finish_pending_line(capture);
+        capture_close_line(capture);
+    }
+    capture_begin_chart(capture, kind);
+    return 0;
+}
+
 bool ends_no_line(int32_t kind) {
     return kind == TOKEN_LINE_BREAK || kind == TOKEN_PARAGRAPH_END || kind == TOKEN_DOCUMENT_END;
 }
@@ -111,11 +126,7 @@ int translate_token(HtmlWriter &html, const token &tok) {
     token shown;
     if (!visible_controls(capture, tok, shown)) return -1;
     const bool chart = tok.kind == TOKEN_CHART && chart_has_body(shown);
-    if (chart) {
-        capture_finish_pending_line(capture);
-        capture_close_line(capture);
-        capture_begin_chart(capture, tok.param & CHART_KIND_MASK);
-    }
+    if (chart && begin_chart(html, tok.param & CHART_KIND_MASK) != 0) return -1;
     if (run_terminal(html, shown, chart) != 0) return -1;
     if (terminal_line_complete(html.terminal)) capture_finish_pending_line(capture);
     if (chart) capture_end_chart(capture);
