@@ -46,6 +46,21 @@ void clear_line(HtmlCapture &capture) {
     capture.mode = LineMode::undecided;
 }
 
+// Puts the first `length` bytes of the line just written (which had `count`
+// segments) back as the start of the line being assembled, their segments
+// with them and their links dropped.
+void keep_line_start(HtmlCapture &capture, std::size_t length, std::size_t count) {
+    capture.line.length = length;
+    auto *segment = reinterpret_cast<Segment *>(capture.segments.data);
+    std::size_t kept = 0;
+    while (kept < count && segment[kept].start < length) {
+        if (segment[kept].end > length) segment[kept].end = length;
+        segment[kept].link_length = 0;
+        ++kept;
+    }
+    capture.segments.length = kept * sizeof(Segment);
+}
+
 void append_pending(HtmlCapture &capture, const char *bytes, std::size_t length) {
     if (capture.link.length != 0 && !capture.link_in_line) {
         capture.line_link_start = capture.line_links.length;
@@ -118,6 +133,18 @@ Prefix measure_prefix(std::string_view text) {
     const std::size_t marker_end = after_list_marker(text, at);
     if (marker_end != at) at = after_task_box(text, marker_end);
     return {at, quoted};
+}
+
+// Leading spaces and quote markers, each with the spaces after it.
+std::size_t quote_markers_length(std::string_view text) {
+    std::size_t at = skip_spaces(text, 0);
+    std::size_t end = 0;
+    while (at < text.size() && text[at] == '>' &&
+           (at + 1 == text.size() || text[at + 1] == ' ')) {
+        at = skip_spaces(text, at + 1);
+        end = at;
+    }
+    return end;
 }
 
 // 1 to 6 "#" followed by a space: the number of "#", else 0. `complete`
@@ -479,15 +506,17 @@ void capture_put_cell(HtmlCapture &capture, std::string_view bytes, int32_t defa
     capture.in_cell = false;
 }
 
-bool capture_holds_quote_prefix(const HtmlCapture &capture) {
-    const std::string_view text = line_text(capture);
-    if (capture.mode != LineMode::undecided || text.empty()) return false;
-    const Prefix prefix = measure_prefix(text);
-    return prefix.quoted && prefix.length == text.size() &&
-           text.find_first_not_of("> ") == std::string_view::npos;
-}
-
 void capture_begin_chart(HtmlCapture &capture, int kind) {
+    // The chart goes on from the line the renderer is on: text before it is
+    // written out as a line of its own, and the quote markers in front of it
+    // stay for the chart's first line.
+    const std::string_view text = line_text(capture);
+    const std::size_t markers = quote_markers_length(text);
+    if (capture.mode != LineMode::undecided || markers < text.size()) {
+        const std::size_t count = segment_count(capture);
+        capture_close_line(capture);
+        if (markers > 0) keep_line_start(capture, markers, count);
+    }
     capture.chart_mode = true;
     capture.chart_kind = kind;
     capture.axis_column = -1;

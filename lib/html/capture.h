@@ -107,8 +107,6 @@ void put_span_style(HtmlCapture &capture, const Attributes &attributes, int size
 // "<span style=\"...\">" + escaped text + "</span>".
 void put_styled_text(HtmlCapture &capture, const Attributes &attributes, std::string_view text);
 
-// The line being assembled holds nothing but quote markers and spaces.
-bool capture_holds_quote_prefix(const HtmlCapture &capture);
 // Chart mode: lines are written as chart lines until capture_end_chart.
 void capture_begin_chart(HtmlCapture &capture, int kind);
 void capture_end_chart(HtmlCapture &capture);

@@ -88,18 +88,12 @@ int run_terminal(HtmlWriter &html, const token &tok, bool chart) {
     return result;
 }
 
-// A chart starts its own block: the text before it is written out and ends
-// its line, except for a line holding only quote markers, which the chart's
-// first line goes on from.
+// A chart starts its own block, after everything the renderer holds of the
+// text before it.
 int begin_chart(HtmlWriter &html, int kind) {
-    HtmlCapture &capture = html.capture;
-    const Sink into_capture = capture_sink(capture);
+    const Sink into_capture = capture_sink(html.capture);
     if (terminal_write_held(html.terminal, &into_capture) != 0) return -1;
-    if (!capture_holds_quote_prefix(capture)) {
-        capture_finish_pending_line(capture);
-        capture_close_line(capture);
-    }
-    capture_begin_chart(capture, kind);
+    capture_begin_chart(html.capture, kind);
     return 0;
 }
 

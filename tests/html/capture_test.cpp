@@ -276,3 +276,30 @@ TEST(Capture, TableCellsAreSpansWithoutLines) {
         tavlo::capture_release(capture);
     }
 }
+
+// A chart goes on from the line the renderer is on: the text before it
+// becomes a line of its own and its quote markers start the first chart line.
+TEST(Capture, ChartAfterQuotedText) {
+    HtmlCapture capture{};
+    AllocatorHooks hooks = tavlo::default_hooks();
+    char error[256] = {};
+    std::string out;
+    const Sink sink{&out, append_write};
+    tavlo::capture_prepare(capture, {&hooks, error, tavlo::find_theme(nullptr), false}, &sink);
+    const std::string before = "\x1b[90m>\x1b[0m text";
+    const std::string chart_line = "\x1b[32mleft\x1b[0m\n";
+    EXPECT_EQ(tavlo::capture_write(capture, before.data(), before.size()), 0);
+    tavlo::capture_begin_chart(capture, 1);
+    EXPECT_EQ(tavlo::capture_write(capture, chart_line.data(), chart_line.size()), 0);
+    tavlo::capture_end_chart(capture);
+    EXPECT_EQ(tavlo::output_flush(capture.output), 0);
+    tavlo::capture_release(capture);
+    const std::string marker = kGreyMarker + kSpace;
+    EXPECT_EQ(out, "<span class=\"tvl-line\"><span class=\"tvl-prefix\">" + marker +
+                       "</span><span class=\"tvl-content\">" + plain("text") + "</span></span>" + kChartOpen +
+                       "<span class=\"tvl-line tvl-chart-line\" style=\"white-space:pre;overflow-wrap:normal;"
+                       "text-align:left;\"><span class=\"tvl-prefix\"></span><span class=\"tvl-content\" style=\""
+                       "white-space:pre;overflow-wrap:normal;text-align:left;\">" +
+                       "<span style=\"color:rgb(127,127,127);\">&gt;</span>" + plain(" ") +
+                       "<span style=\"color:rgb(0,205,0);\">left</span></span></span>\n" + kChartClose);
+}
