@@ -46,7 +46,7 @@ const char *const kProbe = R"(<script>
   await Promise.all(['', 'italic ', 'bold ', 'italic bold '].map(s => document.fonts.load(s + '12pt ' + family)));
   const faces = [];
   document.fonts.forEach(f => faces.push(f.style + '-' + f.weight + '-' + f.status));
-  const lines = [...document.querySelectorAll('.tvl-line')];
+  const lines = [...document.querySelectorAll('.tvl-line:not(.tvl-chart-line)')];
   const hanging = lines.every(l => l.querySelector('.tvl-content').getBoundingClientRect().left >
                                    l.querySelector('.tvl-prefix').getBoundingClientRect().left);
   const table = document.querySelector('table.tvl-table');
@@ -64,7 +64,8 @@ const char *const kProbe = R"(<script>
                        'faces=' + faces.join(','),
                        'headings=' + document.querySelectorAll('.tvl-heading').length,
                        'lines=' + lines.length + (hanging ? '/hanging' : '/flat'),
-                       'table=' + layout].join(';');
+                       'table=' + layout,
+                       'chart=' + document.querySelectorAll('.tvl-chart-line').length].join(';');
   document.body.appendChild(probe);
 })();
 </script>
@@ -154,7 +155,12 @@ TEST(Browser, PageRendersWithItsFonts) {
     if (probe.find("table=absent") != std::string::npos) {
         std::printf("note: the page holds no table markup; the table layout check does not apply\n");
     } else {
-        EXPECT_NE(probe.find("table=table/aligned"), std::string::npos) << probe;
+        EXPECT_NE(probe.find("table=table/aligned;"), std::string::npos) << probe;
+    }
+    if (probe.find("chart=0") != std::string::npos) {
+        std::printf("note: the page holds no chart lines; the chart check does not apply\n");
+    } else {
+        EXPECT_NE(probe.find("chart=2"), std::string::npos) << probe;
     }
 
     const std::string shot = dir.path() + "/page.png";
