@@ -35,8 +35,8 @@ const char *const kDocument =
     "| 1 | 2 |\n"
     "| 333 | 4 |\n\n"
     "```tvl-bar-chart\n"
-    "a | 3\n"
-    "b | 5\n"
+    "a, 3\n"
+    "b, 5\n"
     "```\n";
 
 // Writes what it finds into the page itself, for --dump-dom.
