@@ -105,6 +105,7 @@ std::string render_boring_terminal(std::string_view markdown) {
     options.boring = 1;
     options.osc8 = 1;
     options.width = 100000;
+    options.table_wire = TABLE_WIRE_SPACE;
     std::string text = render_with(FORMAT_ANSI, options, markdown, nullptr, 0).bytes;
     // Hyperlinks stay; their sequences are not text.
     for (std::size_t at = text.find("\x1b]"); at != std::string::npos; at = text.find("\x1b]", at)) {
@@ -185,6 +186,11 @@ std::string visible_text(std::string_view html) {
         if (html[at] == '<') {
             const std::size_t close = html.find('>', at);
             if (close == std::string_view::npos) break;
+            // Table cells and blocks stand apart from their neighbours.
+            const std::string_view tag = html.substr(at, close - at);
+            for (std::string_view block : {"<t", "</t", "<div", "</div"}) {
+                if (tag.starts_with(block)) text += ' ';
+            }
             at = close + 1;
             continue;
         }

@@ -27,8 +27,8 @@ using Adjust = std::function<void(RendererOptions &)>;
 // with set_html_title first.
 Page render_page(std::string_view markdown, const Adjust &adjust = {}, const char *title = nullptr,
                  std::size_t read_size = 0);
-// The terminal text of the same document: boring, with hyperlinks, no
-// wrapping short of very long words.
+// The terminal text of the same document: boring, with hyperlinks, tables
+// without rules, no wrapping short of very long words.
 std::string render_boring_terminal(std::string_view markdown);
 
 // What lies between the opening of the document element and the closing
