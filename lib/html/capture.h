@@ -60,8 +60,7 @@ struct HtmlCapture {
 
     // Document.
     bool has_content;
-    bool newline_owed;        // owed by a table to the next output
-    bool table_wrapper_open;  // a table left its wrapper spans open
+    bool newline_owed;  // owed by a table to the next output
 
     // Chart lines.
     bool chart_mode;

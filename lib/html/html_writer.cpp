@@ -14,9 +14,6 @@ namespace {
 
 constexpr std::size_t kTokenTextFirstCapacity = 256;
 
-int discard_write(void *, const void *, std::size_t) { return 0; }
-constexpr Sink kDiscardSink = {nullptr, discard_write};
-
 void release_title(HtmlWriter &html) {
     if (html.title) {
         mem_release(html.terminal.emitter.pool_view, html.title, html.title_length + 1);
@@ -108,15 +105,6 @@ int translate_token(HtmlWriter &html, const token &tok) {
         capture.newline_owed = false;
     }
     if (tok.kind != TOKEN_DOCUMENT_END) capture.has_content = true;
-    if (capture.table_wrapper_open) {
-        if (tok.kind == TOKEN_ITEM_END) return render_token(html.terminal, tok, &kDiscardSink);
-        capture.table_wrapper_open = false;
-        if (tok.kind == TOKEN_DOCUMENT_END) {
-            output_put(capture.output, "</span>\n");
-            return 0;
-        }
-        output_put(capture.output, "</span></span></span>\n");
-    }
     token shown;
     if (!visible_controls(capture, tok, shown)) return -1;
     const bool chart = tok.kind == TOKEN_CHART && chart_has_body(shown);
@@ -179,10 +167,6 @@ int html_finish(HtmlWriter &html, const Sink *sink) {
     HtmlCapture &capture = html.capture;
     const Sink capture_into = capture_sink(capture);
     if (terminal_finish(html.terminal, &capture_into) != 0) return -1;
-    if (capture.table_wrapper_open) {
-        output_put(capture.output, "</span>\n");
-        capture.table_wrapper_open = false;
-    }
     const bool open_line = capture_close_line(capture);
     output_put(capture.output,
                page_closing(open_line || capture.newline_owed || !capture.has_content));

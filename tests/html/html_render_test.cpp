@@ -227,27 +227,57 @@ TEST(HtmlRender, RenderingAgainGivesTheSamePage) {
     renderer->destroy(renderer);
 }
 
-TEST(HtmlRender, ChartsAreWrappedInTheirBlock) {
-    Renderer *renderer = nullptr;
-    ASSERT_EQ(create_renderer(FORMAT_HTML, nullptr, &renderer), STATUS_OK);
-    Page page;
-    const Sink sink{&page, [](void *user, const void *bytes, size_t length) {
-                        static_cast<Page *>(user)->bytes.append(static_cast<const char *>(bytes), length);
-                        return 0;
-                    }};
-    const std::string body = "a | 1\nb | 2\n";
-    const token chart{TOKEN_CHART, body.data(), body.size(), 1};
-    const token end{TOKEN_DOCUMENT_END, nullptr, 0, 0};
-    ASSERT_EQ(renderer->write_token(renderer, &chart, &sink), STATUS_OK);
-    ASSERT_EQ(renderer->write_token(renderer, &end, &sink), STATUS_OK);
-    ASSERT_EQ(renderer->finish(renderer, &sink), STATUS_OK);
-    renderer->destroy(renderer);
-    const std::string html = body_of(page.bytes);
-    EXPECT_TRUE(html.starts_with("<div class=\"tvl-chart-block\" style=\"width:100%;text-align:center;\">"
-                                 "<span class=\"tvl-chart-box\" style=\"display:inline-block;text-align:left;\">"))
-        << html;
-    EXPECT_NE(html.find("</span></div>"), std::string::npos) << html;
-    EXPECT_EQ(markup_fault(page.bytes), "");
+TEST(HtmlRender, ChartsAreDrawnLinesInTheirBlock) {
+    const std::string block_open =
+        "<div class=\"tvl-chart-block\" style=\"width:100%;text-align:center;\"><span class=\"tvl-chart-box\" "
+        "style=\"display:inline-block;text-align:left;\">";
+    const std::string line_open = "<span class=\"tvl-line tvl-chart-line\" style=\"white-space:pre;";
+    const std::string centred_open = "<span class=\"tvl-line tvl-chart-line\" style=\"display:block;";
+    const std::string bar = "color:transparent;background-color:rgb(";
+    const std::string axis = "-webkit-text-fill-color:transparent;background:";
+    const struct {
+        const char *name;
+        std::string markdown;
+        std::string line_start;
+        std::size_t lines;
+        bool line_feeds;  // after each chart line
+        const char *glyphs[2];
+    } cases[] = {
+        {"horizontal bars", "```tvl-bar-chart\na, 1\nb, 2\n```\n", line_open, 2, true,
+         {"\xe2\x94\x82</span>", nullptr}},
+        {"vertical bars", "```tvl-vertical-bar-chart\na, 1\nb, 2\n```\n", line_open, 0, true,
+         {"\xe2\x94\xa4</span>", "\xe2\x94\x94</span>"}},
+        {"tiles", "```tvl-tile-chart\na, 1\nb, 2\n```\n", centred_open, 0, false, {nullptr, nullptr}},
+    };
+    for (const auto &c : cases) {
+        const Page page = render_page("before\n\n" + c.markdown + "\nafter\n");
+        ASSERT_EQ(page.status, STATUS_OK) << c.name << ": " << page.error;
+        EXPECT_EQ(markup_fault(page.bytes), "") << c.name;
+        const std::string body = body_of(page.bytes);
+        const std::size_t start = body.find(block_open);
+        const std::size_t end = body.find("</span></div>", start);
+        ASSERT_NE(start, std::string::npos) << c.name << body;
+        ASSERT_NE(end, std::string::npos) << c.name << body;
+        const std::string chart = body.substr(start, end - start);
+        const std::size_t lines = count_of(chart, c.line_start);
+        if (c.lines != 0) {
+            EXPECT_EQ(lines, c.lines) << c.name << chart;
+        }
+        EXPECT_GT(lines, 0u) << c.name;
+        if (c.line_feeds) {
+            EXPECT_EQ(count_of(chart, "</span></span>\n"), lines) << c.name << chart;
+        } else {
+            // Centred lines are blocks of their own and need no line feed.
+            EXPECT_GT(count_of(chart, "</span></span>" + c.line_start), 0u) << c.name << chart;
+        }
+        EXPECT_GT(count_of(chart, bar), 0u) << c.name << chart;
+        for (const char *glyph : c.glyphs) {
+            if (glyph == nullptr) continue;
+            EXPECT_NE(chart.find(axis), std::string::npos) << c.name;
+            EXPECT_NE(chart.find(glyph), std::string::npos) << c.name << " " << glyph;
+        }
+        EXPECT_NE(body.find("after"), std::string::npos) << c.name;
+    }
 }
 
 TEST(HtmlRender, InstalledDocumentsAreWellFormedAndKeepTheirWords) {
