@@ -67,6 +67,8 @@ Status put_row(HtmlWriter &html, TableModel &table, TableWork &work, std::string
             text = row.substr(cells.cells[i].begin, cells.cells[i].end - cells.cells[i].begin);
         }
         ByteBuffer &rendered = work.rendered[i];
+        text = html_visible_controls(capture, text);
+        if (capture.output.failed) return STATUS_OUT_OF_MEMORY;
         if (Status status = render_cell(work.cells, html.options, html.terminal.theme, settings,
                                         text, rendered)) {
             return status;

@@ -108,3 +108,15 @@ TEST(HtmlTable, LongCellKeepsEveryByte) {
     EXPECT_NE(page.bytes.find(run), std::string::npos);
     EXPECT_EQ(page.bytes.find(run + "k"), std::string::npos);
 }
+
+TEST(HtmlTable, CellTextNeverBecomesMarkup) {
+    const Page page = render_page("| h |\n|---|\n| \x1b[31mred \x1b]8;;http://evil/\x1b\\x <b> |\n");
+    ASSERT_EQ(page.status, STATUS_OK) << page.error;
+    const std::string body = body_of(page.bytes);
+    EXPECT_EQ(markup_fault(page.bytes), "");
+    EXPECT_EQ(body.find('\x1b'), std::string::npos) << body;
+    EXPECT_EQ(body.find("<a "), std::string::npos) << body;
+    EXPECT_EQ(body.find("rgb(205,0,0)"), std::string::npos) << body;
+    EXPECT_NE(body.find("\xe2\x90\x9b[31mred"), std::string::npos) << body;
+    EXPECT_NE(body.find("&lt;b&gt;"), std::string::npos) << body;
+}
