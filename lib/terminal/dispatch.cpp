@@ -439,6 +439,16 @@ int render_token(RenderState &state, const token &tok, const Sink *sink) {
     }
 }
 
+bool terminal_line_complete(const RenderState &state) { return state.pending_breaks > 0; }
+
+int terminal_write_held(RenderState &state, const Sink *sink) {
+    if (inline_flush_deferred(state, sink) != 0) return -1;
+    if (write_pending_marker(state, sink) != 0) return -1;
+    if (flush_code_line(state, sink) != 0) return -1;
+    if (finish_inline(state, sink) != 0) return -1;
+    return commit_word(state, sink, 0);
+}
+
 int terminal_finish(RenderState &state, const Sink *sink) {
     if (settle_document_text(state, sink) != 0) return -1;
     if (write_pending_marker(state, sink) != 0) return -1;
