@@ -24,8 +24,8 @@ std::string read_file(const std::filesystem::path &path) {
     return bytes.str();
 }
 
-// Every Markdown fixture, and all of them joined into one document longer
-// than several reads.
+// Every Markdown fixture and a table, and all of them joined into one
+// document longer than several reads.
 std::vector<std::pair<std::string, std::string>> documents() {
     std::vector<std::pair<std::string, std::string>> docs;
     std::string joined;
@@ -35,6 +35,8 @@ std::vector<std::pair<std::string, std::string>> documents() {
         if (entry.path().filename() != "front_matter.md") joined += docs.back().second + "\n";
     }
     std::sort(docs.begin(), docs.end());
+    docs.emplace_back("table", "| fruit | n |\n|---|--:|\n| apple | 3 |\n| pear | 12 |\n\nafter\n");
+    joined += docs.back().second;
     while (joined.size() < 3 * 4096 + 100) joined += joined;
     docs.emplace_back("joined fixtures", joined);
     return docs;
