@@ -23,6 +23,13 @@ void release_title(HtmlWriter &html) {
     html.title_length = 0;
 }
 
+// Control bytes of the document (everything below a space but tab and line
+// feed, and DEL) are shown as their Control Pictures, so that nothing the
+// document holds can read as an escape sequence in the capture.
+bool is_hidden_control(unsigned char byte) {
+    return (byte < 0x20 && byte != '\t' && byte != '\n') || byte == 0x7f;
+}
+
 bool visible_controls(HtmlCapture &capture, const token &tok, token &shown) {
     shown = tok;
     if (tok.text == nullptr || tok.length == 0) return true;
@@ -84,13 +91,6 @@ int translate_token(HtmlWriter &html, const token &tok) {
     if (terminal_line_complete(html.terminal)) capture_finish_pending_line(capture);
     if (chart) capture_end_chart(capture);
     return 0;
-}
-
-// Control bytes of the document (everything below a space but tab and line
-// feed, and DEL) are shown as their Control Pictures, so that nothing the
-// document holds can read as an escape sequence in the capture.
-bool is_hidden_control(unsigned char byte) {
-    return (byte < 0x20 && byte != '\t' && byte != '\n') || byte == 0x7f;
 }
 
 }  // namespace

@@ -68,7 +68,8 @@ Status put_row(HtmlWriter &html, TableModel &table, TableWork &work, std::string
         }
         ByteBuffer &rendered = work.rendered[i];
         text = html_visible_controls(capture, text);
-        if (capture.output.failed) return STATUS_OUT_OF_MEMORY;
+        // A failed output (memory or sink) is sorted out by its recorded text.
+        if (capture.output.failed) return STATUS_IO_ERROR;
         if (Status status = render_cell(work.cells, html.options, html.terminal.theme, settings,
                                         text, rendered)) {
             return status;
