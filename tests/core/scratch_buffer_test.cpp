@@ -90,9 +90,8 @@ TEST_F(ScratchTest, APieceAFixedBufferCannotHoldFailsTheTokenWithItsOwnMessage) 
     options.scratch_capacity = sizeof small;
     options.scratch_fixed = 1;
     create(FORMAT_ANSI, &options);
-    const token tokens[] = {{TOKEN_HEADING_START, nullptr, 0, 1},
-                            {TOKEN_TEXT, "Title", 5, 0},
-                            {TOKEN_HEADING_END, nullptr, 0, 1}};
+    // A quote marker with its style is one piece of 11 bytes.
+    const token tokens[] = {{TOKEN_QUOTE_START, nullptr, 0, 0}, {TOKEN_TEXT, "a", 1, 0}};
     Status status = STATUS_OK;
     for (const token &tok : tokens) {
         if (status == STATUS_OK) status = renderer->write_token(renderer, &tok, &sink);
