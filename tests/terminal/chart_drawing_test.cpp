@@ -124,7 +124,11 @@ TEST(ChartDrawing, SevenVerticalBarsAtWidth40) {
     for (int row = 7; row >= 1; --row) {
         expected += sp(3);
         expected += row == 7 ? "14" + kTick : row == 4 ? " 7" + kTick : sp(2) + kRule;
-        for (int h = 1; h <= 7; ++h) expected += sp(1) + (h >= row ? rep(kBlock, 2) : sp(2)) + sp(1);
+        for (int h = 1; h <= 7; ++h) {
+            expected += sp(1);
+            expected += h >= row ? rep(kBlock, 2) : sp(2);
+            expected += sp(1);
+        }
         expected += "\n";
     }
     expected += sp(3) + " 0 " + kCorner + rep(kDash, 29) + "\n";
@@ -294,7 +298,13 @@ TEST(ChartDrawing, NoLinePassesTheWidth) {
 // Hostile bodies: many items, huge labels, extreme values.
 TEST(ChartDrawing, LargeAndExtremeBodies) {
     std::string many;
-    for (int i = 0; i < 50000; ++i) many += "l" + std::to_string(i % 977) + "," + std::to_string(i % 13) + "\n";
+    for (int i = 0; i < 50000; ++i) {
+        many += 'l';
+        many += std::to_string(i % 977);
+        many += ',';
+        many += std::to_string(i % 13);
+        many += '\n';
+    }
     const std::string bodies[] = {
         many,
         std::string(10240, 'L') + ",1\n" + std::string(10240, 'M') + ",2\n",
