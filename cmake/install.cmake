@@ -19,12 +19,12 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/tavloConfigVersion.cmake
 install(FILES ${PROJECT_BINARY_DIR}/tavloConfig.cmake ${PROJECT_BINARY_DIR}/tavloConfigVersion.cmake
   DESTINATION ${TAVLO_CMAKE_DIR})
 
-# A static libtavlo needs the C++ runtime in every program that links it; a
+# A static libtavlo needs the C++ runtime and libm in every program that links it; a
 # shared one brings it along.
 if(BUILD_SHARED_LIBS)
   set(TAVLO_PC_LIBS "-ltavlo")
 else()
-  set(TAVLO_PC_LIBS "-ltavlo -lstdc++")
+  set(TAVLO_PC_LIBS "-ltavlo -lstdc++ -lm")
 endif()
 # The prefix is found from the file's own place, so the file stays right for
 # any `cmake --install --prefix`.
