@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/text_sanitize.h"
 #include "terminal/display_width.h"
 
 namespace tavlo {
@@ -77,18 +78,22 @@ bool ChartData::add(std::string_view label, double value) {
                         kFirstItemCapacity * item_bytes, emitter_.last_error)) {
         return false;
     }
+    // The label is document text: it is kept made safe.
     const uint64_t offset = labels_.length;
-    if (!buffer_append(labels_, emitter_.pool_view, label.data(), label.size(), kFirstLabelCapacity,
-                       emitter_.last_error) ||
-        !buffer_append(labels_, emitter_.pool_view, "", 1, kFirstLabelCapacity,
-                       emitter_.last_error)) {
+    const std::size_t size = sanitize_whole(label.data(), label.size(), nullptr);
+    if (!buffer_reserve(labels_, emitter_.pool_view, labels_.length + size + 1, kFirstLabelCapacity,
+                        emitter_.last_error)) {
         return false;
     }
-    reinterpret_cast<ChartItem *>(items_.data)[count_] = ChartItem{value, offset, label.size()};
+    char *stored = labels_.data + labels_.length;
+    sanitize_whole(label.data(), label.size(), stored);
+    stored[size] = '\0';
+    labels_.length += size + 1;
+    reinterpret_cast<ChartItem *>(items_.data)[count_] = ChartItem{value, offset, size};
     ++count_;
     items_.length = count_ * item_bytes;
     value_max_ = std::max(value_max_, value);
-    label_width_max_ = std::max(label_width_max_, text_width(label.data(), label.size()));
+    label_width_max_ = std::max(label_width_max_, text_width(stored, size));
     return true;
 }
 

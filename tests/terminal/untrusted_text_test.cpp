@@ -96,6 +96,9 @@ std::vector<Construct> constructs(bool osc8) {
         {"quote", "> ", "\n", true},
         {"quoted list item", "> 1. ", "\n", true},
         {"table cell", "| ", " | b |\n|---|---|\n| c | d |\n", true},
+        {"chart label", "```tvl-horizontal-bar-chart\n", ", 3\nb, 5\n```\n", true},
+        {"vertical chart label", "```tvl-vertical-bar-chart\n", ", 3\nb, 5\n```\n", false},
+        {"tile chart label", "```tvl-tile-chart\n", ", 3\nb, 5\n```\n", false},
     };
 }
 
