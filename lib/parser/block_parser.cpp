@@ -485,7 +485,7 @@ Status head_step(BlockParser &p, unsigned char byte) {
 
     // Indentation.
     if (!deep_marker) {
-        if (bs.item_content_col != 0 && h >= bs.item_content_col) {
+        if (bs.item_content_col != 0 && h >= bs.item_content_col && !bs.in_indented_code) {
             if (ls.head[h] == '>' && h >= 4) {
                 if (h + 1 == ls.head_len) return STATUS_OK;
                 if (ls.head[h + 1] == ' ') return indented_quote_marker(p, h);
