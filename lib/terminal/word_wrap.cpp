@@ -37,6 +37,15 @@ bool starts_with(const char *bytes, std::size_t length, const char *prefix) {
 }
 
 bool is_digit(uint8_t c) { return c >= '0' && c <= '9'; }
+
+// Columns of the gathered word: its character count unless it holds a
+// character that may be wider or narrower than one column.
+int64_t word_columns(const RenderState &state) {
+    if (!has_high_byte(state.word.data, state.word.length)) {
+        return static_cast<int64_t>(state.word_chars);
+    }
+    return text_width(state.word.data, state.word.length);
+}
 bool is_upper(uint8_t c) { return c >= 'A' && c <= 'Z'; }
 
 // Offset just after the first "?" that is not the last byte (0: none).
@@ -136,7 +145,7 @@ int write_word(RenderState &state, const Sink *sink, const char *closing) {
     const std::size_t length = state.word.length;
     const int W = state.wrap_limit;
     const int c = state.column;
-    const auto k = static_cast<int64_t>(state.word_chars);
+    const int64_t k = word_columns(state);
 
     if (state.word_style != nullptr && state.word_style_split) {
         const char *style = state.word_style;
@@ -228,7 +237,7 @@ int write_word(RenderState &state, const Sink *sink, const char *closing) {
 int lay_out_word(RenderState &state, const Sink *sink, int reserve, const char *closing) {
     const int W = state.wrap_limit;
     const int c = state.column;
-    const auto k = static_cast<int64_t>(state.word_chars);
+    const int64_t k = word_columns(state);
     bool space = false;
     bool fits_after_space = false;
     const bool plain = state.pending_space_plain != 0;
