@@ -42,9 +42,8 @@ int list_item(RenderState &state, const token &tok, const Sink *sink) {
         }
         if (quote_start_line(state, sink) != 0) return -1;
         state.quote_closed_open_line = 0;
-    }
-    if (!state.in_list_item && state.in_quote && !state.quote_closed_open_line &&
-        !state.paragraph_has_text) {
+    } else if (!state.in_list_item && state.in_quote && !state.quote_closed_open_line &&
+               !state.paragraph_has_text) {
         // An item right after quoted paragraph text on the same quote line
         // starts on a quote line of its own.
         if (end_open_paragraph(state, sink, true) != 0) return -1;
