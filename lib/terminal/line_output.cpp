@@ -176,6 +176,17 @@ int available_width(const RenderState &state) {
     return width > 0 ? width : 1;
 }
 
+int margin_written(const RenderState &state) {
+    const bool written = !state.skip_margin && state.margin_left > 0 && !state.margin_pending;
+    return written ? state.margin_left : 0;
+}
+
+int landing_column(const RenderState &state) {
+    const bool owed = !state.skip_margin && state.margin_left > 0 &&
+                      (state.margin_pending || state.column == 0) && !state.margin_guard;
+    return state.column + (owed ? state.margin_left : 0);
+}
+
 int write_margin(RenderState &state, const Sink *sink) {
     if (state.skip_margin || state.margin_left <= 0) return 0;
     if (!(state.margin_pending || state.column == 0) || state.margin_guard) return 0;

@@ -34,6 +34,11 @@ bool in_quote_context(const RenderState &state);
 // style or nullptr.
 const char *quote_text_style_in_force(const RenderState &state);
 
+// Columns of left margin written on the current line.
+int margin_written(const RenderState &state);
+// Column where the next text lands: a left margin still owed counts.
+int landing_column(const RenderState &state);
+
 // Each returns 0 or -1.
 int write_margin(RenderState &state, const Sink *sink);
 int write_spaces(RenderState &state, const Sink *sink, int count);
