@@ -357,15 +357,18 @@ int write_link(RenderState &state, const Sink *sink, const char *surrounding) {
     const int first = leading_word_width(t.text, t.length) + (paren ? 1 : 0);
     if (commit_and_owe_space(state, sink, first) != 0) return -1;
     const int w = state.wrap_limit;
-    if (state.osc8 || state.always_hyperlink) {
-        if (paren) {
-            state.paren_owed = 0;
-            if (tavlo::put_text_char(state, sink, '(') != 0) return -1;
-            if (commit_word(state, sink, first) != 0) return -1;
-        }
-        if (w > 0 && state.column > content_start(state) && state.column + first > w) {
-            if (break_line(state, sink) != 0) return -1;
-        }
+    const bool osc8 = state.osc8 || state.always_hyperlink;
+    if (osc8 && paren) {
+        state.paren_owed = 0;
+        if (tavlo::put_text_char(state, sink, '(') != 0) return -1;
+        if (commit_word(state, sink, first) != 0) return -1;
+    }
+    // Text glued to the link leaves no space to break at: the link text
+    // starts a new line when its first word does not fit.
+    if (w > 0 && state.column > content_start(state) && state.column + first > w) {
+        if (break_line(state, sink) != 0) return -1;
+    }
+    if (osc8) {
         const bool started = t.length > 0;
         if (started) {
             if (write_hyperlink_start(state, sink, "", dest) != 0) return -1;
