@@ -451,7 +451,7 @@ Status head_step(BlockParser &p, unsigned char byte) {
 
     // A marker deep inside a list context is a nested item, not code.
     bool deep_marker = false;
-    if (bs.item_content_col != 0 && h >= 4) {
+    if (bs.item_content_col != 0 && h >= 4 && !bs.in_indented_code) {
         if (marker.kind == MarkerKind::pending) return STATUS_OK;
         deep_marker = is_marker(marker);
     }
