@@ -50,6 +50,9 @@ int list_item(RenderState &state, const token &tok, const Sink *sink) {
     }
     state.paragraph_has_text = 0;
     state.in_list_item = 1;
+    // A space dropped after a hard break of the text before belongs to that
+    // text; this item's task box keeps its separating space.
+    state.drop_next_space = 0;
     std::memset(state.marker_text, 0, sizeof state.marker_text);
     state.marker_length = 0;
     state.marker_pending = 1;
