@@ -27,6 +27,12 @@ int prefix_column_base(const RenderState &state);
 int prefix_column(const RenderState &state);
 // Columns a word may use on a fresh continuation line (0: no wrapping).
 int available_width(const RenderState &state);
+// Column where a continuation line's content starts, the left margin
+// included.
+int content_column(const RenderState &state);
+// Columns a word may use from where the next text lands: the available
+// width on a line that holds only its prefix, else what is left of the line.
+int line_room(const RenderState &state);
 // The line is inside a block quote.
 bool in_quote_context(const RenderState &state);
 // The quote_text style applies to text written now: inside a quote, not in a

@@ -98,10 +98,15 @@ int write_first_word(RenderState &state, const Sink *sink, bool closing, int res
                 if (is_blank(static_cast<uint8_t>(held.data[i]))) blank = true;
             }
             const int word_width = text_width(state.word.data, state.word.length);
-            const int need = state.column + (state.pending_space ? 1 : 0) + word_width +
+            const int need = landing_column(state) + (state.pending_space ? 1 : 0) + word_width +
                              held_width + reserve;
-            if (!blank && (state.wrap_limit <= 0 || state.column == 0 ||
-                           state.column == content_start(state) || need <= state.wrap_limit)) {
+            // At the start of the line the joined word may take the whole
+            // available width, but no more: a longer one is cut by the word
+            // layer.
+            const bool line_start = landing_column(state) <= content_column(state);
+            const bool fits = need <= state.wrap_limit ||
+                              (line_start && word_width + held_width <= available_width(state));
+            if (!blank && (state.wrap_limit <= 0 || fits)) {
                 if (flush_held_output(state, sink) != 0) return -1;
                 if (state.pending_space) {
                     const bool plain = state.pending_space_plain != 0;

@@ -42,7 +42,7 @@ int phrase_word(RenderState &state, const Sink *sink, const char *style, const c
                 std::size_t length, bool first, bool fill_lines) {
     const int width = text_width(word, length);
     const int limit = state.wrap_limit;
-    if (limit <= 0 || width <= limit) {
+    if (limit <= 0 || width <= std::max(line_room(state), 1)) {
         if (first || state.pending_style != nullptr) {
             state.pending_style = nullptr;
             return put_styled_run(state, sink, state.boring ? "" : style, word, length);
@@ -55,10 +55,10 @@ int phrase_word(RenderState &state, const Sink *sink, const char *style, const c
     std::size_t pos = 0;
     bool styled_first = true;
     while (pos < length) {
-        int budget = limit - state.column;
+        int budget = line_room(state);
         if (budget < 1) {
             if (break_line(state, sink) != 0) return -1;
-            budget = std::max(1, limit - state.column);
+            budget = std::max(1, line_room(state));
         }
         std::size_t n = fit_prefix(word + pos, length - pos, budget);
         if (n == 0) {
@@ -109,7 +109,7 @@ int write_phrase(RenderState &state, const Sink *sink, const char *style, const 
         if (!first) {
             const int width = text_width(word, head);
             if (state.wrap_limit >= 1 && state.column >= 1 &&
-                state.column + 1 + width > state.wrap_limit) {
+                landing_column(state) + 1 + width > state.wrap_limit) {
                 if (break_line(state, sink) != 0) return -1;
                 styled = true;
             } else {
