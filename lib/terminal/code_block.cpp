@@ -188,7 +188,7 @@ int write_whole_line(RenderState &state, const Sink *sink, const char *line, std
     if (write_margin(state, sink) != 0) return -1;
     int rc = scratch_clear(state.emitter);
     rc |= append_style(state, style);
-    rc |= scratch_append(state.emitter, line, split);
+    if (rc != 0 || append_text_piece(state, sink, line, split) != 0) return -1;
     rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
     rc |= scratch_append_text(state.emitter, style_code_block(state.theme));
     if (rc != 0 || append_text_piece(state, sink, line + split, length - split) != 0) return -1;

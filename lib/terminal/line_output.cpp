@@ -499,11 +499,11 @@ int flush_held_output(RenderState &state, const Sink *sink) {
                 empty_held();
                 return -1;
             }
-            if (end > start && emit_bytes(&state.emitter, sink, data + start, end - start) != 0) return -1;
+            if (end > start && write_raw(state, sink, data + start, end - start) != 0) return -1;
             start = end;
         }
     }
-    if (length > start && emit_bytes(&state.emitter, sink, data + start, length - start) != 0) return -1;
+    if (length > start && write_raw(state, sink, data + start, length - start) != 0) return -1;
     empty_held();
     return 0;
 }

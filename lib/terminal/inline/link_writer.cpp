@@ -76,7 +76,7 @@ void advance_visible(RenderState &state, const char *bytes, std::size_t length) 
 
 int emit_piece(RenderState &state, const Sink *sink, const char *bytes, std::size_t length) {
     if (write_margin(state, sink) != 0) return -1;
-    if (emit_bytes(&state.emitter, sink, bytes, length) != 0) return -1;
+    if (write_raw(state, sink, bytes, length) != 0) return -1;
     advance_visible(state, bytes, length);
     return 0;
 }
