@@ -323,11 +323,13 @@ int gather_byte(RenderState &state, uint8_t byte) {
 
 int put_space(RenderState &state, const Sink *sink) {
     if (commit_word(state, sink, 0) != 0) return -1;
-    if (state.boring && state.reset_needed) {
-        state.reset_needed = 0;
-        state.closing_style = nullptr;
-    }
     if (state.reset_needed) {
+        // After a span the space is owed, styled or not, so both modes
+        // break the line at the same place.
+        if (state.boring) {
+            state.reset_needed = 0;
+            state.closing_style = nullptr;
+        }
         state.pending_space = 1;
         state.pending_space_plain = 0;
         return 0;

@@ -268,7 +268,7 @@ int close_span(RenderState &state, const Sink *sink) {
     const char *style = current_em_style(state);
     if (state.em_phase == 2) drop_stray_delims(state);
     if (state.em_phase == 2 && state.word.length > 0) {
-        state.word_style = (state.boring || is_empty_style(style)) ? nullptr : style;
+        state.word_style = is_empty_style(style) ? nullptr : style;
         state.word_style_split = 0;
         if (state.word_style == nullptr) state.span_ends_with_word = 1;
         clear_emphasis(state);
@@ -446,11 +446,9 @@ const char *current_em_style(RenderState &state) {
             held.data[held.length] = '\0';
         }
     }
-    if (state.boring) {
-        style = "";
-    } else {
-        style = compose_heading(state, style, state.em_composed);
-    }
+    // Boring output keeps the style for the layout decisions; only the
+    // writers leave its bytes out.
+    if (!state.boring) style = compose_heading(state, style, state.em_composed);
     state.em_style = style;
     return style;
 }
@@ -532,7 +530,7 @@ int offer_closed_emphasis(RenderState &state, const Sink *sink, uint8_t c, bool 
     const std::size_t length = state.em_text.length;
     if (gather_bytes(state, state.em_text.data, length) != 0) return -1;
     const uint64_t chars = state.word_chars;
-    if (state.boring || is_empty_style(style)) {
+    if (is_empty_style(style)) {
         clear_emphasis(state);
         return 0;
     }

@@ -313,8 +313,8 @@ int offer_url_suffix(RenderState &state, const Sink *sink, uint8_t c, bool &cons
     if (!state.url_suffix_pending) return 0;
     const std::string_view dest = view(state.url_suffix);
     const int w = state.wrap_limit;
-    if ((c == '.' || c == ')') && !state.boring &&
-        (w <= 0 || text_width(dest.data(), dest.size()) + 3 <= w)) {
+    if ((c == '.' || c == ')') &&
+        (w <= 0 || text_width(dest.data(), dest.size()) + 3 <= available_width(state))) {
         const char close[3] = {')', static_cast<char>(c), '\0'};
         if (assemble_suffix(state, dest, close, true) != 0) return -1;
         state.url_suffix_pending = 0;
@@ -331,8 +331,8 @@ int resolve_url_suffix(RenderState &state, const Sink *sink, int next) {
     const int u = text_width(dest.data(), dest.size()) + 2;
     const int a = available_width(state);
     const int w = state.wrap_limit;
-    if (next != '.' && !state.boring) {
-        if (!is_empty_style(url_style(state)) && a > 0 && u <= a) {
+    if (next != '.') {
+        if (!is_empty_style(style_link_url(state.theme)) && a > 0 && u <= a) {
             if (assemble_suffix(state, dest, ")", true) != 0) return -1;
             return emit_piece(state, sink, state.segment_text.data, state.segment_text.length);
         }
