@@ -292,16 +292,18 @@ Status text_line(BlockParser &p, std::size_t h) {
 struct FencePrefix {
     std::size_t rest;        // index after the skipped prefix
     std::size_t indent;      // spaces before anything else
+    std::size_t last_indent; // spaces after the last quote marker
     bool saw_quote;
 };
 
 FencePrefix fence_prefix(const LineState &ls) {
-    FencePrefix f{0, 0, false};
+    FencePrefix f{0, 0, 0, false};
     std::size_t i = 0;
-    while (i < ls.head_len && ls.head[i] == ' ') ++i;
-    f.indent = i;
     for (;;) {
+        const std::size_t from = i;
         while (i < ls.head_len && ls.head[i] == ' ') ++i;
+        if (from == 0) f.indent = i;
+        f.last_indent = i - from;
         if (i < ls.head_len && ls.head[i] == '>') {
             f.saw_quote = true;
             ++i;
@@ -333,6 +335,7 @@ Status head_step(BlockParser &p, unsigned char byte) {
     // blank however long it is).
     if (ls.head_len == kLineHeadSize) {
         if (bs.chart_open) return chart_head_full(p, byte);
+        if (bs.in_fence) return code_fence_head_full(p, byte);
         if (is_blank(byte) && first_non_blank(ls) == ls.head_len) return STATUS_OK;
         if (Status s = flush_head(p)) return s;
         return streaming_step(p, byte);
@@ -448,7 +451,7 @@ Status head_step(BlockParser &p, unsigned char byte) {
 
     // A marker deep inside a list context is a nested item, not code.
     bool deep_marker = false;
-    if (bs.item_content_col != 0 && h >= 4) {
+    if (bs.item_content_col != 0 && h >= 4 && !bs.in_indented_code) {
         if (marker.kind == MarkerKind::pending) return STATUS_OK;
         deep_marker = is_marker(marker);
     }
@@ -475,14 +478,14 @@ Status head_step(BlockParser &p, unsigned char byte) {
             }
             bs.last_was_ordered = false;
             bs.list_blank = false;
-            open_fence_line(p);
+            open_fence_line(p, fence.last_indent);
             return STATUS_OK;
         }
     }
 
     // Indentation.
     if (!deep_marker) {
-        if (bs.item_content_col != 0 && h >= bs.item_content_col) {
+        if (bs.item_content_col != 0 && h >= bs.item_content_col && !bs.in_indented_code) {
             if (ls.head[h] == '>' && h >= 4) {
                 if (h + 1 == ls.head_len) return STATUS_OK;
                 if (ls.head[h + 1] == ' ') return indented_quote_marker(p, h);
@@ -601,18 +604,10 @@ Status line_end(BlockParser &p) {
             if (Status s = flush_head(p)) return s;
         }
     } else if (bs.in_fence) {
-        if (ls.head_len == 0) {
-            // An empty line inside a fenced block. Inside a list item it must
-            // not turn into the item's blank line: the code would lose it.
-            if (!bs.item_open) return blank_line(p);
-            ls.soft_break_pending = false;
-            finish_line(p);
-            return emit_mark(p, TOKEN_PARAGRAPH_END);
-        }
-        const uint64_t length = ls.head_len;
-        ls.head_len = 0;
+        // A line still held inside a fenced block: short, blank or empty, it
+        // is a code line all the same.
         kind = kLineCode;
-        if (Status s = emit(p, TOKEN_CODE_TEXT, ls.head, length, 0)) return s;
+        if (Status s = code_fence_held_line_end(p)) return s;
     } else {
         const std::size_t h = first_non_blank(ls);
         if (h + 1 == ls.head_len && ls.head[h] == '>') {
@@ -653,9 +648,7 @@ Status line_end(BlockParser &p) {
         if (Status s = emit_mark(p, TOKEN_LINE_BREAK, ls.hard_break ? 0 : -1)) return s;
         break;
     default:
-        if (bs.in_fence) {
-            if (Status s = emit_mark(p, TOKEN_LINE_BREAK)) return s;
-        } else if (ls.quote_open == 0) {
+        if (ls.quote_open == 0) {
             if (!ls.hard_break) {
                 ls.soft_break_pending = true;
                 bs.prev_quote_depth = 0;

@@ -102,7 +102,14 @@ struct BlockState {
     bool fence_info_pending;
     char fence_info[kFenceInfoSize];
     uint8_t fence_info_len;
-    int32_t fence_quote_depth;  // quote levels opened on a code fence's opening line
+    // The container a code fence opened in: its quote levels (their markers
+    // start every line of the block and are not code), the item content
+    // column a closing fence is indented from, and the opening fence's own
+    // indentation, which the code lines lose up to that many spaces.
+    int32_t fence_quote_depth;
+    bool fence_quotes_open;  // the opening line's quote levels are still open
+    uint64_t fence_container_col;
+    uint64_t fence_indent;
     bool chart_open;
     int32_t chart_kind;
     int32_t chart_quote_depth;

@@ -85,11 +85,15 @@ Status flush_item_head(BlockParser &p);
 
 // ---- Fences ------------------------------------------------------------
 
-// The fence opening decided by the head step: the head is discarded and the
-// rest of the line is the info string.
-void open_fence_line(BlockParser &p);
+// The fence opening decided by the head step, its backticks `indent` spaces
+// in: the head is discarded and the rest of the line is the info string.
+void open_fence_line(BlockParser &p, std::size_t indent);
 // Head step inside a fenced code block and inside a chart fence.
 Status code_fence_head_step(BlockParser &p);
+// A code fence line whose head is full becomes a code line; `byte` follows.
+Status code_fence_head_full(BlockParser &p, unsigned char byte);
+// Line end of a held line inside a code fence: an empty or short code line.
+Status code_fence_held_line_end(BlockParser &p);
 Status chart_head_step(BlockParser &p);
 // A chart line whose head is full becomes a body line; `byte` follows it.
 Status chart_head_full(BlockParser &p, unsigned char byte);

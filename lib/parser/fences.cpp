@@ -1,4 +1,5 @@
 // Fenced code blocks, chart fences and the fence info string.
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -105,38 +106,120 @@ int32_t classify_fence_info(const char *bytes, std::size_t length) {
 
 // ---- Opening line -------------------------------------------------------------
 
-void open_fence_line(BlockParser &p) {
+void open_fence_line(BlockParser &p, std::size_t indent) {
     LineState &ls = p.line;
     BlockState &bs = *p.block;
     ls.head_len = 0;
     bs.fence_info_pending = true;
     bs.fence_info_len = 0;
+    bs.fence_indent = indent;
+    const bool in_item = bs.item_content_col != 0 && indent >= bs.item_content_col;
+    bs.fence_container_col = in_item ? bs.item_content_col : 0;
     ls.streaming = true;
     ls.line_kind = kLineFenceInfo;
 }
 
 // ---- Code fence ---------------------------------------------------------------
 
+namespace {
+
+// A line inside a code fence, read as far as the head goes: the quote
+// markers of the fence's container, then spaces.
+struct FenceLineScan {
+    bool decided;         // a byte after the prefix and the spaces was seen
+    std::size_t content;  // index after the container's quote markers
+    std::size_t spaces;   // spaces that follow them
+};
+
+FenceLineScan scan_fence_line(const LineState &ls, int32_t quote_depth) {
+    std::size_t i = 0;
+    for (int32_t level = 0; level < quote_depth; ++level) {
+        std::size_t j = i;
+        while (j < ls.head_len && ls.head[j] == ' ') ++j;
+        if (j == ls.head_len) return {false, i, j - i};
+        if (ls.head[j] != '>' || j - i > 3) break;
+        i = j + 1;
+        if (i == ls.head_len) return {false, i, 0};
+        if (ls.head[i] == ' ') ++i;
+    }
+    std::size_t j = i;
+    while (j < ls.head_len && ls.head[j] == ' ') ++j;
+    return {j < ls.head_len, i, j - i};
+}
+
+// Every line of the block is quoted like the opening line. The opening
+// line's levels stay open for the first code line.
+Status open_fence_quotes(BlockParser &p) {
+    BlockState &bs = *p.block;
+    if (bs.fence_quotes_open) {
+        bs.fence_quotes_open = false;
+    } else if (Status s = emit_repeated(p, TOKEN_QUOTE_START, bs.fence_quote_depth)) {
+        return s;
+    }
+    p.line.quote_open = bs.fence_quote_depth;
+    return STATUS_OK;
+}
+
+// Emits the head after the container's prefix and the opening fence's
+// indentation as code text.
+Status emit_fence_code(BlockParser &p, const FenceLineScan &scan) {
+    LineState &ls = p.line;
+    if (Status s = open_fence_quotes(p)) return s;
+    const std::size_t from = scan.content + std::min<uint64_t>(scan.spaces, p.block->fence_indent);
+    const uint64_t length = from < ls.head_len ? ls.head_len - from : 0;
+    ls.head_len = 0;
+    if (length == 0) return STATUS_OK;
+    return emit(p, TOKEN_CODE_TEXT, ls.head + from, length, 0);
+}
+
+Status start_fence_code_line(BlockParser &p, const FenceLineScan &scan) {
+    p.line.streaming = true;
+    p.line.line_kind = kLineCode;
+    return emit_fence_code(p, scan);
+}
+
+Status close_code_fence(BlockParser &p) {
+    LineState &ls = p.line;
+    BlockState &bs = *p.block;
+    bs.in_fence = false;
+    ls.head_len = 0;
+    ls.streaming = true;
+    ls.line_kind = kLineIgnored;
+    bs.prev_quote_depth = 0;
+    if (Status s = emit_mark(p, TOKEN_CODE_END)) return s;
+    const int32_t open = bs.fence_quotes_open ? bs.fence_quote_depth : 0;
+    bs.fence_quotes_open = false;
+    bs.fence_quote_depth = 0;
+    return emit_repeated(p, TOKEN_QUOTE_END, open);
+}
+
+}  // namespace
+
 Status code_fence_head_step(BlockParser &p) {
     LineState &ls = p.line;
     BlockState &bs = *p.block;
-    if (ls.head_len == 3 && std::memcmp(ls.head, "```", 3) == 0) {
-        bs.in_fence = false;
-        ls.head_len = 0;
-        ls.streaming = true;
-        ls.line_kind = kLineIgnored;
-        if (Status s = emit_mark(p, TOKEN_CODE_END)) return s;
-        // Quote levels opened on the opening line close with the block.
-        const int32_t depth = bs.fence_quote_depth;
-        bs.fence_quote_depth = 0;
-        return emit_repeated(p, TOKEN_QUOTE_END, depth);
+    const FenceLineScan scan = scan_fence_line(ls, bs.fence_quote_depth);
+    if (!scan.decided) return STATUS_OK;  // blank so far: may still close the block
+    const std::size_t ticks_at = scan.content + scan.spaces;
+    if (scan.spaces <= bs.fence_container_col + 3 && ls.head[ticks_at] == '`') {
+        std::size_t ticks = 0;
+        while (ticks_at + ticks < ls.head_len && ls.head[ticks_at + ticks] == '`') ++ticks;
+        if (ticks >= 3) return close_code_fence(p);
+        if (ticks_at + ticks == ls.head_len) return STATUS_OK;
     }
-    if (ls.head[0] == '`' && ls.head_len <= 2) return STATUS_OK;
-    ls.streaming = true;
-    ls.line_kind = kLineCode;
-    const uint64_t length = ls.head_len;
-    ls.head_len = 0;
-    return emit(p, TOKEN_CODE_TEXT, ls.head, length, 0);
+    return start_fence_code_line(p, scan);
+}
+
+Status code_fence_head_full(BlockParser &p, unsigned char byte) {
+    if (Status s = start_fence_code_line(p, scan_fence_line(p.line, p.block->fence_quote_depth))) {
+        return s;
+    }
+    const char c = static_cast<char>(byte);
+    return emit(p, TOKEN_CODE_TEXT, &c, 1, 0);
+}
+
+Status code_fence_held_line_end(BlockParser &p) {
+    return emit_fence_code(p, scan_fence_line(p.line, p.block->fence_quote_depth));
 }
 
 // ---- Chart fence ----------------------------------------------------------------
@@ -311,6 +394,7 @@ Status fence_line_end(BlockParser &p) {
             bs.in_fence = true;
             bs.prev_hard_break = ls.hard_break;
             bs.fence_quote_depth = quote_open;
+            bs.fence_quotes_open = quote_open > 0;
             reset_line(ls);
             return emit_mark(p, TOKEN_CODE_START);
         }

@@ -100,18 +100,9 @@ int append_style(RenderState &state, PieceStyle style) {
 // Writes a piece, shortened with "…" when it is wider than the budget.
 int write_truncated(RenderState &state, const Sink *sink, PieceStyle style, const char *bytes,
                     std::size_t length, int budget, int width = -1) {
-    if (budget > 0) {
-        if (state.margin_left > 0) {
-            if (state.column > 0 && state.column < budget) {
-                budget -= state.column;
-            } else if (state.column == 0) {
-                budget -= state.margin_left;
-            }
-        } else if (state.margin_right > 0 && state.column > 0 && state.column < budget) {
-            budget -= state.column;
-        }
-        budget = std::max(budget, 1);
-    }
+    // The budget never reaches past the room left on the line, a margin
+    // still to be written included.
+    if (budget > 0) budget = std::max(std::min(budget, state.wrap_limit - landing_column(state)), 1);
     if (write_margin(state, sink) != 0) return -1;
     int rc = scratch_clear(state.emitter);
     if (state.quote_text_on) {
@@ -197,7 +188,7 @@ int write_whole_line(RenderState &state, const Sink *sink, const char *line, std
     if (write_margin(state, sink) != 0) return -1;
     int rc = scratch_clear(state.emitter);
     rc |= append_style(state, style);
-    rc |= scratch_append(state.emitter, line, split);
+    if (rc != 0 || append_text_piece(state, sink, line, split) != 0) return -1;
     rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
     rc |= scratch_append_text(state.emitter, style_code_block(state.theme));
     if (rc != 0 || append_text_piece(state, sink, line + split, length - split) != 0) return -1;
@@ -217,25 +208,16 @@ int write_cut_line(RenderState &state, const Sink *sink, const char *line, std::
         if (!last) ++end;  // the break character stays with its piece
         const char *piece = line + start;
         const std::size_t piece_length = end - start;
-        const int P = prefix_column_base(state);
-        int budget = W;
-        if (last) {
-            if (state.margin_left > 0 && state.margin_left < W) {
-                budget = W - state.margin_left;
-            } else if (state.margin_left >= W && state.margin_left > 0) {
-                budget = 1;
-            }
-        }
+        const int P = prefix_column_base(state) + margin_written(state);
+        // A piece that begins with a space after a list-like lead word is
+        // never moved down: it is shortened on this line instead.
         if (W >= 1 && state.column > P && state.code_lead_state != 0 &&
-            state.column + text_width(piece, piece_length) > W) {
-            if (piece[0] == ' ' && lead_word_list_like(state)) {
-                budget = std::max(P + W - state.column, 1);
-            } else if (code_line_break(state, sink) != 0) {
-                return -1;
-            }
+            landing_column(state) + text_width(piece, piece_length) > W &&
+            !(piece[0] == ' ' && lead_word_list_like(state))) {
+            if (code_line_break(state, sink) != 0) return -1;
         }
         const PieceStyle style = piece_style(state, piece, piece_length);
-        if (write_truncated(state, sink, style, piece, piece_length, budget) != 0) return -1;
+        if (write_truncated(state, sink, style, piece, piece_length, W) != 0) return -1;
         analyse_lead(state, piece, piece_length);
         start = end;
     }
@@ -270,7 +252,7 @@ int flush_code_line(RenderState &state, const Sink *sink) {
     if (rc == 0) {
         const int W = state.wrap_limit;
         const int width = text_width(line, length);
-        if (W < 1 || state.column + width <= W) {
+        if (W < 1 || landing_column(state) + width <= W) {
             rc = write_whole_line(state, sink, line, length, width);
             if (rc == 0) analyse_lead(state, line, length);
         } else {

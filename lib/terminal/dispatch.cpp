@@ -36,6 +36,13 @@ bool defers_deep_level(const RenderState &state) {
     return state.word.length == 0 && state.column - state.margin_left <= prefix_end;
 }
 
+bool all_blanks(const token &tok) {
+    for (uint64_t i = 0; i < tok.length; ++i) {
+        if (tok.text[i] != ' ' && tok.text[i] != '\t') return false;
+    }
+    return true;
+}
+
 int running_text(RenderState &state, const token &tok, const Sink *sink) {
     if (state.quote_redraw_owed && tok.kind != TOKEN_SPACE) {
         state.pending_space = 0;
@@ -59,7 +66,10 @@ int running_text(RenderState &state, const token &tok, const Sink *sink) {
         separate_block(state, sink) != 0) {
         return -1;
     }
-    if (!state.in_heading && !state.in_list_item && !state.in_quote && !state.in_code_block) {
+    // Blanks alone (the indentation the parser sends before a block inside
+    // a list item) start no paragraph: the block is written after them.
+    if (!state.in_heading && !state.in_list_item && !state.in_quote && !state.in_code_block &&
+        !all_blanks(tok)) {
         state.paragraph_has_text = 1;
     }
     return feed_document_text(state, tok.kind == TOKEN_CODE_TEXT, tok.text,
@@ -261,7 +271,7 @@ int quote_start(RenderState &state, const token &tok, const Sink *sink) {
     if (old_indent > 0 && state.column == 0) {
         if (write_spaces(state, sink, old_indent) != 0) return -1;
     }
-    if (!old_in_quote) state.quote_indent = state.column;
+    if (!old_in_quote) state.quote_indent = state.column - margin_written(state);
     if (write_quote_marker(state, sink, false) != 0) return -1;
     state.pending_space = 1;
     state.pending_space_plain = 0;

@@ -152,13 +152,16 @@ int quote_prefix_width(const RenderState &state, int levels) {
     return kCompressedMarkerColumns + decimal_digits(levels) + 1;
 }
 
+// The quote markers and the list hang that break_line writes.
 int prefix_column_base(const RenderState &state) {
-    if (state.quote_depth >= 1) {
-        return state.quote_indent + quote_prefix_width(state, state.quote_depth);
+    const int levels = state.quote_depth >= 1 ? state.quote_depth : (state.quote_continues ? 1 : 0);
+    const int after = after_marker_indent(state);
+    int column = levels > 0 ? state.quote_indent + quote_prefix_width(state, levels) + after : 0;
+    const bool hang = levels == 0 || after == 0;
+    if (state.in_list_item && hang && !(state.quote_continues && !state.hang_after_quote)) {
+        column += std::max(state.hang_indent, 0);
     }
-    if (state.quote_continues) return state.quote_indent + 2;
-    if (state.in_list_item) return std::max(state.hang_indent, 0);
-    return 0;
+    return column;
 }
 
 int prefix_column(const RenderState &state) {
@@ -172,8 +175,30 @@ int prefix_column(const RenderState &state) {
 int available_width(const RenderState &state) {
     if (state.wrap_limit <= 0) return 0;
     if (state.margin_left == 0 && state.margin_right == 0) return state.wrap_limit;
-    const int width = state.wrap_limit - std::max(state.margin_left, prefix_column(state));
+    const int width = state.wrap_limit - content_column(state);
     return width > 0 ? width : 1;
+}
+
+int margin_written(const RenderState &state) {
+    const bool written = !state.skip_margin && state.margin_left > 0 && !state.margin_pending;
+    return written ? state.margin_left : 0;
+}
+
+int landing_column(const RenderState &state) {
+    const bool owed = !state.skip_margin && state.margin_left > 0 &&
+                      (state.margin_pending || state.column == 0) && !state.margin_guard;
+    return state.column + (owed ? state.margin_left : 0);
+}
+
+int content_column(const RenderState &state) {
+    return (state.skip_margin ? 0 : state.margin_left) + prefix_column(state);
+}
+
+int line_room(const RenderState &state) {
+    const int width = available_width(state);
+    const int at = landing_column(state);
+    if (at <= content_column(state)) return width;
+    return std::min(width, state.wrap_limit - at);
 }
 
 int write_margin(RenderState &state, const Sink *sink) {
@@ -474,11 +499,11 @@ int flush_held_output(RenderState &state, const Sink *sink) {
                 empty_held();
                 return -1;
             }
-            if (end > start && emit_bytes(&state.emitter, sink, data + start, end - start) != 0) return -1;
+            if (end > start && write_raw(state, sink, data + start, end - start) != 0) return -1;
             start = end;
         }
     }
-    if (length > start && emit_bytes(&state.emitter, sink, data + start, length - start) != 0) return -1;
+    if (length > start && write_raw(state, sink, data + start, length - start) != 0) return -1;
     empty_held();
     return 0;
 }

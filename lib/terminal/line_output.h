@@ -27,12 +27,23 @@ int prefix_column_base(const RenderState &state);
 int prefix_column(const RenderState &state);
 // Columns a word may use on a fresh continuation line (0: no wrapping).
 int available_width(const RenderState &state);
+// Column where a continuation line's content starts, the left margin
+// included.
+int content_column(const RenderState &state);
+// Columns a word may use from where the next text lands: the available
+// width on a line that holds only its prefix, else what is left of the line.
+int line_room(const RenderState &state);
 // The line is inside a block quote.
 bool in_quote_context(const RenderState &state);
 // The quote_text style applies to text written now: inside a quote, not in a
 // code block or heading, not boring, and the style is not empty. Returns the
 // style or nullptr.
 const char *quote_text_style_in_force(const RenderState &state);
+
+// Columns of left margin written on the current line.
+int margin_written(const RenderState &state);
+// Column where the next text lands: a left margin still owed counts.
+int landing_column(const RenderState &state);
 
 // Each returns 0 or -1.
 int write_margin(RenderState &state, const Sink *sink);

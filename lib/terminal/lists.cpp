@@ -42,15 +42,17 @@ int list_item(RenderState &state, const token &tok, const Sink *sink) {
         }
         if (quote_start_line(state, sink) != 0) return -1;
         state.quote_closed_open_line = 0;
-    }
-    if (!state.in_list_item && state.in_quote && !state.quote_closed_open_line &&
-        !state.paragraph_has_text) {
+    } else if (!state.in_list_item && state.in_quote && !state.quote_closed_open_line &&
+               !state.paragraph_has_text) {
         // An item right after quoted paragraph text on the same quote line
         // starts on a quote line of its own.
         if (end_open_paragraph(state, sink, true) != 0) return -1;
     }
     state.paragraph_has_text = 0;
     state.in_list_item = 1;
+    // A space dropped after a hard break of the text before belongs to that
+    // text; this item's task box keeps its separating space.
+    state.drop_next_space = 0;
     std::memset(state.marker_text, 0, sizeof state.marker_text);
     state.marker_length = 0;
     state.marker_pending = 1;

@@ -37,6 +37,15 @@ bool starts_with(const char *bytes, std::size_t length, const char *prefix) {
 }
 
 bool is_digit(uint8_t c) { return c >= '0' && c <= '9'; }
+
+// Columns of the gathered word: its character count unless it holds a
+// character that may be wider or narrower than one column.
+int64_t word_columns(const RenderState &state) {
+    if (!has_high_byte(state.word.data, state.word.length)) {
+        return static_cast<int64_t>(state.word_chars);
+    }
+    return text_width(state.word.data, state.word.length);
+}
 bool is_upper(uint8_t c) { return c >= 'A' && c <= 'Z'; }
 
 // Offset just after the first "?" that is not the last byte (0: none).
@@ -135,8 +144,8 @@ int write_word(RenderState &state, const Sink *sink, const char *closing) {
     const char *word = state.word.data;
     const std::size_t length = state.word.length;
     const int W = state.wrap_limit;
-    const int c = state.column;
-    const auto k = static_cast<int64_t>(state.word_chars);
+    const int c = landing_column(state);
+    const int64_t k = word_columns(state);
 
     if (state.word_style != nullptr && state.word_style_split) {
         const char *style = state.word_style;
@@ -173,7 +182,7 @@ int write_word(RenderState &state, const Sink *sink, const char *closing) {
         state.reset_needed = 1;
         return 0;
     }
-    if (W > 0 && c > 0 && c == prefix_column(state) && c + k > W) {
+    if (W > 0 && c > 0 && c == content_column(state) && c + k > W) {
         const int A = available_width(state);
         if (A == 0) return write_chars(state, sink, word, length);
         if (fits_width(word, length, A)) {
@@ -198,7 +207,7 @@ int write_word(RenderState &state, const Sink *sink, const char *closing) {
         std::size_t left = length;
         bool fresh = false;  // the line was just broken and holds no text yet
         while (left > 0) {
-            const int B = W - state.column;
+            const int B = W - landing_column(state);
             if (B < 1) {
                 if (fresh) return put_run(state, sink, rest, left);
                 if (break_line(state, sink) != 0) return -1;
@@ -228,7 +237,7 @@ int write_word(RenderState &state, const Sink *sink, const char *closing) {
 int lay_out_word(RenderState &state, const Sink *sink, int reserve, const char *closing) {
     const int W = state.wrap_limit;
     const int c = state.column;
-    const auto k = static_cast<int64_t>(state.word_chars);
+    const int64_t k = word_columns(state);
     bool space = false;
     bool fits_after_space = false;
     const bool plain = state.pending_space_plain != 0;
@@ -237,7 +246,7 @@ int lay_out_word(RenderState &state, const Sink *sink, int reserve, const char *
         state.pending_space = 0;
         state.pending_space_plain = 0;
     } else if (!state.pending_space) {
-        if (c + k + reserve > W && c != prefix_column(state)) {
+        if (c + k + reserve > W && c != content_column(state)) {
             if (break_line(state, sink) != 0) return -1;
         }
     } else {
@@ -314,11 +323,13 @@ int gather_byte(RenderState &state, uint8_t byte) {
 
 int put_space(RenderState &state, const Sink *sink) {
     if (commit_word(state, sink, 0) != 0) return -1;
-    if (state.boring && state.reset_needed) {
-        state.reset_needed = 0;
-        state.closing_style = nullptr;
-    }
     if (state.reset_needed) {
+        // After a span the space is owed, styled or not, so both modes
+        // break the line at the same place.
+        if (state.boring) {
+            state.reset_needed = 0;
+            state.closing_style = nullptr;
+        }
         state.pending_space = 1;
         state.pending_space_plain = 0;
         return 0;
@@ -442,18 +453,27 @@ int write_long_word(RenderState &state, const Sink *sink, const char *bytes, std
     if (A == 0) return write_chars(state, sink, bytes, length);
     const bool url = is_url_like_long(bytes, length);
     while (length > 0) {
-        if (fits_width(bytes, length, A)) {
+        // The first piece may follow text already on the line.
+        const int room = line_room(state);
+        if (room < 1) {
+            if (break_line(state, sink) != 0) return -1;
+            continue;
+        }
+        if (fits_width(bytes, length, room)) {
             if (!url) return write_chars(state, sink, bytes, length);
             return put_run_split(state, sink, bytes, length, split_after_question(bytes, length));
         }
-        std::size_t n;
+        std::size_t n = url ? fit_prefix_url(bytes, length, room) : 0;
+        if (n == 0) n = fit_prefix(bytes, length, room);
+        if (n == 0 && room < A) {
+            // Not even one character fits after the text on the line.
+            if (break_line(state, sink) != 0) return -1;
+            continue;
+        }
         if (url) {
-            n = fit_prefix_url(bytes, length, A);
-            if (n == 0) n = fit_prefix(bytes, length, A);
             if (n == 0) return put_run(state, sink, bytes, length);
             if (put_run(state, sink, bytes, n) != 0) return -1;
         } else {
-            n = fit_prefix(bytes, length, A);
             if (n == 0) return write_chars(state, sink, bytes, length);
             const int saved = state.word_per_char;
             state.word_per_char = 1;
@@ -477,8 +497,8 @@ int write_long_styled(RenderState &state, const Sink *sink, const char *style, c
         return write_chars(state, sink, bytes, length);
     }
     const bool styled = !is_empty(style) && !state.boring;
-    const int line_start = std::max({state.margin_left, prefix_column(state), 0});
-    int written = std::max(state.column - line_start, 0);
+    const int line_start = (state.skip_margin ? 0 : state.margin_left) + prefix_column(state);
+    int written = std::max(landing_column(state) - line_start, 0);
     std::size_t i = 0;
     while (i < length) {
         const Decoded d = decode_utf8(bytes + i, length - i);
@@ -486,7 +506,7 @@ int write_long_styled(RenderState &state, const Sink *sink, const char *style, c
         if (written + w > A && written > 0) {
             if (write_reset(state, sink) != 0) return -1;
             if (break_line(state, sink) != 0) return -1;
-            written = std::max(state.column - line_start, 0);
+            written = std::max(landing_column(state) - line_start, 0);
         }
         const int rc = styled ? put_styled_run(state, sink, style, bytes + i, d.length)
                               : put_run(state, sink, bytes + i, d.length);

@@ -241,7 +241,8 @@ TEST(AutolinkLayout, NoEmptyQuoteLineBeforeAnAddressWithAMargin) {
     for (const auto &line : lines) {
         EXPECT_NE(line, "  > ") << show_escapes(out);
     }
-    EXPECT_EQ(lines.back(), "  > http://auto.invalid/x.");
+    // The address without its scheme fits beside margin and marker.
+    EXPECT_EQ(lines.back(), "  > Also auto.invalid/x.");
 }
 
 }  // namespace

@@ -550,11 +550,15 @@ const std::vector<TokenCase> &quote_cases() {
 
 const std::vector<TokenCase> &fence_cases() {
     static const std::vector<TokenCase> cases = {
-        {"code_fence_with_empty_line", "```\ncode\n\n```\n", R"T(
+        {"empty_lines_are_code_lines", "```\na\n\nb\n  \n```\n", R"T(
             CODE_START
-            CODE_BYTES "code"
+            CODE_TEXT "a"
             LINE_BREAK 0
-            PARAGRAPH_END
+            LINE_BREAK 0
+            CODE_TEXT "b"
+            LINE_BREAK 0
+            CODE_TEXT "  "
+            LINE_BREAK 0
             CODE_END)T"},
         {"info_string_not_passed_on", "```c\nx\n```\n", R"T(
             CODE_START
@@ -583,13 +587,30 @@ const std::vector<TokenCase> &fence_cases() {
             CHART "a: 1\n" 1)T"},
         {"closing_fence_indented_four_is_body", "```tvl-bar-chart\na: 1\n    ```\n```\n", R"T(
             CHART "a: 1\n```\n" 1)T"},
-        {"code_fence_closes_only_at_column_zero", "  ```\nx\n  ```\n```\n", R"T(
+        {"indented_closing_fence", "  ```\nx\n   ```\nafter\n", R"T(
             CODE_START
             CODE_TEXT "x"
             LINE_BREAK 0
-            CODE_BYTES "  ```"
+            CODE_END
+            BYTES "after")T"},
+        {"closing_fence_indented_four_is_code", "```\n    ```\n```\n", R"T(
+            CODE_START
+            CODE_TEXT "    `"
+            CODE_BYTES "``"
             LINE_BREAK 0
             CODE_END)T"},
+        {"opening_indent_leaves_code_lines", "  ```\n    x\n y\n\tz\n```\n", R"T(
+            CODE_START
+            CODE_TEXT "  x"
+            LINE_BREAK 0
+            CODE_TEXT "y"
+            LINE_BREAK 0
+            CODE_BYTES "\tz"
+            LINE_BREAK 0
+            CODE_END)T"},
+        {"long_blank_run_inside_fence_is_kept", "```\n" + std::string(300, ' ') + "x\n```\n",
+         "CODE_START\nCODE_TEXT \"" + std::string(256, ' ') + "\"\nCODE_BYTES \"" +
+             std::string(44, ' ') + "x\"\nLINE_BREAK 0\nCODE_END"},
         {"four_backtick_fence", "````\nx\n````x\nafter\n", R"T(
             CODE_START
             CODE_TEXT "x"
@@ -627,11 +648,32 @@ const std::vector<TokenCase> &fence_cases() {
             CODE_TEXT "x"
             LINE_BREAK 0
             CODE_END)T"},
-        {"quoted_code_fence_closes_its_quote", "> ```\n> x\n```\n", R"T(
+        {"quoted_fence_lines_are_quoted", "> ```\n> x\n>\n>  y\n> ```\n\nAfter\n", R"T(
+            QUOTE_START 0
+            CODE_START
+            CODE_TEXT "x"
+            LINE_BREAK 0
+            QUOTE_END
+            QUOTE_START 0
+            LINE_BREAK 0
+            QUOTE_END
+            QUOTE_START 0
+            CODE_TEXT " y"
+            LINE_BREAK 0
+            QUOTE_END
+            CODE_END
+            PARAGRAPH_END
+            BYTES "After")T"},
+        {"quoted_fence_keeps_deeper_markers", "> ```\n> > x\n```\n", R"T(
             QUOTE_START 0
             CODE_START
             CODE_BYTES "> x"
             LINE_BREAK 0
+            QUOTE_END
+            CODE_END)T"},
+        {"empty_quoted_fence", "> ```\n> ```\n", R"T(
+            QUOTE_START 0
+            CODE_START
             CODE_END
             QUOTE_END)T"},
         {"empty_code_line_inside_list_item", "- a\n  ```\nx\n\ny\n```\n", R"T(
@@ -641,8 +683,36 @@ const std::vector<TokenCase> &fence_cases() {
             CODE_START
             CODE_TEXT "x"
             LINE_BREAK 0
-            PARAGRAPH_END
+            LINE_BREAK 0
             CODE_TEXT "y"
+            LINE_BREAK 0
+            CODE_END
+            ITEM_END)T"},
+        {"fence_inside_item_closes_indented", "- item\n\n  ```\n  code\n  ```\n\n## Next\n", R"T(
+            LIST_ITEM "-" 0
+            TEXT "item"
+            LINE_BREAK -1
+            LINE_BREAK 0
+            LINE_BREAK 0
+            CODE_START
+            CODE_BYTES "code"
+            LINE_BREAK 0
+            CODE_END
+            LINE_BREAK 0
+            LINE_BREAK 0
+            ITEM_END
+            HEADING_START 2
+            BYTES "Next"
+            HEADING_END 2)T"},
+        {"item_fence_closes_up_to_three_past_content", "1. a\n   ```\n   x\n       ```\n      ```\n", R"T(
+            LIST_ITEM "1." 0
+            TEXT "a"
+            LINE_BREAK -1
+            CODE_START
+            CODE_TEXT "x"
+            LINE_BREAK 0
+            CODE_TEXT "    `"
+            CODE_BYTES "``"
             LINE_BREAK 0
             CODE_END
             ITEM_END)T"},

@@ -90,8 +90,9 @@ TEST(BlockLayout, HeadingsAndParagraphs) {
         {"100-letter word at width 40", text(repeat("x", 100)), {40},
          repeat("x", 40) + "\n" + repeat("x", 40) + "\n" + repeat("x", 20) + "\n",
          repeat("x", 40) + "\n" + repeat("x", 40) + "\n" + repeat("x", 20) + "\n"},
-        {"30 CJK ideographs at width 40 are written whole", text(repeat("\xE4\xB8\xAD", 30) + " b"),
-         {40}, repeat("\xE4\xB8\xAD", 30) + "\nb\n", repeat("\xE4\xB8\xAD", 30) + "\nb\n"},
+        {"30 CJK ideographs at width 40 are cut at the edge", text(repeat("\xE4\xB8\xAD", 30) + " b"),
+         {40}, repeat("\xE4\xB8\xAD", 20) + "\n" + repeat("\xE4\xB8\xAD", 10) + " b\n",
+         repeat("\xE4\xB8\xAD", 20) + "\n" + repeat("\xE4\xB8\xAD", 10) + " b\n"},
         {"right margin 4 at width 20 wraps at 16", text("aaaaa bbbbb ccccc ddddd eeeee"),
          {20, 0, 4}, "aaaaa bbbbb\nccccc ddddd\neeeee\n", "aaaaa bbbbb\nccccc ddddd\neeeee\n"},
         {"both margins", text("aaaaa bbbbb ccccc ddddd eeeee"), {20, 2, 2},
@@ -121,14 +122,14 @@ TEST(BlockLayout, BlockQuotes) {
              kLetters40.substr(20, 17) + "\n" + P2 + kLetters40.substr(37) + "\n",
          "> >\n> > " + kLetters40.substr(0, 20) + "\n> > " + kLetters40.substr(20, 17) +
              "\n> > " + kLetters40.substr(37) + "\n"},
-        {"the same with margin_left 1",
+        {"with margin_left 1 the pieces fit beside margin and markers",
          tok(TOKEN_QUOTE_START) + tok(TOKEN_QUOTE_START) + text(kLetters40) +
              tok(TOKEN_QUOTE_END) + tok(TOKEN_QUOTE_END),
          {20, 1},
-         " " + M + " " + M + "\n " + P2 + kLetters40.substr(0, 16) + "\n " + P2 +
-             kLetters40.substr(16, 16) + "\n " + P2 + kLetters40.substr(32) + "\n",
-         " > >\n > > " + kLetters40.substr(0, 16) + "\n > > " + kLetters40.substr(16, 16) +
-             "\n > > " + kLetters40.substr(32) + "\n"},
+         " " + M + " " + M + "\n " + P2 + kLetters40.substr(0, 15) + "\n " + P2 +
+             kLetters40.substr(15, 15) + "\n " + P2 + kLetters40.substr(30) + "\n",
+         " > >\n > > " + kLetters40.substr(0, 15) + "\n > > " + kLetters40.substr(15, 15) +
+             "\n > > " + kLetters40.substr(30) + "\n"},
         {"quoted line and its continuation join",
          tok(TOKEN_QUOTE_START) + text("a") + tok(TOKEN_QUOTE_END) + tok(TOKEN_QUOTE_START) +
              text("b") + tok(TOKEN_QUOTE_END),

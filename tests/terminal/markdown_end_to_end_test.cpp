@@ -19,31 +19,12 @@ namespace {
 
 const std::string R = "\x1b[0m";
 
-std::string read_file(const std::filesystem::path &path, std::size_t cap) {
-    std::ifstream in(path, std::ios::binary);
-    std::string data(cap, '\0');
-    in.read(data.data(), static_cast<std::streamsize>(cap));
-    data.resize(static_cast<std::size_t>(in.gcount()));
-    return data;
-}
-
 std::vector<std::filesystem::path> fixture_documents() {
     std::vector<std::filesystem::path> paths;
     std::error_code ec;
     for (const auto &entry :
          std::filesystem::directory_iterator(TAVLO_FIXTURES "/terminal", ec)) {
         if (entry.path().extension() == ".md") paths.push_back(entry.path());
-    }
-    std::sort(paths.begin(), paths.end());
-    return paths;
-}
-
-std::vector<std::filesystem::path> installed_documents() {
-    std::vector<std::filesystem::path> paths;
-    std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator("/usr/share/doc", ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        if (it->is_regular_file(ec) && it->path().extension() == ".md") paths.push_back(it->path());
     }
     std::sort(paths.begin(), paths.end());
     return paths;
@@ -129,9 +110,9 @@ TEST(MarkdownEndToEnd, FixturesMatchTheirReviewedRendering) {
         if (!std::filesystem::exists(expected_path)) continue;
         Options boring{40};
         boring.boring = true;
-        const Output out = render_markdown(read_file(path, 1 << 20), boring);
+        const Output out = render_markdown(read_document(path, 1 << 20), boring);
         ASSERT_EQ(out.status, STATUS_OK) << path;
-        EXPECT_EQ(out.bytes, read_file(expected_path, 1 << 20)) << path;
+        EXPECT_EQ(out.bytes, read_document(expected_path, 1 << 20)) << path;
         ++checked;
     }
     EXPECT_GE(checked, 2);
@@ -175,11 +156,11 @@ TEST(MarkdownEndToEnd, LongWordsAreCutAtTheirBreakPoints) {
 
 TEST(MarkdownEndToEnd, OutputDoesNotDependOnReadSizes) {
     std::vector<std::string> documents = {kSample};
-    for (const auto &path : fixture_documents()) documents.push_back(read_file(path, 1 << 16));
+    for (const auto &path : fixture_documents()) documents.push_back(read_document(path, 1 << 16));
     // A spread of the installed documents, 32 KiB of each.
     const auto installed = installed_documents();
     for (std::size_t i = 0; i < installed.size(); i += std::max<std::size_t>(installed.size() / 12, 1)) {
-        documents.push_back(read_file(installed[i], 1 << 15));
+        documents.push_back(read_document(installed[i], 1 << 15));
     }
     for (const std::string &doc : documents) {
         for (int width : {80, 24}) {
@@ -220,7 +201,7 @@ TEST(MarkdownEndToEnd, InstalledDocuments) {
     for (const auto &path : fixture_documents()) paths.push_back(path);
     if (paths.empty()) GTEST_SKIP() << "no Markdown documents installed";
     for (const auto &path : paths) {
-        const std::string doc = read_file(path, 256 * 1024);
+        const std::string doc = read_document(path, 256 * 1024);
         for (int width : {80, 33}) {
             Options styled{width};
             if (width == 33) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,13 @@ Output render_markdown(const std::string &markdown, const Options &options = {})
 // Through render with reads of at most `read_size` bytes.
 Output render_markdown_reads(const std::string &markdown, std::size_t read_size,
                              const Options &options = {});
+
+// The Markdown documents installed under /usr/share/doc (".md" and
+// ".md.gz"), sorted.
+std::vector<std::filesystem::path> installed_documents();
+// Up to `cap` bytes of a document; a ".gz" file is read through gzip (empty
+// when that fails).
+std::string read_document(const std::filesystem::path &path, std::size_t cap);
 
 // Escape sequences shown as \e, for readable failure messages.
 std::string visible(const std::string &bytes);

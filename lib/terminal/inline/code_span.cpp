@@ -101,7 +101,7 @@ int write_code_span(RenderState &state, const Sink *sink) {
     if (paren) advance_column(state, "(", 1);
     advance_column(state, text, shown);
     if (shortened) advance_column(state, kEllipsis, std::strlen(kEllipsis));
-    if (styled) state.reset_needed = 1;
+    state.reset_needed = 1;  // boring output writes no reset but places the next space alike
     state.heading_restyle = state.in_heading && styled;
     clear_code(state);
     return 0;

@@ -98,10 +98,15 @@ int write_first_word(RenderState &state, const Sink *sink, bool closing, int res
                 if (is_blank(static_cast<uint8_t>(held.data[i]))) blank = true;
             }
             const int word_width = text_width(state.word.data, state.word.length);
-            const int need = state.column + (state.pending_space ? 1 : 0) + word_width +
+            const int need = landing_column(state) + (state.pending_space ? 1 : 0) + word_width +
                              held_width + reserve;
-            if (!blank && (state.wrap_limit <= 0 || state.column == 0 ||
-                           state.column == content_start(state) || need <= state.wrap_limit)) {
+            // At the start of the line the joined word may take the whole
+            // available width, but no more: a longer one is cut by the word
+            // layer.
+            const bool line_start = landing_column(state) <= content_column(state);
+            const bool fits = need <= state.wrap_limit ||
+                              (line_start && word_width + held_width <= available_width(state));
+            if (!blank && (state.wrap_limit <= 0 || fits)) {
                 if (flush_held_output(state, sink) != 0) return -1;
                 if (state.pending_space) {
                     const bool plain = state.pending_space_plain != 0;
@@ -263,7 +268,7 @@ int close_span(RenderState &state, const Sink *sink) {
     const char *style = current_em_style(state);
     if (state.em_phase == 2) drop_stray_delims(state);
     if (state.em_phase == 2 && state.word.length > 0) {
-        state.word_style = (state.boring || is_empty_style(style)) ? nullptr : style;
+        state.word_style = is_empty_style(style) ? nullptr : style;
         state.word_style_split = 0;
         if (state.word_style == nullptr) state.span_ends_with_word = 1;
         clear_emphasis(state);
@@ -441,11 +446,9 @@ const char *current_em_style(RenderState &state) {
             held.data[held.length] = '\0';
         }
     }
-    if (state.boring) {
-        style = "";
-    } else {
-        style = compose_heading(state, style, state.em_composed);
-    }
+    // Boring output keeps the style for the layout decisions; only the
+    // writers leave its bytes out.
+    if (!state.boring) style = compose_heading(state, style, state.em_composed);
     state.em_style = style;
     return style;
 }
@@ -527,7 +530,7 @@ int offer_closed_emphasis(RenderState &state, const Sink *sink, uint8_t c, bool 
     const std::size_t length = state.em_text.length;
     if (gather_bytes(state, state.em_text.data, length) != 0) return -1;
     const uint64_t chars = state.word_chars;
-    if (state.boring || is_empty_style(style)) {
+    if (is_empty_style(style)) {
         clear_emphasis(state);
         return 0;
     }

@@ -76,7 +76,7 @@ void advance_visible(RenderState &state, const char *bytes, std::size_t length) 
 
 int emit_piece(RenderState &state, const Sink *sink, const char *bytes, std::size_t length) {
     if (write_margin(state, sink) != 0) return -1;
-    if (emit_bytes(&state.emitter, sink, bytes, length) != 0) return -1;
+    if (write_raw(state, sink, bytes, length) != 0) return -1;
     advance_visible(state, bytes, length);
     return 0;
 }
@@ -313,8 +313,8 @@ int offer_url_suffix(RenderState &state, const Sink *sink, uint8_t c, bool &cons
     if (!state.url_suffix_pending) return 0;
     const std::string_view dest = view(state.url_suffix);
     const int w = state.wrap_limit;
-    if ((c == '.' || c == ')') && !state.boring &&
-        (w <= 0 || text_width(dest.data(), dest.size()) + 3 <= w)) {
+    if ((c == '.' || c == ')') &&
+        (w <= 0 || text_width(dest.data(), dest.size()) + 3 <= available_width(state))) {
         const char close[3] = {')', static_cast<char>(c), '\0'};
         if (assemble_suffix(state, dest, close, true) != 0) return -1;
         state.url_suffix_pending = 0;
@@ -331,8 +331,8 @@ int resolve_url_suffix(RenderState &state, const Sink *sink, int next) {
     const int u = text_width(dest.data(), dest.size()) + 2;
     const int a = available_width(state);
     const int w = state.wrap_limit;
-    if (next != '.' && !state.boring) {
-        if (!is_empty_style(url_style(state)) && a > 0 && u <= a) {
+    if (next != '.') {
+        if (!is_empty_style(style_link_url(state.theme)) && a > 0 && u <= a) {
             if (assemble_suffix(state, dest, ")", true) != 0) return -1;
             return emit_piece(state, sink, state.segment_text.data, state.segment_text.length);
         }
@@ -357,15 +357,18 @@ int write_link(RenderState &state, const Sink *sink, const char *surrounding) {
     const int first = leading_word_width(t.text, t.length) + (paren ? 1 : 0);
     if (commit_and_owe_space(state, sink, first) != 0) return -1;
     const int w = state.wrap_limit;
-    if (state.osc8 || state.always_hyperlink) {
-        if (paren) {
-            state.paren_owed = 0;
-            if (tavlo::put_text_char(state, sink, '(') != 0) return -1;
-            if (commit_word(state, sink, first) != 0) return -1;
-        }
-        if (w > 0 && state.column > content_start(state) && state.column + first > w) {
-            if (break_line(state, sink) != 0) return -1;
-        }
+    const bool osc8 = state.osc8 || state.always_hyperlink;
+    if (osc8 && paren) {
+        state.paren_owed = 0;
+        if (tavlo::put_text_char(state, sink, '(') != 0) return -1;
+        if (commit_word(state, sink, first) != 0) return -1;
+    }
+    // Text glued to the link leaves no space to break at: the link text
+    // starts a new line when its first word does not fit.
+    if (w > 0 && state.column > content_start(state) && state.column + first > w) {
+        if (break_line(state, sink) != 0) return -1;
+    }
+    if (osc8) {
         const bool started = t.length > 0;
         if (started) {
             if (write_hyperlink_start(state, sink, "", dest) != 0) return -1;

@@ -42,7 +42,7 @@ int phrase_word(RenderState &state, const Sink *sink, const char *style, const c
                 std::size_t length, bool first, bool fill_lines) {
     const int width = text_width(word, length);
     const int limit = state.wrap_limit;
-    if (limit <= 0 || width <= limit) {
+    if (limit <= 0 || width <= std::max(line_room(state), 1)) {
         if (first || state.pending_style != nullptr) {
             state.pending_style = nullptr;
             return put_styled_run(state, sink, state.boring ? "" : style, word, length);
@@ -55,10 +55,10 @@ int phrase_word(RenderState &state, const Sink *sink, const char *style, const c
     std::size_t pos = 0;
     bool styled_first = true;
     while (pos < length) {
-        int budget = limit - state.column;
+        int budget = line_room(state);
         if (budget < 1) {
             if (break_line(state, sink) != 0) return -1;
-            budget = std::max(1, limit - state.column);
+            budget = std::max(1, line_room(state));
         }
         std::size_t n = fit_prefix(word + pos, length - pos, budget);
         if (n == 0) {
@@ -109,7 +109,7 @@ int write_phrase(RenderState &state, const Sink *sink, const char *style, const 
         if (!first) {
             const int width = text_width(word, head);
             if (state.wrap_limit >= 1 && state.column >= 1 &&
-                state.column + 1 + width > state.wrap_limit) {
+                landing_column(state) + 1 + width > state.wrap_limit) {
                 if (break_line(state, sink) != 0) return -1;
                 styled = true;
             } else {
@@ -337,7 +337,7 @@ int write_cut_unit(RenderState &state, const Sink *sink, const UnitPart *parts, 
     }
     std::size_t pos = 0;
     while (pos < text.length) {
-        int budget = state.wrap_limit - state.column;
+        int budget = state.wrap_limit - landing_column(state);
         if (state.wrap_limit <= 0) budget = width_of_count(text.length);
         std::size_t n = budget > 0 ? fit_prefix(text.data + pos, text.length - pos, budget) : 0;
         if (n == 0) {
@@ -354,21 +354,41 @@ int write_cut_unit(RenderState &state, const Sink *sink, const UnitPart *parts, 
     return 0;
 }
 
-int write_unit(RenderState &state, const Sink *sink, const UnitPart *parts, int count) {
+// Writes a unit; a blank that ends it is owed to the next unit, so a line
+// never ends in it.
+int write_unit(RenderState &state, const Sink *sink, UnitPart *parts, int count, bool &blank_owed) {
+    const bool trailing_blank = parts[count - 1].end > parts[count - 1].start &&
+                                is_blank(static_cast<uint8_t>(parts[count - 1].piece->text[parts[count - 1].end - 1]));
+    if (trailing_blank) parts[count - 1].end -= 1;
     int width = 0;
     for (int i = 0; i < count; ++i) {
         width += text_width(parts[i].piece->text + parts[i].start, parts[i].end - parts[i].start);
     }
-    if (state.wrap_limit > 0 && state.column + width > state.wrap_limit) {
+    if (width == 0) {
+        blank_owed = blank_owed || trailing_blank;
+        return 0;
+    }
+    const int space = blank_owed ? 1 : 0;
+    blank_owed = false;
+    if (state.wrap_limit > 0 && landing_column(state) + space + width > state.wrap_limit) {
         if (state.column > content_start(state)) {
             if (break_line(state, sink) != 0) return -1;
+        } else if (space > 0 && put_run(state, sink, " ", 1) != 0) {
+            return -1;
         }
-        const int room = state.wrap_limit - state.column;
-        if (width > room) return write_cut_unit(state, sink, parts, count);
+        const int room = state.wrap_limit - landing_column(state);
+        if (width > room) {
+            if (write_cut_unit(state, sink, parts, count) != 0) return -1;
+            blank_owed = trailing_blank;
+            return 0;
+        }
+    } else if (space > 0 && put_run(state, sink, " ", 1) != 0) {
+        return -1;
     }
     for (int i = 0; i < count; ++i) {
         if (write_part(state, sink, parts[i]) != 0) return -1;
     }
+    blank_owed = trailing_blank;
     return 0;
 }
 
@@ -381,6 +401,7 @@ int write_segments(RenderState &state, const Sink *sink, const Piece *pieces, in
     constexpr int kMaxParts = 8;
     UnitPart parts[kMaxParts];
     int part_count = 0;
+    bool blank_owed = false;
     for (int p = 0; p < count; ++p) {
         const Piece &piece = pieces[p];
         std::size_t pos = 0;
@@ -414,20 +435,21 @@ int write_segments(RenderState &state, const Sink *sink, const Piece *pieces, in
             }
             if (cut) {
                 parts[part_count++] = {&piece, start, pos};
-                if (write_unit(state, sink, parts, part_count) != 0) return -1;
+                if (write_unit(state, sink, parts, part_count, blank_owed) != 0) return -1;
                 part_count = 0;
                 start = pos;
             }
         }
         if (pos > start) {
             if (part_count == kMaxParts) {
-                if (write_unit(state, sink, parts, part_count) != 0) return -1;
+                if (write_unit(state, sink, parts, part_count, blank_owed) != 0) return -1;
                 part_count = 0;
             }
             parts[part_count++] = {&piece, start, pos};
         }
     }
-    if (part_count > 0) return write_unit(state, sink, parts, part_count);
+    if (part_count > 0 && write_unit(state, sink, parts, part_count, blank_owed) != 0) return -1;
+    if (blank_owed) return put_run(state, sink, " ", 1);
     return 0;
 }
 

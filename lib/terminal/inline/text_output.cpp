@@ -28,11 +28,7 @@ int append_byte(RenderState &state, ByteBuffer &buffer, uint8_t byte) {
 }
 
 int content_start(const RenderState &state) {
-    int start = prefix_column(state);
-    if (!state.skip_margin && state.margin_left > 0 && !state.margin_pending) {
-        start += state.margin_left;
-    }
-    return start;
+    return prefix_column(state) + margin_written(state);
 }
 
 void clear_word(RenderState &state) {
