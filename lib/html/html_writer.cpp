@@ -2,7 +2,6 @@
 // renderer into the capture, the closing text at the end.
 #include "html/html_writer.h"
 
-#include <cmath>
 #include <cstring>
 
 #include "core/allocator.h"
@@ -50,6 +49,12 @@ bool chart_has_body(const token &tok) {
     return false;
 }
 
+// The page's content width (in ch, above 0) rounded to whole columns.
+int32_t chart_width(double content_width) {
+    constexpr double kMaxColumns = 1000000000.0;
+    return static_cast<int32_t>(content_width < kMaxColumns ? content_width + 0.5 : kMaxColumns);
+}
+
 // Runs the terminal renderer on the token with its output going into the
 // capture. A chart is laid out at the page's content width for the length
 // of its token.
@@ -57,7 +62,7 @@ int run_terminal(HtmlWriter &html, const token &tok, bool chart) {
     const Sink capture = capture_sink(html.capture);
     RenderState &terminal = html.terminal;
     const int32_t wrap_limit = terminal.wrap_limit;
-    if (chart) terminal.wrap_limit = static_cast<int32_t>(std::lround(html.options.html_content_width));
+    if (chart) terminal.wrap_limit = chart_width(html.options.html_content_width);
     const int result = render_token(terminal, tok, &capture);
     terminal.wrap_limit = wrap_limit;
     return result;
