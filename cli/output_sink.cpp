@@ -3,32 +3,53 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace tavlo::cli {
 
-int output_sink_write(void *user, const void *bytes, std::size_t length) {
-    auto *stream = static_cast<std::FILE *>(user);
-    const int fd = stream != nullptr ? fileno(stream) : -1;
-    if (fd < 0) return -1;
-    if (length == 0) {
-        ssize_t wrote;
-        do {
-            wrote = ::write(fd, bytes, 0);
-        } while (wrote < 0 && errno == EINTR);
-        return wrote < 0 ? -1 : 0;
-    }
-    const auto *cursor = static_cast<const char *>(bytes);
+int write_all(int fd, const char *bytes, std::size_t length) {
     while (length > 0) {
-        const ssize_t wrote = ::write(fd, cursor, length);
+        const ssize_t wrote = ::write(fd, bytes, length);
         if (wrote < 0) {
             if (errno == EINTR) continue;
-            return -1;
+            return errno != 0 ? errno : EIO;
         }
-        if (wrote == 0) return -1;
-        cursor += wrote;
+        if (wrote == 0) return EIO;
+        bytes += wrote;
         length -= static_cast<std::size_t>(wrote);
     }
     return 0;
+}
+
+OutputSink::OutputSink(std::FILE *stream)
+    : fd_(stream != nullptr ? fileno(stream) : -1), buffer_(new char[kCapacity]) {
+    if (fd_ < 0) error_ = EBADF;
+}
+
+int OutputSink::write_through(const char *bytes, std::size_t length) {
+    if (error_ == 0) error_ = write_all(fd_, bytes, length);
+    return error_ == 0 ? 0 : -1;
+}
+
+int OutputSink::flush() {
+    const std::size_t length = used_;
+    used_ = 0;
+    if (length == 0) return error_ == 0 ? 0 : -1;
+    return write_through(buffer_.get(), length);
+}
+
+int OutputSink::write(const char *bytes, std::size_t length) {
+    if (error_ != 0) return -1;
+    if (length == 0) return 0;
+    if (length > kCapacity - used_ && flush() != 0) return -1;
+    if (length >= kCapacity) return write_through(bytes, length);
+    std::memcpy(buffer_.get() + used_, bytes, length);
+    used_ += length;
+    return 0;
+}
+
+int output_sink_write(void *user, const void *bytes, std::size_t length) {
+    return static_cast<OutputSink *>(user)->write(static_cast<const char *>(bytes), length);
 }
 
 }  // namespace tavlo::cli

@@ -21,6 +21,9 @@ namespace {
 constexpr int kFallbackWidth = 80;
 
 constexpr const char *kSameFileText = "is the input file";
+// The library's text for a failed sink write, for output that failed once
+// the render had returned.
+constexpr const char *kSinkFailedText = "sink write failed";
 
 // True when `path` names the regular file `input` is reading: opening it
 // for writing would truncate the document before it is read.
@@ -150,6 +153,10 @@ std::FILE *open_for_writing(const char *path, std::FILE *input, const char *what
     return stream;
 }
 
+void report_render_failure(std::FILE *err, Status status, const char *message) {
+    std::fprintf(err, "tavlo: render: %s: %s\n", status_name(status), message != nullptr ? message : "");
+}
+
 }  // namespace
 
 int run(int argc, char **argv, const Streams &streams) {
@@ -254,14 +261,22 @@ int run(int argc, char **argv, const Streams &streams) {
     }
     input.chunk = settings.simulate_chunk;
     input.delay = settings.simulate_delay;
+    OutputSink output(files.output);
+    input.output = &output;
     const Source source = make_source(input);
-    const Sink sink = make_sink(files.output);
+    const Sink sink = make_sink(output);
 
     int exit_status = kExitSuccess;
     Renderer *const instance = renderer.get();
-    if (const Status status = instance->render(instance, &source, &sink); status != STATUS_OK) {
+    const Status status = instance->render(instance, &source, &sink);
+    // Whatever the render decided reaches the output, also when it failed.
+    const bool written = output.flush() == 0;
+    if (status != STATUS_OK) {
         const char *message = instance->last_error != nullptr ? instance->last_error(instance) : nullptr;
-        std::fprintf(err, "tavlo: render: %s: %s\n", status_name(status), message != nullptr ? message : "");
+        report_render_failure(err, status, message);
+        exit_status = kExitFailure;
+    } else if (!written) {
+        report_render_failure(err, STATUS_IO_ERROR, kSinkFailedText);
         exit_status = kExitFailure;
     }
 
