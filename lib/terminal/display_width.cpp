@@ -110,7 +110,7 @@ std::size_t keep_quotes(int fitted, std::size_t last_start, uint32_t last_cp,
 
 }  // namespace
 
-Decoded decode_utf8(const char *bytes, std::size_t available) {
+Decoded decode_utf8_sequence(const char *bytes, std::size_t available) {
     if (available == 0) return {0, 0};
     const auto *p = reinterpret_cast<const uint8_t *>(bytes);
     const uint8_t b = p[0];
@@ -142,9 +142,7 @@ bool is_zero_width_mark(uint32_t codepoint) { return in_table(kZeroWidthMarks, c
 
 int is_wide(uint32_t codepoint) { return in_table(kWide, codepoint) ? 2 : 1; }
 
-int codepoint_width(uint32_t codepoint) {
-    if (codepoint < 0x20 || (codepoint >= 0x7F && codepoint <= 0x9F)) return 0;
-    if (codepoint < 0x300) return 1;  // nothing below U+0300 is a mark or wide
+int wide_codepoint_width(uint32_t codepoint) {
     if (is_zero_width_mark(codepoint)) return 0;
     return is_wide(codepoint);
 }
@@ -153,13 +151,7 @@ int text_width(const char *bytes, std::size_t length) {
     int width = 0;
     std::size_t i = 0;
     while (i < length) {
-        const auto b = static_cast<uint8_t>(bytes[i]);
-        if (b < 0x80) {
-            width += (b >= 0x20 && b != 0x7F) ? 1 : 0;
-            ++i;
-            continue;
-        }
-        Decoded d = decode_utf8(bytes + i, length - i);
+        const Decoded d = decode_utf8(bytes + i, length - i);
         width += codepoint_width(d.codepoint);
         i += d.length;
     }
