@@ -127,11 +127,13 @@ void finish_line(BlockParser &p) {
 }
 
 void block_parser_begin(BlockParser &parser, BlockState &block, Renderer *renderer,
-                        const Sink *sink, AllocatorHooks *hooks, char *last_error) {
+                        CodeRunWriter code_run, const Sink *sink, AllocatorHooks *hooks,
+                        char *last_error) {
     reset_line(parser.line);
     parser.line.soft_break_pending = false;
     parser.block = &block;
     parser.renderer = renderer;
+    parser.code_run = code_run;
     parser.sink = sink;
     parser.hooks = hooks;
     parser.last_error = last_error;
@@ -148,6 +150,13 @@ Status emit_held_blanks(BlockParser &p) {
     }
     ls.ws_count = 0;
     return STATUS_OK;
+}
+
+// True while every byte but a line end becomes one TOKEN_CODE_TEXT.
+bool streams_code(const BlockParser &p) {
+    const LineState &ls = p.line;
+    return ls.streaming && ls.line_kind < kLineIgnored && !ls.item_head_pending &&
+           (p.block->in_fence || ls.line_kind == kLineCode);
 }
 
 Status streaming_step(BlockParser &p, unsigned char byte) {
@@ -714,8 +723,21 @@ Status feed_byte(BlockParser &parser, unsigned char byte) {
 }
 
 Status feed_bytes(BlockParser &parser, const char *bytes, std::size_t length) {
-    for (std::size_t i = 0; i < length; ++i) {
+    std::size_t i = 0;
+    while (i < length) {
+        if (parser.code_run != nullptr && streams_code(parser)) {
+            // The bytes up to the line end (a carriage return is dropped
+            // byte by byte) go to the renderer in one call.
+            std::size_t end = i;
+            while (end < length && bytes[end] != '\n' && bytes[end] != '\r') ++end;
+            if (end > i) {
+                if (Status s = parser.code_run(parser.renderer, bytes + i, end - i, parser.sink)) return s;
+                i = end;
+                continue;
+            }
+        }
         if (Status s = feed_byte(parser, static_cast<unsigned char>(bytes[i]))) return s;
+        ++i;
     }
     return STATUS_OK;
 }

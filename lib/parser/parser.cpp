@@ -10,6 +10,7 @@
 #include "parser/front_matter.h"
 #include "parser/input_route.h"
 #include "parser/parser_state.h"
+#include "parser/parser.h"
 
 namespace tavlo {
 namespace {
@@ -40,7 +41,7 @@ struct ParseRun {
 
 Status run_parse(ParseRun &run, const Source &source, Renderer *renderer, const Sink *sink) {
     ParserState &st = run.state;
-    block_parser_begin(run.blocks, st.block, renderer, sink, &st.hooks, st.last_error);
+    block_parser_begin(run.blocks, st.block, renderer, st.code_run, sink, &st.hooks, st.last_error);
     route_begin(run.route, run.blocks);
 
     char buffer[kReadSize];
@@ -116,6 +117,11 @@ void parser_destroy(Parser *parser) {
 }
 
 }  // namespace
+
+void parser_offer_code_runs(Parser *parser, CodeRunWriter writer) {
+    if (parser != nullptr && parser->state != nullptr) parser->state->code_run = writer;
+}
+
 }  // namespace tavlo
 
 extern "C" Status create_parser(const RendererOptions *options, Parser **out) {

@@ -6,6 +6,8 @@
 
 #include "renderer/instance_state.h"
 #include "core/sink_io.h"
+#include "parser/parser.h"
+#include "renderer/renderer_operations.h"
 
 namespace tavlo {
 namespace {
@@ -31,6 +33,8 @@ Status run_document(Renderer *renderer, const Source *source, const Sink *sink) 
         set_error_text(state.emitter.last_error, "parser creation failed");
         return status;
     }
+    // A caller that put its own write_token in the handle sees every token.
+    if (renderer->write_token == write_token) parser_offer_code_runs(parser, write_code_run);
     auto destroy_parser = [parser] {
         if (parser->destroy) parser->destroy(parser);
     };

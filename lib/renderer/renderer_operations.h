@@ -3,12 +3,17 @@
 #pragma once
 
 #include "renderer/one_call_render.h"
+#include <cstddef>
+
 #include "tavlo.h"
 
 namespace tavlo {
 
 Status write_token(Renderer *renderer, const token *tok, const Sink *sink);
 Status finish(Renderer *renderer, const Sink *sink);
+// The bytes of a code line as that many one-byte TOKEN_CODE_TEXT tokens,
+// in one call (offered to the parser that render creates).
+Status write_code_run(Renderer *renderer, const char *bytes, std::size_t length, const Sink *sink);
 const char *last_error(Renderer *renderer);
 void destroy(Renderer *renderer);
 

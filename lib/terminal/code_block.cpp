@@ -142,7 +142,11 @@ int write_truncated(RenderState &state, const Sink *sink, PieceStyle style, cons
     }
     if (rc != 0 || append_text_piece(state, sink, bytes, length) != 0) return -1;
     if (scratch_flush(state.emitter, sink) != 0) return -1;
-    advance_column(state, bytes, length);
+    if (width >= 0) {
+        advance_column_measured(state, bytes, length, width);
+    } else {
+        advance_column(state, bytes, length);
+    }
     return 0;
 }
 
@@ -203,7 +207,7 @@ int write_whole_line(RenderState &state, const Sink *sink, const char *line, std
     if (rc != 0 || append_text_piece(state, sink, line + split, length - split) != 0) return -1;
     if (rc != 0 || scratch_flush(state.emitter, sink) != 0) return -1;
     state.block_style_open = 1;
-    advance_column(state, line, length);
+    advance_column_measured(state, line, length, width);
     return 0;
 }
 

@@ -52,6 +52,13 @@ int running_text(RenderState &state, const token &tok, const Sink *sink) {
     return write_code_text_now(state, sink, tok.text, length);
 }
 
+// True when a TOKEN_CODE_TEXT now does nothing but add its byte to the
+// gathered code line (see running_text).
+bool gathers_code_text(const RenderState &state) {
+    return state.in_code_block && state.wrap_limit > 0 && !state.marker_pending &&
+           !state.drop_next_space && state.pending_breaks <= 0 && state.list_quote_state == 0;
+}
+
 // The line that holds only a quote marker, owed after a list item that
 // ended inside a quote.
 int write_blank_quote_line(RenderState &state, const Sink *sink) {
@@ -414,6 +421,20 @@ int render_token(RenderState &state, const token &tok, const Sink *sink) {
     default:
         return 0;
     }
+}
+
+int render_code_run(RenderState &state, const char *bytes, std::size_t length, const Sink *sink) {
+    for (std::size_t i = 0; i < length; ++i) {
+        if (gathers_code_text(state)) {
+            // What running_text and render_token would do for each byte.
+            state.quote_prefix_written = 0;
+            if (!state.in_quote && !state.quote_closed_open_line) state.quote_indent = 0;
+            return append_code_text(state, bytes + i, length - i);
+        }
+        const token tok{TOKEN_CODE_TEXT, bytes + i, 1, 0};
+        if (render_token(state, tok, sink) != 0) return -1;
+    }
+    return 0;
 }
 
 int terminal_finish(RenderState &state, const Sink *sink) {
