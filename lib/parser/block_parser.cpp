@@ -722,14 +722,26 @@ Status feed_byte(BlockParser &parser, unsigned char byte) {
     return parser.line.streaming ? streaming_step(parser, byte) : head_step(parser, byte);
 }
 
+namespace {
+
+// The offset of the first line feed or carriage return from `start` on, or
+// `length`.
+std::size_t code_run_end(const char *bytes, std::size_t start, std::size_t length) {
+    const void *feed = std::memchr(bytes + start, '\n', length - start);
+    const std::size_t line_end = feed != nullptr ? static_cast<const char *>(feed) - bytes : length;
+    const void *carriage = std::memchr(bytes + start, '\r', line_end - start);
+    return carriage != nullptr ? static_cast<const char *>(carriage) - bytes : line_end;
+}
+
+}  // namespace
+
 Status feed_bytes(BlockParser &parser, const char *bytes, std::size_t length) {
     std::size_t i = 0;
     while (i < length) {
         if (parser.code_run != nullptr && streams_code(parser)) {
             // The bytes up to the line end (a carriage return is dropped
             // byte by byte) go to the renderer in one call.
-            std::size_t end = i;
-            while (end < length && bytes[end] != '\n' && bytes[end] != '\r') ++end;
+            const std::size_t end = code_run_end(bytes, i, length);
             if (end > i) {
                 if (Status s = parser.code_run(parser.renderer, bytes + i, end - i, parser.sink)) return s;
                 i = end;

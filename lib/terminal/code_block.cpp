@@ -97,9 +97,10 @@ int append_style(RenderState &state, PieceStyle style) {
     return rc;
 }
 
-// Writes a piece, shortened with "…" when it is wider than the budget.
+// Writes a piece of `width` columns, shortened with "…" when it is wider
+// than the budget.
 int write_truncated(RenderState &state, const Sink *sink, PieceStyle style, const char *bytes,
-                    std::size_t length, int budget, int width = -1) {
+                    std::size_t length, int budget, int width) {
     if (budget > 0) {
         if (state.margin_left > 0) {
             if (state.column > 0 && state.column < budget) {
@@ -119,7 +120,7 @@ int write_truncated(RenderState &state, const Sink *sink, PieceStyle style, cons
         rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
     }
     rc |= append_style(state, style);
-    if (budget >= 1 && (width >= 0 ? width > budget : !fits_width(bytes, length, budget))) {
+    if (budget >= 1 && width > budget) {
         // Characters while the width written is below budget - 1, then "…".
         int written = 0;
         std::size_t i = 0;
@@ -142,11 +143,7 @@ int write_truncated(RenderState &state, const Sink *sink, PieceStyle style, cons
     }
     if (rc != 0 || append_text_piece(state, sink, bytes, length) != 0) return -1;
     if (scratch_flush(state.emitter, sink) != 0) return -1;
-    if (width >= 0) {
-        advance_column_measured(state, bytes, length, width);
-    } else {
-        advance_column(state, bytes, length);
-    }
+    advance_column_measured(state, bytes, length, width);
     return 0;
 }
 
@@ -230,8 +227,9 @@ int write_cut_line(RenderState &state, const Sink *sink, const char *line, std::
                 budget = 1;
             }
         }
+        const int piece_width = text_width(piece, piece_length);
         if (W >= 1 && state.column > P && state.code_lead_state != 0 &&
-            state.column + text_width(piece, piece_length) > W) {
+            state.column + piece_width > W) {
             if (piece[0] == ' ' && lead_word_list_like(state)) {
                 budget = std::max(P + W - state.column, 1);
             } else if (code_line_break(state, sink) != 0) {
@@ -239,7 +237,9 @@ int write_cut_line(RenderState &state, const Sink *sink, const char *line, std::
             }
         }
         const PieceStyle style = piece_style(state, piece, piece_length);
-        if (write_truncated(state, sink, style, piece, piece_length, budget) != 0) return -1;
+        if (write_truncated(state, sink, style, piece, piece_length, budget, piece_width) != 0) {
+            return -1;
+        }
         analyse_lead(state, piece, piece_length);
         start = end;
     }
