@@ -127,13 +127,13 @@ void finish_line(BlockParser &p) {
 }
 
 void block_parser_begin(BlockParser &parser, BlockState &block, Renderer *renderer,
-                        CodeRunWriter code_run, const Sink *sink, AllocatorHooks *hooks,
+                        ByteRunWriter byte_run, const Sink *sink, AllocatorHooks *hooks,
                         char *last_error) {
     reset_line(parser.line);
     parser.line.soft_break_pending = false;
     parser.block = &block;
     parser.renderer = renderer;
-    parser.code_run = code_run;
+    parser.byte_run = byte_run;
     parser.sink = sink;
     parser.hooks = hooks;
     parser.last_error = last_error;
@@ -152,11 +152,15 @@ Status emit_held_blanks(BlockParser &p) {
     return STATUS_OK;
 }
 
-// True while every byte but a line end becomes one TOKEN_CODE_TEXT.
-bool streams_code(const BlockParser &p) {
+// The kind of one-byte token that streaming_step makes of every byte of a
+// run (see run_end) without any other effect, or -1. Text qualifies once
+// held blanks and an owed space have gone out.
+int32_t run_token_kind(const BlockParser &p) {
     const LineState &ls = p.line;
-    return ls.streaming && ls.line_kind < kLineIgnored && !ls.item_head_pending &&
-           (p.block->in_fence || ls.line_kind == kLineCode);
+    if (!ls.streaming || ls.line_kind >= kLineIgnored || ls.item_head_pending) return -1;
+    if (p.block->in_fence || ls.line_kind == kLineCode) return TOKEN_CODE_TEXT;
+    if (ls.space_pending || ls.ws_count > 0) return -1;
+    return TOKEN_TEXT;
 }
 
 Status streaming_step(BlockParser &p, unsigned char byte) {
@@ -724,9 +728,17 @@ Status feed_byte(BlockParser &parser, unsigned char byte) {
 
 namespace {
 
-// The offset of the first line feed or carriage return from `start` on, or
-// `length`.
-std::size_t code_run_end(const char *bytes, std::size_t start, std::size_t length) {
+// The end of the run from `start`: the first line feed or carriage return
+// (dropped byte by byte), for text also the first blank, or `length`.
+std::size_t run_end(int32_t kind, const char *bytes, std::size_t start, std::size_t length) {
+    if (kind == TOKEN_TEXT) {
+        std::size_t end = start;
+        while (end < length && bytes[end] != '\n' && bytes[end] != '\r' &&
+               !is_blank(static_cast<unsigned char>(bytes[end]))) {
+            ++end;
+        }
+        return end;
+    }
     const void *feed = std::memchr(bytes + start, '\n', length - start);
     const std::size_t line_end = feed != nullptr ? static_cast<const char *>(feed) - bytes : length;
     const void *carriage = std::memchr(bytes + start, '\r', line_end - start);
@@ -738,12 +750,14 @@ std::size_t code_run_end(const char *bytes, std::size_t start, std::size_t lengt
 Status feed_bytes(BlockParser &parser, const char *bytes, std::size_t length) {
     std::size_t i = 0;
     while (i < length) {
-        if (parser.code_run != nullptr && streams_code(parser)) {
-            // The bytes up to the line end (a carriage return is dropped
-            // byte by byte) go to the renderer in one call.
-            const std::size_t end = code_run_end(bytes, i, length);
+        const int32_t kind = parser.byte_run != nullptr ? run_token_kind(parser) : -1;
+        if (kind >= 0) {
+            const std::size_t end = run_end(kind, bytes, i, length);
             if (end > i) {
-                if (Status s = parser.code_run(parser.renderer, bytes + i, end - i, parser.sink)) return s;
+                if (kind == TOKEN_TEXT) parser.line.trailing_spaces = 0;
+                if (Status s = parser.byte_run(parser.renderer, kind, bytes + i, end - i, parser.sink)) {
+                    return s;
+                }
                 i = end;
                 continue;
             }

@@ -41,7 +41,7 @@ struct ParseRun {
 
 Status run_parse(ParseRun &run, const Source &source, Renderer *renderer, const Sink *sink) {
     ParserState &st = run.state;
-    block_parser_begin(run.blocks, st.block, renderer, st.code_run, sink, &st.hooks, st.last_error);
+    block_parser_begin(run.blocks, st.block, renderer, st.byte_run, sink, &st.hooks, st.last_error);
     route_begin(run.route, run.blocks);
 
     char buffer[kReadSize];
@@ -118,8 +118,8 @@ void parser_destroy(Parser *parser) {
 
 }  // namespace
 
-void parser_offer_code_runs(Parser *parser, CodeRunWriter writer) {
-    if (parser != nullptr && parser->state != nullptr) parser->state->code_run = writer;
+void parser_offer_byte_runs(Parser *parser, ByteRunWriter writer) {
+    if (parser != nullptr && parser->state != nullptr) parser->state->byte_run = writer;
 }
 
 }  // namespace tavlo

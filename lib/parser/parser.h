@@ -7,9 +7,9 @@
 
 namespace tavlo {
 
-// Lets the parser hand the bytes of a code line to `writer` in runs instead
-// of one TOKEN_CODE_TEXT per byte. Only for a parser whose parse is given
-// the renderer that `writer` belongs to.
-void parser_offer_code_runs(Parser *parser, CodeRunWriter writer);
+// Lets the parser hand runs of text and code bytes to `writer` instead of
+// one token per byte. Only for a parser whose parse is given the renderer
+// that `writer` belongs to.
+void parser_offer_byte_runs(Parser *parser, ByteRunWriter writer);
 
 }  // namespace tavlo

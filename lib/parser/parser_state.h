@@ -10,5 +10,5 @@ struct ParserState {
     AllocatorHooks hooks;         // every allocation of the parse
     char last_error[tavlo::kErrorTextSize];
     tavlo::BlockState block;
-    tavlo::CodeRunWriter code_run;  // handed to the block parser of each parse
+    tavlo::ByteRunWriter byte_run;  // handed to the block parser of each parse
 };

@@ -34,7 +34,7 @@ Status run_document(Renderer *renderer, const Source *source, const Sink *sink) 
         return status;
     }
     // A caller that put its own write_token in the handle sees every token.
-    if (renderer->write_token == write_token) parser_offer_code_runs(parser, write_code_run);
+    if (renderer->write_token == write_token) parser_offer_byte_runs(parser, write_byte_run);
     auto destroy_parser = [parser] {
         if (parser->destroy) parser->destroy(parser);
     };

@@ -11,9 +11,10 @@ namespace tavlo {
 
 Status write_token(Renderer *renderer, const token *tok, const Sink *sink);
 Status finish(Renderer *renderer, const Sink *sink);
-// The bytes of a code line as that many one-byte TOKEN_CODE_TEXT tokens,
-// in one call (offered to the parser that render creates).
-Status write_code_run(Renderer *renderer, const char *bytes, std::size_t length, const Sink *sink);
+// `length` one-byte tokens of `kind` (TOKEN_TEXT or TOKEN_CODE_TEXT) in one
+// call, offered to the parser that render creates.
+Status write_byte_run(Renderer *renderer, int32_t kind, const char *bytes, std::size_t length,
+                      const Sink *sink);
 const char *last_error(Renderer *renderer);
 void destroy(Renderer *renderer);
 

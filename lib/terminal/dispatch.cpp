@@ -52,11 +52,20 @@ int running_text(RenderState &state, const token &tok, const Sink *sink) {
     return write_code_text_now(state, sink, tok.text, length);
 }
 
-// True when a TOKEN_CODE_TEXT now does nothing but add its byte to the
-// gathered code line (see running_text).
-bool gathers_code_text(const RenderState &state) {
-    return state.in_code_block && state.wrap_limit > 0 && !state.marker_pending &&
-           !state.drop_next_space && state.pending_breaks <= 0 && state.list_quote_state == 0;
+// True when running_text would go straight to the inline scanner or the
+// code line for its token: nothing to write or to separate first.
+bool running_text_is_direct(const RenderState &state) {
+    return !state.marker_pending && !state.drop_next_space && state.pending_breaks <= 0 &&
+           state.list_quote_state == 0;
+}
+
+// The settings running_text and render_token make for every text token.
+void note_running_text(RenderState &state) {
+    state.quote_prefix_written = 0;
+    if (!state.in_quote && !state.quote_closed_open_line) state.quote_indent = 0;
+    if (!state.in_heading && !state.in_list_item && !state.in_quote && !state.in_code_block) {
+        state.paragraph_has_text = 1;
+    }
 }
 
 // The line that holds only a quote marker, owed after a list item that
@@ -423,16 +432,24 @@ int render_token(RenderState &state, const token &tok, const Sink *sink) {
     }
 }
 
-int render_code_run(RenderState &state, const char *bytes, std::size_t length, const Sink *sink) {
+int render_byte_run(RenderState &state, int32_t kind, const char *bytes, std::size_t length,
+                    const Sink *sink) {
     for (std::size_t i = 0; i < length; ++i) {
-        if (gathers_code_text(state)) {
-            // What running_text and render_token would do for each byte.
-            state.quote_prefix_written = 0;
-            if (!state.in_quote && !state.quote_closed_open_line) state.quote_indent = 0;
+        if (!running_text_is_direct(state)) {
+            const token tok{kind, bytes + i, 1, 0};
+            if (render_token(state, tok, sink) != 0) return -1;
+            continue;
+        }
+        note_running_text(state);
+        if (kind == TOKEN_CODE_TEXT && state.in_code_block && state.wrap_limit > 0) {
+            // Gathering the code line changes nothing the test above reads.
             return append_code_text(state, bytes + i, length - i);
         }
-        const token tok{TOKEN_CODE_TEXT, bytes + i, 1, 0};
-        if (render_token(state, tok, sink) != 0) return -1;
+        if (kind == TOKEN_CODE_TEXT) {
+            if (write_code_text_now(state, sink, bytes + i, 1) != 0) return -1;
+        } else if (inline_feed(state, bytes + i, 1, sink) != 0) {
+            return -1;
+        }
     }
     return 0;
 }

@@ -1,7 +1,7 @@
-// render hands the bytes of a code line to the renderer in runs rather than
-// one TOKEN_CODE_TEXT per byte. The output must be what the same tokens give
-// one at a time, for every read size, and a caller that puts its own
-// write_token in the handle must still see every token.
+// render hands runs of text and code bytes to the renderer rather than one
+// token per byte. The output must be what the same tokens give one at a
+// time, for every read size, and a caller that puts its own write_token in
+// the handle must still see every token.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -48,6 +48,12 @@ const char *const kDocuments[] = {
     "```\r\nwindows\r\nline ends\r\n```\r\n",
     "-     code right after a marker\n* ```\n  fenced in an item\n  ```\n1.\n       late code\n",
     "> quote\n\n    code after a quote\n\n- a\n\n      code\n\n  b\n> - item\n>\n>       code\n",
+    "# Heading *with* `code`\n\nSome *emphasis*, **strong**, `a span`, a [link](http://x.invalid/a_b) and "
+    "<http://auto.invalid/>; an\\*escape\\* &amp; &#x41;.  \nhard break, then a very-long-hyphenated-word "
+    "and a/b.xxxxxxxxxxxxxxxxxxxxxxxxxxxxxx url-like word.\n\n",
+    "- [x] done task\n- [ ] open task with *open emphasis\n  continued* line\n\n> quoted **bold\n> text**\n"
+    "> - item in a quote\n\n1. one\n2. two\n\n***\nafter the rule \"quoted!\" (paren?) end.\n",
+    "tabs\tand   spaces\t \ttrailing   \n\n\xE6\x97\xA5\xE6\x9C\xAC wide words \xE2\x80\x9Cquotes\xE2\x80\x9D\n",
 };
 
 RendererOptions options_for(const Setting &setting) {
@@ -102,7 +108,7 @@ std::string render_token_by_token(const Setting &setting, std::string_view docum
     return out;
 }
 
-TEST(CodeRuns, RenderGivesWhatTheTokensGiveOneAtATime) {
+TEST(ByteRuns, RenderGivesWhatTheTokensGiveOneAtATime) {
     for (const Setting &setting : kSettings) {
         for (const char *document : kDocuments) {
             const std::string expected = render_token_by_token(setting, document);
@@ -114,31 +120,32 @@ TEST(CodeRuns, RenderGivesWhatTheTokensGiveOneAtATime) {
     }
 }
 
-// Counts the code tokens that pass through the caller's write_token.
+// Counts the text and code tokens that pass through the caller's
+// write_token.
 Status (*library_write_token)(Renderer *, const token *, const Sink *) = nullptr;
-std::size_t code_tokens = 0;
+std::size_t text_tokens = 0;
 
 Status counting_write_token(Renderer *renderer, const token *tok, const Sink *sink) {
-    if (tok->kind == TOKEN_CODE_TEXT) {
+    if (tok->kind == TOKEN_CODE_TEXT || tok->kind == TOKEN_TEXT) {
         EXPECT_EQ(tok->length, 1u);
-        ++code_tokens;
+        ++text_tokens;
     }
     return library_write_token(renderer, tok, sink);
 }
 
-TEST(CodeRuns, ACallersOwnWriteTokenSeesEveryCodeByte) {
+TEST(ByteRuns, ACallersOwnWriteTokenSeesEveryByte) {
     Renderer *renderer = nullptr;
     ASSERT_EQ(create_renderer(FORMAT_ANSI, nullptr, &renderer), STATUS_OK);
     library_write_token = renderer->write_token;
     renderer->write_token = counting_write_token;
-    code_tokens = 0;
-    const std::string_view document = "```\nabc def\n```\n";
+    text_tokens = 0;
+    const std::string_view document = "```\nabc def\n```\n\nwords here\n";
     ChunkedSource chunks{document, 0};
     const Source source = chunks.source();
     std::string out;
     const Sink sink{&out, append_to};
     EXPECT_EQ(renderer->render(renderer, &source, &sink), STATUS_OK);
-    EXPECT_EQ(code_tokens, 7u);
+    EXPECT_EQ(text_tokens, 7u + 9u);
     renderer->destroy(renderer);
 }
 
