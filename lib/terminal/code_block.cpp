@@ -3,6 +3,8 @@
 // its continuation lines hang under a list-like lead word, and a piece that
 // still does not fit is shortened with an ellipsis.
 #include <algorithm>
+#include <array>
+#include <string_view>
 #include <cstring>
 
 #include "terminal/render_state.h"
@@ -21,15 +23,14 @@ constexpr char kEllipsis[] = "\xE2\x80\xA6";
 
 enum class PieceStyle { none, open, reopen };
 
-bool is_code_break(uint8_t c) {
-    switch (c) {
-    case '#': case '(': case ')': case ',': case '-': case '.': case '/': case ':':
-    case ';': case '<': case '>': case '[': case '\\': case ']': case '{': case '}':
-        return true;
-    default:
-        return false;
-    }
-}
+// The characters after which a code line too wide for the output may be cut.
+constexpr auto kCodeBreaks = [] {
+    std::array<bool, 256> table{};
+    for (const char c : std::string_view("#(),-./:;<>[\\]{}")) table[static_cast<uint8_t>(c)] = true;
+    return table;
+}();
+
+bool is_code_break(uint8_t c) { return kCodeBreaks[c]; }
 
 bool is_blank(uint8_t c) { return c == ' ' || c == '\t'; }
 

@@ -3,6 +3,7 @@
 #include "terminal/display_width.h"
 
 #include <array>
+#include <cstring>
 
 namespace tavlo {
 namespace {
@@ -147,9 +148,32 @@ int wide_codepoint_width(uint32_t codepoint) {
     return is_wide(codepoint);
 }
 
+namespace {
+
+// True when all eight bytes of `word` are printable ASCII (0x20 to 0x7E),
+// each one column wide.
+constexpr bool all_printable_ascii(uint64_t word) {
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr uint64_t kHighs = 0x8080808080808080ULL;
+    const uint64_t below_space = (word - 0x20 * kOnes) & ~word & kHighs;
+    const uint64_t del = word ^ (0x7F * kOnes);
+    const uint64_t is_del = (del - kOnes) & ~del & kHighs;
+    return ((word & kHighs) | below_space | is_del) == 0;
+}
+
+}  // namespace
+
 int text_width(const char *bytes, std::size_t length) {
     int width = 0;
     std::size_t i = 0;
+    // Runs of plain ASCII eight bytes at a time.
+    while (i + 8 <= length) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, sizeof word);
+        if (!all_printable_ascii(word)) break;
+        width += 8;
+        i += 8;
+    }
     while (i < length) {
         const Decoded d = decode_utf8(bytes + i, length - i);
         width += codepoint_width(d.codepoint);
