@@ -14,9 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "render_support.h"
 #include "tavlo.h"
 
 namespace {
+
+using tavlo::bench::Discard;
+using tavlo::bench::Reader;
+using tavlo::bench::discard_write;
+using tavlo::bench::read_chunk;
 
 constexpr std::size_t kCorpusTarget = 8u << 20;  // about 8 MiB
 
@@ -81,31 +87,6 @@ void count_release(void *user, void *block, size_t size) {
     auto *c = static_cast<Counting *>(user);
     c->live -= size;
     std::free(block);
-}
-
-struct Reader {
-    const std::string *text;
-    std::size_t position;
-};
-
-size_t read_chunk(void *user, void *buffer, size_t capacity, int *) {
-    auto *r = static_cast<Reader *>(user);
-    const std::size_t n = std::min(capacity, r->text->size() - r->position);
-    std::memcpy(buffer, r->text->data() + r->position, n);
-    r->position += n;
-    return n;
-}
-
-struct Discard {
-    std::size_t bytes = 0;
-    std::size_t writes = 0;
-};
-
-int discard_write(void *user, const void *, size_t length) {
-    auto *d = static_cast<Discard *>(user);
-    d->bytes += length;
-    d->writes += 1;
-    return 0;
 }
 
 void render_corpus(benchmark::State &state, int width, bool boring) {

@@ -56,8 +56,9 @@ timespec delay_to_timespec(double seconds) {
     return result;
 }
 
-std::size_t input_source_read(void *user, void *buffer, std::size_t capacity, int *error) {
-    auto &input = *static_cast<InputSource *>(user);
+namespace {
+
+std::size_t read_step(InputSource &input, void *buffer, std::size_t capacity, int *error) {
     std::size_t bound = capacity;
     if (input.chunk != 0 && input.chunk < bound) bound = input.chunk;
 
@@ -98,6 +99,15 @@ std::size_t input_source_read(void *user, void *buffer, std::size_t capacity, in
     }
     if (got > 0) ++input.reads;
     return static_cast<std::size_t>(got);
+}
+
+}  // namespace
+
+std::size_t input_source_read(void *user, void *buffer, std::size_t capacity, int *error) {
+    auto &input = *static_cast<InputSource *>(user);
+    const std::size_t count = read_step(input, buffer, capacity, error);
+    if (*error != 0) input.error = *error;
+    return count;
 }
 
 }  // namespace tavlo::cli

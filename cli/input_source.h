@@ -30,6 +30,7 @@ struct InputSource {
     std::size_t chunk = 0;      // bytes per read; 0 means unbounded
     double delay = 0.0;         // seconds before every read but the first
     std::size_t reads = 0;      // successful non-empty reads so far
+    int error = 0;              // error number of the last failed read; 0: none
     SleepFunction sleep = sleep_for;
     void *sleep_user = nullptr;
     // Written out before every pause and every read that may block, so

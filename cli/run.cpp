@@ -153,8 +153,19 @@ std::FILE *open_for_writing(const char *path, std::FILE *input, const char *what
     return stream;
 }
 
-void report_render_failure(std::FILE *err, Status status, const char *message) {
-    std::fprintf(err, "tavlo: render: %s: %s\n", status_name(status), message != nullptr ? message : "");
+// The system's reason for a failed render, when one of the tool's own
+// callbacks failed: the output first, then the trace, then the input.
+int failed_call_error(const OutputSink &output, const WriteTrace &trace, const InputSource &input) {
+    if (output.error() != 0) return output.error();
+    if (trace.error != 0) return trace.error;
+    return input.error;
+}
+
+// `error`: the system's reason, or 0 when there is none to give.
+void report_render_failure(std::FILE *err, Status status, const char *message, int error) {
+    std::fprintf(err, "tavlo: render: %s: %s", status_name(status), message != nullptr ? message : "");
+    if (error != 0) std::fprintf(err, ": %s", std::strerror(error));
+    std::fputc('\n', err);
 }
 
 }  // namespace
@@ -269,14 +280,16 @@ int run(int argc, char **argv, const Streams &streams) {
     int exit_status = kExitSuccess;
     Renderer *const instance = renderer.get();
     const Status status = instance->render(instance, &source, &sink);
+    // The reason of a failed render is taken before the last flush can fail.
+    const int render_error = status != STATUS_OK ? failed_call_error(output, trace, input) : 0;
     // Whatever the render decided reaches the output, also when it failed.
     const bool written = output.flush() == 0;
     if (status != STATUS_OK) {
         const char *message = instance->last_error != nullptr ? instance->last_error(instance) : nullptr;
-        report_render_failure(err, status, message);
+        report_render_failure(err, status, message, render_error);
         exit_status = kExitFailure;
     } else if (!written) {
-        report_render_failure(err, STATUS_IO_ERROR, kSinkFailedText);
+        report_render_failure(err, STATUS_IO_ERROR, kSinkFailedText, output.error());
         exit_status = kExitFailure;
     }
 

@@ -1,5 +1,7 @@
 #include "write_trace.h"
 
+#include <cerrno>
+
 namespace tavlo::cli {
 
 namespace {
@@ -47,14 +49,19 @@ int write_trace_emit(void *user, int format, const void *bytes, std::size_t leng
     if (trace == nullptr || trace->stream == nullptr || (bytes == nullptr && length != 0)) return -1;
     std::FILE *stream = trace->stream;
     ++trace->seq;
+    errno = 0;
     if (std::fprintf(stream, "{\"seq\":%lu,\"format\":\"%s\",\"op\":\"emit\",\"bytes\":%lu,\"data_b64\":\"",
                      trace->seq, format == FORMAT_HTML ? "html" : "ansi",
                      static_cast<unsigned long>(length)) < 0) {
+        trace->error = errno != 0 ? errno : EIO;
         return -1;
     }
     const bool encoded = encode_base64(static_cast<const unsigned char *>(bytes), length,
                                        [stream](char c) { return std::fputc(c, stream) != EOF; });
-    if (!encoded || std::fputs("\"}\n", stream) == EOF || std::fflush(stream) != 0) return -1;
+    if (!encoded || std::fputs("\"}\n", stream) == EOF || std::fflush(stream) != 0) {
+        trace->error = errno != 0 ? errno : EIO;
+        return -1;
+    }
     return 0;
 }
 

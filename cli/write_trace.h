@@ -14,6 +14,7 @@ namespace tavlo::cli {
 struct WriteTrace {
     std::FILE *stream = nullptr;
     unsigned long seq = 0;  // number of the last record written
+    int error = 0;          // error number of the last failed record; 0: none
 };
 
 // The TraceHook emit function; `user` is a WriteTrace. Writes one record

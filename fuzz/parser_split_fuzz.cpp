@@ -13,32 +13,12 @@
 #include <vector>
 
 #include "recording_renderer.h"
+#include "split_source.h"
 #include "tavlo.h"
 
 namespace {
 
-struct SplitSource {
-    const uint8_t *data;
-    std::size_t length;
-    std::vector<std::size_t> sizes;
-    std::size_t position = 0;
-    std::size_t turn = 0;
-
-    Source source() {
-        Source s{};
-        s.user = this;
-        s.read = [](void *user, void *buffer, size_t capacity, int *) -> size_t {
-            auto *self = static_cast<SplitSource *>(user);
-            std::size_t n = self->sizes[self->turn++ % self->sizes.size()];
-            if (n > capacity) n = capacity;
-            if (n > self->length - self->position) n = self->length - self->position;
-            std::memcpy(buffer, self->data + self->position, n);
-            self->position += n;
-            return n;
-        };
-        return s;
-    }
-};
+using tavlo::fuzz::SplitSource;
 
 std::vector<tavlo::test::RecordedToken> parse(SplitSource &input, bool &finished) {
     Parser *parser = nullptr;
@@ -55,13 +35,11 @@ std::vector<tavlo::test::RecordedToken> parse(SplitSource &input, bool &finished
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    if (size == 0) return 0;
-    const std::size_t count = data[0] % 8 + 1;
-    if (size < 1 + count) return 0;
     std::vector<std::size_t> sizes;
-    for (std::size_t i = 0; i < count; ++i) sizes.push_back(data[1 + i] == 0 ? 1 : data[1 + i]);
-    const uint8_t *document = data + 1 + count;
-    const std::size_t length = size - 1 - count;
+    std::size_t used = 0;
+    if (!tavlo::fuzz::read_sizes(data, size, sizes, used)) return 0;
+    const uint8_t *document = data + used;
+    const std::size_t length = size - used;
 
     SplitSource whole{document, length, {4096}};
     SplitSource split{document, length, sizes};

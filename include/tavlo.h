@@ -17,6 +17,13 @@ extern "C" {
 
 #define TAVLO_VERSION "0.4.0"
 
+/* The functions a shared libtavlo exports; everything else stays hidden. */
+#if defined(__GNUC__)
+#define TAVLO_API __attribute__((visibility("default")))
+#else
+#define TAVLO_API
+#endif
+
 /* ---- Status codes ------------------------------------------------------ */
 
 typedef int32_t Status;
@@ -31,7 +38,7 @@ enum {
 
 /* "ok", "invalid argument", "out of memory", "io error", "parse error",
  * or "unknown status" for any other value. Never fails. */
-const char *status_name(Status status);
+TAVLO_API const char *status_name(Status status);
 
 /* ---- Memory hooks ------------------------------------------------------ */
 
@@ -123,7 +130,7 @@ typedef struct RendererOptions {
 
 /* Fills *options with the library defaults (all fields zero except
  * width 80, html_content_width 96.0 and theme "default"). */
-void renderer_options_defaults(RendererOptions *options);
+TAVLO_API void renderer_options_defaults(RendererOptions *options);
 
 /* ---- Tokens ------------------------------------------------------------ */
 
@@ -185,13 +192,13 @@ struct Renderer {
 };
 
 /* format: FORMAT_ANSI or FORMAT_HTML. options may be NULL (defaults). */
-Status create_renderer(int32_t format, const RendererOptions *options, Renderer **out);
+TAVLO_API Status create_renderer(int32_t format, const RendererOptions *options, Renderer **out);
 
 /* HTML renderers only; NULL removes the title. */
-Status set_html_title(Renderer *renderer, const char *title);
+TAVLO_API Status set_html_title(Renderer *renderer, const char *title);
 
 /* Starts a document (writes the HTML head for HTML). Optional for ANSI. */
-Status begin(Renderer *renderer, const Sink *sink);
+TAVLO_API Status begin(Renderer *renderer, const Sink *sink);
 
 /* ---- Parser ------------------------------------------------------------ */
 
@@ -207,7 +214,39 @@ struct Parser {
 
 /* Creates a parser whose memory comes from options->allocator (the
  * renderer passes its normalised options). options may be NULL. */
-Status create_parser(const RendererOptions *options, Parser **out);
+TAVLO_API Status create_parser(const RendererOptions *options, Parser **out);
+
+/* ---- Push parser ------------------------------------------------------- */
+
+/* For callers that receive the document in pieces (a network stream, a
+ * program's output): instead of handing `render` a Source, create a push
+ * parser for a renderer and a sink, feed it the document's bytes in order,
+ * in ranges of any size, and end it. The output is byte for byte what
+ * `render` writes for the same bytes, however they were split, and every
+ * block leaves as soon as a feed decides it.
+ *
+ * The push parser owns the renderer's document until it ends: creating it
+ * starts a document as `render` does (a reset, then `begin`), `end` runs the
+ * end of input and `finish`. Its memory comes from the renderer, so destroy
+ * it before the renderer. After a failed feed or end, and after a
+ * successful end, feed and end are refused with STATUS_INVALID_ARGUMENT and
+ * a message. A failure's message is readable from both the push parser's
+ * and the renderer's last_error. */
+typedef struct PushParser PushParser;
+struct PushParserState;
+
+struct PushParser {
+    Status (*feed)(PushParser *parser, const void *bytes, size_t length);
+    Status (*end)(PushParser *parser);
+    const char *(*last_error)(PushParser *parser);
+    void (*destroy)(PushParser *parser);
+    struct PushParserState *state;
+};
+
+/* The sink record is copied; its user pointer must stay valid until the
+ * push parser is destroyed. On failure *out is NULL and the message is the
+ * renderer's last error. */
+TAVLO_API Status create_push_parser(Renderer *renderer, const Sink *sink, PushParser **out);
 
 #ifdef __cplusplus
 }

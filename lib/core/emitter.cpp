@@ -92,13 +92,21 @@ void emitter_release(Emitter &emitter) {
     pool_drain(emitter.pool);
 }
 
+int record_failure(Emitter &emitter, Status status, const char *message) {
+    set_error_text(emitter.last_error, message);
+    emitter.failure_status = status;
+    return -1;
+}
+
 int scratch_reserve(Emitter &emitter, std::size_t needed) {
     ensure_buffer(emitter);
     ScratchBuffer &scratch = emitter.scratch;
-    if (scratch.maximum != 0 && needed > scratch.maximum) return -1;
-    if (needed <= scratch.capacity) return 0;
-    bool builtin = scratch.data == emitter.builtin_scratch;
-    if (scratch.fixed || (!builtin && !scratch.growable)) return -1;
+    if (needed <= scratch.capacity && (scratch.maximum == 0 || needed <= scratch.maximum)) return 0;
+    const bool builtin = scratch.data == emitter.builtin_scratch;
+    if ((scratch.maximum != 0 && needed > scratch.maximum) || scratch.fixed ||
+        (!builtin && !scratch.growable)) {
+        return record_failure(emitter, STATUS_OUT_OF_MEMORY, kScratchFullMessage);
+    }
 
     std::size_t capacity = scratch.capacity ? scratch.capacity : kBuiltinScratchSize;
     while (capacity < needed) {

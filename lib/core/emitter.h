@@ -38,6 +38,7 @@ struct Emitter {
     TraceHook trace;
     int32_t trace_format;         // handed to the trace hook with every piece
     char last_error[kErrorTextSize];
+    Status failure_status;        // set with last_error by record_failure
     ScratchBuffer scratch;
     char builtin_scratch[kBuiltinScratchSize];
 };
@@ -51,7 +52,17 @@ bool emitter_init(Emitter &emitter, const AllocatorHooks &hooks, const RendererO
 // Releases the scratch buffer when the emitter owns it and drains the pool.
 void emitter_release(Emitter &emitter);
 
-// Each returns 0 or -1. Growth failures record "out of memory".
+// An inner failure that no sink caused, with its own status and message,
+// reported by the operation in place of a write failure. Returns -1, the
+// inner helpers' failure result.
+int record_failure(Emitter &emitter, Status status, const char *message);
+
+// Recorded (with status 2) when a piece needs more room than the scratch
+// buffer may take: beyond its maximum, or a buffer that must not be replaced.
+inline constexpr char kScratchFullMessage[] = "scratch buffer cannot grow";
+
+// Each returns 0 or -1. Growth failures record "out of memory", pieces the
+// buffer may not take kScratchFullMessage.
 int scratch_clear(Emitter &emitter);
 int scratch_append(Emitter &emitter, const void *bytes, std::size_t length);
 int scratch_append_text(Emitter &emitter, const char *text);

@@ -1,13 +1,19 @@
-// HTML output. For now a document is empty: the head and closing markup and
-// the translation of terminal output are written by later work.
+// HTML output: the head at the start, every token run through the terminal
+// renderer into the capture, the closing text at the end.
 #include "html/html_writer.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "core/allocator.h"
+#include "core/text_sanitize.h"
+#include "core/sink_io.h"
+#include "html/page_frame.h"
 
 namespace tavlo {
 namespace {
+
+constexpr std::size_t kTokenTextFirstCapacity = 256;
 
 void release_title(HtmlWriter &html) {
     if (html.title) {
@@ -17,22 +23,162 @@ void release_title(HtmlWriter &html) {
     html.title_length = 0;
 }
 
-}  // namespace
+// Control bytes of the document (everything below a space but tab and line
+// feed, and DEL) are shown as their Control Pictures, so that nothing the
+// document holds can read as an escape sequence in the capture.
+bool is_hidden_control(unsigned char byte) {
+    return (byte < 0x20 && byte != '\t' && byte != '\n') || byte == 0x7f;
+}
 
-HtmlWriter::HtmlWriter(Emitter &emitter, const Theme *theme, const RendererOptions &options_)
-    : options(options_), terminal(emitter, theme, capture_settings(options_)), title(nullptr),
-      title_length(0), head_written(0) {}
+bool visible_controls(HtmlCapture &capture, const token &tok, token &shown) {
+    shown = tok;
+    if (tok.text == nullptr || tok.length == 0) return true;
+    const std::string_view text(tok.text, static_cast<std::size_t>(tok.length));
+    const std::string_view visible = html_visible_controls(capture, text);
+    if (capture.output.failed) return false;
+    shown.text = visible.data();
+    shown.length = visible.size();
+    return true;
+}
 
-int html_begin(HtmlWriter &html, const Sink *) {
-    html.head_written = 1;
+// A chart whose body holds nothing but quote markers draws nothing.
+bool chart_has_body(const token &tok) {
+    for (uint64_t i = 0; i < tok.length; ++i) {
+        const char c = tok.text[i];
+        if (c != '>' && c != ' ' && c != '\t' && c != '\n') return true;
+    }
+    return false;
+}
+
+// Runs the terminal renderer on the token with its output going into the
+// capture. A chart is laid out at the page's content width for the length
+// of its token.
+int run_terminal(HtmlWriter &html, const token &tok, bool chart) {
+    const Sink capture = capture_sink(html.capture);
+    RenderState &terminal = html.terminal;
+    const int32_t wrap_limit = terminal.wrap_limit;
+    if (chart) terminal.wrap_limit = static_cast<int32_t>(std::lround(html.options.html_content_width));
+    const int result = render_token(terminal, tok, &capture);
+    terminal.wrap_limit = wrap_limit;
+    return result;
+}
+
+// A chart starts its own block, after everything the renderer holds of the
+// text before it.
+int begin_chart(HtmlWriter &html, int kind) {
+    const Sink into_capture = capture_sink(html.capture);
+    if (terminal_write_held(html.terminal, &into_capture) != 0) return -1;
+    capture_begin_chart(html.capture, kind);
     return 0;
 }
 
-int html_write_token(HtmlWriter &, const token &, const Sink *) { return 0; }
+bool ends_no_line(int32_t kind) {
+    return kind == TOKEN_LINE_BREAK || kind == TOKEN_PARAGRAPH_END || kind == TOKEN_DOCUMENT_END;
+}
+
+int translate_token(HtmlWriter &html, const token &tok) {
+    HtmlCapture &capture = html.capture;
+    if (capture.newline_owed && !ends_no_line(tok.kind)) {
+        output_put(capture.output, "\n");
+        capture.newline_owed = false;
+    }
+    if (tok.kind != TOKEN_DOCUMENT_END) capture.has_content = true;
+    token shown;
+    if (!visible_controls(capture, tok, shown)) return -1;
+    const bool chart = tok.kind == TOKEN_CHART && chart_has_body(shown);
+    if (chart && begin_chart(html, tok.param & CHART_KIND_MASK) != 0) return -1;
+    if (run_terminal(html, shown, chart) != 0) return -1;
+    if (terminal_line_complete(html.terminal)) capture_finish_pending_line(capture);
+    if (chart) capture_end_chart(capture);
+    return 0;
+}
+
+}  // namespace
+
+std::string_view html_visible_controls(HtmlCapture &capture, std::string_view text) {
+    const auto *bytes = reinterpret_cast<const unsigned char *>(text.data());
+    std::size_t i = 0;
+    while (i < text.size() && !is_hidden_control(bytes[i])) ++i;
+    if (i == text.size()) return text;
+
+    ByteBuffer &copy = capture.token_text;
+    copy.length = 0;
+    if (!buffer_reserve(copy, *capture.output.hooks, text.size() * 3, kTokenTextFirstCapacity,
+                        capture.output.error_text)) {
+        output_fail(capture.output);
+        return {};
+    }
+    std::memcpy(copy.data, bytes, i);
+    copy.length = i;
+    for (; i < text.size(); ++i) {
+        const unsigned char byte = bytes[i];
+        if (!is_hidden_control(byte)) {
+            copy.data[copy.length++] = static_cast<char>(byte);
+            continue;
+        }
+        // U+2400 + byte, and U+2421 for DEL: E2 90 xx.
+        const unsigned char picture = byte == 0x7f ? 0xa1 : static_cast<unsigned char>(0x80 + byte);
+        copy.data[copy.length++] = static_cast<char>(0xe2);
+        copy.data[copy.length++] = static_cast<char>(0x90);
+        copy.data[copy.length++] = static_cast<char>(picture);
+    }
+    return {copy.data, copy.length};
+}
+
+void html_prepare(HtmlWriter &html, const Sink *sink) {
+    Emitter &emitter = html.terminal.emitter;
+    const CaptureSetup setup{&emitter.pool_view, emitter.last_error, html.terminal.theme,
+                             html.options.boring != 0};
+    capture_prepare(html.capture, setup, sink);
+}
+
+HtmlWriter::HtmlWriter(Emitter &emitter, const Theme *theme, const RendererOptions &options_)
+    : options(options_), terminal(emitter, theme, capture_settings(options_)), title(nullptr),
+      title_length(0), head_written(0), capture{} {}
+
+int html_begin(HtmlWriter &html, const Sink *sink) {
+    if (html.head_written) return 0;
+    html.head_written = 1;
+    Emitter &emitter = html.terminal.emitter;
+    HtmlOutput head{};
+    head.hooks = &emitter.pool_view;
+    head.error_text = emitter.last_error;
+    const PageSettings settings{html.title, html.title_length, html.options.boring != 0,
+                                html.options.html_content_width, &html.options.fonts,
+                                html.terminal.theme};
+    put_page_head(head, settings);
+    int result = head.failed ? -1 : 0;
+    if (result == 0 && sink_write_bytes(sink, head.bytes.data, head.bytes.length) != 0) result = -1;
+    output_release(head);
+    return result;
+}
+
+// Running text leaves with the line it belongs to; every other token ends a
+// piece of structure, and what it decided leaves at once.
+bool is_running_text(int32_t kind) {
+    return kind == TOKEN_TEXT || kind == TOKEN_SPACE || kind == TOKEN_CODE_TEXT;
+}
+
+int html_write_token(HtmlWriter &html, const token &tok, const Sink *sink) {
+    if (html_begin(html, sink) != 0) return -1;
+    html_prepare(html, sink);
+    HtmlCapture &capture = html.capture;
+    if (translate_token(html, tok) != 0) return -1;
+    if (!capture.line_ended && is_running_text(tok.kind)) return capture.output.failed ? -1 : 0;
+    capture.line_ended = false;
+    return output_flush(capture.output);
+}
 
 int html_finish(HtmlWriter &html, const Sink *sink) {
-    if (!html.head_written && html_begin(html, sink) != 0) return -1;
-    return 0;
+    if (html_begin(html, sink) != 0) return -1;
+    html_prepare(html, sink);
+    HtmlCapture &capture = html.capture;
+    const Sink capture_into = capture_sink(capture);
+    if (terminal_finish(html.terminal, &capture_into) != 0) return -1;
+    const bool open_line = capture_close_line(capture);
+    output_put(capture.output,
+               page_closing(open_line || capture.newline_owed || !capture.has_content));
+    return output_flush(capture.output);
 }
 
 Status html_set_title(HtmlWriter &html, const char *title) {
@@ -40,10 +186,13 @@ Status html_set_title(HtmlWriter &html, const char *title) {
         release_title(html);
         return STATUS_OK;
     }
-    std::size_t length = std::strlen(title);
+    // The title is document text: it is kept made safe, like all of it.
+    const std::size_t given = std::strlen(title);
+    const std::size_t length = sanitize_whole(title, given, nullptr);
     auto *copy = static_cast<char *>(mem_allocate(html.terminal.emitter.pool_view, length + 1));
     if (!copy) return STATUS_OUT_OF_MEMORY;
-    std::memcpy(copy, title, length + 1);
+    sanitize_whole(title, given, copy);
+    copy[length] = '\0';
     release_title(html);
     html.title = copy;
     html.title_length = length;
@@ -53,11 +202,15 @@ Status html_set_title(HtmlWriter &html, const char *title) {
 void html_reset_document(HtmlWriter &html) {
     terminal_reset_document(html.terminal);
     html.head_written = 0;
+    capture_release(html.capture);
+    html.capture = HtmlCapture{};
 }
 
 void html_release(HtmlWriter &html) {
     terminal_release(html.terminal);
     release_title(html);
+    capture_release(html.capture);
+    html.capture = HtmlCapture{};
 }
 
 }  // namespace tavlo

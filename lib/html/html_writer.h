@@ -1,11 +1,13 @@
-// HTML output: the document frame and the translation of captured terminal
-// output. The writer owns a terminal renderer that runs unwrapped, styled and
-// with hyperlinks; what it writes is captured and translated.
+// HTML output: the page frame around a body translated from the output of a
+// terminal renderer that runs unwrapped, styled and with hyperlinks; what it
+// writes is captured and translated (capture.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
+#include "html/capture.h"
 #include "tavlo.h"
 #include "terminal/render_state.h"
 
@@ -21,11 +23,19 @@ struct HtmlWriter {
     char *title;           // owned (pool), length + 1 bytes; survives resets
     std::size_t title_length;
     int32_t head_written;
+    HtmlCapture capture;   // per document
 };
 
 // Each returns 0 or non-zero (-1 for a failed write).
 int html_begin(HtmlWriter &html, const Sink *sink);
 int html_write_token(HtmlWriter &html, const token &tok, const Sink *sink);
+// Readies the capture's output for `sink`; for writers of whole blocks
+// (tables) that put their markup there themselves.
+void html_prepare(HtmlWriter &html, const Sink *sink);
+// Document text as it may reach the terminal renderer: control bytes shown
+// as their Control Pictures (in a buffer of the capture, valid until the next
+// call). When memory runs out the capture's output is marked failed.
+std::string_view html_visible_controls(HtmlCapture &capture, std::string_view text);
 // Writes the head when no begin did, then the end of the document.
 int html_finish(HtmlWriter &html, const Sink *sink);
 // A copy of `title` (nullptr: none) replaces the previous one; 2 when the

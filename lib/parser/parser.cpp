@@ -7,76 +7,78 @@
 #include "core/byte_buffer.h"
 #include "core/error_text.h"
 #include "parser/block_steps.h"
-#include "parser/front_matter.h"
-#include "parser/input_route.h"
-#include "parser/parser_state.h"
+#include "parser/parse_run.h"
 #include "parser/parser.h"
 
 namespace tavlo {
+
+ParseRun::ParseRun(ParserState &s, Renderer *renderer, const Sink *sink)
+    : state(s), blocks(), route(), front(), scan(), deciding(true) {
+    block_parser_begin(blocks, state.block, renderer, state.byte_run, sink, &state.hooks,
+                       state.last_error);
+    route_begin(route, blocks);
+}
+
+ParseRun::~ParseRun() {
+    buffer_release(front, state.hooks);
+    route_release(route);
+    release_block_state(state.block, state.hooks);
+}
+
+Status ParseRun::fail(Status status, const char *message) {
+    set_error_text(state.last_error, message);
+    return status;
+}
+
 namespace {
 
 constexpr std::size_t kReadSize = 4096;
 
-// Working records of one parse; released however the parse ends.
-struct ParseRun {
-    ParserState &state;
-    BlockParser blocks;
-    InputRoute route;
-    ByteBuffer front;  // the buffered start of the input while front matter is undecided
-
-    explicit ParseRun(ParserState &s) : state(s), blocks(), route(), front() {}
-    ParseRun(const ParseRun &) = delete;
-    ParseRun &operator=(const ParseRun &) = delete;
-    ~ParseRun() {
-        buffer_release(front, state.hooks);
-        route_release(route);
-        release_block_state(state.block, state.hooks);
-    }
-
-    Status fail(Status status, const char *message) {
-        set_error_text(state.last_error, message);
-        return status;
-    }
-};
-
-Status run_parse(ParseRun &run, const Source &source, Renderer *renderer, const Sink *sink) {
+// Buffers the start of the document until the front-matter test decides,
+// then passes on what follows the front matter (or everything).
+Status feed_deciding(ParseRun &run, const char *bytes, std::size_t length) {
     ParserState &st = run.state;
-    block_parser_begin(run.blocks, st.block, renderer, st.byte_run, sink, &st.hooks, st.last_error);
-    route_begin(run.route, run.blocks);
-
-    char buffer[kReadSize];
-    bool deciding = true;
-    FrontMatterScan scan{};
-    int error = 0;
-    for (;;) {
-        std::size_t count = source.read(source.user, buffer, kReadSize, &error);
-        if (error != 0) return run.fail(STATUS_IO_ERROR, "source read failed");
-        if (count == 0) break;
-        if (count > kReadSize) count = kReadSize;  // a source may not deliver more than asked
-        if (!deciding) {
-            if (Status s = route_read(run.route, buffer, count)) return s;
-            continue;
-        }
-        if (!buffer_append(run.front, st.hooks, buffer, count, kFrontMatterFirstCapacity)) {
-            return run.fail(STATUS_OUT_OF_MEMORY, "out of memory");
-        }
-        // Only the first kFrontMatterLimit bytes are examined, however the
-        // input was split into reads.
-        const std::size_t view = run.front.length < kFrontMatterLimit ? run.front.length : kFrontMatterLimit;
-        const FrontMatterResult result = test_front_matter(scan, run.front.data, view, false);
-        if (result.decision == FrontMatter::undecided && run.front.length <= kFrontMatterLimit) continue;
-        deciding = false;
-        const std::size_t start = result.decision == FrontMatter::present ? result.body_start : 0;
-        const Status s = route_read(run.route, run.front.data + start, run.front.length - start);
-        buffer_release(run.front, st.hooks);
-        if (s != STATUS_OK) return s;
+    if (!buffer_append(run.front, st.hooks, bytes, length, kFrontMatterFirstCapacity)) {
+        return run.fail(STATUS_OUT_OF_MEMORY, "out of memory");
     }
+    // Only the first kFrontMatterLimit bytes are examined, however the
+    // input was split.
+    const std::size_t view = run.front.length < kFrontMatterLimit ? run.front.length : kFrontMatterLimit;
+    const FrontMatterResult result = test_front_matter(run.scan, run.front.data, view, false);
+    if (result.decision == FrontMatter::undecided && run.front.length <= kFrontMatterLimit) {
+        return STATUS_OK;
+    }
+    run.deciding = false;
+    const std::size_t start = result.decision == FrontMatter::present ? result.body_start : 0;
+    const Status s = route_read(run.route, run.front.data + start, run.front.length - start);
+    buffer_release(run.front, st.hooks);
+    return s;
+}
 
-    if (deciding && run.front.length > 0) {
-        const FrontMatterResult result = test_front_matter(scan, run.front.data, run.front.length, true);
+}  // namespace
+
+Status parse_feed(ParseRun &run, const char *bytes, std::size_t length) {
+    // The stages after the filter see at most one read's worth at a time,
+    // as they do from a source.
+    while (length > 0) {
+        const std::size_t piece = length < kReadSize ? length : kReadSize;
+        const Status s = run.deciding ? feed_deciding(run, bytes, piece)
+                                      : route_read(run.route, bytes, piece);
+        if (s != STATUS_OK) return s;
+        bytes += piece;
+        length -= piece;
+    }
+    return STATUS_OK;
+}
+
+Status parse_end(ParseRun &run) {
+    ParserState &st = run.state;
+    if (run.deciding && run.front.length > 0) {
+        const FrontMatterResult result = test_front_matter(run.scan, run.front.data, run.front.length, true);
         const std::size_t start = result.decision == FrontMatter::present ? result.body_start : 0;
         if (Status s = route_read(run.route, run.front.data + start, run.front.length - start)) return s;
     }
+    run.deciding = false;
     buffer_release(run.front, st.hooks);
     if (Status s = route_end(run.route)) return s;
     if (line_in_progress(run.blocks)) {
@@ -84,7 +86,21 @@ Status run_parse(ParseRun &run, const Source &source, Renderer *renderer, const 
     }
     if (Status s = end_blocks(run.blocks)) return s;
     if (Status s = emit_mark(run.blocks, TOKEN_DOCUMENT_END)) return s;
-    return renderer->finish(renderer, sink);
+    return run.blocks.renderer->finish(run.blocks.renderer, run.blocks.sink);
+}
+
+namespace {
+
+Status pull_document(ParseRun &run, const Source &source) {
+    char buffer[kReadSize];
+    int error = 0;
+    for (;;) {
+        std::size_t count = source.read(source.user, buffer, kReadSize, &error);
+        if (error != 0) return run.fail(STATUS_IO_ERROR, "source read failed");
+        if (count == 0) return parse_end(run);
+        if (count > kReadSize) count = kReadSize;  // a source may not deliver more than asked
+        if (Status s = parse_feed(run, buffer, count)) return s;
+    }
 }
 
 Status parser_parse(Parser *parser, const Source *source, Renderer *renderer, const Sink *sink) {
@@ -98,8 +114,8 @@ Status parser_parse(Parser *parser, const Source *source, Renderer *renderer, co
     }
     release_block_state(st.block, st.hooks);
     st.block = BlockState{};
-    ParseRun run(st);
-    return run_parse(run, *source, renderer, sink);
+    ParseRun run(st, renderer, sink);
+    return pull_document(run, *source);
 }
 
 const char *parser_last_error(Parser *parser) {

@@ -31,6 +31,7 @@ void reset_document(InstanceState &state) {
     terminal_reset_document(state.terminal);
     html_reset_document(state.html);
     set_error_text(state.emitter.last_error, nullptr);
+    state.emitter.failure_status = STATUS_OK;
 }
 
 Status fail_argument(InstanceState &state, const char *message) {
@@ -48,7 +49,12 @@ Status fail_write(InstanceState &state, const char *message) {
     char recorded[kErrorTextSize];
     std::memcpy(recorded, state.emitter.last_error, kErrorTextSize);
     recorded[kErrorTextSize - 1] = '\0';
+    const Status recorded_status = state.emitter.failure_status;
     reset_document(state);
+    if (recorded_status != STATUS_OK) {
+        set_error_text(state.emitter.last_error, recorded);
+        return recorded_status;
+    }
     if (std::strcmp(recorded, "out of memory") == 0) {
         set_error_text(state.emitter.last_error, recorded);
         return STATUS_OUT_OF_MEMORY;
@@ -82,6 +88,10 @@ Status write_byte_run(Renderer *renderer, int32_t kind, const char *bytes, std::
     return render_byte_run(state.terminal, kind, bytes, length, sink) == 0
                ? STATUS_OK
                : fail_write(state, "sink write failed");
+}
+
+ByteRunWriter byte_run_writer(const Renderer &renderer) {
+    return renderer.write_token == write_token ? write_byte_run : nullptr;
 }
 
 Status finish(Renderer *renderer, const Sink *sink) {

@@ -33,8 +33,7 @@ Status run_document(Renderer *renderer, const Source *source, const Sink *sink) 
         set_error_text(state.emitter.last_error, "parser creation failed");
         return status;
     }
-    // A caller that put its own write_token in the handle sees every token.
-    if (renderer->write_token == write_token) parser_offer_byte_runs(parser, write_byte_run);
+    parser_offer_byte_runs(parser, byte_run_writer(*renderer));
     auto destroy_parser = [parser] {
         if (parser->destroy) parser->destroy(parser);
     };
@@ -76,7 +75,7 @@ Status render_cstr(Renderer *renderer, const char *markdown, char **out) {
 
     StringSource text{markdown, std::strlen(markdown), 0};
     Source source = string_source(text);
-    StringBuilder builder{state.emitter.caller_hooks, nullptr, 0, 0, false};
+    StringBuilder builder{state.emitter.caller_hooks, {nullptr, 0, 0}, false};
     Sink sink = string_builder_sink(builder);
 
     Status status = run_document(renderer, &source, &sink);

@@ -3,14 +3,15 @@
 
 #include "renderer/instance_state.h"
 #include "renderer/renderer_operations.h"
+#include "tables/html_table.h"
 #include "tables/terminal_table.h"
 
 namespace tavlo {
 
 TableTarget table_target(Renderer *renderer, const Sink *sink) {
     TableTarget target{renderer, sink, TableDrawer::none, false, false};
-    // Only this library's renderers draw tables; HTML output has no table
-    // drawer yet and receives table lines as text.
+    // Only this library's renderers draw tables. HTML pages always hold the
+    // whole table.
     if (renderer == nullptr || renderer->write_token != &write_token || renderer->state == nullptr) {
         return target;
     }
@@ -19,6 +20,8 @@ TableTarget table_target(Renderer *renderer, const Sink *sink) {
     if (state.format == FORMAT_ANSI) {
         target.drawer = TableDrawer::terminal;
         target.row_buffering = target.fixed_columns;
+    } else if (state.format == FORMAT_HTML) {
+        target.drawer = TableDrawer::html;
     }
     return target;
 }
@@ -28,6 +31,9 @@ Status output_table(const TableTarget &target, TableModel &table, TableWork &wor
     switch (target.drawer) {
     case TableDrawer::terminal:
         return draw_table(table, work, *target.renderer->state, target.sink, ending_line_empty);
+    case TableDrawer::html:
+        return write_html_table(table, work, *target.renderer->state, target.sink,
+                                ending_line_empty);
     case TableDrawer::none:
         break;
     }
@@ -38,6 +44,7 @@ Status output_first_rows(const TableTarget &target, TableModel &table, TableWork
     switch (target.drawer) {
     case TableDrawer::terminal:
         return draw_table_start(table, work, *target.renderer->state, target.sink);
+    case TableDrawer::html:  // always the whole table
     case TableDrawer::none:
         break;
     }
@@ -49,6 +56,7 @@ Status output_row(const TableTarget &target, TableModel &table, TableWork &work,
     switch (target.drawer) {
     case TableDrawer::terminal:
         return draw_table_row(table, work, *target.renderer->state, target.sink, row);
+    case TableDrawer::html:  // always the whole table
     case TableDrawer::none:
         break;
     }
@@ -60,6 +68,7 @@ Status output_table_close(const TableTarget &target, TableModel &table, TableWor
     switch (target.drawer) {
     case TableDrawer::terminal:
         return close_table(table, work, *target.renderer->state, target.sink, ending_line_empty);
+    case TableDrawer::html:  // always the whole table
     case TableDrawer::none:
         break;
     }

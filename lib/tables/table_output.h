@@ -13,7 +13,7 @@ namespace tavlo {
 struct TableModel;
 struct TableWork;
 
-enum class TableDrawer : uint8_t { none, terminal };
+enum class TableDrawer : uint8_t { none, terminal, html };
 
 struct TableTarget {
     Renderer *renderer;

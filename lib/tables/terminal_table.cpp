@@ -202,39 +202,8 @@ Status draw_row(const Drawing &drawing, TableModel &table, TableWork &work, std:
     return STATUS_OK;
 }
 
-// The renderer finishes what it holds, pays owed line ends and ends a line
-// that holds text, so the table starts on a line of its own.
-Status begin_output(RenderState &state, const Sink *sink) {
-    if (inline_flush_deferred(state, sink) != 0 || write_pending_marker(state, sink) != 0 ||
-        flush_code_line(state, sink) != 0 || finish_inline(state, sink) != 0 ||
-        commit_word(state, sink, 0) != 0) {
-        return kWriteFailed;
-    }
-    if (state.block_style_open) {
-        if (write_reset(state, sink) != 0) return kWriteFailed;
-        state.block_style_open = 0;
-    }
-    if (separate_block(state, sink) != 0) return kWriteFailed;
-    if ((state.column > 0 || state.pending_space) && end_line(state, sink) != 0) {
-        return kWriteFailed;
-    }
-    state.quote_closed_open_line = 0;
-    state.quote_continues = 0;
-    if (!state.in_quote) state.quote_indent = 0;
-    state.paragraph_has_text = 0;
-    return STATUS_OK;
-}
-
-// After the table: a blank line before the next block when the table ended
-// at an empty line or at the end of input, none when a line followed it.
-void end_output(RenderState &state, bool ending_line_empty) {
-    reset_line_state(state);
-    state.paragraph_has_text = 0;
-    state.pending_breaks = ending_line_empty ? 1 : 0;
-}
-
 Status draw_first_part(const Drawing &drawing, TableModel &table, TableWork &work) {
-    if (Status status = begin_output(drawing.state, drawing.sink)) return status;
+    if (Status status = begin_table_output(drawing.state, drawing.sink)) return status;
     if (Status status = layout_columns(table, work, drawing.instance)) return status;
     if (drawing.rules) {
         if (Status status = draw_rule(drawing, table, Rule::top)) return status;
@@ -257,41 +226,72 @@ Status draw_end(const Drawing &drawing, const TableModel &table, bool ending_lin
     if (drawing.rules) {
         if (Status status = draw_rule(drawing, table, Rule::bottom)) return status;
     }
-    end_output(drawing.state, ending_line_empty);
+    end_table_output(drawing.state, ending_line_empty);
     return STATUS_OK;
+}
+
+}  // namespace
+
+// The renderer finishes what it holds, pays owed line ends and ends a line
+// that holds text, so the table starts on a line of its own.
+Status begin_table_output(RenderState &state, const Sink *sink) {
+    if (inline_flush_deferred(state, sink) != 0 || write_pending_marker(state, sink) != 0 ||
+        flush_code_line(state, sink) != 0 || finish_inline(state, sink) != 0 ||
+        commit_word(state, sink, 0) != 0) {
+        return kWriteFailed;
+    }
+    if (state.block_style_open) {
+        if (write_reset(state, sink) != 0) return kWriteFailed;
+        state.block_style_open = 0;
+    }
+    if (separate_block(state, sink) != 0) return kWriteFailed;
+    if ((state.column > 0 || state.pending_space) && end_line(state, sink) != 0) {
+        return kWriteFailed;
+    }
+    state.quote_closed_open_line = 0;
+    state.quote_continues = 0;
+    if (!state.in_quote) state.quote_indent = 0;
+    state.paragraph_has_text = 0;
+    return STATUS_OK;
+}
+
+// After the table: a blank line before the next block when the table ended
+// at an empty line or at the end of input, none when a line followed it.
+void end_table_output(RenderState &state, bool ending_line_empty) {
+    reset_line_state(state);
+    state.paragraph_has_text = 0;
+    state.pending_breaks = ending_line_empty ? 1 : 0;
 }
 
 // The status of a drawing step, with the failure recorded as the renderer
 // records a failed token.
-Status settle(InstanceState &instance, Status status) {
+Status settle_table_status(InstanceState &instance, Status status) {
     if (status == STATUS_OK) return STATUS_OK;
     if (status == STATUS_OUT_OF_MEMORY) return fail_reset(instance, status, "out of memory");
     return fail_write(instance, "sink write failed");
 }
-
-}  // namespace
 
 Status draw_table(TableModel &table, TableWork &work, InstanceState &instance, const Sink *sink,
                   bool ending_line_empty) {
     const Drawing drawing = drawing_for(instance, sink);
     Status status = draw_first_part(drawing, table, work);
     if (status == STATUS_OK) status = draw_end(drawing, table, ending_line_empty);
-    return settle(instance, status);
+    return settle_table_status(instance, status);
 }
 
 Status draw_table_start(TableModel &table, TableWork &work, InstanceState &instance,
                         const Sink *sink) {
-    return settle(instance, draw_first_part(drawing_for(instance, sink), table, work));
+    return settle_table_status(instance, draw_first_part(drawing_for(instance, sink), table, work));
 }
 
 Status draw_table_row(TableModel &table, TableWork &work, InstanceState &instance,
                       const Sink *sink, std::string_view row) {
-    return settle(instance, draw_row(drawing_for(instance, sink), table, work, row, false));
+    return settle_table_status(instance, draw_row(drawing_for(instance, sink), table, work, row, false));
 }
 
 Status close_table(TableModel &table, TableWork &, InstanceState &instance, const Sink *sink,
                    bool ending_line_empty) {
-    return settle(instance, draw_end(drawing_for(instance, sink), table, ending_line_empty));
+    return settle_table_status(instance, draw_end(drawing_for(instance, sink), table, ending_line_empty));
 }
 
 }  // namespace tavlo

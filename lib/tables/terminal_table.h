@@ -8,11 +8,23 @@
 #include "tavlo.h"
 
 struct InstanceState;
+struct RenderState;
 
 namespace tavlo {
 
 struct TableModel;
 struct TableWork;
+
+// The hand-over from and to the terminal renderer's block layout, for every
+// table drawer. Before a table the renderer finishes what it holds, pays owed
+// line ends and ends a line that holds text (0 or a failure status); after
+// it a blank line is owed before the next block when the table ended at an
+// empty line or at the end of input.
+Status begin_table_output(RenderState &state, const Sink *sink);
+void end_table_output(RenderState &state, bool ending_line_empty);
+// A drawing step's status, with a failure recorded as the renderer records
+// a failed token.
+Status settle_table_status(InstanceState &instance, Status status);
 
 // Each draws through the terminal renderer of `instance` and returns 0, 2
 // (out of memory) or 3 (write failure); a failure is recorded in the

@@ -3,11 +3,14 @@
 // and the end of the document. Blank lines between blocks come only from
 // pending_breaks, raised by block ends and paid by the next block.
 #include <algorithm>
+#include <cstdint>
 
 #include "charts/draw_chart.h"
 #include "terminal/render_state.h"
 #include "core/emitter.h"
+#include "core/saturating.h"
 #include "terminal/block_steps.h"
+#include "terminal/document_text.h"
 #include "terminal/inline/inline_formatter.h"
 #include "terminal/line_output.h"
 #include "terminal/word_wrap.h"
@@ -22,7 +25,22 @@ void owe_breaks(RenderState &state, int count) {
     state.pending_breaks = std::max(state.pending_breaks, count);
 }
 
+// A quote level that compresses the prefix while the line holds nothing
+// but the prefix adds no marker: the line's prefix is drawn anew, compressed,
+// before its first text.
+bool defers_deep_level(const RenderState &state) {
+    if (state.quote_depth < 1 || state.quote_depth == INT32_MAX) return false;
+    if (!quote_prefix_compressed(state, state.quote_depth + 1)) return false;
+    if (state.quote_redraw_owed) return true;
+    const int prefix_end = state.quote_indent + quote_prefix_width(state, state.quote_depth);
+    return state.word.length == 0 && state.column - state.margin_left <= prefix_end;
+}
+
 int running_text(RenderState &state, const token &tok, const Sink *sink) {
+    if (state.quote_redraw_owed && tok.kind != TOKEN_SPACE) {
+        state.pending_space = 0;
+        if (quote_start_line(state, sink) != 0) return -1;
+    }
     if (state.marker_pending && write_pending_marker(state, sink) != 0) return -1;
     if (state.drop_next_space) {
         state.drop_next_space = 0;
@@ -44,19 +62,15 @@ int running_text(RenderState &state, const token &tok, const Sink *sink) {
     if (!state.in_heading && !state.in_list_item && !state.in_quote && !state.in_code_block) {
         state.paragraph_has_text = 1;
     }
-    const auto length = static_cast<std::size_t>(tok.length);
-    if (tok.kind != TOKEN_CODE_TEXT) return inline_feed(state, tok.text, length, sink);
-    if (state.in_code_block && state.wrap_limit > 0) {
-        return append_code_text(state, tok.text, length);
-    }
-    return write_code_text_now(state, sink, tok.text, length);
+    return feed_document_text(state, tok.kind == TOKEN_CODE_TEXT, tok.text,
+                              static_cast<std::size_t>(tok.length), sink);
 }
 
 // True when running_text would go straight to the inline scanner or the
 // code line for its token: nothing to write or to separate first.
 bool running_text_is_direct(const RenderState &state) {
-    return !state.marker_pending && !state.drop_next_space && state.pending_breaks <= 0 &&
-           state.list_quote_state == 0;
+    return !state.quote_redraw_owed && !state.marker_pending && !state.drop_next_space &&
+           state.pending_breaks <= 0 && state.list_quote_state == 0;
 }
 
 // The settings running_text and render_token make for every text token.
@@ -249,8 +263,15 @@ int quote_start(RenderState &state, const token &tok, const Sink *sink) {
     const int old_indent = state.quote_indent;
     const int old_in_quote = state.in_quote;
     if (separate_block(state, sink) != 0) return -1;
+    if (defers_deep_level(state)) {
+        saturating_increment(state.quote_depth);
+        state.quote_continues = 1;
+        state.pending_space = 0;
+        state.quote_redraw_owed = 1;
+        return 0;
+    }
     if (commit_and_owe_space(state, sink, 1) != 0) return -1;
-    state.quote_depth += 1;
+    saturating_increment(state.quote_depth);
     state.in_quote = 1;
     state.quote_continues = 1;
     if (old_indent > 0 && state.column == 0) {
@@ -375,7 +396,8 @@ int end_open_paragraph(RenderState &state, const Sink *sink, bool restart_quote_
     // Inside a quote: a block that follows quoted text on the same quote line
     // starts after an empty quoted line, as after a quoted blank line.
     if (finish_inline(state, sink) != 0 || commit_word(state, sink, 0) != 0) return -1;
-    if (state.column - state.margin_left <= state.quote_indent + 2 * state.quote_depth) return 0;
+    const int prefix_end = state.quote_indent + quote_prefix_width(state, state.quote_depth);
+    if (state.quote_redraw_owed || state.column - state.margin_left <= prefix_end) return 0;
     state.pending_space = 0;
     state.pending_space_plain = 0;
     if (end_line(state, sink) != 0) return -1;
@@ -389,6 +411,7 @@ int end_open_paragraph(RenderState &state, const Sink *sink, bool restart_quote_
 
 int render_token(RenderState &state, const token &tok, const Sink *sink) {
     const int32_t kind = tok.kind;
+    if (!continues_document_text(state, kind) && settle_document_text(state, sink) != 0) return -1;
     if (kind != TOKEN_TEXT && kind != TOKEN_SPACE && kind != TOKEN_CODE_TEXT) {
         if (inline_flush_deferred(state, sink) != 0) return -1;
     }
@@ -434,27 +457,37 @@ int render_token(RenderState &state, const token &tok, const Sink *sink) {
 
 int render_byte_run(RenderState &state, int32_t kind, const char *bytes, std::size_t length,
                     const Sink *sink) {
+    const bool code = kind == TOKEN_CODE_TEXT;
     for (std::size_t i = 0; i < length; ++i) {
         if (!running_text_is_direct(state)) {
             const token tok{kind, bytes + i, 1, 0};
             if (render_token(state, tok, sink) != 0) return -1;
             continue;
         }
+        if (!continues_document_text(state, kind) && settle_document_text(state, sink) != 0) return -1;
         note_running_text(state);
-        if (kind == TOKEN_CODE_TEXT && state.in_code_block && state.wrap_limit > 0) {
-            // Gathering the code line changes nothing the test above reads.
-            return append_code_text(state, bytes + i, length - i);
+        if (code && state.in_code_block && state.wrap_limit > 0) {
+            // Gathering the code line changes nothing the test above reads,
+            // and the safe text does not depend on where the bytes are cut.
+            return feed_document_text(state, true, bytes + i, length - i, sink);
         }
-        if (kind == TOKEN_CODE_TEXT) {
-            if (write_code_text_now(state, sink, bytes + i, 1) != 0) return -1;
-        } else if (inline_feed(state, bytes + i, 1, sink) != 0) {
-            return -1;
-        }
+        if (feed_document_text(state, code, bytes + i, 1, sink) != 0) return -1;
     }
     return 0;
 }
 
+bool terminal_line_complete(const RenderState &state) { return state.pending_breaks > 0; }
+
+int terminal_write_held(RenderState &state, const Sink *sink) {
+    if (inline_flush_deferred(state, sink) != 0) return -1;
+    if (write_pending_marker(state, sink) != 0) return -1;
+    if (flush_code_line(state, sink) != 0) return -1;
+    if (finish_inline(state, sink) != 0) return -1;
+    return commit_word(state, sink, 0);
+}
+
 int terminal_finish(RenderState &state, const Sink *sink) {
+    if (settle_document_text(state, sink) != 0) return -1;
     if (write_pending_marker(state, sink) != 0) return -1;
     if (flush_code_line(state, sink) != 0) return -1;
     if (finish_inline(state, sink) != 0) return -1;

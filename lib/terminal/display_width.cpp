@@ -2,8 +2,11 @@
 // width of each code point from two fixed range tables.
 #include "terminal/display_width.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+
+#include "core/saturating.h"
 
 namespace tavlo {
 namespace {
@@ -171,12 +174,12 @@ int text_width(const char *bytes, std::size_t length) {
         uint64_t word;
         std::memcpy(&word, bytes + i, sizeof word);
         if (!all_printable_ascii(word)) break;
-        width += 8;
+        width = add_width(width, 8);
         i += 8;
     }
     while (i < length) {
         const Decoded d = decode_utf8(bytes + i, length - i);
-        width += codepoint_width(d.codepoint);
+        width = add_width(width, static_cast<uint64_t>(codepoint_width(d.codepoint)));
         i += d.length;
     }
     return width;
@@ -202,7 +205,7 @@ int leading_word_width(const char *bytes, std::size_t length) {
         const auto b = static_cast<uint8_t>(bytes[i]);
         if (b == ' ' || b == '\t' || b == '\n' || b == '\r') break;
         Decoded d = decode_utf8(bytes + i, length - i);
-        width += codepoint_width(d.codepoint);
+        width = add_width(width, static_cast<uint64_t>(codepoint_width(d.codepoint)));
         i += d.length;
     }
     return width;
@@ -246,11 +249,11 @@ std::size_t fit_prefix(const char *bytes, std::size_t length, int budget) {
 
 std::size_t fit_prefix_url(const char *bytes, std::size_t length, int budget) {
     if (budget <= 0) return 0;
-    for (std::size_t i = 0; i + 2 < length; ++i) {
-        if (bytes[i] == ':' && bytes[i + 1] == '/' && bytes[i + 2] == '/') {
-            if (i + 1 <= static_cast<std::size_t>(budget)) return i + 1;
-            break;
-        }
+    // A "://" whose colon ends beyond the budget is ignored, so the search
+    // stops there: a long word costs no more per line than the line holds.
+    const std::size_t search_end = std::min(length, static_cast<std::size_t>(budget) + 2);
+    for (std::size_t i = 0; i + 2 < search_end; ++i) {
+        if (bytes[i] == ':' && bytes[i + 1] == '/' && bytes[i + 2] == '/') return i + 1;
     }
     return fit_walk(bytes, length, budget, true);
 }

@@ -7,6 +7,7 @@
 
 #include "terminal/render_state.h"
 #include "core/emitter.h"
+#include "core/saturating.h"
 #include "terminal/display_width.h"
 #include "terminal/word_wrap.h"
 #include "themes/themes.h"
@@ -18,7 +19,12 @@ constexpr char kSpaces[] =
     "                                                                ";  // 64
 constexpr int kSpaceRun = 64;
 static_assert(sizeof(kSpaces) == kSpaceRun + 1);
-constexpr std::size_t kMaxPrefixChunk = 256;
+// Quote nesting deeper than this, or wider than the text area, is drawn as
+// one marker followed by the depth (">×40 "), so that a prefix stays narrow
+// and every line keeps room for text.
+constexpr int kQuoteLevelsDrawn = 16;
+constexpr char kCompressedMarker[] = ">\xC3\x97";  // ">" and U+00D7
+constexpr int kCompressedMarkerColumns = 2;
 
 bool is_empty(const char *text) { return text == nullptr || text[0] == '\0'; }
 
@@ -67,6 +73,7 @@ int append_spaces(RenderState &state, int count) {
 // heading step of a continuation line.
 int close_and_end_line(RenderState &state, const Sink *sink, bool for_break) {
     const bool styled = !state.boring;
+    state.quote_redraw_owed = 0;
     if (scratch_clear(state.emitter) != 0) return -1;
     int rc = 0;
     if (state.quote_text_on) {
@@ -93,6 +100,28 @@ int close_and_end_line(RenderState &state, const Sink *sink, bool for_break) {
     return 0;
 }
 
+int decimal_digits(int value) {
+    int digits = 1;
+    while (value >= 10) {
+        value /= 10;
+        ++digits;
+    }
+    return digits;
+}
+
+// The one marker of a compressed prefix and the depth after it.
+int append_compressed_marker(RenderState &state, int levels) {
+    char digits[16];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + levels % 10);
+        levels /= 10;
+    } while (levels > 0);
+    int rc = scratch_append(state.emitter, kCompressedMarker, std::strlen(kCompressedMarker));
+    while (n > 0) rc |= scratch_append(state.emitter, &digits[--n], 1);
+    return rc;
+}
+
 int after_marker_indent(const RenderState &state) {
     return (state.hang_after_quote && state.hang_indent > 0) ? state.hang_indent : 0;
 }
@@ -111,8 +140,22 @@ const char *quote_text_style_in_force(const RenderState &state) {
     return is_empty(style) ? nullptr : style;
 }
 
+bool quote_prefix_compressed(const RenderState &state, int levels) {
+    if (levels > kQuoteLevelsDrawn) return true;
+    const int text_width = state.wrap_limit - std::max(state.margin_left, 0);
+    return levels > 1 && state.wrap_limit > 0 && 2 * levels > text_width;
+}
+
+int quote_prefix_width(const RenderState &state, int levels) {
+    if (levels <= 0) return 0;
+    if (!quote_prefix_compressed(state, levels)) return 2 * levels;
+    return kCompressedMarkerColumns + decimal_digits(levels) + 1;
+}
+
 int prefix_column_base(const RenderState &state) {
-    if (state.quote_depth >= 1) return state.quote_indent + 2 * state.quote_depth;
+    if (state.quote_depth >= 1) {
+        return state.quote_indent + quote_prefix_width(state, state.quote_depth);
+    }
     if (state.quote_continues) return state.quote_indent + 2;
     if (state.in_list_item) return std::max(state.hang_indent, 0);
     return 0;
@@ -226,14 +269,14 @@ void advance_column(RenderState &state, const char *bytes, std::size_t length) {
     while (i < length) {
         const auto b = static_cast<uint8_t>(bytes[i]);
         if (b < 0x80) {
-            if (b >= 0x20 && b != 0x7F) state.column += 1;
+            if (b >= 0x20 && b != 0x7F) state.column = add_width(state.column, 1);
             if (b == ' ') state.space_written = 1;
             state.last_byte = b;
             ++i;
             continue;
         }
         const Decoded d = decode_utf8(bytes + i, length - i);
-        state.column += codepoint_width(d.codepoint);
+        state.column = add_width(state.column, static_cast<uint64_t>(codepoint_width(d.codepoint)));
         state.last_byte = static_cast<uint8_t>(bytes[i + d.length - 1]);
         i += d.length;
     }
@@ -352,37 +395,23 @@ int write_quote_prefix(RenderState &state, const Sink *sink, int levels, int ind
     if (write_margin(state, sink) != 0) return -1;
     const bool styled = !state.boring;
     const char *marker_style = styled ? style_quote_marker(state.theme) : "";
-    const std::size_t style_length = std::strlen(marker_style);
-    const std::size_t marker_bytes = styled ? style_length + 1 + kStyleResetLength + 1 : 2;
-    const std::size_t total = static_cast<std::size_t>(std::max(indent, 0)) +
-                              static_cast<std::size_t>(std::max(levels, 0)) * marker_bytes +
-                              static_cast<std::size_t>(std::max(after, 0)) + kStyleResetLength;
-    // The whole prefix is one write when it is small; otherwise piece by piece
-    // (the bytes are the same).
-    const bool one_piece = total <= kMaxPrefixChunk;
-    auto flush_piece = [&]() { return one_piece ? 0 : scratch_flush(state.emitter, sink); };
+    const bool compressed = quote_prefix_compressed(state, levels);
+    const int markers = compressed ? 1 : std::max(levels, 0);
     int rc = scratch_clear(state.emitter);
     if (state.quote_text_on) {
         state.quote_text_on = 0;
         if (styled) rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
     }
     rc |= append_spaces(state, indent);
-    if (rc != 0 || flush_piece() != 0) return -1;
-    for (int level = 0; level < levels; ++level) {
-        const bool space = last_space || level + 1 < levels;
-        if (styled) {
-            rc |= scratch_append(state.emitter, marker_style, style_length);
-            rc |= scratch_append(state.emitter, ">", 1);
-            rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
-        } else {
-            rc |= scratch_append(state.emitter, ">", 1);
-        }
-        if (space) rc |= scratch_append(state.emitter, " ", 1);
-        if (rc != 0 || flush_piece() != 0) return -1;
+    for (int marker = 0; marker < markers; ++marker) {
+        rc |= scratch_append_text(state.emitter, marker_style);
+        rc |= compressed ? append_compressed_marker(state, levels) : scratch_append(state.emitter, ">", 1);
+        if (styled) rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
+        if (last_space || marker + 1 < markers) rc |= scratch_append(state.emitter, " ", 1);
     }
     rc |= append_spaces(state, after);
     if (rc != 0 || scratch_flush(state.emitter, sink) != 0) return -1;
-    const int marker_columns = levels > 0 ? 2 * levels - (last_space ? 0 : 1) : 0;
+    const int marker_columns = levels > 0 ? quote_prefix_width(state, levels) - (last_space ? 0 : 1) : 0;
     state.column += std::max(indent, 0) + marker_columns + std::max(after, 0);
     state.last_byte = (levels > 0 && !last_space && after <= 0) ? '>' : ' ';
     state.space_written = 1;

@@ -15,6 +15,12 @@ namespace tavlo {
 inline constexpr char kStyleReset[] = "\x1b[0m";
 inline constexpr std::size_t kStyleResetLength = 4;
 
+// A quote prefix `levels` deep is drawn as one marker followed by the depth:
+// deeper than a fixed bound, or wider than the text area.
+bool quote_prefix_compressed(const RenderState &state, int levels);
+// Columns of the markers of a quote prefix `levels` deep, with the space
+// after the last one.
+int quote_prefix_width(const RenderState &state, int levels);
 // Column where text starts on a continuation line, without and with the
 // heading term.
 int prefix_column_base(const RenderState &state);

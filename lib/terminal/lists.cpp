@@ -62,7 +62,8 @@ int list_item(RenderState &state, const token &tok, const Sink *sink) {
         state.marker_text[0] = '-';
         state.marker_length = 1;
     } else if (tok.length > kMarkerTextSize - 1) {
-        return -1;
+        return record_failure(state.emitter, STATUS_INVALID_ARGUMENT,
+                              "list marker longer than 63 bytes");
     } else {
         std::memcpy(state.marker_text, tok.text, static_cast<std::size_t>(tok.length));
         state.marker_length = tok.length;

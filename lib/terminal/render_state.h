@@ -71,6 +71,11 @@ int render_byte_run(RenderState &state, int32_t kind, const char *bytes, std::si
                     const Sink *sink);
 // Ends the document: completes the pending line and closes open styles.
 int terminal_finish(RenderState &state, const Sink *sink);
+// The line in progress has all its text: only its line end is still owed.
+bool terminal_line_complete(const RenderState &state);
+// Writes what the renderer holds back (a pending list marker, the word being
+// gathered, styled text, a code line), leaving the line open.
+int terminal_write_held(RenderState &state, const Sink *sink);
 // Clears every per-document field; keeps settings and allocated buffers.
 void terminal_reset_document(RenderState &state);
 // Gives every buffer back to the emitter's pool.

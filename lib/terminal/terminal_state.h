@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "core/byte_buffer.h"
+#include "core/text_sanitize.h"
 
 namespace tavlo {
 
@@ -59,6 +60,9 @@ struct TerminalFields {
     int32_t list_quote_state;
     int32_t blank_quote_indent;
     int32_t block_style_open;
+    // Quote levels opened on this line after its prefix became compressed
+    // were not drawn: the prefix is drawn anew before the line's first text.
+    int32_t quote_redraw_owed;
 
     // Line state.
     int32_t column;
@@ -97,6 +101,11 @@ struct TerminalFields {
     int32_t code_hang;
 
     HeldOutput held_output;
+
+    // The first bytes of a character cut at the end of a text token, and
+    // whether they came in code text (terminal/document_text.h).
+    SanitizeCarry text_carry;
+    int32_t text_carry_code;
 };
 
 }  // namespace tavlo

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 
 #include "subprocess.h"
 
@@ -15,20 +16,6 @@ using tavlo_test::run_tavlo;
 using tavlo_test::TempDir;
 
 const std::string kDocument = std::string(TAVLO_FIXTURES) + "/cli/streaming.md";
-
-// The page work that writes HTML documents may not be linked in yet; until
-// it is, `tavlo --html` writes nothing and these checks cannot apply.
-bool html_pages_available() {
-    static const bool available = run_tavlo({"--html"}, "").out.starts_with("<!doctype html>\n");
-    return available;
-}
-
-class CliHtml : public testing::Test {
-protected:
-    void SetUp() override {
-        if (!html_pages_available()) GTEST_SKIP() << "tavlo --html writes no document yet";
-    }
-};
 
 std::string between(const std::string &text, const std::string &open, const std::string &close) {
     const std::size_t start = text.find(open);
@@ -47,7 +34,7 @@ struct HtmlTitleCase {
 // Title detection consumes input before rendering starts; the page must be
 // byte for byte the page rendered from the same title given with -T, which
 // reads nothing ahead.
-TEST_F(CliHtml, DetectedTitleLosesNoInput) {
+TEST(CliHtml, DetectedTitleLosesNoInput) {
     const HtmlTitleCase cases[] = {
         {"indented level 2 with closing hashes", "\n\n  ## Heading ##\n\nBody text.\n", "Heading"},
         {"hash glued to a letter", "#x is not a heading\n", "tvl"},
@@ -75,7 +62,7 @@ TEST_F(CliHtml, DetectedTitleLosesNoInput) {
     }
 }
 
-TEST_F(CliHtml, HtmlHeadSettings) {
+TEST(CliHtml, HtmlHeadSettings) {
     const auto empty_title = run_tavlo({"--html", "--title="}, "# Not used\n");
     EXPECT_EQ(between(empty_title.out, "<title>", "</title>"), "");
     const auto from_width = run_tavlo({"--html", "-w", "50"}, "text\n");
@@ -87,13 +74,47 @@ TEST_F(CliHtml, HtmlHeadSettings) {
               std::string::npos);
 }
 
-TEST_F(CliHtml, InferredFromTheOutputPath) {
+TEST(CliHtml, InferredFromTheOutputPath) {
     TempDir dir;
     const auto html = run_tavlo({kDocument, "-o", dir.file("page.HTML")});
     EXPECT_EQ(html.status, 0);
     EXPECT_EQ(html.err, "tavlo: warning: inferring --html from output path " + dir.file("page.HTML") + "\n");
     EXPECT_EQ(dir.read("page.HTML").rfind("<!doctype html>\n", 0), 0u);
     EXPECT_EQ(dir.read("page.HTML"), run_tavlo({"--html", kDocument}).out);
+}
+
+std::string base64(const std::string &bytes) {
+    static constexpr char kAlphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        unsigned value = static_cast<unsigned char>(bytes[i]) << 16;
+        if (i + 1 < bytes.size()) value |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+        if (i + 2 < bytes.size()) value |= static_cast<unsigned char>(bytes[i + 2]);
+        out += kAlphabet[value >> 18 & 63];
+        out += kAlphabet[value >> 12 & 63];
+        out += i + 1 < bytes.size() ? kAlphabet[value >> 6 & 63] : '=';
+        out += i + 2 < bytes.size() ? kAlphabet[value & 63] : '=';
+    }
+    return out;
+}
+
+// The page carries the faces kept in the repository, byte for byte, upright
+// then italic, each for both weights.
+TEST(CliHtml, EmbeddedFontFaces) {
+    const std::string fonts = std::string(TAVLO_SOURCE_DIR) + "/lib/html/fonts/";
+    const std::string upright = base64(read_file(fonts + "JetBrainsMono-Regular.woff2"));
+    const std::string italic = base64(read_file(fonts + "JetBrainsMono-Italic.woff2"));
+    ASSERT_GT(upright.size(), 1000u);
+    std::string rules;
+    for (const auto &[data, weight, style] : {std::tuple{upright, "400", "normal"}, {upright, "700", "normal"},
+                                              {italic, "400", "italic"}, {italic, "700", "italic"}}) {
+        rules += std::string("@font-face{font-family:\"JetBrains Mono\";src:url(data:font/woff2;base64,") + data +
+                 ") format('woff2');font-weight:" + weight + ";font-style:" + style + ";font-display:block;}\n";
+    }
+    const auto page = run_tavlo({"--html"}, "text\n");
+    ASSERT_EQ(page.status, 0) << page.err;
+    EXPECT_EQ(between(page.out, "<style>\n", ":root{"), rules);
 }
 
 }  // namespace

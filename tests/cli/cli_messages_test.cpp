@@ -179,6 +179,7 @@ TEST(CliMessages, FilesAndRendererFailures) {
     const std::string missing = dir.file("missing.md");
     const std::string no_dir_out = dir.file("no/such/out.txt");
     const std::string enoent = std::strerror(ENOENT);
+    const std::string enospc = std::strerror(ENOSPC);
     const CliCase cases[] = {
         {"two inputs", {in, in, "-o", dir.file("never.txt")}, "", "", "tavlo: expected at most one input\n", 2},
         {"missing input", {missing}, "", "", "tavlo: open input " + missing + ": " + enoent + "\n", 1},
@@ -195,10 +196,12 @@ TEST(CliMessages, FilesAndRendererFailures) {
         {"options after the input", {in, "-w", "40"}, "", "", "", 0},
         {"margins with HTML are fine", {"-H", "-w", "20", "--margin-left", "10", "--margin-right=10", in}, "",
          std::nullopt, "", 0},
-        {"output write fails", {"-o", "/dev/full"}, "# Title\n", "", "tavlo: render: io error: sink write failed\n", 1},
+        {"output write fails", {"-o", "/dev/full"}, "# Title\n", "",
+         "tavlo: render: io error: sink write failed: " + enospc + "\n", 1},
         {"trace write fails", {"--trace-writes", "/dev/full"}, "# Title\n", std::nullopt,
-         "tavlo: render: io error: sink write failed\n", 1},
-        {"input read error", {dir.path()}, "", "", "tavlo: render: io error: source read failed\n", 1},
+         "tavlo: render: io error: sink write failed: " + enospc + "\n", 1},
+        {"input read error", {dir.path()}, "", "",
+         "tavlo: render: io error: source read failed: " + std::string(std::strerror(EISDIR)) + "\n", 1},
         {"input read error during title detection", {"--html", dir.path()}, "", "",
          "tavlo: detect HTML title: " + std::string(std::strerror(EISDIR)) + "\n", 1},
     };

@@ -66,6 +66,7 @@ TEST(RenderThroughSource, ReadErrorInTheMiddleFailsTheRender) {
     const Rendered failed = render_with(input);
     EXPECT_EQ(failed.status, STATUS_IO_ERROR);
     EXPECT_EQ(failed.error, "source read failed");
+    EXPECT_EQ(input.error, EIO);
     EXPECT_EQ(failed.out.find("Second"), std::string::npos);
 }
 

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 namespace tavlo_test {
@@ -57,7 +58,8 @@ struct Child {
     pid_t pid = 0;
     Pipe in, out, err;
 
-    Child(const std::vector<std::string> &args, const std::vector<std::string> &env) {
+    Child(const std::string &program, const std::vector<std::string> &args,
+          const std::vector<std::string> &env) {
         // A child that exits without reading its input must not kill the test.
         std::signal(SIGPIPE, SIG_IGN);
         posix_spawn_file_actions_t actions;
@@ -66,13 +68,14 @@ struct Child {
         posix_spawn_file_actions_adddup2(&actions, out.write_end, 1);
         posix_spawn_file_actions_adddup2(&actions, err.write_end, 2);
 
-        std::vector<std::string> argv_strings{TAVLO_EXE};
+        std::vector<std::string> argv_strings{program};
         argv_strings.insert(argv_strings.end(), args.begin(), args.end());
         std::vector<std::string> env_strings = env;
         auto argv = c_strings(argv_strings);
         auto envp = c_strings(env_strings);
 
-        const int spawned = posix_spawn(&pid, TAVLO_EXE, &actions, nullptr, argv.data(), envp.data());
+        const int spawned =
+            posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         if (spawned != 0) throw std::runtime_error("posix_spawn failed");
         in.close_read();
@@ -180,9 +183,9 @@ struct Child {
 
 }  // namespace
 
-ProcessResult run_tavlo(const std::vector<std::string> &args, const std::string &input,
-                        const std::vector<std::string> &env) {
-    Child child(args, env);
+ProcessResult run_program(const std::string &program, const std::vector<std::string> &args,
+                          const std::string &input, const std::vector<std::string> &env) {
+    Child child(program, args, env);
     ProcessResult result;
     child.feed(input, result);
     result.status = child.wait();
@@ -191,7 +194,7 @@ ProcessResult run_tavlo(const std::vector<std::string> &args, const std::string 
 
 StreamedRun run_tavlo_streamed(const std::vector<std::string> &args, const std::vector<std::string> &pieces,
                                const std::vector<std::string> &env) {
-    Child child(args, env);
+    Child child(TAVLO_EXE, args, env);
     for (Pipe *pipe : {&child.out, &child.err}) fcntl(pipe->read_end, F_SETFL, O_NONBLOCK);
     StreamedRun run;
     // Waits (draining the output meanwhile, so the child never blocks on a
@@ -259,6 +262,24 @@ std::string read_back(std::FILE *file) {
     std::size_t n;
     while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
     return text;
+}
+
+ProcessResult run_tavlo(const std::vector<std::string> &args, const std::string &input,
+                        const std::vector<std::string> &env) {
+    return run_program(TAVLO_EXE, args, input, env);
+}
+
+std::string find_program(const std::string &name) {
+    const char *path = std::getenv("PATH");
+    std::string_view dirs = path ? path : "";
+    while (!dirs.empty()) {
+        const std::size_t colon = dirs.find(':');
+        const std::string dir(dirs.substr(0, colon));
+        dirs = colon == std::string_view::npos ? std::string_view() : dirs.substr(colon + 1);
+        const std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return {};
 }
 
 }  // namespace tavlo_test

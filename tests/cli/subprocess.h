@@ -14,7 +14,13 @@ struct ProcessResult {
     int status = -1;  // exit status; -1 when the child did not exit normally
 };
 
-// `args` excludes the program name; `env` entries are "NAME=value" and form
+// Runs `program` (a path, or a name looked up in PATH). `args` excludes the
+// program name; `env` entries are "NAME=value" and form the child's whole
+// environment. Standard input is a pipe carrying `input`.
+ProcessResult run_program(const std::string &program, const std::vector<std::string> &args,
+                          const std::string &input = "", const std::vector<std::string> &env = {});
+
+// The tavlo executable under test. `args` excludes the program name; `env` entries are "NAME=value" and form
 // the child's whole environment. Standard input is a pipe carrying `input`.
 ProcessResult run_tavlo(const std::vector<std::string> &args, const std::string &input = "",
                         const std::vector<std::string> &env = {});
@@ -34,6 +40,9 @@ struct StreamedRun {
 // holds. A piece should be at most 4096 bytes so that one read takes it.
 StreamedRun run_tavlo_streamed(const std::vector<std::string> &args, const std::vector<std::string> &pieces,
                                const std::vector<std::string> &env = {});
+
+// Where `name` is found in PATH; empty when it is not there.
+std::string find_program(const std::string &name);
 
 // A fresh directory under the system temporary directory, removed with its
 // files by the destructor.

@@ -242,6 +242,15 @@ TEST(SetHtmlTitle, ReplacesRemovesAndRefusesAnsi) {
     EXPECT_EQ(html.state().html.title_length, 0u);
 }
 
+TEST(SetHtmlTitle, ControlsAndMalformedBytesInTheTitleAreMadeVisible) {
+    RendererPtr html;
+    ASSERT_EQ(create_renderer(FORMAT_HTML, nullptr, &html.renderer), STATUS_OK);
+    EXPECT_EQ(set_html_title(html.renderer, "a\x1b]0;b\x07\xC2\x9B\xFF"), STATUS_OK);
+    const std::string expected = "a\xE2\x90\x9B]0;b\xE2\x90\x87\xEF\xBF\xBD\xEF\xBF\xBD";
+    EXPECT_EQ(std::string(html.state().html.title), expected);
+    EXPECT_EQ(html.state().html.title_length, expected.size());
+}
+
 TEST(SetHtmlTitle, FailedCopyKeepsThePreviousTitle) {
     CountingHooks counter;
     RendererOptions options = defaults();

@@ -78,7 +78,26 @@ TEST_F(ScratchTest, GrowthIsClampedToTheMaximum) {
     ASSERT_EQ(scratch_append(emitter(), std::string(100, 'y').data(), 100), 0);
     EXPECT_EQ(scratch_append(emitter(), "z", 1), -1);
     EXPECT_EQ(scratch().length, 1000u);
-    EXPECT_STREQ(renderer->last_error(renderer), "");  // the maximum is no memory failure
+    // The maximum is no allocation failure: a message of its own.
+    EXPECT_STREQ(renderer->last_error(renderer), "scratch buffer cannot grow");
+}
+
+TEST_F(ScratchTest, APieceAFixedBufferCannotHoldFailsTheTokenWithItsOwnMessage) {
+    char small[8];
+    RendererOptions options;
+    renderer_options_defaults(&options);
+    options.scratch_buffer = small;
+    options.scratch_capacity = sizeof small;
+    options.scratch_fixed = 1;
+    create(FORMAT_ANSI, &options);
+    // A quote marker with its style is one piece of 11 bytes.
+    const token tokens[] = {{TOKEN_QUOTE_START, nullptr, 0, 0}, {TOKEN_TEXT, "a", 1, 0}};
+    Status status = STATUS_OK;
+    for (const token &tok : tokens) {
+        if (status == STATUS_OK) status = renderer->write_token(renderer, &tok, &sink);
+    }
+    EXPECT_EQ(status, STATUS_OUT_OF_MEMORY);
+    EXPECT_STREQ(renderer->last_error(renderer), "scratch buffer cannot grow");
 }
 
 TEST_F(ScratchTest, EmittingMoreThanTheMaximumFailsWithoutWriting) {

@@ -49,7 +49,7 @@ TEST(StringSource, ReadsInPiecesUpToTheCapacity) {
 
 TEST(StringBuilder, GrowsFrom256ByDoublingAndStaysTerminated) {
     CountingHooks counter;
-    StringBuilder builder{counter.hooks(), nullptr, 0, 0, false};
+    StringBuilder builder{counter.hooks(), {nullptr, 0, 0}, false};
     Sink sink = string_builder_sink(builder);
     EXPECT_EQ(sink.write(sink.user, "", 0), 0);
     EXPECT_EQ(builder.bytes.data, nullptr);  // nothing written, nothing allocated
@@ -71,7 +71,7 @@ TEST(StringBuilder, GrowsFrom256ByDoublingAndStaysTerminated) {
 
 TEST(StringBuilder, FailedGrowthIsFlaggedAndKeepsTheText) {
     CountingHooks counter;
-    StringBuilder builder{counter.hooks(), nullptr, 0, 0, false};
+    StringBuilder builder{counter.hooks(), {nullptr, 0, 0}, false};
     ASSERT_EQ(string_builder_write(builder, "kept", 4), 0);
     counter.fail_at = counter.requests + 1;
     EXPECT_EQ(string_builder_write(builder, std::string(300, 'x').data(), 300), -1);

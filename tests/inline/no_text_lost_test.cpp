@@ -167,7 +167,7 @@ std::string without_references(std::string text, bool drop_info) {
     for (const char *ref : {"&amp;", "&lt;", "&gt;", "&quot;", "&nbsp;", "&#160;", "&#xA0;",
                             "&#xa0;"}) {
         std::size_t pos = 0;
-        while ((pos = text.find(ref, pos)) != std::string::npos) text.replace(pos, std::strlen(ref), " ");
+        while ((pos = text.find(ref, pos)) != std::string::npos) text.replace(pos, std::strlen(ref), 1, ' ');
     }
     return text;
 }

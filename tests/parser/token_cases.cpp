@@ -236,7 +236,7 @@ const std::vector<TokenCase> &block_cases() {
                          "x\"\nITEM_END"});
         c.push_back({"three_hundred_dashes", std::string(300, '-') + "\n", dashes});
         // At most 64 blanks are held back; the 65th sends them on.
-        c.push_back({"seventy_blanks", "a" + std::string(70, ' ') + "b\n",
+        c.push_back({"seventy_blanks", std::string("a").append(70, ' ').append("b\n"),
                      "BYTES \"a" + std::string(70, ' ') + "b\""});
         return c;
     }();

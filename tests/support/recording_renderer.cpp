@@ -67,9 +67,18 @@ std::string escape_bytes(std::string_view bytes) {
 namespace {
 
 std::string describe(int32_t kind, std::string_view text, bool show_text, int32_t param) {
+    // Appended piece by piece: g++ 12 misreads `"literal" + std::string&&`
+    // at -O3 as an overlapping copy (-Wrestrict).
     std::string line = token_kind_name(kind);
-    if (show_text) line += " \"" + escape_bytes(text) + "\"";
-    if (shows_param(kind) || param != 0) line += " " + std::to_string(param);
+    if (show_text) {
+        line += " \"";
+        line += escape_bytes(text);
+        line += '"';
+    }
+    if (shows_param(kind) || param != 0) {
+        line += ' ';
+        line += std::to_string(param);
+    }
     return line;
 }
 

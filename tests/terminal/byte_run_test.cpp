@@ -1,9 +1,10 @@
-// render hands runs of text and code bytes to the renderer rather than one
-// token per byte. The output must be what the same tokens give one at a
-// time, for every read size, and a caller that puts its own write_token in
-// the handle must still see every token.
+// render and the push parser hand runs of text and code bytes to the
+// renderer rather than one token per byte. The output must be what the same
+// tokens give one at a time, for every read size, and a caller that puts its
+// own write_token in the handle must still see every token.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,20 @@ const char *const kDocuments[] = {
     "- [x] done task\n- [ ] open task with *open emphasis\n  continued* line\n\n> quoted **bold\n> text**\n"
     "> - item in a quote\n\n1. one\n2. two\n\n***\nafter the rule \"quoted!\" (paren?) end.\n",
     "tabs\tand   spaces\t \ttrailing   \n\n\xE6\x97\xA5\xE6\x9C\xAC wide words \xE2\x80\x9Cquotes\xE2\x80\x9D\n",
+    // Controls and malformed bytes, also cut between reads, in text and code.
+    "text \x1B[31mred\x07 bell\x7F del\x01\x02 lone\rcr \xC2\x85 c1 \xE6\x97 cut \xF0\x9F\x98\n\n"
+    "```\ncode \x1B]8;;http://x.invalid\x1B\\ link\x9B csi\x00nul \xE6\x97\n\x1B[2J\x1B[2J\n```\n\n"
+    "    indented\x1B[1m code\x08\n",
+    "> > > > > > > > > > > > > > > > > > deep quoted words that wrap at a narrow width\n>\n> back\n",
+};
+
+// Tables are drawn only by the library's own write_token, so the tokens one
+// at a time are no reference for them: their output must just not depend on
+// how the document arrives.
+const char *const kTableDocuments[] = {
+    "| a | b\x1B[7m |\n|---|--:|\n| x\x07 | `y\x1B` |\n\nafter the table \x1B[0m text and\tmore\n",
+    "text before\x01 it\n| h | i |\n| - | - |\n| 1 | 2 |\n> | q | r |\n> |---|---|\n> | s\x7F | t |\n\n"
+    "```\n| not | a table\x1B |\n```\n",
 };
 
 RendererOptions options_for(const Setting &setting) {
@@ -75,6 +90,24 @@ std::string render_in_reads(const Setting &setting, std::string_view document, s
     std::string out;
     const Sink sink{&out, append_to};
     EXPECT_EQ(renderer->render(renderer, &source, &sink), STATUS_OK);
+    renderer->destroy(renderer);
+    return out;
+}
+
+std::string render_pushed(const Setting &setting, std::string_view document, std::size_t piece) {
+    const RendererOptions options = options_for(setting);
+    Renderer *renderer = nullptr;
+    EXPECT_EQ(create_renderer(setting.format, &options, &renderer), STATUS_OK);
+    std::string out;
+    const Sink sink{&out, append_to};
+    PushParser *parser = nullptr;
+    EXPECT_EQ(create_push_parser(renderer, &sink, &parser), STATUS_OK);
+    for (std::size_t at = 0; at < document.size(); at += piece) {
+        const std::size_t size = std::min(piece, document.size() - at);
+        EXPECT_EQ(parser->feed(parser, document.data() + at, size), STATUS_OK);
+    }
+    EXPECT_EQ(parser->end(parser), STATUS_OK);
+    parser->destroy(parser);
     renderer->destroy(renderer);
     return out;
 }
@@ -108,14 +141,33 @@ std::string render_token_by_token(const Setting &setting, std::string_view docum
     return out;
 }
 
+// render in reads of several sizes and the push parser in pieces of several
+// sizes all give `expected`.
+void expect_for_every_split(const Setting &setting, std::string_view document,
+                            const std::string &expected) {
+    for (const std::size_t read_size : {0, 1, 2, 5, 13}) {
+        EXPECT_EQ(render_in_reads(setting, document, read_size), expected)
+            << setting.name << ", reads of " << read_size << ":\n" << document;
+    }
+    for (const std::size_t piece : {1, 3, 7, 4096}) {
+        EXPECT_EQ(render_pushed(setting, document, piece), expected)
+            << setting.name << ", pushed in pieces of " << piece << ":\n" << document;
+    }
+}
+
 TEST(ByteRuns, RenderGivesWhatTheTokensGiveOneAtATime) {
     for (const Setting &setting : kSettings) {
         for (const char *document : kDocuments) {
             const std::string expected = render_token_by_token(setting, document);
-            for (const std::size_t read_size : {0, 1, 2, 5, 13}) {
-                EXPECT_EQ(render_in_reads(setting, document, read_size), expected)
-                    << setting.name << ", reads of " << read_size << ":\n" << document;
-            }
+            expect_for_every_split(setting, document, expected);
+        }
+    }
+}
+
+TEST(ByteRuns, TablesAndTheTextAroundThemDoNotDependOnTheReads) {
+    for (const Setting &setting : kSettings) {
+        for (const char *document : kTableDocuments) {
+            expect_for_every_split(setting, document, render_in_reads(setting, document, 0));
         }
     }
 }
@@ -145,6 +197,14 @@ TEST(ByteRuns, ACallersOwnWriteTokenSeesEveryByte) {
     std::string out;
     const Sink sink{&out, append_to};
     EXPECT_EQ(renderer->render(renderer, &source, &sink), STATUS_OK);
+    EXPECT_EQ(text_tokens, 7u + 9u);
+
+    text_tokens = 0;
+    PushParser *parser = nullptr;
+    ASSERT_EQ(create_push_parser(renderer, &sink, &parser), STATUS_OK);
+    EXPECT_EQ(parser->feed(parser, document.data(), document.size()), STATUS_OK);
+    EXPECT_EQ(parser->end(parser), STATUS_OK);
+    parser->destroy(parser);
     EXPECT_EQ(text_tokens, 7u + 9u);
     renderer->destroy(renderer);
 }

@@ -278,6 +278,9 @@ TEST(FitPrefixUrl, SchemeSlashesAndFallbacks) {
         {"abc", 0, 0},
         {"abc", -3, 0},
         {"verylongscheme://x", 5, 5},                 // "://" too far: ignored
+        {"abcde://x", 6, 6},                          // the colon ends the budget
+        {"abcde://x", 5, 5},                          // one column short: ignored
+        {"ab/cde://x", 5, 3},                         // ... and the walk's break point holds
         {"ab?cd&efghij", 8, 6},
         {"ab\"cdefg", 3, 2},                          // quote rule without break points
     };

@@ -122,11 +122,12 @@ TEST(TerminalFailures, WordGrowthOutOfMemory) {
     r->destroy(r);
 }
 
-TEST(TerminalFailures, MarkerLongerThan63BytesFailsTheItem) {
+TEST(TerminalFailures, MarkerLongerThan63BytesIsRefusedAsAnInvalidToken) {
     Renderer *r = make(0);
     FailingSink fs(0);
     Sink sink{&fs, failing_write};
-    EXPECT_EQ(send(r, sink, TOKEN_LIST_ITEM, std::string(63, ' ') + "-"), STATUS_IO_ERROR);
+    EXPECT_EQ(send(r, sink, TOKEN_LIST_ITEM, std::string(63, ' ') + "-"), STATUS_INVALID_ARGUMENT);
+    EXPECT_STREQ(r->last_error(r), "list marker longer than 63 bytes");
     EXPECT_EQ(send(r, sink, TOKEN_LIST_ITEM, std::string(62, ' ') + "-"), STATUS_OK);
     EXPECT_EQ(send(r, sink, TOKEN_TEXT, "a"), STATUS_OK);
     EXPECT_EQ(send(r, sink, TOKEN_ITEM_END), STATUS_OK);

@@ -33,6 +33,7 @@ struct Options {
     int margin_left = 0;
     int margin_right = 0;
     bool boring = false;
+    bool osc8 = false;
     const char *theme = nullptr;
 };
 

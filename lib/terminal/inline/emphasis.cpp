@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "terminal/render_state.h"
+#include "core/saturating.h"
 #include "terminal/display_width.h"
 #include "terminal/inline/inline_internal.h"
 #include "terminal/line_output.h"
@@ -297,7 +298,7 @@ int em_core(RenderState &state, const Sink *sink, uint8_t c, bool literal) {
     // A nested opening run being counted.
     if (state.inner_char != 0 && state.inner_open == 0 && state.inner_close > 0) {
         if (!literal && c == state.inner_char) {
-            ++state.inner_close;
+            saturating_increment(state.inner_close);
             return 0;
         }
         if (blank || (state.inner_intraword && is_alnum(c))) {
@@ -325,7 +326,7 @@ int em_core(RenderState &state, const Sink *sink, uint8_t c, bool literal) {
                 return gather_byte(state, c);
             }
         } else if (!literal && c == d) {
-            ++state.inner_close;
+            saturating_increment(state.inner_close);
             return 0;
         } else if (!literal && c == state.em_char) {
             if (abandon_nested(state) != 0) return -1;
@@ -352,7 +353,7 @@ int em_core(RenderState &state, const Sink *sink, uint8_t c, bool literal) {
             state.em_close_blocked =
                 (state.em_phase == 2 && state.pending_space && state.word.length == 0) ? 1 : 0;
         }
-        ++state.em_close;
+        saturating_increment(state.em_close);
         // A run of delimiters with nothing between opening and closing stays
         // a run: it is text unless content follows.
         const bool empty = state.em_phase < 2 && state.em_text.length == 0;

@@ -11,6 +11,7 @@
 #include "terminal/display_width.h"
 #include "terminal/inline/inline_internal.h"
 #include "terminal/line_output.h"
+#include "terminal/percent_encode.h"
 #include "terminal/word_wrap.h"
 #include "themes/themes.h"
 
@@ -21,6 +22,25 @@ constexpr char kLinkStart[] = "\x1b]8;;";
 constexpr char kLinkTerminator[] = "\x1b\\";
 constexpr char kLinkEnd[] = "\x1b]8;;\x1b\\";
 constexpr char kEllipsis[] = "\xE2\x80\xA6";
+
+// The margin, then the hyperlink start with the target percent-encoded, as
+// one piece unless the target is too long for one emission.
+int write_hyperlink_start(RenderState &state, const Sink *sink, const char *scheme,
+                          std::string_view target) {
+    if (write_margin(state, sink) != 0) return -1;
+    if (scratch_clear(state.emitter) != 0) return -1;
+    int rc = scratch_append(state.emitter, kLinkStart, std::strlen(kLinkStart));
+    rc |= scratch_append_text(state.emitter, scheme);
+    if (rc != 0) return -1;
+    auto append = [&state, sink](const char *bytes, std::size_t length) {
+        return append_text_piece(state, sink, bytes, length);
+    };
+    if (percent_encode(target.data(), target.size(), append) != 0) return -1;
+    if (scratch_append(state.emitter, kLinkTerminator, std::strlen(kLinkTerminator)) != 0) {
+        return -1;
+    }
+    return scratch_flush(state.emitter, sink);
+}
 
 std::string_view view(const ByteBuffer &b) {
     return {b.data == nullptr ? "" : b.data, b.length};
@@ -348,12 +368,7 @@ int write_link(RenderState &state, const Sink *sink, const char *surrounding) {
         }
         const bool started = t.length > 0;
         if (started) {
-            if (write_margin(state, sink) != 0) return -1;
-            if (scratch_clear(state.emitter) != 0) return -1;
-            int rc = scratch_append(state.emitter, kLinkStart, std::strlen(kLinkStart));
-            rc |= scratch_append(state.emitter, dest.data(), dest.size());
-            rc |= scratch_append(state.emitter, kLinkTerminator, std::strlen(kLinkTerminator));
-            if (rc != 0 || scratch_flush(state.emitter, sink) != 0) return -1;
+            if (write_hyperlink_start(state, sink, "", dest) != 0) return -1;
         }
         if (surrounding != nullptr && !state.boring) {
             state.active_style = nullptr;
@@ -470,13 +485,7 @@ int write_autolink(RenderState &state, const Sink *sink, bool in_emphasis) {
     }
     const char *style = state.boring ? "" : style_link_text(state.theme);
     if (osc8) {
-        if (write_margin(state, sink) != 0) return -1;
-        if (scratch_clear(state.emitter) != 0) return -1;
-        int rc = scratch_append(state.emitter, kLinkStart, std::strlen(kLinkStart));
-        if (!url) rc |= scratch_append_text(state.emitter, "mailto:");
-        rc |= scratch_append(state.emitter, a.data(), a.size());
-        rc |= scratch_append(state.emitter, kLinkTerminator, std::strlen(kLinkTerminator));
-        if (rc != 0 || scratch_flush(state.emitter, sink) != 0) return -1;
+        if (write_hyperlink_start(state, sink, url ? "" : "mailto:", a) != 0) return -1;
     }
     if (!osc8 && url && shown.size() == a.size() && !shortened) {
         ByteBuffer &piece = state.segment_text;

@@ -7,6 +7,7 @@
 
 #include "terminal/render_state.h"
 #include "core/emitter.h"
+#include "core/saturating.h"
 #include "terminal/display_width.h"
 #include "terminal/inline/inline_internal.h"
 #include "terminal/line_output.h"
@@ -165,7 +166,7 @@ int word_style_check(RenderState &state, const Sink *sink, uint8_t c, bool &cons
             return 0;
         }
         if (is_clinging_punct(c)) {
-            const int chars = static_cast<int>(state.word_chars);
+            const int chars = width_of_count(state.word_chars);
             if (!state.pending_space) {
                 if (state.wrap_limit >= 1 && state.column >= 1 &&
                     state.column + chars + 1 > state.wrap_limit &&
@@ -337,7 +338,7 @@ int write_cut_unit(RenderState &state, const Sink *sink, const UnitPart *parts, 
     std::size_t pos = 0;
     while (pos < text.length) {
         int budget = state.wrap_limit - state.column;
-        if (state.wrap_limit <= 0) budget = static_cast<int>(text.length);
+        if (state.wrap_limit <= 0) budget = width_of_count(text.length);
         std::size_t n = budget > 0 ? fit_prefix(text.data + pos, text.length - pos, budget) : 0;
         if (n == 0) {
             if (state.column > content_start(state)) {

@@ -1,0 +1,90 @@
+// Renders arbitrary documents, once read whole and once cut into reads whose
+// sizes the fuzzer chooses, and checks that rendering succeeds, that both
+// outputs are the same, that the output stays within a fixed multiple of
+// the input, and that terminal output holds no control a document could
+// have injected.
+//
+// Input layout: the renderer options (render_options.h), then the read sizes
+// (split_source.h), then the document.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "output_safety.h"
+#include "render_options.h"
+#include "split_source.h"
+#include "tavlo.h"
+
+namespace {
+
+using tavlo::fuzz::SplitSource;
+
+// Output bytes allowed per input byte, and for the document frame.
+constexpr std::size_t kOutputPerInputByte = 64;
+constexpr std::size_t kOutputAllowance = 4096;
+
+int append_output(void *user, const void *bytes, size_t length) {
+    static_cast<std::string *>(user)->append(static_cast<const char *>(bytes), length);
+    return 0;
+}
+
+std::string render(Renderer *renderer, SplitSource &input) {
+    std::string out;
+    const Source source = input.source();
+    const Sink sink{&out, append_output};
+    const Status status = renderer->render(renderer, &source, &sink);
+    if (status != STATUS_OK) {
+        std::fprintf(stderr, "render failed: %s: %s\n", status_name(status),
+                     renderer->last_error(renderer));
+        std::abort();
+    }
+    return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    if (size < tavlo::fuzz::kOptionBytes) return 0;
+    int32_t format = FORMAT_ANSI;
+    const RendererOptions options = tavlo::fuzz::options_from(data, format);
+    data += tavlo::fuzz::kOptionBytes;
+    size -= tavlo::fuzz::kOptionBytes;
+    std::vector<std::size_t> sizes;
+    std::size_t used = 0;
+    if (!tavlo::fuzz::read_sizes(data, size, sizes, used)) return 0;
+    const uint8_t *document = data + used;
+    const std::size_t length = size - used;
+
+    Renderer *renderer = nullptr;
+    if (create_renderer(format, &options, &renderer) != STATUS_OK) std::abort();
+    SplitSource nothing{document, 0, {4096}};
+    SplitSource whole{document, length, {4096}};
+    SplitSource split{document, length, sizes};
+    const std::size_t frame = render(renderer, nothing).size();
+    const std::string expected = render(renderer, whole);
+    const std::string got = render(renderer, split);
+    renderer->destroy(renderer);
+
+    if (expected != got) {
+        std::size_t i = 0;
+        while (i < expected.size() && i < got.size() && expected[i] == got[i]) ++i;
+        std::fprintf(stderr, "outputs differ at byte %zu (of %zu and %zu)\n", i, expected.size(),
+                     got.size());
+        std::abort();
+    }
+    if (expected.size() > frame + kOutputAllowance + kOutputPerInputByte * length) {
+        std::fprintf(stderr, "%zu output bytes for %zu input bytes\n", expected.size(), length);
+        std::abort();
+    }
+    if (format == FORMAT_ANSI) {
+        const std::string fault = tavlo::test::terminal_output_fault(expected);
+        if (!fault.empty()) {
+            std::fprintf(stderr, "unsafe terminal output: %s\n", fault.c_str());
+            std::abort();
+        }
+    }
+    return 0;
+}

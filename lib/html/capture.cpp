@@ -1,0 +1,602 @@
+// The capture's escape-sequence parser, line assembly and line writing.
+#include "html/capture.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "html/line_markup.h"
+#include "html/link_check.h"
+#include "themes/themes.h"
+
+namespace tavlo {
+namespace {
+
+constexpr std::size_t kLineFirstCapacity = 256;
+constexpr std::size_t kSmallFirstCapacity = 64;
+constexpr char kEscape = '\x1b';
+constexpr char kBell = '\x07';
+constexpr int kMaxHeadingLevel = 6;
+
+bool reserve(HtmlCapture &capture, ByteBuffer &buffer, std::size_t extra, std::size_t first) {
+    if (capture.output.failed) return false;
+    if (!buffer_reserve(buffer, *capture.output.hooks, buffer.length + extra, first,
+                        capture.output.error_text)) {
+        output_fail(capture.output);
+        return false;
+    }
+    return true;
+}
+
+void append(HtmlCapture &capture, ByteBuffer &buffer, const char *bytes, std::size_t length,
+            std::size_t first) {
+    if (length == 0 || !reserve(capture, buffer, length, first)) return;
+    std::memcpy(buffer.data + buffer.length, bytes, length);
+    buffer.length += length;
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// ---- Line assembly --------------------------------------------------------
+
+void clear_line(HtmlCapture &capture) {
+    capture.line.length = 0;
+    capture.segments.length = 0;
+    capture.line_links.length = 0;
+    capture.link_in_line = false;
+    capture.mode = LineMode::undecided;
+}
+
+// Puts the first `length` bytes of the line just written (which had `count`
+// segments) back as the start of the line being assembled, their segments
+// with them and their links dropped.
+void keep_line_start(HtmlCapture &capture, std::size_t length, std::size_t count) {
+    capture.line.length = length;
+    auto *segment = reinterpret_cast<Segment *>(capture.segments.data);
+    std::size_t kept = 0;
+    while (kept < count && segment[kept].start < length) {
+        if (segment[kept].end > length) segment[kept].end = length;
+        segment[kept].link_length = 0;
+        ++kept;
+    }
+    capture.segments.length = kept * sizeof(Segment);
+}
+
+void append_pending(HtmlCapture &capture, const char *bytes, std::size_t length) {
+    if (capture.link.length != 0 && !capture.link_in_line) {
+        capture.line_link_start = capture.line_links.length;
+        append(capture, capture.line_links, capture.link.data, capture.link.length,
+               kSmallFirstCapacity);
+        capture.link_in_line = true;
+    }
+    const std::size_t link_start = capture.link.length != 0 ? capture.line_link_start : 0;
+    const std::size_t start = capture.line.length;
+    append(capture, capture.line, bytes, length, kLineFirstCapacity);
+    if (capture.output.failed) return;
+
+    const std::size_t count = segment_count(capture);
+    if (count > 0) {
+        auto *last = reinterpret_cast<Segment *>(capture.segments.data) + (count - 1);
+        if (last->end == start && last->link_start == link_start &&
+            last->link_length == capture.link.length &&
+            same_span_look(capture.boring, last->attributes, capture.attributes)) {
+            last->end = capture.line.length;
+            return;
+        }
+    }
+    const Segment segment{start, capture.line.length, capture.attributes, link_start,
+                          capture.link.length};
+    append(capture, capture.segments, reinterpret_cast<const char *>(&segment), sizeof segment,
+           8 * sizeof(Segment));
+}
+
+// ---- Prefixes and headings ------------------------------------------------
+
+std::size_t skip_spaces(std::string_view text, std::size_t at) {
+    while (at < text.size() && text[at] == ' ') ++at;
+    return at;
+}
+
+// A list marker ("- ", or digits, "." or ")" and a space) at `at`: the
+// offset after it, or `at` when there is none.
+std::size_t after_list_marker(std::string_view text, std::size_t at) {
+    if (text.substr(at).starts_with("- ")) return at + 2;
+    std::size_t digits = at;
+    while (digits < text.size() && is_digit(text[digits])) ++digits;
+    if (digits == at || digits + 1 >= text.size()) return at;
+    if ((text[digits] != '.' && text[digits] != ')') || text[digits + 1] != ' ') return at;
+    return digits + 2;
+}
+
+std::size_t after_task_box(std::string_view text, std::size_t at) {
+    const std::string_view rest = text.substr(at);
+    if (rest.starts_with("[ ] ") || rest.starts_with("[x] ") || rest.starts_with("[X] ")) {
+        return at + 4;
+    }
+    return at;
+}
+
+struct Prefix {
+    std::size_t length;
+    bool quoted;
+};
+
+// Leading spaces, quote markers (each with the spaces after it), then at
+// most one list marker with an optional task box.
+Prefix measure_prefix(std::string_view text) {
+    std::size_t at = skip_spaces(text, 0);
+    bool quoted = false;
+    while (at < text.size() && text[at] == '>' &&
+           (at + 1 == text.size() || text[at + 1] == ' ')) {
+        quoted = true;
+        at = skip_spaces(text, at + 1);
+    }
+    const std::size_t marker_end = after_list_marker(text, at);
+    if (marker_end != at) at = after_task_box(text, marker_end);
+    return {at, quoted};
+}
+
+// Leading spaces and quote markers, each with the spaces after it.
+std::size_t quote_markers_length(std::string_view text) {
+    std::size_t at = skip_spaces(text, 0);
+    std::size_t end = 0;
+    while (at < text.size() && text[at] == '>' &&
+           (at + 1 == text.size() || text[at + 1] == ' ')) {
+        at = skip_spaces(text, at + 1);
+        end = at;
+    }
+    return end;
+}
+
+// 1 to 6 "#" followed by a space: the number of "#", else 0. `complete`
+// tells whether more text could still change the answer.
+int heading_marks(std::string_view text, bool &complete) {
+    std::size_t marks = 0;
+    while (marks < text.size() && text[marks] == '#') ++marks;
+    complete = marks < text.size() || marks > static_cast<std::size_t>(kMaxHeadingLevel);
+    if (marks == 0 || marks > static_cast<std::size_t>(kMaxHeadingLevel)) return 0;
+    if (marks >= text.size() || text[marks] != ' ') return 0;
+    return static_cast<int>(marks);
+}
+
+// ---- Writing --------------------------------------------------------------
+
+void put_content_segments(HtmlCapture &capture, std::size_t from, std::size_t to) {
+    for_each_clipped(capture, from, to, [&](const Segment &segment, std::string_view text) {
+        switch_span(capture, segment.attributes, segment_link(capture, segment));
+        output_escaped(capture.output, text);
+    });
+}
+
+void put_prefix_segments(HtmlCapture &capture, std::size_t to) {
+    for_each_clipped(capture, 0, to, [&](const Segment &segment, std::string_view text) {
+        put_styled_text(capture, segment.attributes, text);
+    });
+}
+
+// Heading text after the marks: in the heading's own look it goes straight
+// into the heading span, anything else into a span inside it.
+void put_heading_text(HtmlCapture &capture, const Attributes &attributes, std::string_view link,
+                      std::string_view text) {
+    if (link.empty() && same_span_look(capture.boring, capture.heading_attributes, attributes)) {
+        close_span(capture);
+    } else {
+        switch_span(capture, attributes, link);
+    }
+    output_escaped(capture.output, text);
+}
+
+// Opens the heading span and writes the marks; the text after them follows.
+void open_heading(HtmlCapture &capture, const Attributes &attributes, int level) {
+    capture.heading_attributes = attributes;
+    output_put(capture.output, "<span class=\"tvl-heading\" style=\"");
+    put_span_style(capture, attributes, heading_class(capture.classes, attributes));
+    output_put(capture.output, heading_declarations(level));
+    output_put(capture.output, "\">");
+    output_put(capture.output, std::string_view("###### ").substr(6 - static_cast<std::size_t>(level)));
+}
+
+// Writes the line's segments from `from` on as heading text of `level`.
+void put_heading_line(HtmlCapture &capture, std::size_t from, int level) {
+    const std::size_t text_start = from + static_cast<std::size_t>(level) + 1;
+    Attributes first = capture.attributes;
+    for_each_clipped(capture, from, from + 1, [&](const Segment &segment, std::string_view) {
+        first = segment.attributes;
+    });
+    open_heading(capture, first, level);
+    for_each_clipped(capture, text_start, capture.line.length,
+                     [&](const Segment &segment, std::string_view text) {
+                         put_heading_text(capture, segment.attributes,
+                                          segment_link(capture, segment), text);
+                     });
+}
+
+void line_feed(HtmlCapture &capture, bool newline) {
+    if (newline) output_put(capture.output, "\n");
+}
+
+// A line whose prefix waited for its end.
+void put_pending_line(HtmlCapture &capture, bool newline) {
+    const std::string_view text = line_text(capture);
+    if (text.empty()) {
+        line_feed(capture, newline);
+        return;
+    }
+    const Prefix prefix = measure_prefix(text);
+    if (prefix.length == text.size()) {
+        put_prefix_segments(capture, prefix.length);
+        line_feed(capture, newline);
+        return;
+    }
+    bool complete = true;
+    const int level = prefix.quoted ? heading_marks(text.substr(prefix.length), complete) : 0;
+    if (level > 0) {
+        put_heading_line(capture, prefix.length, level);
+        close_span(capture);
+        output_put(capture.output, "</span>");
+    } else if (prefix.length == 0) {
+        put_content_segments(capture, 0, text.size());
+        close_span(capture);
+    } else {
+        output_put(capture.output, "<span class=\"tvl-line\"><span class=\"tvl-prefix\">");
+        put_prefix_segments(capture, prefix.length);
+        output_put(capture.output, "</span><span class=\"tvl-content\">");
+        put_content_segments(capture, prefix.length, text.size());
+        close_span(capture);
+        output_put(capture.output, "</span></span>");
+    }
+    line_feed(capture, newline);
+}
+
+// An undecided line: a first byte that may begin a prefix waits for the
+// line end, heading marks decide a heading, anything else is content that
+// is written from here on as it arrives.
+void decide_line(HtmlCapture &capture) {
+    const std::string_view text = line_text(capture);
+    if (text.empty()) return;
+    const char first = text[0];
+    if (first == ' ' || first == '-' || first == '>' || is_digit(first)) return;
+    if (first == '#') {
+        bool complete = true;
+        const int level = heading_marks(text, complete);
+        if (level > 0) {
+            put_heading_line(capture, 0, level);
+            capture.mode = LineMode::heading;
+        } else if (!complete) {
+            return;
+        } else {
+            put_content_segments(capture, 0, text.size());
+            capture.mode = LineMode::content;
+        }
+    } else {
+        put_content_segments(capture, 0, text.size());
+        capture.mode = LineMode::content;
+    }
+    const LineMode mode = capture.mode;
+    clear_line(capture);
+    capture.mode = mode;
+}
+
+// Cell text: unstyled text is bare, anything else in a span.
+void cell_text(HtmlCapture &capture, std::string_view text) {
+    Attributes attributes = capture.attributes;
+    if (attributes.fg == kDefaultColour) attributes.fg = capture.cell_colour;
+    const std::string_view link = current_link(capture);
+    if (link.empty() && attributes == Attributes{}) {
+        close_span(capture);
+    } else {
+        switch_span(capture, attributes, link);
+    }
+    output_escaped(capture.output, text);
+}
+
+void end_line(HtmlCapture &capture) {
+    if (capture.in_cell) {
+        cell_text(capture, "\n");
+        return;
+    }
+    capture.line_ended = true;
+    if (capture.chart_mode) {
+        put_chart_line(capture);
+        clear_line(capture);
+        return;
+    }
+    switch (capture.mode) {
+    case LineMode::undecided:
+        put_pending_line(capture, true);
+        break;
+    case LineMode::content:
+        close_span(capture);
+        output_put(capture.output, "\n");
+        break;
+    case LineMode::heading:
+        close_span(capture);
+        output_put(capture.output, "</span>\n");
+        break;
+    }
+    clear_line(capture);
+}
+
+void text_run(HtmlCapture &capture, const char *bytes, std::size_t length) {
+    if (capture.in_cell) {
+        cell_text(capture, {bytes, length});
+        return;
+    }
+    if (capture.chart_mode) {
+        append_pending(capture, bytes, length);
+        return;
+    }
+    switch (capture.mode) {
+    case LineMode::undecided:
+        append_pending(capture, bytes, length);
+        decide_line(capture);
+        break;
+    case LineMode::content:
+        switch_span(capture, capture.attributes, current_link(capture));
+        output_escaped(capture.output, bytes, length);
+        break;
+    case LineMode::heading:
+        put_heading_text(capture, capture.attributes, current_link(capture), {bytes, length});
+        break;
+    }
+}
+
+// ---- Escape sequences -----------------------------------------------------
+
+void set_link(HtmlCapture &capture, std::string_view uri) {
+    capture.link.length = 0;
+    capture.link_in_line = false;
+    append(capture, capture.link, uri.data(), uri.size(), kSmallFirstCapacity);
+}
+
+void complete_osc(HtmlCapture &capture) {
+    const std::string_view payload(capture.osc.data, capture.osc.length);
+    capture.osc.length = 0;
+    if (!payload.starts_with("8;;")) return;
+    const std::string_view uri = payload.substr(3);
+    set_link(capture, link_accepted(uri) ? uri : std::string_view());
+}
+
+void csi_byte(HtmlCapture &capture, char byte) {
+    const auto value = static_cast<unsigned char>(byte);
+    if (value >= 0x40 && value <= 0x7e) {
+        if (byte == 'm') apply_sgr(capture.attributes, {capture.csi, capture.csi_length});
+        capture.capture_state = CaptureState::text;
+    } else if (capture.csi_length < kCsiParameterMax) {
+        capture.csi[capture.csi_length++] = byte;
+    }
+}
+
+// Consumes bytes of an OSC string from `at`; returns the offset after them.
+std::size_t osc_bytes(HtmlCapture &capture, const char *bytes, std::size_t length, std::size_t at) {
+    if (capture.capture_state == CaptureState::osc_escape) {
+        const char byte = bytes[at++];
+        if (byte == '\\') {
+            complete_osc(capture);
+            capture.capture_state = CaptureState::text;
+            return at;
+        }
+        const char pair[2] = {kEscape, byte};
+        append(capture, capture.osc, pair, 2, kSmallFirstCapacity);
+        capture.capture_state = CaptureState::osc;
+        return at;
+    }
+    std::size_t end = at;
+    while (end < length && bytes[end] != kBell && bytes[end] != kEscape) ++end;
+    append(capture, capture.osc, bytes + at, end - at, kSmallFirstCapacity);
+    if (end == length) return end;
+    if (bytes[end] == kBell) {
+        complete_osc(capture);
+        capture.capture_state = CaptureState::text;
+    } else {
+        capture.capture_state = CaptureState::osc_escape;
+    }
+    return end + 1;
+}
+
+// Consumes text from `at` up to and including the next control byte.
+std::size_t text_bytes(HtmlCapture &capture, const char *bytes, std::size_t length, std::size_t at) {
+    std::size_t end = at;
+    while (end < length && bytes[end] != kEscape && bytes[end] != '\n' && bytes[end] != '\r') {
+        ++end;
+    }
+    if (end > at) text_run(capture, bytes + at, end - at);
+    if (end == length) return end;
+    if (bytes[end] == kEscape) {
+        capture.capture_state = CaptureState::escape;
+    } else if (bytes[end] == '\n') {
+        end_line(capture);
+    }
+    return end + 1;
+}
+
+int capture_sink_write(void *user, const void *bytes, std::size_t length) {
+    return capture_write(*static_cast<HtmlCapture *>(user), static_cast<const char *>(bytes),
+                         length);
+}
+
+}  // namespace
+
+void capture_prepare(HtmlCapture &capture, const CaptureSetup &setup, const Sink *sink) {
+    capture.output.hooks = setup.hooks;
+    capture.output.error_text = setup.error_text;
+    capture.output.sink = sink;
+    if (capture.ready) return;
+    capture.ready = true;
+    capture.boring = setup.boring;
+    capture.classes = theme_classes(setup.theme);
+    capture.quote_marker = parse_style(style_quote_marker(setup.theme));
+    capture.axis_column = -1;
+}
+
+int capture_write(HtmlCapture &capture, const char *bytes, std::size_t length) {
+    if (length != 0 && bytes == nullptr) return -1;
+    std::size_t at = 0;
+    while (at < length && !capture.output.failed) {
+        switch (capture.capture_state) {
+        case CaptureState::text:
+            at = text_bytes(capture, bytes, length, at);
+            break;
+        case CaptureState::escape: {
+            const char byte = bytes[at++];
+            capture.capture_state = byte == '['   ? CaptureState::csi
+                                   : byte == ']' ? CaptureState::osc
+                                                 : CaptureState::text;
+            capture.csi_length = 0;
+            capture.osc.length = 0;
+            break;
+        }
+        case CaptureState::csi:
+            csi_byte(capture, bytes[at++]);
+            break;
+        case CaptureState::osc:
+        case CaptureState::osc_escape:
+            at = osc_bytes(capture, bytes, length, at);
+            break;
+        }
+    }
+    return capture.output.failed ? -1 : 0;
+}
+
+Sink capture_sink(HtmlCapture &capture) { return Sink{&capture, capture_sink_write}; }
+
+void capture_finish_pending_line(HtmlCapture &capture) {
+    if (capture.chart_mode || capture.mode != LineMode::undecided || capture.line.length == 0) return;
+    capture.line_ended = true;
+    put_pending_line(capture, false);
+    clear_line(capture);
+}
+
+bool capture_close_line(HtmlCapture &capture) {
+    capture.line_ended = true;
+    if (capture.chart_mode) {
+        const bool open = capture.line.length != 0;
+        if (open) put_chart_line(capture);
+        clear_line(capture);
+        return open;
+    }
+    bool open = true;
+    switch (capture.mode) {
+    case LineMode::undecided:
+        open = capture.line.length != 0;
+        if (open) put_pending_line(capture, false);
+        break;
+    case LineMode::content:
+        close_span(capture);
+        break;
+    case LineMode::heading:
+        close_span(capture);
+        output_put(capture.output, "</span>");
+        break;
+    }
+    clear_line(capture);
+    return open;
+}
+
+void capture_put_cell(HtmlCapture &capture, std::string_view bytes, int32_t default_colour) {
+    capture.in_cell = true;
+    capture.cell_colour = default_colour;
+    capture.capture_state = CaptureState::text;
+    capture.attributes = Attributes{};
+    set_link(capture, {});
+    capture_write(capture, bytes.data(), bytes.size());
+    close_span(capture);
+    capture.capture_state = CaptureState::text;
+    capture.attributes = Attributes{};
+    set_link(capture, {});
+    capture.in_cell = false;
+}
+
+void capture_begin_chart(HtmlCapture &capture, int kind) {
+    // The chart goes on from the line the renderer is on: text before it is
+    // written out as a line of its own, and the quote markers in front of it
+    // stay for the chart's first line.
+    const std::string_view text = line_text(capture);
+    const std::size_t markers = quote_markers_length(text);
+    if (capture.mode != LineMode::undecided || markers < text.size()) {
+        const std::size_t count = segment_count(capture);
+        capture_close_line(capture);
+        if (markers > 0) keep_line_start(capture, markers, count);
+    }
+    capture.chart_mode = true;
+    capture.chart_kind = kind;
+    capture.axis_column = -1;
+    output_put(capture.output,
+               "<div class=\"tvl-chart-block\" style=\"width:100%;text-align:center;\">"
+               "<span class=\"tvl-chart-box\" style=\"display:inline-block;text-align:left;\">");
+}
+
+void capture_end_chart(HtmlCapture &capture) {
+    if (capture.line.length != 0) put_chart_line(capture);
+    clear_line(capture);
+    close_span(capture);
+    capture.chart_mode = false;
+    output_put(capture.output, "</span></div>");
+}
+
+void capture_release(HtmlCapture &capture) {
+    AllocatorHooks *hooks = capture.output.hooks;
+    if (hooks == nullptr) return;
+    for (ByteBuffer *buffer : {&capture.osc, &capture.link, &capture.line, &capture.segments,
+                               &capture.line_links, &capture.span_link, &capture.token_text}) {
+        buffer_release(*buffer, *hooks);
+    }
+    output_release(capture.output);
+}
+
+// ---- Spans ----------------------------------------------------------------
+
+bool same_span_look(bool boring, const Attributes &a, const Attributes &b) {
+    if (a.italic != b.italic || a.underline != b.underline || a.bg != b.bg) return false;
+    return boring || (a.fg == b.fg && a.bold == b.bold);
+}
+
+void put_span_style(HtmlCapture &capture, const Attributes &attributes, int size_class) {
+    char style[kSpanStyleMax + 1];
+    const std::size_t length = span_style(attributes, size_class, capture.boring, style);
+    if (length == 0) {
+        output_fail(capture.output);
+        return;
+    }
+    output_put(capture.output, style, length);
+}
+
+void close_span(HtmlCapture &capture) {
+    if (capture.span_open) output_put(capture.output, "</span>");
+    if (capture.anchor_open) output_put(capture.output, "</a>");
+    capture.span_open = false;
+    capture.anchor_open = false;
+}
+
+void switch_span(HtmlCapture &capture, const Attributes &attributes, std::string_view link) {
+    const int size_class = text_class(capture.classes, attributes);
+    if (capture.span_open && capture.span_class == size_class &&
+        same_span_look(capture.boring, capture.span_attributes, attributes) &&
+        std::string_view(capture.span_link.data, capture.span_link.length) == link) {
+        return;
+    }
+    close_span(capture);
+    if (!link.empty()) {
+        output_put(capture.output, "<a href=\"");
+        output_escaped(capture.output, link);
+        output_put(capture.output, "\">");
+        capture.anchor_open = true;
+    }
+    output_put(capture.output, "<span style=\"");
+    put_span_style(capture, attributes, size_class);
+    output_put(capture.output, "\">");
+    capture.span_open = true;
+    capture.span_attributes = attributes;
+    capture.span_class = size_class;
+    capture.span_link.length = 0;
+    append(capture, capture.span_link, link.data(), link.size(), kSmallFirstCapacity);
+}
+
+void put_styled_text(HtmlCapture &capture, const Attributes &attributes, std::string_view text) {
+    output_put(capture.output, "<span style=\"");
+    put_span_style(capture, attributes, text_class(capture.classes, attributes));
+    output_put(capture.output, "\">");
+    output_escaped(capture.output, text);
+    output_put(capture.output, "</span>");
+}
+
+}  // namespace tavlo

@@ -1,0 +1,80 @@
+// The HTML writer's output buffer and the escaping of document text.
+#include "html/html_output.h"
+
+#include <cstring>
+
+#include "core/error_text.h"
+#include "core/sink_io.h"
+
+namespace tavlo {
+namespace {
+
+constexpr std::size_t kOutputFirstCapacity = 4096;
+
+bool reserve(HtmlOutput &output, std::size_t extra) {
+    if (output.failed) return false;
+    if (!buffer_reserve(output.bytes, *output.hooks, output.bytes.length + extra,
+                        kOutputFirstCapacity, output.error_text)) {
+        output.failed = true;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string_view html_entity(char byte) {
+    switch (byte) {
+    case '"': return "&#34;";
+    case '&': return "&amp;";
+    case '\'': return "&#39;";
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    default: return {};
+    }
+}
+
+void output_put(HtmlOutput &output, const char *bytes, std::size_t length) {
+    if (output.failed || length == 0) return;
+    if (output.bytes.length + length > kOutputFlushSize && output.bytes.length > 0 &&
+        output.sink != nullptr && output_flush(output) != 0) {
+        return;
+    }
+    if (!reserve(output, length)) return;
+    std::memcpy(output.bytes.data + output.bytes.length, bytes, length);
+    output.bytes.length += length;
+}
+
+void output_escaped(HtmlOutput &output, const char *bytes, std::size_t length) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        const std::string_view entity = html_entity(bytes[i]);
+        if (entity.empty()) continue;
+        output_put(output, bytes + start, i - start);
+        output_put(output, entity);
+        start = i + 1;
+    }
+    output_put(output, bytes + start, length - start);
+}
+
+void output_fail(HtmlOutput &output) { output.failed = true; }
+
+int output_flush(HtmlOutput &output) {
+    if (output.failed) return -1;
+    if (output.bytes.length == 0) return 0;
+    const std::size_t length = output.bytes.length;
+    output.bytes.length = 0;
+    if (sink_write_bytes(output.sink, output.bytes.data, length) != 0) {
+        output.failed = true;
+        return -1;
+    }
+    return 0;
+}
+
+void output_release(HtmlOutput &output) {
+    if (output.hooks != nullptr) buffer_release(output.bytes, *output.hooks);
+    output.bytes = ByteBuffer{};
+    output.failed = false;
+}
+
+}  // namespace tavlo

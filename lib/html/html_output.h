@@ -1,0 +1,45 @@
+// The HTML writer's output: markup collects in one growable buffer that is
+// handed to the sink in large pieces. A failure (allocation or sink write)
+// sticks: later appends do nothing and the next flush reports it, so the
+// markup builders need no error check after every piece.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "core/byte_buffer.h"
+#include "tavlo.h"
+
+namespace tavlo {
+
+struct HtmlOutput {
+    ByteBuffer bytes;
+    AllocatorHooks *hooks;  // the renderer's pool view
+    char *error_text;       // the renderer's last-error text
+    const Sink *sink;       // set while a renderer call runs
+    bool failed;
+};
+
+// Appending beyond this many bytes hands the buffer to the sink first.
+constexpr std::size_t kOutputFlushSize = 8192;
+
+void output_put(HtmlOutput &output, const char *bytes, std::size_t length);
+inline void output_put(HtmlOutput &output, std::string_view text) {
+    output_put(output, text.data(), text.size());
+}
+// Document text: the five markup characters become entities; every other
+// byte is copied.
+void output_escaped(HtmlOutput &output, const char *bytes, std::size_t length);
+inline void output_escaped(HtmlOutput &output, std::string_view text) {
+    output_escaped(output, text.data(), text.size());
+}
+// Marks the output failed (the error text is left as it is).
+void output_fail(HtmlOutput &output);
+// Writes what has collected to the sink. 0, or -1 once anything failed.
+int output_flush(HtmlOutput &output);
+void output_release(HtmlOutput &output);
+
+// The escaped form of one byte, or an empty view when it is copied.
+std::string_view html_entity(char byte);
+
+}  // namespace tavlo

@@ -1,0 +1,13 @@
+// Which hyperlink targets may become anchors in a page.
+#pragma once
+
+#include <string_view>
+
+namespace tavlo {
+
+// A relative reference, a reference without a scheme, or an http, https or
+// mailto URI, or one of another scheme followed by "://"; never javascript,
+// data, vbscript or file, and nothing holding a control byte or a space.
+bool link_accepted(std::string_view uri);
+
+}  // namespace tavlo

@@ -1,0 +1,18 @@
+// Writing a table as HTML table markup into the page of an HTML renderer.
+#pragma once
+
+#include "tavlo.h"
+
+struct InstanceState;
+
+namespace tavlo {
+
+struct TableModel;
+struct TableWork;
+
+// The whole table at its end. Returns 0, 2 (out of memory) or 3 (write
+// failure); a failure is recorded in the instance's last-error text.
+Status write_html_table(TableModel &table, TableWork &work, InstanceState &instance,
+                        const Sink *sink, bool ending_line_empty);
+
+}  // namespace tavlo

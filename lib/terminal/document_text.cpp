@@ -1,0 +1,48 @@
+// The entry of document text into the terminal renderer.
+#include "terminal/document_text.h"
+
+#include "core/text_sanitize.h"
+#include "terminal/block_steps.h"
+#include "terminal/inline/inline_formatter.h"
+#include "terminal/render_state.h"
+
+namespace tavlo {
+namespace {
+
+// Safe text to the inline formatter, or to the code block writer (gathered
+// into the code line when it is wrapped, else written at once).
+int pass_on(RenderState &state, bool code, const char *bytes, std::size_t length,
+            const Sink *sink) {
+    if (!code) return inline_feed(state, bytes, length, sink);
+    if (state.in_code_block && state.wrap_limit > 0) return append_code_text(state, bytes, length);
+    return write_code_text_now(state, sink, bytes, length);
+}
+
+}  // namespace
+
+int feed_document_text(RenderState &state, bool code, const char *bytes, std::size_t length,
+                       const Sink *sink) {
+    if (state.text_carry.length > 0 && (state.text_carry_code != 0) != code) {
+        if (settle_document_text(state, sink) != 0) return -1;
+    }
+    state.text_carry_code = code ? 1 : 0;
+    return sanitize_text(state.text_carry, bytes, length,
+                         [&state, code, sink](const char *safe, std::size_t size) {
+                             return pass_on(state, code, safe, size, sink);
+                         });
+}
+
+int settle_document_text(RenderState &state, const Sink *sink) {
+    if (state.text_carry.length == 0) return 0;
+    const bool code = state.text_carry_code != 0;
+    return sanitize_finish(state.text_carry, [&state, code, sink](const char *safe, std::size_t size) {
+        return pass_on(state, code, safe, size, sink);
+    });
+}
+
+bool continues_document_text(const RenderState &state, int32_t kind) {
+    if (kind == TOKEN_CODE_TEXT) return state.text_carry_code != 0;
+    return (kind == TOKEN_TEXT || kind == TOKEN_SPACE) && state.text_carry_code == 0;
+}
+
+}  // namespace tavlo

@@ -1,0 +1,28 @@
+// Document text enters the terminal renderer here: text, space and code
+// text tokens are made safe (controls and malformed UTF-8 become visible
+// characters, core/text_sanitize.h) before the inline formatter or the code
+// block writer sees a byte of them, so every later step (layout, widths,
+// links, held output) works on safe text only.
+#pragma once
+
+#include <cstddef>
+
+#include "tavlo.h"
+
+struct RenderState;
+
+namespace tavlo {
+
+// Each returns 0 or -1.
+// The bytes of a text or space token (`code` false) or a code text token
+// (`code` true), in order. A character cut at the end waits for the next
+// token of the same kind.
+int feed_document_text(RenderState &state, bool code, const char *bytes, std::size_t length,
+                       const Sink *sink);
+// Passes on a character still waiting: before any token that does not
+// continue the same text, and at the end of the document.
+int settle_document_text(RenderState &state, const Sink *sink);
+// Whether a token of this kind continues the text whose character waits.
+bool continues_document_text(const RenderState &state, int32_t kind);
+
+}  // namespace tavlo
