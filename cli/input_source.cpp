@@ -1,5 +1,6 @@
 #include "input_source.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +16,16 @@ namespace {
 constexpr long kNanosPerSecond = 1000000000L;
 
 int error_or_io(int error) { return error != 0 ? error : EIO; }
+
+// True unless input is ready on `fd` at once (or its end or an error is).
+bool read_may_block(int fd) {
+    pollfd ready{fd, POLLIN, 0};
+    int found;
+    do {
+        found = ::poll(&ready, 1, 0);
+    } while (found < 0 && errno == EINTR);
+    return found == 0;
+}
 
 }  // namespace
 
@@ -52,6 +63,7 @@ std::size_t read_step(InputSource &input, void *buffer, std::size_t capacity, in
     if (input.chunk != 0 && input.chunk < bound) bound = input.chunk;
 
     if (input.reads > 0 && input.delay > 0.0) {
+        if (input.output != nullptr) input.output->flush();
         const SleepFunction sleep = input.sleep != nullptr ? input.sleep : sleep_for;
         const int failed = sleep(input.sleep_user, delay_to_timespec(input.delay));
         if (failed != 0) {
@@ -73,6 +85,9 @@ std::size_t read_step(InputSource &input, void *buffer, std::size_t capacity, in
     if (fd < 0) {
         *error = error_or_io(errno);
         return 0;
+    }
+    if (input.output != nullptr && input.output->has_pending() && read_may_block(fd)) {
+        input.output->flush();
     }
     ssize_t got;
     do {

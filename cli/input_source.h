@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "output_sink.h"
 #include "tavlo.h"
 
 namespace tavlo::cli {
@@ -32,6 +33,10 @@ struct InputSource {
     int error = 0;              // error number of the last failed read; 0: none
     SleepFunction sleep = sleep_for;
     void *sleep_user = nullptr;
+    // Written out before every pause and every read that may block, so
+    // that all decided output is visible while the tool waits. A failed
+    // write stays recorded in the sink and fails its next write.
+    OutputSink *output = nullptr;
 };
 
 // The Source read function; `user` is an InputSource.

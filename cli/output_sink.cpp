@@ -3,42 +3,53 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace tavlo::cli {
 
-namespace {
-
-int write_all(int fd, const char *cursor, std::size_t length) {
-    if (length == 0) {
-        ssize_t wrote;
-        do {
-            wrote = ::write(fd, cursor, 0);
-        } while (wrote < 0 && errno == EINTR);
-        return wrote < 0 ? errno : 0;
-    }
+int write_all(int fd, const char *bytes, std::size_t length) {
     while (length > 0) {
-        const ssize_t wrote = ::write(fd, cursor, length);
+        const ssize_t wrote = ::write(fd, bytes, length);
         if (wrote < 0) {
             if (errno == EINTR) continue;
-            return errno;
+            return errno != 0 ? errno : EIO;
         }
         if (wrote == 0) return EIO;
-        cursor += wrote;
+        bytes += wrote;
         length -= static_cast<std::size_t>(wrote);
     }
     return 0;
 }
 
-}  // namespace
+OutputSink::OutputSink(std::FILE *stream)
+    : fd_(stream != nullptr ? fileno(stream) : -1), buffer_(new char[kCapacity]) {
+    if (fd_ < 0) error_ = EBADF;
+}
+
+int OutputSink::write_through(const char *bytes, std::size_t length) {
+    if (error_ == 0) error_ = write_all(fd_, bytes, length);
+    return error_ == 0 ? 0 : -1;
+}
+
+int OutputSink::flush() {
+    const std::size_t length = used_;
+    used_ = 0;
+    if (length == 0) return error_ == 0 ? 0 : -1;
+    return write_through(buffer_.get(), length);
+}
+
+int OutputSink::write(const char *bytes, std::size_t length) {
+    if (error_ != 0) return -1;
+    if (length == 0) return 0;
+    if (length > kCapacity - used_ && flush() != 0) return -1;
+    if (length >= kCapacity) return write_through(bytes, length);
+    std::memcpy(buffer_.get() + used_, bytes, length);
+    used_ += length;
+    return 0;
+}
 
 int output_sink_write(void *user, const void *bytes, std::size_t length) {
-    auto *target = static_cast<OutputTarget *>(user);
-    if (target == nullptr) return -1;
-    const int fd = target->stream != nullptr ? fileno(target->stream) : -1;
-    const int error = fd < 0 ? EBADF : write_all(fd, static_cast<const char *>(bytes), length);
-    if (error == 0) return 0;
-    target->error = error;
-    return -1;
+    return static_cast<OutputSink *>(user)->write(static_cast<const char *>(bytes), length);
 }
 
 }  // namespace tavlo::cli

@@ -21,6 +21,9 @@ namespace {
 constexpr int kFallbackWidth = 80;
 
 constexpr const char *kSameFileText = "is the input file";
+// The library's text for a failed sink write, for output that failed once
+// the render had returned.
+constexpr const char *kSinkFailedText = "sink write failed";
 
 // True when `path` names the regular file `input` is reading: opening it
 // for writing would truncate the document before it is read.
@@ -152,10 +155,17 @@ std::FILE *open_for_writing(const char *path, std::FILE *input, const char *what
 
 // The system's reason for a failed render, when one of the tool's own
 // callbacks failed: the output first, then the trace, then the input.
-int failed_call_error(const OutputTarget &output, const WriteTrace &trace, const InputSource &input) {
-    if (output.error != 0) return output.error;
+int failed_call_error(const OutputSink &output, const WriteTrace &trace, const InputSource &input) {
+    if (output.error() != 0) return output.error();
     if (trace.error != 0) return trace.error;
     return input.error;
+}
+
+// `error`: the system's reason, or 0 when there is none to give.
+void report_render_failure(std::FILE *err, Status status, const char *message, int error) {
+    std::fprintf(err, "tavlo: render: %s: %s", status_name(status), message != nullptr ? message : "");
+    if (error != 0) std::fprintf(err, ": %s", std::strerror(error));
+    std::fputc('\n', err);
 }
 
 }  // namespace
@@ -262,19 +272,24 @@ int run(int argc, char **argv, const Streams &streams) {
     }
     input.chunk = settings.simulate_chunk;
     input.delay = settings.simulate_delay;
+    OutputSink output(files.output);
+    input.output = &output;
     const Source source = make_source(input);
-    OutputTarget output{files.output};
     const Sink sink = make_sink(output);
 
     int exit_status = kExitSuccess;
     Renderer *const instance = renderer.get();
-    if (const Status status = instance->render(instance, &source, &sink); status != STATUS_OK) {
+    const Status status = instance->render(instance, &source, &sink);
+    // The reason of a failed render is taken before the last flush can fail.
+    const int render_error = status != STATUS_OK ? failed_call_error(output, trace, input) : 0;
+    // Whatever the render decided reaches the output, also when it failed.
+    const bool written = output.flush() == 0;
+    if (status != STATUS_OK) {
         const char *message = instance->last_error != nullptr ? instance->last_error(instance) : nullptr;
-        std::fprintf(err, "tavlo: render: %s: %s", status_name(status), message != nullptr ? message : "");
-        if (const int error = failed_call_error(output, trace, input); error != 0) {
-            std::fprintf(err, ": %s", std::strerror(error));
-        }
-        std::fputc('\n', err);
+        report_render_failure(err, status, message, render_error);
+        exit_status = kExitFailure;
+    } else if (!written) {
+        report_render_failure(err, STATUS_IO_ERROR, kSinkFailedText, output.error());
         exit_status = kExitFailure;
     }
 

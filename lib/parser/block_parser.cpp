@@ -127,11 +127,13 @@ void finish_line(BlockParser &p) {
 }
 
 void block_parser_begin(BlockParser &parser, BlockState &block, Renderer *renderer,
-                        const Sink *sink, AllocatorHooks *hooks, char *last_error) {
+                        ByteRunWriter byte_run, const Sink *sink, AllocatorHooks *hooks,
+                        char *last_error) {
     reset_line(parser.line);
     parser.line.soft_break_pending = false;
     parser.block = &block;
     parser.renderer = renderer;
+    parser.byte_run = byte_run;
     parser.sink = sink;
     parser.hooks = hooks;
     parser.last_error = last_error;
@@ -148,6 +150,17 @@ Status emit_held_blanks(BlockParser &p) {
     }
     ls.ws_count = 0;
     return STATUS_OK;
+}
+
+// The kind of one-byte token that streaming_step makes of every byte of a
+// run (see run_end) without any other effect, or -1. Text qualifies once
+// held blanks and an owed space have gone out.
+int32_t run_token_kind(const BlockParser &p) {
+    const LineState &ls = p.line;
+    if (!ls.streaming || ls.line_kind >= kLineIgnored || ls.item_head_pending) return -1;
+    if (p.block->in_fence || ls.line_kind == kLineCode) return TOKEN_CODE_TEXT;
+    if (ls.space_pending || ls.ws_count > 0) return -1;
+    return TOKEN_TEXT;
 }
 
 Status streaming_step(BlockParser &p, unsigned char byte) {
@@ -706,9 +719,44 @@ Status feed_byte(BlockParser &parser, unsigned char byte) {
     return parser.line.streaming ? streaming_step(parser, byte) : head_step(parser, byte);
 }
 
+namespace {
+
+// The end of the run from `start`: the first line feed or carriage return
+// (dropped byte by byte), for text also the first blank, or `length`.
+std::size_t run_end(int32_t kind, const char *bytes, std::size_t start, std::size_t length) {
+    if (kind == TOKEN_TEXT) {
+        std::size_t end = start;
+        while (end < length && bytes[end] != '\n' && bytes[end] != '\r' &&
+               !is_blank(static_cast<unsigned char>(bytes[end]))) {
+            ++end;
+        }
+        return end;
+    }
+    const void *feed = std::memchr(bytes + start, '\n', length - start);
+    const std::size_t line_end = feed != nullptr ? static_cast<const char *>(feed) - bytes : length;
+    const void *carriage = std::memchr(bytes + start, '\r', line_end - start);
+    return carriage != nullptr ? static_cast<const char *>(carriage) - bytes : line_end;
+}
+
+}  // namespace
+
 Status feed_bytes(BlockParser &parser, const char *bytes, std::size_t length) {
-    for (std::size_t i = 0; i < length; ++i) {
+    std::size_t i = 0;
+    while (i < length) {
+        const int32_t kind = parser.byte_run != nullptr ? run_token_kind(parser) : -1;
+        if (kind >= 0) {
+            const std::size_t end = run_end(kind, bytes, i, length);
+            if (end > i) {
+                if (kind == TOKEN_TEXT) parser.line.trailing_spaces = 0;
+                if (Status s = parser.byte_run(parser.renderer, kind, bytes + i, end - i, parser.sink)) {
+                    return s;
+                }
+                i = end;
+                continue;
+            }
+        }
         if (Status s = feed_byte(parser, static_cast<unsigned char>(bytes[i]))) return s;
+        ++i;
     }
     return STATUS_OK;
 }

@@ -116,11 +116,19 @@ struct BlockState {
     ChartBody chart_body;
 };
 
+// Takes `length` bytes in one call, with exactly the effect of that many
+// one-byte tokens of `kind` (TOKEN_TEXT or TOKEN_CODE_TEXT) given to
+// `write_token` one after the other. A renderer that offers it spares the
+// parser a call per byte on the runs that make up most of the input.
+using ByteRunWriter = Status (*)(Renderer *renderer, int32_t kind, const char *bytes,
+                                 std::size_t length, const Sink *sink);
+
 // Everything the per-byte path needs for one parse.
 struct BlockParser {
     LineState line;
     BlockState *block;
     Renderer *renderer;
+    ByteRunWriter byte_run;  // may be null: one token per byte
     const Sink *sink;
     AllocatorHooks *hooks;  // the chart body's memory
     char *last_error;       // receives "out of memory"; may be null
@@ -128,7 +136,8 @@ struct BlockParser {
 
 // Prepares a fresh line state over `block`.
 void block_parser_begin(BlockParser &parser, BlockState &block, Renderer *renderer,
-                        const Sink *sink, AllocatorHooks *hooks, char *last_error);
+                        ByteRunWriter byte_run, const Sink *sink, AllocatorHooks *hooks,
+                        char *last_error);
 
 // Each returns 0, 2 (out of memory) or the first non-zero renderer status.
 Status feed_byte(BlockParser &parser, unsigned char byte);

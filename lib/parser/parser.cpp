@@ -8,12 +8,14 @@
 #include "core/error_text.h"
 #include "parser/block_steps.h"
 #include "parser/parse_run.h"
+#include "parser/parser.h"
 
 namespace tavlo {
 
 ParseRun::ParseRun(ParserState &s, Renderer *renderer, const Sink *sink)
     : state(s), blocks(), route(), front(), scan(), deciding(true) {
-    block_parser_begin(blocks, state.block, renderer, sink, &state.hooks, state.last_error);
+    block_parser_begin(blocks, state.block, renderer, state.byte_run, sink, &state.hooks,
+                       state.last_error);
     route_begin(route, blocks);
 }
 
@@ -131,6 +133,11 @@ void parser_destroy(Parser *parser) {
 }
 
 }  // namespace
+
+void parser_offer_byte_runs(Parser *parser, ByteRunWriter writer) {
+    if (parser != nullptr && parser->state != nullptr) parser->state->byte_run = writer;
+}
+
 }  // namespace tavlo
 
 extern "C" Status create_parser(const RendererOptions *options, Parser **out) {

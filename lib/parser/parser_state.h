@@ -10,4 +10,5 @@ struct ParserState {
     AllocatorHooks hooks;         // every allocation of the parse
     char last_error[tavlo::kErrorTextSize];
     tavlo::BlockState block;
+    tavlo::ByteRunWriter byte_run;  // handed to the block parser of each parse
 };

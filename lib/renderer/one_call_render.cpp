@@ -6,6 +6,8 @@
 
 #include "renderer/instance_state.h"
 #include "core/sink_io.h"
+#include "parser/parser.h"
+#include "renderer/renderer_operations.h"
 
 namespace tavlo {
 namespace {
@@ -31,6 +33,7 @@ Status run_document(Renderer *renderer, const Source *source, const Sink *sink) 
         set_error_text(state.emitter.last_error, "parser creation failed");
         return status;
     }
+    parser_offer_byte_runs(parser, byte_run_writer(*renderer));
     auto destroy_parser = [parser] {
         if (parser->destroy) parser->destroy(parser);
     };

@@ -10,6 +10,7 @@
 #include "core/error_text.h"
 #include "parser/parse_run.h"
 #include "renderer/instance_state.h"
+#include "renderer/renderer_operations.h"
 
 struct PushParserState {
     enum class Phase : uint8_t { feeding, ended, failed };
@@ -66,11 +67,19 @@ Status close_document(PushParserState &st, Status status) {
     return status;
 }
 
+// Runs of text bytes go to the renderer in one call, as in `render`, while
+// the handle holds the renderer's own write_token; the caller may change it
+// between calls.
+void offer_byte_runs(PushParserState &st) {
+    st.run->blocks.byte_run = byte_run_writer(*st.renderer);
+}
+
 Status push_feed(PushParser *parser, const void *bytes, std::size_t length) {
     PushParserState *st = state_of(parser);
     if (st == nullptr) return STATUS_INVALID_ARGUMENT;
     if (Status s = check_open(*st)) return s;
     if (bytes == nullptr && length > 0) return refuse(*st, "feed requires parser and bytes");
+    offer_byte_runs(*st);
     const Status status = parse_feed(*st->run, static_cast<const char *>(bytes), length);
     return status == STATUS_OK ? status : close_document(*st, status);
 }
@@ -79,6 +88,7 @@ Status push_end(PushParser *parser) {
     PushParserState *st = state_of(parser);
     if (st == nullptr) return STATUS_INVALID_ARGUMENT;
     if (Status s = check_open(*st)) return s;
+    offer_byte_runs(*st);
     return close_document(*st, parse_end(*st->run));
 }
 

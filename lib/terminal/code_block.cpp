@@ -3,6 +3,8 @@
 // its continuation lines hang under a list-like lead word, and a piece that
 // still does not fit is shortened with an ellipsis.
 #include <algorithm>
+#include <array>
+#include <string_view>
 #include <cstring>
 
 #include "terminal/render_state.h"
@@ -21,15 +23,14 @@ constexpr char kEllipsis[] = "\xE2\x80\xA6";
 
 enum class PieceStyle { none, open, reopen };
 
-bool is_code_break(uint8_t c) {
-    switch (c) {
-    case '#': case '(': case ')': case ',': case '-': case '.': case '/': case ':':
-    case ';': case '<': case '>': case '[': case '\\': case ']': case '{': case '}':
-        return true;
-    default:
-        return false;
-    }
-}
+// The characters after which a code line too wide for the output may be cut.
+constexpr auto kCodeBreaks = [] {
+    std::array<bool, 256> table{};
+    for (const char c : std::string_view("#(),-./:;<>[\\]{}")) table[static_cast<uint8_t>(c)] = true;
+    return table;
+}();
+
+bool is_code_break(uint8_t c) { return kCodeBreaks[c]; }
 
 bool is_blank(uint8_t c) { return c == ' ' || c == '\t'; }
 
@@ -97,7 +98,8 @@ int append_style(RenderState &state, PieceStyle style) {
     return rc;
 }
 
-// Writes a piece, shortened with "…" when it is wider than the budget.
+// Writes a piece of `width` columns, shortened with "…" when it is wider
+// than the budget.
 int write_truncated(RenderState &state, const Sink *sink, PieceStyle style, const char *bytes,
                     std::size_t length, int budget, int width = -1) {
     // The budget never reaches past the room left on the line, a margin
@@ -110,7 +112,7 @@ int write_truncated(RenderState &state, const Sink *sink, PieceStyle style, cons
         rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
     }
     rc |= append_style(state, style);
-    if (budget >= 1 && (width >= 0 ? width > budget : !fits_width(bytes, length, budget))) {
+    if (budget >= 1 && width > budget) {
         // Characters while the width written is below budget - 1, then "…".
         int written = 0;
         std::size_t i = 0;
@@ -133,7 +135,7 @@ int write_truncated(RenderState &state, const Sink *sink, PieceStyle style, cons
     }
     if (rc != 0 || append_text_piece(state, sink, bytes, length) != 0) return -1;
     if (scratch_flush(state.emitter, sink) != 0) return -1;
-    advance_column(state, bytes, length);
+    advance_column_measured(state, bytes, length, width);
     return 0;
 }
 
@@ -194,7 +196,7 @@ int write_whole_line(RenderState &state, const Sink *sink, const char *line, std
     if (rc != 0 || append_text_piece(state, sink, line + split, length - split) != 0) return -1;
     if (rc != 0 || scratch_flush(state.emitter, sink) != 0) return -1;
     state.block_style_open = 1;
-    advance_column(state, line, length);
+    advance_column_measured(state, line, length, width);
     return 0;
 }
 

@@ -76,6 +76,22 @@ int running_text(RenderState &state, const token &tok, const Sink *sink) {
                               static_cast<std::size_t>(tok.length), sink);
 }
 
+// True when running_text would go straight to the inline scanner or the
+// code line for its token: nothing to write or to separate first.
+bool running_text_is_direct(const RenderState &state) {
+    return !state.quote_redraw_owed && !state.marker_pending && !state.drop_next_space &&
+           state.pending_breaks <= 0 && state.list_quote_state == 0;
+}
+
+// The settings running_text and render_token make for every text token.
+void note_running_text(RenderState &state) {
+    state.quote_prefix_written = 0;
+    if (!state.in_quote && !state.quote_closed_open_line) state.quote_indent = 0;
+    if (!state.in_heading && !state.in_list_item && !state.in_quote && !state.in_code_block) {
+        state.paragraph_has_text = 1;
+    }
+}
+
 // The line that holds only a quote marker, owed after a list item that
 // ended inside a quote.
 int write_blank_quote_line(RenderState &state, const Sink *sink) {
@@ -447,6 +463,27 @@ int render_token(RenderState &state, const token &tok, const Sink *sink) {
     default:
         return 0;
     }
+}
+
+int render_byte_run(RenderState &state, int32_t kind, const char *bytes, std::size_t length,
+                    const Sink *sink) {
+    const bool code = kind == TOKEN_CODE_TEXT;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (!running_text_is_direct(state)) {
+            const token tok{kind, bytes + i, 1, 0};
+            if (render_token(state, tok, sink) != 0) return -1;
+            continue;
+        }
+        if (!continues_document_text(state, kind) && settle_document_text(state, sink) != 0) return -1;
+        note_running_text(state);
+        if (code && state.in_code_block && state.wrap_limit > 0) {
+            // Gathering the code line changes nothing the test above reads,
+            // and the safe text does not depend on where the bytes are cut.
+            return feed_document_text(state, true, bytes + i, length - i, sink);
+        }
+        if (feed_document_text(state, code, bytes + i, 1, sink) != 0) return -1;
+    }
+    return 0;
 }
 
 bool terminal_line_complete(const RenderState &state) { return state.pending_breaks > 0; }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "core/saturating.h"
 
@@ -113,7 +114,7 @@ std::size_t keep_quotes(int fitted, std::size_t last_start, uint32_t last_cp,
 
 }  // namespace
 
-Decoded decode_utf8(const char *bytes, std::size_t available) {
+Decoded decode_utf8_sequence(const char *bytes, std::size_t available) {
     if (available == 0) return {0, 0};
     const auto *p = reinterpret_cast<const uint8_t *>(bytes);
     const uint8_t b = p[0];
@@ -145,24 +146,39 @@ bool is_zero_width_mark(uint32_t codepoint) { return in_table(kZeroWidthMarks, c
 
 int is_wide(uint32_t codepoint) { return in_table(kWide, codepoint) ? 2 : 1; }
 
-int codepoint_width(uint32_t codepoint) {
-    if (codepoint < 0x20 || (codepoint >= 0x7F && codepoint <= 0x9F)) return 0;
-    if (codepoint < 0x300) return 1;  // nothing below U+0300 is a mark or wide
+int wide_codepoint_width(uint32_t codepoint) {
     if (is_zero_width_mark(codepoint)) return 0;
     return is_wide(codepoint);
 }
 
+namespace {
+
+// True when all eight bytes of `word` are printable ASCII (0x20 to 0x7E),
+// each one column wide.
+constexpr bool all_printable_ascii(uint64_t word) {
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr uint64_t kHighs = 0x8080808080808080ULL;
+    const uint64_t below_space = (word - 0x20 * kOnes) & ~word & kHighs;
+    const uint64_t del = word ^ (0x7F * kOnes);
+    const uint64_t is_del = (del - kOnes) & ~del & kHighs;
+    return ((word & kHighs) | below_space | is_del) == 0;
+}
+
+}  // namespace
+
 int text_width(const char *bytes, std::size_t length) {
     int width = 0;
     std::size_t i = 0;
+    // Runs of plain ASCII eight bytes at a time.
+    while (i + 8 <= length) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, sizeof word);
+        if (!all_printable_ascii(word)) break;
+        width = add_width(width, 8);
+        i += 8;
+    }
     while (i < length) {
-        const auto b = static_cast<uint8_t>(bytes[i]);
-        if (b < 0x80) {
-            width = add_width(width, (b >= 0x20 && b != 0x7F) ? 1 : 0);
-            ++i;
-            continue;
-        }
-        Decoded d = decode_utf8(bytes + i, length - i);
+        const Decoded d = decode_utf8(bytes + i, length - i);
         width = add_width(width, static_cast<uint64_t>(codepoint_width(d.codepoint)));
         i += d.length;
     }

@@ -282,6 +282,13 @@ int write_plain_space(RenderState &state, const Sink *sink) {
     return 0;
 }
 
+void advance_column_measured(RenderState &state, const char *bytes, std::size_t length, int width) {
+    if (length == 0) return;
+    state.column += width;
+    state.last_byte = static_cast<uint8_t>(bytes[length - 1]);
+    if (std::memchr(bytes, ' ', length) != nullptr) state.space_written = 1;
+}
+
 void advance_column(RenderState &state, const char *bytes, std::size_t length) {
     std::size_t i = 0;
     while (i < length) {

@@ -63,6 +63,8 @@ int append_space_piece(RenderState &state, const Sink *sink, int count);
 // A plain space written directly (column + 1).
 int write_plain_space(RenderState &state, const Sink *sink);
 void advance_column(RenderState &state, const char *bytes, std::size_t length);
+// advance_column for bytes whose display width is already known.
+void advance_column_measured(RenderState &state, const char *bytes, std::size_t length, int width);
 int put_run(RenderState &state, const Sink *sink, const char *bytes, std::size_t length);
 int put_char(RenderState &state, const Sink *sink, uint8_t byte);
 // put_run in two runs, split after byte offset `split` (0: one run).

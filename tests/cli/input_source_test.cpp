@@ -11,6 +11,7 @@
 
 #include "input_source.h"
 #include "output_sink.h"
+#include "subprocess.h"
 
 namespace {
 
@@ -202,43 +203,39 @@ TEST(InputSource, DelayConversion) {
     }
 }
 
+// What the output descriptor holds at each pause.
+struct PauseWatch {
+    std::FILE *output;
+    std::vector<std::string> seen;
+    static int record(void *user, const timespec &) {
+        auto *watch = static_cast<PauseWatch *>(user);
+        watch->seen.push_back(tavlo_test::read_back(watch->output));
+        return 0;
+    }
+};
+
+TEST(InputSource, PendingOutputIsWrittenBeforeEveryPause) {
+    std::FILE *input = file_with("abcdef");
+    std::FILE *output = std::tmpfile();
+    tavlo::cli::OutputSink sink(output);
+    PauseWatch watch{output, {}};
+    InputSource source;
+    source.stream = input;
+    source.chunk = 2;
+    source.delay = 1.0;
+    source.sleep = PauseWatch::record;
+    source.sleep_user = &watch;
+    source.output = &sink;
+    for (Read got = read_once(source); got.count > 0; got = read_once(source)) {
+        ASSERT_EQ(sink.write(got.bytes.data(), got.bytes.size()), 0);
+    }
+    EXPECT_EQ(watch.seen, (std::vector<std::string>{"ab", "abcd", "abcdef"}));
+    std::fclose(output);
+    std::fclose(input);
+}
+
 TEST(InputSource, RealSleepReturnsAfterAShortPause) {
     EXPECT_EQ(tavlo::cli::sleep_for(nullptr, timespec{0, 1000000}), 0);
-}
-
-TEST(OutputSink, WritesEveryByteToTheDescriptor) {
-    std::FILE *file = std::tmpfile();
-    tavlo::cli::OutputTarget target{file};
-    const std::string big(200000, 'x');
-    EXPECT_EQ(tavlo::cli::output_sink_write(&target, "abc", 3), 0);
-    EXPECT_EQ(tavlo::cli::output_sink_write(&target, "", 0), 0);
-    EXPECT_EQ(tavlo::cli::output_sink_write(&target, big.data(), big.size()), 0);
-    EXPECT_EQ(target.error, 0);
-    EXPECT_EQ(::lseek(fileno(file), 0, SEEK_END), static_cast<off_t>(3 + big.size()));
-    std::fclose(file);
-}
-
-TEST(OutputSink, FailuresGiveMinusOneAndKeepTheSystemsReason) {
-    EXPECT_EQ(tavlo::cli::output_sink_write(nullptr, "a", 1), -1);
-    tavlo::cli::OutputTarget closed{};
-    EXPECT_EQ(tavlo::cli::output_sink_write(&closed, "a", 1), -1);
-    EXPECT_EQ(closed.error, EBADF);
-    std::FILE *full = std::fopen("/dev/full", "wb");
-    ASSERT_NE(full, nullptr);
-    tavlo::cli::OutputTarget target{full};
-    EXPECT_EQ(tavlo::cli::output_sink_write(&target, "a", 1), -1);
-    EXPECT_EQ(target.error, ENOSPC);
-    std::fclose(full);
-
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    ::close(fds[0]);
-    std::signal(SIGPIPE, SIG_IGN);
-    std::FILE *broken = fdopen(fds[1], "wb");
-    tavlo::cli::OutputTarget pipe_target{broken};
-    EXPECT_EQ(tavlo::cli::output_sink_write(&pipe_target, "a", 1), -1);
-    EXPECT_EQ(pipe_target.error, EPIPE);
-    std::fclose(broken);
 }
 
 }  // namespace

@@ -40,10 +40,11 @@ Rendered render_with(InputSource &input) {
     EXPECT_EQ(create_renderer(FORMAT_ANSI, &options, &renderer), STATUS_OK);
     std::FILE *out = std::tmpfile();
     const Source source = tavlo::cli::make_source(input);
-    tavlo::cli::OutputTarget target{out};
-    const Sink sink = tavlo::cli::make_sink(target);
+    tavlo::cli::OutputSink output(out);
+    const Sink sink = tavlo::cli::make_sink(output);
     Rendered result;
     result.status = renderer->render(renderer, &source, &sink);
+    output.flush();
     result.error = renderer->last_error(renderer);
     renderer->destroy(renderer);
     result.out = read_back(out);

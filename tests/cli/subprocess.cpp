@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <string_view>
+#include <thread>
 
 namespace tavlo_test {
 
@@ -49,77 +52,179 @@ std::vector<char *> c_strings(std::vector<std::string> &strings) {
     return pointers;
 }
 
+// The executable started with its three standard streams on pipes; the
+// parent keeps the other ends.
+struct Child {
+    pid_t pid = 0;
+    Pipe in, out, err;
+
+    Child(const std::string &program, const std::vector<std::string> &args,
+          const std::vector<std::string> &env) {
+        // A child that exits without reading its input must not kill the test.
+        std::signal(SIGPIPE, SIG_IGN);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in.read_end, 0);
+        posix_spawn_file_actions_adddup2(&actions, out.write_end, 1);
+        posix_spawn_file_actions_adddup2(&actions, err.write_end, 2);
+
+        std::vector<std::string> argv_strings{program};
+        argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+        std::vector<std::string> env_strings = env;
+        auto argv = c_strings(argv_strings);
+        auto envp = c_strings(env_strings);
+
+        const int spawned =
+            posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) throw std::runtime_error("posix_spawn failed");
+        in.close_read();
+        out.close_write();
+        err.close_write();
+    }
+
+    // Moves whatever the child has written so far into `result` without
+    // waiting; closes a pipe at its end.
+    void drain(ProcessResult &result) {
+        for (Pipe *pipe : {&out, &err}) {
+            std::string &text = pipe == &out ? result.out : result.err;
+            while (pipe->read_end >= 0) {
+                char buffer[4096];
+                const ssize_t n = ::read(pipe->read_end, buffer, sizeof buffer);
+                if (n > 0) {
+                    text.append(buffer, static_cast<std::size_t>(n));
+                } else if (n < 0 && errno == EINTR) {
+                    continue;
+                } else {
+                    if (n == 0) pipe->close_read();
+                    break;
+                }
+            }
+        }
+    }
+
+    // Feeds `input` (then closes standard input) and drains both outputs
+    // together so that no pipe fills up and blocks the child.
+    void feed(const std::string &input, ProcessResult &result) {
+        std::size_t written = 0;
+        if (input.empty()) in.close_write();
+        while (out.read_end >= 0 || err.read_end >= 0) {
+            pollfd fds[3];
+            nfds_t count = 0;
+            auto add = [&](int fd, short events) {
+                if (fd >= 0) fds[count++] = pollfd{fd, events, 0};
+            };
+            add(out.read_end, POLLIN);
+            add(err.read_end, POLLIN);
+            add(in.write_end, POLLOUT);
+            if (poll(fds, count, -1) < 0) {
+                if (errno == EINTR) continue;
+                break;
+            }
+            for (nfds_t i = 0; i < count; ++i) {
+                if (fds[i].revents == 0) continue;
+                if (fds[i].fd == in.write_end) {
+                    const ssize_t n = ::write(in.write_end, input.data() + written, input.size() - written);
+                    if (n > 0) written += static_cast<std::size_t>(n);
+                    if (n < 0 || written == input.size()) in.close_write();
+                    continue;
+                }
+                char buffer[4096];
+                const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+                if (n > 0) {
+                    (fds[i].fd == out.read_end ? result.out : result.err).append(buffer, static_cast<std::size_t>(n));
+                } else if (fds[i].fd == out.read_end) {
+                    out.close_read();
+                } else {
+                    err.close_read();
+                }
+            }
+        }
+    }
+
+    // True while the child sleeps in a read of its standard input and that
+    // pipe is empty: it can go on only when more input is given.
+    bool waits_for_input() const {
+        int queued = 0;
+        if (ioctl(in.write_end, FIONREAD, &queued) != 0 || queued != 0) return false;
+        const std::string proc = "/proc/" + std::to_string(pid);
+        // The system call in progress: number 0 (read) on descriptor 0.
+        const std::string call = read_file(proc + "/syscall");
+        if (call.rfind("0 0x0 ", 0) != 0) return false;
+        // State 'S': asleep, not on its way back with bytes it has read.
+        const std::string stat = read_file(proc + "/stat");
+        const std::size_t name_end = stat.rfind(')');
+        return name_end != std::string::npos && stat.compare(name_end, 3, ") S") == 0;
+    }
+
+    bool exited() {
+        int wait_status = 0;
+        const pid_t done = waitpid(pid, &wait_status, WNOHANG);
+        if (done != pid) return false;
+        exit_status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+        reaped = true;
+        return true;
+    }
+
+    int wait() {
+        if (!reaped) {
+            int wait_status = 0;
+            while (waitpid(pid, &wait_status, 0) < 0 && errno == EINTR) {
+            }
+            exit_status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+            reaped = true;
+        }
+        return exit_status;
+    }
+
+    bool reaped = false;
+    int exit_status = -1;
+};
+
 }  // namespace
 
 ProcessResult run_program(const std::string &program, const std::vector<std::string> &args,
                           const std::string &input, const std::vector<std::string> &env) {
-    // A child that exits without reading its input must not kill the test.
-    std::signal(SIGPIPE, SIG_IGN);
-    Pipe in, out, err;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in.read_end, 0);
-    posix_spawn_file_actions_adddup2(&actions, out.write_end, 1);
-    posix_spawn_file_actions_adddup2(&actions, err.write_end, 2);
-
-    std::vector<std::string> argv_strings{program};
-    argv_strings.insert(argv_strings.end(), args.begin(), args.end());
-    std::vector<std::string> env_strings = env;
-    auto argv = c_strings(argv_strings);
-    auto envp = c_strings(env_strings);
-
-    pid_t pid = 0;
-    const int spawned =
-        posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) throw std::runtime_error("posix_spawn failed");
-    in.close_read();
-    out.close_write();
-    err.close_write();
-
+    Child child(program, args, env);
     ProcessResult result;
-    std::size_t written = 0;
-    if (input.empty()) in.close_write();
-    // Feed standard input and drain both outputs together so that no pipe
-    // fills up and blocks the child.
-    while (out.read_end >= 0 || err.read_end >= 0) {
-        pollfd fds[3];
-        nfds_t count = 0;
-        auto add = [&](int fd, short events) {
-            if (fd >= 0) fds[count++] = pollfd{fd, events, 0};
-        };
-        add(out.read_end, POLLIN);
-        add(err.read_end, POLLIN);
-        add(in.write_end, POLLOUT);
-        if (poll(fds, count, -1) < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        for (nfds_t i = 0; i < count; ++i) {
-            if (fds[i].revents == 0) continue;
-            if (fds[i].fd == in.write_end) {
-                const ssize_t n = ::write(in.write_end, input.data() + written, input.size() - written);
-                if (n > 0) written += static_cast<std::size_t>(n);
-                if (n < 0 || written == input.size()) in.close_write();
-                continue;
-            }
-            char buffer[4096];
-            const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
-            if (n > 0) {
-                (fds[i].fd == out.read_end ? result.out : result.err).append(buffer, static_cast<std::size_t>(n));
-            } else if (fds[i].fd == out.read_end) {
-                out.close_read();
-            } else {
-                err.close_read();
-            }
-        }
-    }
-    in.close_write();
-    int wait_status = 0;
-    while (waitpid(pid, &wait_status, 0) < 0 && errno == EINTR) {
-    }
-    result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+    child.feed(input, result);
+    result.status = child.wait();
     return result;
+}
+
+StreamedRun run_tavlo_streamed(const std::vector<std::string> &args, const std::vector<std::string> &pieces,
+                               const std::vector<std::string> &env) {
+    Child child(TAVLO_EXE, args, env);
+    for (Pipe *pipe : {&child.out, &child.err}) fcntl(pipe->read_end, F_SETFL, O_NONBLOCK);
+    StreamedRun run;
+    // Waits (draining the output meanwhile, so the child never blocks on a
+    // full pipe) until the child waits for input, then records its output.
+    auto record_at_wait = [&]() {
+        while (true) {
+            child.drain(run.result);
+            if (child.waits_for_input()) break;
+            if (child.exited()) return;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        // Bytes written before the read began are all in the pipe by now.
+        child.drain(run.result);
+        run.visible.push_back(run.result.out);
+    };
+    for (const std::string &piece : pieces) {
+        record_at_wait();
+        if (child.reaped) break;
+        for (std::size_t written = 0; written < piece.size();) {
+            const ssize_t n = ::write(child.in.write_end, piece.data() + written, piece.size() - written);
+            if (n < 0 && errno != EINTR) break;
+            if (n > 0) written += static_cast<std::size_t>(n);
+        }
+    }
+    if (!child.reaped) record_at_wait();
+    child.in.close_write();
+    for (Pipe *pipe : {&child.out, &child.err}) fcntl(pipe->read_end, F_SETFL, 0);
+    child.feed("", run.result);
+    run.result.status = child.wait();
+    return run;
 }
 
 TempDir::TempDir() {

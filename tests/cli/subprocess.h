@@ -25,6 +25,22 @@ ProcessResult run_program(const std::string &program, const std::vector<std::str
 ProcessResult run_tavlo(const std::vector<std::string> &args, const std::string &input = "",
                         const std::vector<std::string> &env = {});
 
+// A run fed through a pipe one piece at a time.
+struct StreamedRun {
+    // visible[i]: everything on the output pipe while the tool waited for
+    // input after being given pieces 0 .. i-1 (the last entry: all pieces).
+    // Fewer entries when the tool exited early.
+    std::vector<std::string> visible;
+    ProcessResult result;  // the whole run, input closed after the pieces
+};
+
+// Like run_tavlo, but gives standard input one piece at a time: before each
+// piece, and once more before the input is closed, it waits until the tool
+// blocks reading its empty standard input and records what its output pipe
+// holds. A piece should be at most 4096 bytes so that one read takes it.
+StreamedRun run_tavlo_streamed(const std::vector<std::string> &args, const std::vector<std::string> &pieces,
+                               const std::vector<std::string> &env = {});
+
 // Where `name` is found in PATH; empty when it is not there.
 std::string find_program(const std::string &name);
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -204,6 +205,34 @@ TEST(TextWidth, MeasuresRawBytes) {
     EXPECT_EQ(leading_word_width("abc\ndef", 7), 3);
     EXPECT_EQ(leading_word_width("abcdef", 6), 6);
     EXPECT_EQ(leading_word_width(" abc", 4), 0);
+}
+
+// Long text is measured the same as character by character, wherever a
+// control, DEL, a byte of 0x80 and above or a multibyte character falls
+// among plain ASCII.
+TEST(TextWidth, LongTextEqualsTheSumOfItsCharacters) {
+    auto per_character = [](std::string_view text) {
+        int width = 0;
+        for (std::size_t i = 0; i < text.size();) {
+            const Decoded d = decode_utf8(text.data() + i, text.size() - i);
+            width += codepoint_width(d.codepoint);
+            i += d.length;
+        }
+        return width;
+    };
+    const std::string odd[] = {"\x1f", " ", "~", "\x7f", "\x80", "\xff", "\xC3\xA9", "\xE4\xB8\xAD",
+                               "e\xCC\x81", "\t", "\n"};
+    for (const std::string &inserted : odd) {
+        for (std::size_t at = 0; at <= 20; ++at) {
+            std::string text(21, 'x');
+            text.insert(at, inserted);
+            for (std::size_t start = 0; start < 3; ++start) {
+                const std::string_view part = std::string_view(text).substr(start);
+                EXPECT_EQ(text_width(part.data(), part.size()), per_character(part))
+                    << "inserted at " << at << ", from " << start;
+            }
+        }
+    }
 }
 
 TEST(FitPrefix, BudgetsAndQuotes) {

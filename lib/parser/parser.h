@@ -1,0 +1,15 @@
+// What the library's own renderers may ask of a parser beyond the public
+// operations.
+#pragma once
+
+#include "parser/block_parser.h"
+#include "tavlo.h"
+
+namespace tavlo {
+
+// Lets the parser hand runs of text and code bytes to `writer` instead of
+// one token per byte. Only for a parser whose parse is given the renderer
+// that `writer` belongs to.
+void parser_offer_byte_runs(Parser *parser, ByteRunWriter writer);
+
+}  // namespace tavlo

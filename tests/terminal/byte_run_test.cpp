@@ -1,0 +1,212 @@
+// render and the push parser hand runs of text and code bytes to the
+// renderer rather than one token per byte. The output must be what the same
+// tokens give one at a time, for every read size, and a caller that puts its
+// own write_token in the handle must still see every token.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "recording_renderer.h"
+#include "tavlo.h"
+
+namespace {
+
+using tavlo::test::ChunkedSource;
+using tavlo::test::RecordingRenderer;
+
+int append_to(void *user, const void *bytes, size_t length) {
+    static_cast<std::string *>(user)->append(static_cast<const char *>(bytes), length);
+    return 0;
+}
+
+struct Setting {
+    const char *name;
+    int32_t format;
+    int width;
+    bool boring;
+    int margin;
+};
+
+const Setting kSettings[] = {
+    {"styled 80", FORMAT_ANSI, 80, false, 0},
+    {"styled 12", FORMAT_ANSI, 12, false, 0},
+    {"boring 20 margins", FORMAT_ANSI, 20, true, 3},
+    {"html", FORMAT_HTML, 80, false, 0},
+};
+
+const char *const kDocuments[] = {
+    "```\nint main(int argc, char **argv) {\n\treturn 0;\r\n}\n```\n\nafter\n",
+    "    indented code line\n    second: a/b/c.d(e, f)\n\ntext\n",
+    "- item\n\n      code in an item\n- next\n\n1. one\n   ```sh\n   echo \"x\" && ls -l\n   ```\n",
+    "> ```\n> quoted code with words\n> ```\n>\n>     indented in a quote\n",
+    "```\nlist-like lead: - a very long line of code, cut at punctuation (again) and again.\n"
+    "  ## hashes and a long tail that does not fit in a narrow width at all\n```\n",
+    "```\n\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E wide \xC3\xA9t\xC3\xA9 \xFF broken\n```\n",
+    "para\n```\nunclosed fence at the end",
+    "```\r\nwindows\r\nline ends\r\n```\r\n",
+    "-     code right after a marker\n* ```\n  fenced in an item\n  ```\n1.\n       late code\n",
+    "> quote\n\n    code after a quote\n\n- a\n\n      code\n\n  b\n> - item\n>\n>       code\n",
+    "# Heading *with* `code`\n\nSome *emphasis*, **strong**, `a span`, a [link](http://x.invalid/a_b) and "
+    "<http://auto.invalid/>; an\\*escape\\* &amp; &#x41;.  \nhard break, then a very-long-hyphenated-word "
+    "and a/b.xxxxxxxxxxxxxxxxxxxxxxxxxxxxxx url-like word.\n\n",
+    "- [x] done task\n- [ ] open task with *open emphasis\n  continued* line\n\n> quoted **bold\n> text**\n"
+    "> - item in a quote\n\n1. one\n2. two\n\n***\nafter the rule \"quoted!\" (paren?) end.\n",
+    "tabs\tand   spaces\t \ttrailing   \n\n\xE6\x97\xA5\xE6\x9C\xAC wide words \xE2\x80\x9Cquotes\xE2\x80\x9D\n",
+    // Controls and malformed bytes, also cut between reads, in text and code.
+    "text \x1B[31mred\x07 bell\x7F del\x01\x02 lone\rcr \xC2\x85 c1 \xE6\x97 cut \xF0\x9F\x98\n\n"
+    "```\ncode \x1B]8;;http://x.invalid\x1B\\ link\x9B csi\x00nul \xE6\x97\n\x1B[2J\x1B[2J\n```\n\n"
+    "    indented\x1B[1m code\x08\n",
+    "> > > > > > > > > > > > > > > > > > deep quoted words that wrap at a narrow width\n>\n> back\n",
+};
+
+// Tables are drawn only by the library's own write_token, so the tokens one
+// at a time are no reference for them: their output must just not depend on
+// how the document arrives.
+const char *const kTableDocuments[] = {
+    "| a | b\x1B[7m |\n|---|--:|\n| x\x07 | `y\x1B` |\n\nafter the table \x1B[0m text and\tmore\n",
+    "text before\x01 it\n| h | i |\n| - | - |\n| 1 | 2 |\n> | q | r |\n> |---|---|\n> | s\x7F | t |\n\n"
+    "```\n| not | a table\x1B |\n```\n",
+};
+
+RendererOptions options_for(const Setting &setting) {
+    RendererOptions options;
+    renderer_options_defaults(&options);
+    options.width = setting.width;
+    options.boring = setting.boring ? 1 : 0;
+    options.margin_left = setting.margin;
+    options.margin_right = setting.margin;
+    return options;
+}
+
+std::string render_in_reads(const Setting &setting, std::string_view document, std::size_t read_size) {
+    const RendererOptions options = options_for(setting);
+    Renderer *renderer = nullptr;
+    EXPECT_EQ(create_renderer(setting.format, &options, &renderer), STATUS_OK);
+    ChunkedSource chunks{document, read_size};
+    const Source source = chunks.source();
+    std::string out;
+    const Sink sink{&out, append_to};
+    EXPECT_EQ(renderer->render(renderer, &source, &sink), STATUS_OK);
+    renderer->destroy(renderer);
+    return out;
+}
+
+std::string render_pushed(const Setting &setting, std::string_view document, std::size_t piece) {
+    const RendererOptions options = options_for(setting);
+    Renderer *renderer = nullptr;
+    EXPECT_EQ(create_renderer(setting.format, &options, &renderer), STATUS_OK);
+    std::string out;
+    const Sink sink{&out, append_to};
+    PushParser *parser = nullptr;
+    EXPECT_EQ(create_push_parser(renderer, &sink, &parser), STATUS_OK);
+    for (std::size_t at = 0; at < document.size(); at += piece) {
+        const std::size_t size = std::min(piece, document.size() - at);
+        EXPECT_EQ(parser->feed(parser, document.data() + at, size), STATUS_OK);
+    }
+    EXPECT_EQ(parser->end(parser), STATUS_OK);
+    parser->destroy(parser);
+    renderer->destroy(renderer);
+    return out;
+}
+
+// The tokens of the document given to a fresh renderer one write_token at a
+// time.
+std::string render_token_by_token(const Setting &setting, std::string_view document) {
+    RecordingRenderer recorder;
+    Parser *parser = nullptr;
+    EXPECT_EQ(create_parser(nullptr, &parser), STATUS_OK);
+    ChunkedSource chunks{document, 0};
+    const Source source = chunks.source();
+    std::string ignored;
+    const Sink discard{&ignored, append_to};
+    EXPECT_EQ(parser->parse(parser, &source, recorder.renderer(), &discard), STATUS_OK);
+    parser->destroy(parser);
+
+    const RendererOptions options = options_for(setting);
+    Renderer *renderer = nullptr;
+    EXPECT_EQ(create_renderer(setting.format, &options, &renderer), STATUS_OK);
+    std::string out;
+    const Sink sink{&out, append_to};
+    EXPECT_EQ(begin(renderer, &sink), STATUS_OK);
+    for (const auto &recorded : recorder.tokens()) {
+        const token tok{recorded.kind, recorded.has_text ? recorded.text.data() : nullptr,
+                        recorded.text.size(), recorded.param};
+        EXPECT_EQ(renderer->write_token(renderer, &tok, &sink), STATUS_OK);
+    }
+    EXPECT_EQ(renderer->finish(renderer, &sink), STATUS_OK);
+    renderer->destroy(renderer);
+    return out;
+}
+
+// render in reads of several sizes and the push parser in pieces of several
+// sizes all give `expected`.
+void expect_for_every_split(const Setting &setting, std::string_view document,
+                            const std::string &expected) {
+    for (const std::size_t read_size : {0, 1, 2, 5, 13}) {
+        EXPECT_EQ(render_in_reads(setting, document, read_size), expected)
+            << setting.name << ", reads of " << read_size << ":\n" << document;
+    }
+    for (const std::size_t piece : {1, 3, 7, 4096}) {
+        EXPECT_EQ(render_pushed(setting, document, piece), expected)
+            << setting.name << ", pushed in pieces of " << piece << ":\n" << document;
+    }
+}
+
+TEST(ByteRuns, RenderGivesWhatTheTokensGiveOneAtATime) {
+    for (const Setting &setting : kSettings) {
+        for (const char *document : kDocuments) {
+            const std::string expected = render_token_by_token(setting, document);
+            expect_for_every_split(setting, document, expected);
+        }
+    }
+}
+
+TEST(ByteRuns, TablesAndTheTextAroundThemDoNotDependOnTheReads) {
+    for (const Setting &setting : kSettings) {
+        for (const char *document : kTableDocuments) {
+            expect_for_every_split(setting, document, render_in_reads(setting, document, 0));
+        }
+    }
+}
+
+// Counts the text and code tokens that pass through the caller's
+// write_token.
+Status (*library_write_token)(Renderer *, const token *, const Sink *) = nullptr;
+std::size_t text_tokens = 0;
+
+Status counting_write_token(Renderer *renderer, const token *tok, const Sink *sink) {
+    if (tok->kind == TOKEN_CODE_TEXT || tok->kind == TOKEN_TEXT) {
+        EXPECT_EQ(tok->length, 1u);
+        ++text_tokens;
+    }
+    return library_write_token(renderer, tok, sink);
+}
+
+TEST(ByteRuns, ACallersOwnWriteTokenSeesEveryByte) {
+    Renderer *renderer = nullptr;
+    ASSERT_EQ(create_renderer(FORMAT_ANSI, nullptr, &renderer), STATUS_OK);
+    library_write_token = renderer->write_token;
+    renderer->write_token = counting_write_token;
+    text_tokens = 0;
+    const std::string_view document = "```\nabc def\n```\n\nwords here\n";
+    ChunkedSource chunks{document, 0};
+    const Source source = chunks.source();
+    std::string out;
+    const Sink sink{&out, append_to};
+    EXPECT_EQ(renderer->render(renderer, &source, &sink), STATUS_OK);
+    EXPECT_EQ(text_tokens, 7u + 9u);
+
+    text_tokens = 0;
+    PushParser *parser = nullptr;
+    ASSERT_EQ(create_push_parser(renderer, &sink, &parser), STATUS_OK);
+    EXPECT_EQ(parser->feed(parser, document.data(), document.size()), STATUS_OK);
+    EXPECT_EQ(parser->end(parser), STATUS_OK);
+    parser->destroy(parser);
+    EXPECT_EQ(text_tokens, 7u + 9u);
+    renderer->destroy(renderer);
+}
+
+}  // namespace
