@@ -112,7 +112,7 @@ int write_truncated(RenderState &state, const Sink *sink, PieceStyle style, cons
         rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
     }
     rc |= append_style(state, style);
-    if (budget >= 1 && width > budget) {
+    if (budget >= 1 && (width >= 0 ? width > budget : !fits_width(bytes, length, budget))) {
         // Characters while the width written is below budget - 1, then "…".
         int written = 0;
         std::size_t i = 0;
@@ -135,7 +135,11 @@ int write_truncated(RenderState &state, const Sink *sink, PieceStyle style, cons
     }
     if (rc != 0 || append_text_piece(state, sink, bytes, length) != 0) return -1;
     if (scratch_flush(state.emitter, sink) != 0) return -1;
-    advance_column_measured(state, bytes, length, width);
+    if (width >= 0) {
+        advance_column_measured(state, bytes, length, width);
+    } else {
+        advance_column(state, bytes, length);
+    }
     return 0;
 }
 
