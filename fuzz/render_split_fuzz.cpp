@@ -22,8 +22,12 @@ namespace {
 
 using tavlo::fuzz::SplitSource;
 
-// Output bytes allowed per input byte, and for the document frame.
+// Output bytes allowed per input byte, and for the document frame. A table
+// pads every row line to the columns it is drawn in, so its output also
+// grows with the width: the allowance per input byte gains a few bytes per
+// column of width.
 constexpr std::size_t kOutputPerInputByte = 64;
+constexpr std::size_t kOutputPerInputBytePerColumn = 4;
 constexpr std::size_t kOutputAllowance = 4096;
 
 int append_output(void *user, const void *bytes, size_t length) {
@@ -75,7 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                      got.size());
         std::abort();
     }
-    if (expected.size() > frame + kOutputAllowance + kOutputPerInputByte * length) {
+    const std::size_t width = options.width > 0 ? static_cast<std::size_t>(options.width) : 0;
+    const std::size_t per_byte = kOutputPerInputByte + kOutputPerInputBytePerColumn * width;
+    if (expected.size() > frame + kOutputAllowance + per_byte * length) {
         std::fprintf(stderr, "%zu output bytes for %zu input bytes\n", expected.size(), length);
         std::abort();
     }
