@@ -22,12 +22,12 @@ namespace {
 
 using tavlo::fuzz::SplitSource;
 
-// Output bytes allowed per input byte, and for the document frame. A table
-// pads every row line to the columns it is drawn in, so its output also
-// grows with the width: the allowance per input byte gains a few bytes per
-// column of width.
+// Output bytes allowed per input byte, and for the document frame. Tables
+// and charts pad their lines to the width, a styled chart cell costing a
+// style sequence per column, so their output also grows with the width: the
+// allowance per input byte gains bytes for each column of width.
 constexpr std::size_t kOutputPerInputByte = 64;
-constexpr std::size_t kOutputPerInputBytePerColumn = 4;
+constexpr std::size_t kOutputPerInputBytePerColumn = 16;
 constexpr std::size_t kOutputAllowance = 4096;
 
 int append_output(void *user, const void *bytes, size_t length) {
