@@ -537,7 +537,7 @@ void capture_release(HtmlCapture &capture) {
     AllocatorHooks *hooks = capture.output.hooks;
     if (hooks == nullptr) return;
     for (ByteBuffer *buffer : {&capture.osc, &capture.link, &capture.line, &capture.segments,
-                               &capture.line_links, &capture.span_link, &capture.token_text}) {
+                               &capture.line_links, &capture.span_link}) {
         buffer_release(*buffer, *hooks);
     }
     output_release(capture.output);

@@ -67,7 +67,6 @@ struct HtmlCapture {
     int32_t chart_kind;
     int32_t axis_column;  // -1: not seen yet
 
-    ByteBuffer token_text;  // a token's text with control bytes made visible
     bool line_ended;        // a line was written out since the output last left
 
     // Table cells: text without line structure; text without a colour of its

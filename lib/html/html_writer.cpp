@@ -12,32 +12,12 @@
 namespace tavlo {
 namespace {
 
-constexpr std::size_t kTokenTextFirstCapacity = 256;
-
 void release_title(HtmlWriter &html) {
     if (html.title) {
         mem_release(html.terminal.emitter.pool_view, html.title, html.title_length + 1);
     }
     html.title = nullptr;
     html.title_length = 0;
-}
-
-// Control bytes of the document (everything below a space but tab and line
-// feed, and DEL) are shown as their Control Pictures, so that nothing the
-// document holds can read as an escape sequence in the capture.
-bool is_hidden_control(unsigned char byte) {
-    return (byte < 0x20 && byte != '\t' && byte != '\n') || byte == 0x7f;
-}
-
-bool visible_controls(HtmlCapture &capture, const token &tok, token &shown) {
-    shown = tok;
-    if (tok.text == nullptr || tok.length == 0) return true;
-    const std::string_view text(tok.text, static_cast<std::size_t>(tok.length));
-    const std::string_view visible = html_visible_controls(capture, text);
-    if (capture.output.failed) return false;
-    shown.text = visible.data();
-    shown.length = visible.size();
-    return true;
 }
 
 // A chart whose body holds nothing but quote markers draws nothing.
@@ -88,47 +68,15 @@ int translate_token(HtmlWriter &html, const token &tok) {
         capture.newline_owed = false;
     }
     if (tok.kind != TOKEN_DOCUMENT_END) capture.has_content = true;
-    token shown;
-    if (!visible_controls(capture, tok, shown)) return -1;
-    const bool chart = tok.kind == TOKEN_CHART && chart_has_body(shown);
+    const bool chart = tok.kind == TOKEN_CHART && chart_has_body(tok);
     if (chart && begin_chart(html, tok.param & CHART_KIND_MASK) != 0) return -1;
-    if (run_terminal(html, shown, chart) != 0) return -1;
+    if (run_terminal(html, tok, chart) != 0) return -1;
     if (terminal_line_complete(html.terminal)) capture_finish_pending_line(capture);
     if (chart) capture_end_chart(capture);
     return 0;
 }
 
 }  // namespace
-
-std::string_view html_visible_controls(HtmlCapture &capture, std::string_view text) {
-    const auto *bytes = reinterpret_cast<const unsigned char *>(text.data());
-    std::size_t i = 0;
-    while (i < text.size() && !is_hidden_control(bytes[i])) ++i;
-    if (i == text.size()) return text;
-
-    ByteBuffer &copy = capture.token_text;
-    copy.length = 0;
-    if (!buffer_reserve(copy, *capture.output.hooks, text.size() * 3, kTokenTextFirstCapacity,
-                        capture.output.error_text)) {
-        output_fail(capture.output);
-        return {};
-    }
-    std::memcpy(copy.data, bytes, i);
-    copy.length = i;
-    for (; i < text.size(); ++i) {
-        const unsigned char byte = bytes[i];
-        if (!is_hidden_control(byte)) {
-            copy.data[copy.length++] = static_cast<char>(byte);
-            continue;
-        }
-        // U+2400 + byte, and U+2421 for DEL: E2 90 xx.
-        const unsigned char picture = byte == 0x7f ? 0xa1 : static_cast<unsigned char>(0x80 + byte);
-        copy.data[copy.length++] = static_cast<char>(0xe2);
-        copy.data[copy.length++] = static_cast<char>(0x90);
-        copy.data[copy.length++] = static_cast<char>(picture);
-    }
-    return {copy.data, copy.length};
-}
 
 void html_prepare(HtmlWriter &html, const Sink *sink) {
     Emitter &emitter = html.terminal.emitter;

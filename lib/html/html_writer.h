@@ -32,10 +32,6 @@ int html_write_token(HtmlWriter &html, const token &tok, const Sink *sink);
 // Readies the capture's output for `sink`; for writers of whole blocks
 // (tables) that put their markup there themselves.
 void html_prepare(HtmlWriter &html, const Sink *sink);
-// Document text as it may reach the terminal renderer: control bytes shown
-// as their Control Pictures (in a buffer of the capture, valid until the next
-// call). When memory runs out the capture's output is marked failed.
-std::string_view html_visible_controls(HtmlCapture &capture, std::string_view text);
 // Writes the head when no begin did, then the end of the document.
 int html_finish(HtmlWriter &html, const Sink *sink);
 // A copy of `title` (nullptr: none) replaces the previous one; 2 when the

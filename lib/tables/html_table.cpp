@@ -67,9 +67,6 @@ Status put_row(HtmlWriter &html, TableModel &table, TableWork &work, std::string
             text = row.substr(cells.cells[i].begin, cells.cells[i].end - cells.cells[i].begin);
         }
         ByteBuffer &rendered = work.rendered[i];
-        text = html_visible_controls(capture, text);
-        // A failed output (memory or sink) is sorted out by its recorded text.
-        if (capture.output.failed) return STATUS_IO_ERROR;
         if (Status status = render_cell(work.cells, html.options, html.terminal.theme, settings,
                                         text, rendered)) {
             return status;
