@@ -6,6 +6,7 @@
 //
 // Input layout: the renderer options (render_options.h), then the read sizes
 // (split_source.h), then the document.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -25,10 +26,24 @@ using tavlo::fuzz::SplitSource;
 // Output bytes allowed per input byte, and for the document frame. Tables
 // and charts pad their lines to the width, a styled chart cell costing a
 // style sequence per column, so their output also grows with the width: the
-// allowance per input byte gains bytes for each column of width.
+// allowance per input byte gains bytes for each column of width. A chart
+// whose line leaves it no room (HTML, or a prefix as wide as the line) is
+// drawn 80 columns wide, so the width counted is never below that. In HTML
+// every drawn chart cell may become a span of its own carrying the box
+// drawing as gradients, some hundreds of bytes per terminal cell.
 constexpr std::size_t kOutputPerInputByte = 64;
 constexpr std::size_t kOutputPerInputBytePerColumn = 16;
+constexpr std::size_t kChartColumns = 80;
+constexpr std::size_t kHtmlExpansion = 32;
 constexpr std::size_t kOutputAllowance = 4096;
+
+std::size_t output_bound(int32_t format, const RendererOptions &options, std::size_t length) {
+    const std::size_t width = std::max<std::size_t>(
+        kChartColumns, options.width > 0 ? static_cast<std::size_t>(options.width) : 0);
+    const std::size_t per_byte = kOutputPerInputByte + kOutputPerInputBytePerColumn * width;
+    const std::size_t expansion = format == FORMAT_HTML ? kHtmlExpansion : 1;
+    return kOutputAllowance + expansion * per_byte * length;
+}
 
 int append_output(void *user, const void *bytes, size_t length) {
     static_cast<std::string *>(user)->append(static_cast<const char *>(bytes), length);
@@ -79,9 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                      got.size());
         std::abort();
     }
-    const std::size_t width = options.width > 0 ? static_cast<std::size_t>(options.width) : 0;
-    const std::size_t per_byte = kOutputPerInputByte + kOutputPerInputBytePerColumn * width;
-    if (expected.size() > frame + kOutputAllowance + per_byte * length) {
+    if (expected.size() > frame + output_bound(format, options, length)) {
         std::fprintf(stderr, "%zu output bytes for %zu input bytes\n", expected.size(), length);
         std::abort();
     }
