@@ -74,9 +74,9 @@ void ChartLine::write_prefix() {
         return;
     }
     spaces(s.margin_left);
-    if (in_quote_context(s)) {
-        const int levels = std::max(s.quote_depth, 1);
-        const int indent = std::max(s.quote_indent, 0);
+    if (s.quote.active()) {
+        const int levels = s.quote.start_levels();
+        const int indent = std::max(s.quote.quote_indent, 0);
         const char *marker = s.boring ? "" : style_quote_marker(s.theme);
         spaces(indent);
         for (int level = 0; level < levels; ++level) {

@@ -248,9 +248,8 @@ Status begin_table_output(RenderState &state, const Sink *sink) {
     if ((state.column > 0 || state.pending_space) && end_line(state, sink) != 0) {
         return kWriteFailed;
     }
-    state.quote_closed_open_line = 0;
-    state.quote_continues = 0;
-    if (!state.in_quote) state.quote_indent = 0;
+    state.quote.close_open_line();
+    if (!state.quote.in_quote) state.quote.quote_indent = 0;
     state.paragraph_has_text = 0;
     return STATUS_OK;
 }

@@ -107,8 +107,8 @@ int write_truncated(RenderState &state, const Sink *sink, PieceStyle style, cons
     if (budget > 0) budget = std::max(std::min(budget, state.wrap_limit - landing_column(state)), 1);
     if (write_margin(state, sink) != 0) return -1;
     int rc = scratch_clear(state.emitter);
-    if (state.quote_text_on) {
-        state.quote_text_on = 0;
+    if (state.quote.quote_text_on) {
+        state.quote.quote_text_on = 0;
         rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
     }
     rc |= append_style(state, style);

@@ -8,7 +8,6 @@
 #include "charts/draw_chart.h"
 #include "terminal/render_state.h"
 #include "core/emitter.h"
-#include "core/saturating.h"
 #include "terminal/block_steps.h"
 #include "terminal/document_text.h"
 #include "terminal/inline/inline_formatter.h"
@@ -29,11 +28,10 @@ void owe_breaks(RenderState &state, int count) {
 // but the prefix adds no marker: the line's prefix is drawn anew, compressed,
 // before its first text.
 bool defers_deep_level(const RenderState &state) {
-    if (state.quote_depth < 1 || state.quote_depth == INT32_MAX) return false;
-    if (!quote_prefix_compressed(state, state.quote_depth + 1)) return false;
-    if (state.quote_redraw_owed) return true;
-    const int prefix_end = state.quote_indent + quote_prefix_width(state, state.quote_depth);
-    return state.word.length == 0 && state.column - state.margin_left <= prefix_end;
+    if (state.quote.quote_depth < 1 || state.quote.quote_depth == INT32_MAX) return false;
+    if (!quote_prefix_compressed(state, state.quote.quote_depth + 1)) return false;
+    if (state.quote.quote_redraw_owed) return true;
+    return state.word.length == 0 && state.column - state.margin_left <= quote_markers_end(state);
 }
 
 bool all_blanks(const token &tok) {
@@ -44,7 +42,7 @@ bool all_blanks(const token &tok) {
 }
 
 int running_text(RenderState &state, const token &tok, const Sink *sink) {
-    if (state.quote_redraw_owed && tok.kind != TOKEN_SPACE) {
+    if (state.quote.quote_redraw_owed && tok.kind != TOKEN_SPACE) {
         state.pending_space = 0;
         if (quote_start_line(state, sink) != 0) return -1;
     }
@@ -54,21 +52,21 @@ int running_text(RenderState &state, const token &tok, const Sink *sink) {
         if (tok.kind == TOKEN_SPACE) return 0;
     }
     if (tok.kind == TOKEN_SPACE && !state.paragraph_has_text && !state.in_heading &&
-        !state.in_list_item && !state.in_quote && !state.in_code_block &&
-        !state.quote_closed_open_line) {
+        !state.in_list_item && !state.quote.in_quote && !state.in_code_block &&
+        !state.quote.quote_closed_open_line) {
         // The soft break of a paragraph line that a heading, a quote or a code
         // block interrupted: it belongs to the ended paragraph and would
         // otherwise start the next one with a blank.
         return 0;
     }
-    if (!state.in_quote && !state.quote_closed_open_line) state.quote_indent = 0;
-    if ((state.pending_breaks > 0 || state.list_quote_state != 0) &&
+    if (!state.quote.in_quote && !state.quote.quote_closed_open_line) state.quote.quote_indent = 0;
+    if ((state.pending_breaks > 0 || state.quote.list_quote_state != 0) &&
         separate_block(state, sink) != 0) {
         return -1;
     }
     // Blanks alone (the indentation the parser sends before a block inside
     // a list item) start no paragraph: the block is written after them.
-    if (!state.in_heading && !state.in_list_item && !state.in_quote && !state.in_code_block &&
+    if (!state.in_heading && !state.in_list_item && !state.quote.in_quote && !state.in_code_block &&
         !all_blanks(tok)) {
         state.paragraph_has_text = 1;
     }
@@ -79,15 +77,15 @@ int running_text(RenderState &state, const token &tok, const Sink *sink) {
 // True when running_text would go straight to the inline scanner or the
 // code line for its token: nothing to write or to separate first.
 bool running_text_is_direct(const RenderState &state) {
-    return !state.quote_redraw_owed && !state.marker_pending && !state.drop_next_space &&
-           state.pending_breaks <= 0 && state.list_quote_state == 0;
+    return !state.quote.quote_redraw_owed && !state.marker_pending && !state.drop_next_space &&
+           state.pending_breaks <= 0 && state.quote.list_quote_state == 0;
 }
 
 // The settings running_text and render_token make for every text token.
 void note_running_text(RenderState &state) {
-    state.quote_prefix_written = 0;
-    if (!state.in_quote && !state.quote_closed_open_line) state.quote_indent = 0;
-    if (!state.in_heading && !state.in_list_item && !state.in_quote && !state.in_code_block) {
+    state.quote.quote_prefix_written = 0;
+    if (!state.quote.in_quote && !state.quote.quote_closed_open_line) state.quote.quote_indent = 0;
+    if (!state.in_heading && !state.in_list_item && !state.quote.in_quote && !state.in_code_block) {
         state.paragraph_has_text = 1;
     }
 }
@@ -96,13 +94,13 @@ void note_running_text(RenderState &state) {
 // ended inside a quote.
 int write_blank_quote_line(RenderState &state, const Sink *sink) {
     if (commit_word(state, sink, 0) != 0) return -1;
-    if (write_spaces(state, sink, state.blank_quote_indent) != 0) return -1;
+    if (write_spaces(state, sink, state.quote.blank_quote_indent) != 0) return -1;
     if (state.reset_needed) {
         state.reset_needed = 0;
         if (write_reset(state, sink) != 0) return -1;
     }
     if (write_quote_marker(state, sink, false) != 0) return -1;
-    state.blank_quote_indent = 0;
+    state.quote.blank_quote_indent = 0;
     reset_line_state(state);
     if (emit_bytes(&state.emitter, sink, "\n", 1) != 0) return -1;
     reset_line_state(state);
@@ -124,10 +122,10 @@ int line_break(RenderState &state, const token &tok, const Sink *sink) {
     if (emphasis) {
         if (!state.in_code_block) return inline_release_emphasis_as_space(state, sink);
         reset_code_lead(state);
-    } else if (state.blank_quote_indent > 0) {
+    } else if (state.quote.blank_quote_indent > 0) {
         if (!state.in_code_block) return write_blank_quote_line(state, sink);
         reset_code_lead(state);
-    } else if (state.quote_continues) {
+    } else if (state.quote.quote_continues) {
         if (!state.in_code_block) {
             if (commit_word(state, sink, 0) != 0) return -1;
             return state.in_heading ? break_line(state, sink) : quote_start_line(state, sink);
@@ -151,21 +149,20 @@ int line_break(RenderState &state, const token &tok, const Sink *sink) {
 
 // Paragraph end, steps after the shared prologue.
 int close_paragraph(RenderState &state, const Sink *sink) {
-    if (state.quote_closed_open_line) {
-        if (state.quote_continues) {
-            state.list_quote_state = 1;
+    if (state.quote.quote_closed_open_line) {
+        if (state.quote.quote_continues) {
+            state.quote.list_quote_state = 1;
         } else {
             if (state.column > 0 && commit_and_end_line(state, sink) != 0) return -1;
-            state.quote_closed_open_line = 0;
-            state.quote_continues = 0;
+            state.quote.close_open_line();
             owe_breaks(state, 1);
         }
     } else if (state.paragraph_has_text) {
         state.paragraph_has_text = 0;
-        state.quote_continues = 0;
+        state.quote.quote_continues = 0;
         owe_breaks(state, 2);
     } else {
-        state.quote_continues = 0;
+        state.quote.quote_continues = 0;
     }
     return 0;
 }
@@ -228,39 +225,38 @@ int heading_end(RenderState &state, const Sink *sink) {
     state.reset_needed = 0;
     state.active_style = nullptr;
     state.pending_style = nullptr;
-    if (!state.in_quote) owe_breaks(state, 1);
+    if (!state.quote.in_quote) owe_breaks(state, 1);
     return commit_and_end_line(state, sink);
 }
 
 int quote_start(RenderState &state, const token &tok, const Sink *sink) {
     if (flush_code_line(state, sink) != 0) return -1;
-    if (!state.quote_closed_open_line && state.list_quote_state == 0) {
+    if (!state.quote.quote_closed_open_line && state.quote.list_quote_state == 0) {
         if (end_open_paragraph(state, sink, true) != 0) return -1;
     }
-    if (state.list_quote_state != 0) {
-        state.list_quote_state = 2;
-        state.in_quote = 1;
-        state.quote_continues = 1;
+    if (state.quote.list_quote_state != 0) {
+        state.quote.list_quote_state = 2;
+        state.quote.resume();
         return 0;
     }
-    if (state.quote_closed_open_line) {
-        state.quote_closed_open_line = 0;
+    if (state.quote.quote_closed_open_line) {
+        state.quote.quote_closed_open_line = 0;
         if (tok.param > 0) {
             if (state.column > 0 && commit_and_end_line(state, sink) != 0) return -1;
         } else if (state.column != 0) {
             // The quoted paragraph goes on: the two source lines join.
-            state.in_quote = 1;
-            if (state.quote_prefix_written) {
-                state.quote_prefix_written = 0;
+            state.quote.in_quote = 1;
+            if (state.quote.quote_prefix_written) {
+                state.quote.quote_prefix_written = 0;
             } else if (inline_emphasis_pending(state)) {
                 return inline_release_emphasis_as_space(state, sink);
             } else {
                 const bool after_marker = state.column - state.margin_left ==
-                                              state.quote_indent + 2 &&
+                                              state.quote.quote_indent + 2 &&
                                           state.last_byte == ' ' && !state.pending_space;
                 if (!after_marker) {
-                    if (state.quote_text_on) {
-                        state.quote_text_on = 0;
+                    if (state.quote.quote_text_on) {
+                        state.quote.quote_text_on = 0;
                         if (write_reset(state, sink) != 0) return -1;
                     }
                     state.pending_space = 1;
@@ -270,24 +266,20 @@ int quote_start(RenderState &state, const token &tok, const Sink *sink) {
             return 0;
         }
     }
-    const int old_indent = state.quote_indent;
-    const int old_in_quote = state.in_quote;
+    const int old_indent = state.quote.quote_indent;
+    const int old_in_quote = state.quote.in_quote;
     if (separate_block(state, sink) != 0) return -1;
     if (defers_deep_level(state)) {
-        saturating_increment(state.quote_depth);
-        state.quote_continues = 1;
+        state.quote.enter_level_undrawn();
         state.pending_space = 0;
-        state.quote_redraw_owed = 1;
         return 0;
     }
     if (commit_and_owe_space(state, sink, 1) != 0) return -1;
-    saturating_increment(state.quote_depth);
-    state.in_quote = 1;
-    state.quote_continues = 1;
+    state.quote.enter_level();
     if (old_indent > 0 && state.column == 0) {
         if (write_spaces(state, sink, old_indent) != 0) return -1;
     }
-    if (!old_in_quote) state.quote_indent = state.column - margin_written(state);
+    if (!old_in_quote) state.quote.quote_indent = state.column - margin_written(state);
     if (write_quote_marker(state, sink, false) != 0) return -1;
     state.pending_space = 1;
     state.pending_space_plain = 0;
@@ -299,24 +291,21 @@ int quote_end(RenderState &state, const Sink *sink) {
     const bool emphasis = inline_emphasis_pending(state);
     if (!emphasis && finish_inline(state, sink) != 0) return -1;
     if (commit_word(state, sink, 0) != 0) return -1;
-    if (state.quote_depth > 0) state.quote_depth -= 1;
-    state.in_quote = state.quote_depth > 0;
+    state.quote.leave_level();
     if (!emphasis) {
         if (state.column == 0) {
-            state.quote_closed_open_line = 0;
-            state.quote_continues = 0;
-            if (state.quote_depth == 0) state.quote_indent = 0;
+            state.quote.close_open_line();
+            if (state.quote.quote_depth == 0) state.quote.quote_indent = 0;
             return 0;
         }
-        if (state.column - state.margin_left <= state.quote_indent + 1 && state.pending_space) {
+        if (state.column - state.margin_left <= state.quote.quote_indent + 1 && state.pending_space) {
             state.pending_space = 0;
             state.pending_space_plain = 0;
-            state.quote_closed_open_line = 0;
-            state.quote_continues = 0;
+            state.quote.close_open_line();
             return commit_and_end_line(state, sink);
         }
     }
-    state.quote_closed_open_line = 1;
+    state.quote.quote_closed_open_line = 1;
     return 0;
 }
 
@@ -358,36 +347,33 @@ int rule(RenderState &state, const Sink *sink) {
 int document_end(RenderState &state, const Sink *sink) {
     if (flush_code_line(state, sink) != 0) return -1;
     if (finish_inline(state, sink) != 0) return -1;
-    if (state.quote_closed_open_line) {
-        state.quote_closed_open_line = 0;
-        state.quote_continues = 0;
-        state.quote_indent = 0;
+    if (state.quote.quote_closed_open_line) {
+        state.quote.close_open_line();
+        state.quote.quote_indent = 0;
         return commit_and_end_line(state, sink);
     }
-    state.quote_indent = 0;
+    state.quote.quote_indent = 0;
     return 0;
 }
 
 }  // namespace
 
 int separate_block(RenderState &state, const Sink *sink) {
-    if (state.list_quote_state == 1) {
-        state.list_quote_state = 0;
-        if (state.quote_closed_open_line && state.column > 0) {
+    if (state.quote.list_quote_state == 1) {
+        state.quote.list_quote_state = 0;
+        if (state.quote.quote_closed_open_line && state.column > 0) {
             if (commit_word(state, sink, 0) != 0 || end_line(state, sink) != 0) return -1;
         }
-        state.quote_closed_open_line = 0;
-        state.quote_continues = 0;
+        state.quote.close_open_line();
         owe_breaks(state, 1);
-    } else if (state.list_quote_state == 2) {
-        state.list_quote_state = 0;
-        state.in_quote = 1;
-        state.quote_continues = 1;
-        if (state.quote_closed_open_line && state.column > 0) {
+    } else if (state.quote.list_quote_state == 2) {
+        state.quote.list_quote_state = 0;
+        state.quote.resume();
+        if (state.quote.quote_closed_open_line && state.column > 0) {
             if (commit_word(state, sink, 0) != 0 || end_line(state, sink) != 0) return -1;
         }
         if (quote_start_line(state, sink) != 0) return -1;
-        state.quote_closed_open_line = 0;
+        state.quote.quote_closed_open_line = 0;
         return 0;
     }
     while (state.pending_breaks > 0) {
@@ -398,20 +384,21 @@ int separate_block(RenderState &state, const Sink *sink) {
 }
 
 int end_open_paragraph(RenderState &state, const Sink *sink, bool restart_quote_line) {
-    if (state.paragraph_has_text || state.quote_closed_open_line) {
+    if (state.paragraph_has_text || state.quote.quote_closed_open_line) {
         if (finish_inline(state, sink) != 0) return -1;
         return close_paragraph(state, sink);
     }
-    if (!state.in_quote || state.in_heading || state.in_code_block) return 0;
+    if (!state.quote.in_quote || state.in_heading || state.in_code_block) return 0;
     // Inside a quote: a block that follows quoted text on the same quote line
     // starts after an empty quoted line, as after a quoted blank line.
     if (finish_inline(state, sink) != 0 || commit_word(state, sink, 0) != 0) return -1;
-    const int prefix_end = state.quote_indent + quote_prefix_width(state, state.quote_depth);
-    if (state.quote_redraw_owed || state.column - state.margin_left <= prefix_end) return 0;
+    if (state.quote.quote_redraw_owed || state.column - state.margin_left <= quote_markers_end(state)) {
+        return 0;
+    }
     state.pending_space = 0;
     state.pending_space_plain = 0;
     if (end_line(state, sink) != 0) return -1;
-    if (write_quote_prefix(state, sink, std::max(state.quote_depth, 1), state.quote_indent, 0,
+    if (write_quote_prefix(state, sink, state.quote.start_levels(), state.quote.quote_indent, 0,
                            false) != 0) {
         return -1;
     }
@@ -425,7 +412,7 @@ int render_token(RenderState &state, const token &tok, const Sink *sink) {
     if (kind != TOKEN_TEXT && kind != TOKEN_SPACE && kind != TOKEN_CODE_TEXT) {
         if (inline_flush_deferred(state, sink) != 0) return -1;
     }
-    if (kind != TOKEN_QUOTE_START && kind != TOKEN_QUOTE_END) state.quote_prefix_written = 0;
+    if (kind != TOKEN_QUOTE_START && kind != TOKEN_QUOTE_END) state.quote.quote_prefix_written = 0;
     switch (kind) {
     case TOKEN_TEXT:
     case TOKEN_SPACE:

@@ -73,11 +73,11 @@ int append_spaces(RenderState &state, int count) {
 // heading step of a continuation line.
 int close_and_end_line(RenderState &state, const Sink *sink, bool for_break) {
     const bool styled = !state.boring;
-    state.quote_redraw_owed = 0;
+    state.quote.quote_redraw_owed = 0;
     if (scratch_clear(state.emitter) != 0) return -1;
     int rc = 0;
-    if (state.quote_text_on) {
-        state.quote_text_on = 0;
+    if (state.quote.quote_text_on) {
+        state.quote.quote_text_on = 0;
         if (styled) rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
     }
     clear_line_fields(state);
@@ -87,7 +87,7 @@ int close_and_end_line(RenderState &state, const Sink *sink, bool for_break) {
     }
     if (state.reset_needed) {
         state.reset_needed = 0;
-        state.quote_text_on = 0;
+        state.quote.quote_text_on = 0;
         if (styled) rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
     }
     if (for_break && state.in_heading && !state.heading_span_ended && styled) {
@@ -128,12 +128,8 @@ int after_marker_indent(const RenderState &state) {
 
 }  // namespace
 
-bool in_quote_context(const RenderState &state) {
-    return state.in_quote || state.quote_continues || state.quote_depth >= 1;
-}
-
 const char *quote_text_style_in_force(const RenderState &state) {
-    if (state.boring || state.in_code_block || state.in_heading || !in_quote_context(state)) {
+    if (state.boring || state.in_code_block || state.in_heading || !state.quote.active()) {
         return nullptr;
     }
     const char *style = style_quote_text(state.theme);
@@ -152,13 +148,17 @@ int quote_prefix_width(const RenderState &state, int levels) {
     return kCompressedMarkerColumns + decimal_digits(levels) + 1;
 }
 
+int quote_markers_end(const RenderState &state) {
+    return state.quote.quote_indent + quote_prefix_width(state, state.quote.quote_depth);
+}
+
 // The quote markers and the list hang that break_line writes.
 int prefix_column_base(const RenderState &state) {
-    const int levels = state.quote_depth >= 1 ? state.quote_depth : (state.quote_continues ? 1 : 0);
+    const int levels = state.quote.marker_levels();
     const int after = after_marker_indent(state);
-    int column = levels > 0 ? state.quote_indent + quote_prefix_width(state, levels) + after : 0;
+    int column = levels > 0 ? state.quote.quote_indent + quote_prefix_width(state, levels) + after : 0;
     const bool hang = levels == 0 || after == 0;
-    if (state.in_list_item && hang && !(state.quote_continues && !state.hang_after_quote)) {
+    if (state.in_list_item && hang && !(state.quote.quote_continues && !state.hang_after_quote)) {
         column += std::max(state.hang_indent, 0);
     }
     return column;
@@ -166,7 +166,7 @@ int prefix_column_base(const RenderState &state) {
 
 int prefix_column(const RenderState &state) {
     int column = prefix_column_base(state);
-    if (!state.in_code_block && state.in_heading && !state.quote_continues) {
+    if (!state.in_code_block && state.in_heading && !state.quote.quote_continues) {
         column += state.heading_level + 1;
     }
     return column;
@@ -357,7 +357,7 @@ int put_run_with(RenderState &state, const Sink *sink, const char *bytes, std::s
         if (lead_space) rc |= scratch_append(state.emitter, " ", 1);
         if (state.reset_needed) {
             rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
-            state.quote_text_on = 0;
+            state.quote.quote_text_on = 0;
         }
         if (state.heading_restyle) {
             rc |= scratch_append_text(state.emitter, style_heading(state.theme, state.heading_level));
@@ -374,7 +374,7 @@ int put_run_with(RenderState &state, const Sink *sink, const char *bytes, std::s
     state.pending_style = nullptr;
     state.reset_needed = 0;
     state.closing_style = nullptr;
-    if (with_quote) state.quote_text_on = 1;
+    if (with_quote) state.quote.quote_text_on = 1;
     advance_column(state, bytes, length);
     return 0;
 }
@@ -423,8 +423,8 @@ int write_quote_prefix(RenderState &state, const Sink *sink, int levels, int ind
     const bool compressed = quote_prefix_compressed(state, levels);
     const int markers = compressed ? 1 : std::max(levels, 0);
     int rc = scratch_clear(state.emitter);
-    if (state.quote_text_on) {
-        state.quote_text_on = 0;
+    if (state.quote.quote_text_on) {
+        state.quote.quote_text_on = 0;
         if (styled) rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
     }
     rc |= append_spaces(state, indent);
@@ -451,18 +451,18 @@ int break_line(RenderState &state, const Sink *sink) {
     if (close_and_end_line(state, sink, true) != 0) return -1;
     if (state.in_code_block) return 0;
     bool hang_written = false;
-    const int levels = state.quote_depth >= 1 ? state.quote_depth : (state.quote_continues ? 1 : 0);
+    const int levels = state.quote.marker_levels();
     if (levels > 0) {
         const int after = after_marker_indent(state);
-        if (write_quote_prefix(state, sink, levels, state.quote_indent, after, true) != 0) return -1;
+        if (write_quote_prefix(state, sink, levels, state.quote.quote_indent, after, true) != 0) return -1;
         hang_written = after > 0;
     }
     if (state.hang_indent > 0 && !hang_written &&
-        !(state.quote_continues && !state.hang_after_quote)) {
+        !(state.quote.quote_continues && !state.hang_after_quote)) {
         if (write_spaces(state, sink, state.hang_indent) != 0) return -1;
     }
     if (state.in_heading) {
-        if (!state.quote_continues) {
+        if (!state.quote.quote_continues) {
             if (write_spaces(state, sink, state.heading_level + 1) != 0) return -1;
         }
         state.heading_span_ended = 0;
@@ -473,14 +473,14 @@ int break_line(RenderState &state, const Sink *sink) {
 
 int quote_start_line(RenderState &state, const Sink *sink) {
     if (close_and_end_line(state, sink, true) != 0) return -1;
-    const int levels = std::max(state.quote_depth, 1);
-    if (write_quote_prefix(state, sink, levels, state.quote_indent, after_marker_indent(state),
+    const int levels = state.quote.start_levels();
+    if (write_quote_prefix(state, sink, levels, state.quote.quote_indent, after_marker_indent(state),
                            true) != 0) {
         return -1;
     }
     state.last_byte = ' ';
     state.space_written = 1;
-    state.quote_prefix_written = 1;
+    state.quote.quote_prefix_written = 1;
     return 0;
 }
 

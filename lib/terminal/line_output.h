@@ -21,6 +21,8 @@ bool quote_prefix_compressed(const RenderState &state, int levels);
 // Columns of the markers of a quote prefix `levels` deep, with the space
 // after the last one.
 int quote_prefix_width(const RenderState &state, int levels);
+// Column (margin taken off) where the markers of the open quote levels end.
+int quote_markers_end(const RenderState &state);
 // Column where text starts on a continuation line, without and with the
 // heading term.
 int prefix_column_base(const RenderState &state);
@@ -33,8 +35,6 @@ int content_column(const RenderState &state);
 // Columns a word may use from where the next text lands: the available
 // width on a line that holds only its prefix, else what is left of the line.
 int line_room(const RenderState &state);
-// The line is inside a block quote.
-bool in_quote_context(const RenderState &state);
 // The quote_text style applies to text written now: inside a quote, not in a
 // code block or heading, not boring, and the style is not empty. Returns the
 // style or nullptr.

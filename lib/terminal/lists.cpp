@@ -30,19 +30,18 @@ bool is_ordered_marker(const char *bytes, std::size_t length) {
 
 int list_item(RenderState &state, const token &tok, const Sink *sink) {
     if (flush_code_line(state, sink) != 0) return -1;
-    if (state.list_quote_state == 2) {
-        state.list_quote_state = 0;
-        state.in_quote = 1;
-        state.quote_continues = 1;
+    if (state.quote.list_quote_state == 2) {
+        state.quote.list_quote_state = 0;
+        state.quote.resume();
         // The quoted empty line between the quoted paragraph and the item.
         if (commit_word(state, sink, 0) != 0 || end_line(state, sink) != 0) return -1;
-        if (write_quote_prefix(state, sink, std::max(state.quote_depth, 1), state.quote_indent, 0,
+        if (write_quote_prefix(state, sink, state.quote.start_levels(), state.quote.quote_indent, 0,
                                false) != 0) {
             return -1;
         }
         if (quote_start_line(state, sink) != 0) return -1;
-        state.quote_closed_open_line = 0;
-    } else if (!state.in_list_item && state.in_quote && !state.quote_closed_open_line &&
+        state.quote.quote_closed_open_line = 0;
+    } else if (!state.in_list_item && state.quote.in_quote && !state.quote.quote_closed_open_line &&
                !state.paragraph_has_text) {
         // An item right after quoted paragraph text on the same quote line
         // starts on a quote line of its own.
@@ -56,10 +55,10 @@ int list_item(RenderState &state, const token &tok, const Sink *sink) {
     std::memset(state.marker_text, 0, sizeof state.marker_text);
     state.marker_length = 0;
     state.marker_pending = 1;
-    state.marker_in_quote = (state.in_quote || state.quote_continues || state.quote_depth > 0 ||
-                             state.quote_indent > 0 || state.quote_prefix_written)
-                                ? 1
-                                : 0;
+    state.marker_in_quote =
+        (state.quote.active() || state.quote.quote_indent > 0 || state.quote.quote_prefix_written)
+            ? 1
+            : 0;
     if (tok.text == nullptr || tok.length == 0) {
         state.marker_text[0] = '-';
         state.marker_length = 1;
@@ -101,7 +100,7 @@ int write_pending_marker(RenderState &state, const Sink *sink) {
     } else {
         state.hang_indent = static_cast<int>(length) + 1;
     }
-    state.hang_after_quote = state.in_quote;
+    state.hang_after_quote = state.quote.in_quote;
     if (state.boring) {
         if (inline_feed(state, " ", 1, sink) != 0) return -1;
     } else if (state.marker_in_quote) {
@@ -149,12 +148,11 @@ int item_end(RenderState &state, const Sink *sink) {
     // A space dropped after the item's last hard break belongs to this item;
     // the next item's task box keeps its separating space.
     state.drop_next_space = 0;
-    if (state.quote_closed_open_line) {
-        if (state.quote_indent > 0 && state.hang_indent > 0 && !state.hang_after_quote) {
-            state.blank_quote_indent = std::max(state.hang_indent, 4);
+    if (state.quote.quote_closed_open_line) {
+        if (state.quote.quote_indent > 0 && state.hang_indent > 0 && !state.hang_after_quote) {
+            state.quote.blank_quote_indent = std::max(state.hang_indent, 4);
         }
-        state.quote_closed_open_line = 0;
-        state.quote_continues = 0;
+        state.quote.close_open_line();
     }
     state.hang_indent = 0;
     state.hang_after_quote = 0;

@@ -12,6 +12,7 @@
 
 #include "core/byte_buffer.h"
 #include "core/text_sanitize.h"
+#include "terminal/quote_context.h"
 
 namespace tavlo {
 
@@ -37,11 +38,7 @@ struct TerminalFields {
     // Block context.
     int32_t paragraph_has_text;
     int32_t in_code_block;
-    int32_t in_quote;
-    int32_t quote_continues;
-    int32_t quote_depth;
-    int32_t quote_text_on;
-    int32_t quote_indent;
+    QuoteContext quote;
     int32_t in_list_item;
     int32_t item_blank_line;
     int32_t drop_next_space;
@@ -55,14 +52,7 @@ struct TerminalFields {
     int32_t heading_span_ended;
     int32_t heading_restyle;
     int32_t pending_breaks;
-    int32_t quote_closed_open_line;
-    int32_t quote_prefix_written;
-    int32_t list_quote_state;
-    int32_t blank_quote_indent;
     int32_t block_style_open;
-    // Quote levels opened on this line after its prefix became compressed
-    // were not drawn: the prefix is drawn anew before the line's first text.
-    int32_t quote_redraw_owed;
 
     // Line state.
     int32_t column;

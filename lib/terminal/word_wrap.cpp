@@ -519,13 +519,13 @@ int write_long_styled(RenderState &state, const Sink *sink, const char *style, c
 
 int put_styled_run(RenderState &state, const Sink *sink, const char *style, const char *bytes,
                    std::size_t length) {
-    if (state.boring || (is_empty(style) && !state.reset_needed && !state.quote_text_on)) {
+    if (state.boring || (is_empty(style) && !state.reset_needed && !state.quote.quote_text_on)) {
         return put_run(state, sink, bytes, length);
     }
     if (write_margin(state, sink) != 0) return -1;
     const char *quote_style = nullptr;
     int rc = scratch_clear(state.emitter);
-    if (state.reset_needed || state.quote_text_on) {
+    if (state.reset_needed || state.quote.quote_text_on) {
         rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
     }
     if (!is_empty(style)) {
@@ -538,7 +538,7 @@ int put_styled_run(RenderState &state, const Sink *sink, const char *style, cons
     if (scratch_flush(state.emitter, sink) != 0) return -1;
     state.reset_needed = 0;
     if (state.pending_style == style) state.pending_style = nullptr;
-    state.quote_text_on = quote_style != nullptr ? 1 : 0;
+    state.quote.quote_text_on = quote_style != nullptr ? 1 : 0;
     advance_column(state, bytes, length);
     return 0;
 }
@@ -557,9 +557,9 @@ int put_split_styled_word(RenderState &state, const Sink *sink, const char *styl
         return 0;
     }
     int rc = scratch_clear(state.emitter);
-    if (state.quote_text_on) {
+    if (state.quote.quote_text_on) {
         rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
-        state.quote_text_on = 0;
+        state.quote.quote_text_on = 0;
     }
     if (style != nullptr) rc |= scratch_append_text(state.emitter, style);
     state.heading_restyle = 0;
@@ -572,7 +572,7 @@ int put_split_styled_word(RenderState &state, const Sink *sink, const char *styl
     }
     if (rc != 0 || append_text_piece(state, sink, rest, rest_length) != 0) return -1;
     if (scratch_flush(state.emitter, sink) != 0) return -1;
-    state.quote_text_on = quote_style != nullptr ? 1 : 0;
+    state.quote.quote_text_on = quote_style != nullptr ? 1 : 0;
     advance_column(state, bytes, styled_length);
     advance_column(state, rest, rest_length);
     return 0;
@@ -584,11 +584,11 @@ int switch_style(RenderState &state, const Sink *sink, const char *style) {
     int rc = scratch_clear(state.emitter);
     if (state.reset_needed) {
         state.reset_needed = 0;
-        state.quote_text_on = 0;
+        state.quote.quote_text_on = 0;
         if (styled) rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
     }
-    if (state.quote_text_on) {
-        state.quote_text_on = 0;
+    if (state.quote.quote_text_on) {
+        state.quote.quote_text_on = 0;
         if (styled) rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
     }
     if (!is_empty(style) && styled) {

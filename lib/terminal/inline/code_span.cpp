@@ -79,9 +79,9 @@ int write_code_span(RenderState &state, const Sink *sink) {
     piece.length = 0;
     const bool styled = !state.boring;
     int rc = 0;
-    if (styled && (state.reset_needed || state.quote_text_on)) {
+    if (styled && (state.reset_needed || state.quote.quote_text_on)) {
         rc |= append(state, piece, kStyleReset, kStyleResetLength);
-        state.quote_text_on = 0;
+        state.quote.quote_text_on = 0;
     }
     state.reset_needed = 0;
     state.pending_style = nullptr;

@@ -494,9 +494,9 @@ int write_autolink(RenderState &state, const Sink *sink, bool in_emphasis) {
         ByteBuffer &piece = state.segment_text;
         piece.length = 0;
         int rc = 0;
-        if (!state.boring && (state.reset_needed || state.quote_text_on)) {
+        if (!state.boring && (state.reset_needed || state.quote.quote_text_on)) {
             rc |= append(state, piece, kStyleReset, kStyleResetLength);
-            state.quote_text_on = 0;
+            state.quote.quote_text_on = 0;
         }
         rc |= append(state, piece, style, std::strlen(style));
         rc |= append(state, piece, a.data(), a.size());

@@ -1,0 +1,64 @@
+// The block-quote context of the terminal renderer: how deep the quote is,
+// where its markers start, and what the current quote line still owes.
+// How wide the markers are drawn depends on the output width and lives with
+// the line output (quote_prefix_width).
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "core/saturating.h"
+
+namespace tavlo {
+
+struct QuoteContext {
+    int32_t in_quote;                // inside a quote's content
+    int32_t quote_continues;         // the quote goes on on the next line
+    int32_t quote_depth;             // open quote levels
+    int32_t quote_text_on;           // quote_text style written on this line; reset owed
+    int32_t quote_indent;            // column of the first marker; written before the markers
+    int32_t quote_closed_open_line;  // a level closed while its last line still has text
+    int32_t quote_prefix_written;    // a quote-start line has just been written
+    int32_t list_quote_state;        // 0; 1 quoted paragraph ended in an item; 2 it goes on
+    int32_t blank_quote_indent;      // indent of an owed line holding only a marker
+    // Quote levels opened on this line after its prefix became compressed
+    // were not drawn: the prefix is drawn anew before the line's first text.
+    int32_t quote_redraw_owed;
+
+    // The line is inside a quote.
+    bool active() const { return in_quote || quote_continues || quote_depth >= 1; }
+    // Marker levels on a continuation line: one per level, or one when the
+    // quote goes on after its last level closed.
+    int marker_levels() const { return quote_depth >= 1 ? quote_depth : (quote_continues ? 1 : 0); }
+    // Marker levels on a line that starts a quote line: at least one.
+    int start_levels() const { return std::max(quote_depth, 1); }
+    // A quoted paragraph goes on inside the quote.
+    void resume() {
+        in_quote = 1;
+        quote_continues = 1;
+    }
+    // The quote line that was left open is done with.
+    void close_open_line() {
+        quote_closed_open_line = 0;
+        quote_continues = 0;
+    }
+    // One more level opens.
+    void enter_level() {
+        saturating_increment(quote_depth);
+        resume();
+    }
+    // One more level opens on a line whose prefix is compressed: it is
+    // drawn with the line's first text.
+    void enter_level_undrawn() {
+        saturating_increment(quote_depth);
+        quote_continues = 1;
+        quote_redraw_owed = 1;
+    }
+    // One level closes.
+    void leave_level() {
+        if (quote_depth > 0) quote_depth -= 1;
+        in_quote = quote_depth > 0;
+    }
+};
+
+}  // namespace tavlo
