@@ -8,6 +8,7 @@
 #include "terminal/display_width.h"
 #include "terminal/line_output.h"
 #include "terminal/render_state.h"
+#include "terminal/text_writer.h"
 #include "themes/themes.h"
 
 namespace tavlo {

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "renderer/instance_state.h"
 #include "core/sink_io.h"
 #include "parser/parser.h"
+#include "renderer/instance_state.h"
 #include "renderer/renderer_operations.h"
 
 namespace tavlo {

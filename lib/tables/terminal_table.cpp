@@ -12,6 +12,7 @@
 #include "terminal/block_steps.h"
 #include "terminal/inline/inline_formatter.h"
 #include "terminal/line_output.h"
+#include "terminal/text_writer.h"
 #include "terminal/word_wrap.h"
 #include "themes/themes.h"
 

@@ -4,15 +4,16 @@
 // still does not fit is shortened with an ellipsis.
 #include <algorithm>
 #include <array>
-#include <string_view>
 #include <cstring>
+#include <string_view>
 
-#include "terminal/render_state.h"
 #include "core/emitter.h"
 #include "terminal/block_steps.h"
 #include "terminal/display_width.h"
 #include "terminal/inline/inline_formatter.h"
 #include "terminal/line_output.h"
+#include "terminal/render_state.h"
+#include "terminal/text_writer.h"
 #include "terminal/word_wrap.h"
 #include "themes/themes.h"
 

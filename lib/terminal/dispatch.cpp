@@ -6,12 +6,12 @@
 #include <cstdint>
 
 #include "charts/draw_chart.h"
-#include "terminal/render_state.h"
 #include "core/emitter.h"
 #include "terminal/block_steps.h"
 #include "terminal/document_text.h"
 #include "terminal/inline/inline_formatter.h"
 #include "terminal/line_output.h"
+#include "terminal/render_state.h"
 #include "terminal/word_wrap.h"
 #include "themes/themes.h"
 

@@ -1,14 +1,14 @@
-// Line output: margin, column accounting, style carry, line ends and
-// continuation prefixes.
+// Line output: margin, line ends with their closing styles, continuation
+// prefixes and quote markers.
 #include "terminal/line_output.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "terminal/render_state.h"
 #include "core/emitter.h"
-#include "core/saturating.h"
 #include "terminal/display_width.h"
+#include "terminal/render_state.h"
+#include "terminal/text_writer.h"
 #include "terminal/word_wrap.h"
 #include "themes/themes.h"
 
@@ -28,27 +28,6 @@ constexpr int kCompressedMarkerColumns = 2;
 
 bool is_empty(const char *text) { return text == nullptr || text[0] == '\0'; }
 
-// Largest piece written at once: well inside the emission buffer's maximum,
-// and within its capacity when it may never grow.
-std::size_t piece_limit(const RenderState &state) {
-    constexpr std::size_t kPiece = 4096;
-    const ScratchBuffer &scratch = state.emitter.scratch;
-    std::size_t limit = kPiece;
-    if (scratch.maximum != 0) limit = std::max<std::size_t>(std::min(kPiece, scratch.maximum / 2), 1);
-    if (scratch.fixed && scratch.capacity > 0) limit = std::min(limit, scratch.capacity);
-    return limit;
-}
-
-// Length of a prefix of at most `limit` bytes that ends on a character
-// boundary when one is near.
-std::size_t boundary_cut(const char *bytes, std::size_t length, std::size_t limit) {
-    if (length <= limit) return length;
-    std::size_t cut = limit;
-    while (cut > 0 && limit - cut < 4 && is_continuation_byte(static_cast<uint8_t>(bytes[cut]))) {
-        --cut;
-    }
-    return cut > 0 ? cut : limit;
-}
 
 void clear_line_fields(RenderState &state) {
     state.column = 0;
@@ -240,31 +219,6 @@ int write_reset(RenderState &state, const Sink *sink) {
     return emit_bytes(&state.emitter, sink, kStyleReset, kStyleResetLength);
 }
 
-int write_raw(RenderState &state, const Sink *sink, const char *bytes, std::size_t length) {
-    const std::size_t limit = piece_limit(state);
-    while (length > 0) {
-        const std::size_t n = boundary_cut(bytes, length, limit);
-        if (emit_bytes(&state.emitter, sink, bytes, n) != 0) return -1;
-        bytes += n;
-        length -= n;
-    }
-    return 0;
-}
-
-int append_text_piece(RenderState &state, const Sink *sink, const char *bytes,
-                      std::size_t length) {
-    const std::size_t limit = piece_limit(state);
-    while (state.emitter.scratch.length + length > limit) {
-        const std::size_t room = limit > state.emitter.scratch.length ? limit - state.emitter.scratch.length : 0;
-        const std::size_t n = boundary_cut(bytes, length, room);
-        if (scratch_append(state.emitter, bytes, n) != 0) return -1;
-        if (scratch_flush(state.emitter, sink) != 0) return -1;
-        bytes += n;
-        length -= n;
-    }
-    return scratch_append(state.emitter, bytes, length);
-}
-
 int append_space_piece(RenderState &state, const Sink *sink, int count) {
     while (count > 0) {
         const int piece = std::min(count, kSpaceRun);
@@ -272,136 +226,6 @@ int append_space_piece(RenderState &state, const Sink *sink, int count) {
         count -= piece;
     }
     return 0;
-}
-
-int write_plain_space(RenderState &state, const Sink *sink) {
-    if (emit_bytes(&state.emitter, sink, " ", 1) != 0) return -1;
-    state.column += 1;
-    state.last_byte = ' ';
-    state.space_written = 1;
-    return 0;
-}
-
-void advance_column_measured(RenderState &state, const char *bytes, std::size_t length, int width) {
-    if (length == 0) return;
-    state.column += width;
-    state.last_byte = static_cast<uint8_t>(bytes[length - 1]);
-    if (std::memchr(bytes, ' ', length) != nullptr) state.space_written = 1;
-}
-
-void advance_column(RenderState &state, const char *bytes, std::size_t length) {
-    std::size_t i = 0;
-    while (i < length) {
-        const auto b = static_cast<uint8_t>(bytes[i]);
-        if (b < 0x80) {
-            if (b >= 0x20 && b != 0x7F) state.column = add_width(state.column, 1);
-            if (b == ' ') state.space_written = 1;
-            state.last_byte = b;
-            ++i;
-            continue;
-        }
-        const Decoded d = decode_utf8(bytes + i, length - i);
-        state.column = add_width(state.column, static_cast<uint64_t>(codepoint_width(d.codepoint)));
-        state.last_byte = static_cast<uint8_t>(bytes[i + d.length - 1]);
-        i += d.length;
-    }
-}
-
-namespace {
-
-// put_run, optionally preceded by one plain space that the caller has
-// checked needs no style piece: the bytes are those of the space written
-// alone followed by the run, in one write.
-int put_run_with(RenderState &state, const Sink *sink, const char *bytes, std::size_t length,
-                 bool lead_space) {
-    if (length == 0) return lead_space ? write_plain_space(state, sink) : 0;
-    if ((lead_space || bytes[0] != '\n') && write_margin(state, sink) != 0) return -1;
-    if (lead_space) {
-        state.column += 1;
-        state.last_byte = ' ';
-        state.space_written = 1;
-    }
-    if (state.boring) {
-        state.heading_restyle = 0;
-        state.pending_style = nullptr;
-        state.reset_needed = 0;
-        state.closing_style = nullptr;
-        int rc = 0;
-        if (lead_space) {
-            rc = scratch_clear(state.emitter) | scratch_append(state.emitter, " ", 1);
-            if (rc == 0) rc = append_text_piece(state, sink, bytes, length);
-            if (rc == 0) rc = scratch_flush(state.emitter, sink);
-        } else {
-            rc = write_raw(state, sink, bytes, length);
-        }
-        if (rc != 0) return -1;
-        advance_column(state, bytes, length);
-        return 0;
-    }
-    const char *quote_style = quote_text_style_in_force(state);
-    if (!lead_space && quote_style != nullptr && bytes[0] == ' ') {
-        // The separator after a quote marker stays outside the quote_text style.
-        const int prefix = prefix_column(state);
-        if (state.column == prefix || state.column == prefix - 1) {
-            if (write_plain_space(state, sink) != 0) return -1;
-            return put_run_with(state, sink, bytes + 1, length - 1, false);
-        }
-    }
-    const bool with_quote = quote_style != nullptr && bytes[0] != ' ';
-    const bool chunk = lead_space || state.reset_needed || state.heading_restyle ||
-                       state.pending_style != nullptr || with_quote;
-    if (!chunk) {
-        if (write_raw(state, sink, bytes, length) != 0) return -1;
-    } else {
-        int rc = scratch_clear(state.emitter);
-        if (lead_space) rc |= scratch_append(state.emitter, " ", 1);
-        if (state.reset_needed) {
-            rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
-            state.quote.quote_text_on = 0;
-        }
-        if (state.heading_restyle) {
-            rc |= scratch_append_text(state.emitter, style_heading(state.theme, state.heading_level));
-        }
-        if (state.pending_style != nullptr) {
-            rc |= scratch_append_text(state.emitter, state.pending_style);
-            state.active_style = state.pending_style;
-        }
-        if (with_quote) rc |= scratch_append_text(state.emitter, quote_style);
-        if (rc != 0 || append_text_piece(state, sink, bytes, length) != 0) return -1;
-        if (scratch_flush(state.emitter, sink) != 0) return -1;
-    }
-    state.heading_restyle = 0;
-    state.pending_style = nullptr;
-    state.reset_needed = 0;
-    state.closing_style = nullptr;
-    if (with_quote) state.quote.quote_text_on = 1;
-    advance_column(state, bytes, length);
-    return 0;
-}
-
-}  // namespace
-
-int put_run(RenderState &state, const Sink *sink, const char *bytes, std::size_t length) {
-    return put_run_with(state, sink, bytes, length, false);
-}
-
-int put_run_after_space(RenderState &state, const Sink *sink, const char *bytes,
-                        std::size_t length, std::size_t split) {
-    if (split == 0 || split >= length) return put_run_with(state, sink, bytes, length, true);
-    if (put_run_with(state, sink, bytes, split, true) != 0) return -1;
-    return put_run(state, sink, bytes + split, length - split);
-}
-
-int put_char(RenderState &state, const Sink *sink, uint8_t byte) {
-    const char c = static_cast<char>(byte);
-    return put_run(state, sink, &c, 1);
-}
-
-int put_run_split(RenderState &state, const Sink *sink, const char *bytes, std::size_t length,
-                  std::size_t split) {
-    if (split == 0 || split >= length) return put_run(state, sink, bytes, length);
-    if (put_run(state, sink, bytes, split) != 0) return -1;
-    return put_run(state, sink, bytes + split, length - split);
 }
 
 void reset_line_state(RenderState &state) { clear_line_fields(state); }

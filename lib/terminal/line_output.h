@@ -1,6 +1,6 @@
-// Line output of the terminal renderer: the column counter, the lazy left
-// margin, text runs with the style carry, line ends with their closing
-// styles, continuation prefixes and block-quote markers.
+// Line output of the terminal renderer: the lazy left margin, line ends with
+// their closing styles, continuation prefixes and block-quote markers. Text
+// itself is written by the text writer (terminal/text_writer.h).
 #pragma once
 
 #include <cstddef>
@@ -50,31 +50,8 @@ int write_margin(RenderState &state, const Sink *sink);
 int write_spaces(RenderState &state, const Sink *sink, int count);
 // Writes "\e[0m" unless boring.
 int write_reset(RenderState &state, const Sink *sink);
-// Writes bytes without touching the column (in several writes when they
-// exceed what one emission may hold).
-int write_raw(RenderState &state, const Sink *sink, const char *bytes, std::size_t length);
-// Appends text to the piece being assembled; when the piece would grow
-// beyond what one emission may hold, the full part is written and the rest
-// continues in a new piece. The bytes written are the same either way.
-int append_text_piece(RenderState &state, const Sink *sink, const char *bytes,
-                      std::size_t length);
 // Appends `count` spaces to the piece being assembled, as append_text_piece.
 int append_space_piece(RenderState &state, const Sink *sink, int count);
-// A plain space written directly (column + 1).
-int write_plain_space(RenderState &state, const Sink *sink);
-void advance_column(RenderState &state, const char *bytes, std::size_t length);
-// advance_column for bytes whose display width is already known.
-void advance_column_measured(RenderState &state, const char *bytes, std::size_t length, int width);
-int put_run(RenderState &state, const Sink *sink, const char *bytes, std::size_t length);
-int put_char(RenderState &state, const Sink *sink, uint8_t byte);
-// put_run in two runs, split after byte offset `split` (0: one run).
-int put_run_split(RenderState &state, const Sink *sink, const char *bytes, std::size_t length,
-                  std::size_t split);
-// One plain space followed by put_run_split, in one write. For a space that
-// needs no style piece of its own (no reset, restyle or pending style owed):
-// the bytes equal those of the space written alone followed by the run.
-int put_run_after_space(RenderState &state, const Sink *sink, const char *bytes,
-                        std::size_t length, std::size_t split);
 
 int end_line(RenderState &state, const Sink *sink);
 int commit_and_end_line(RenderState &state, const Sink *sink);

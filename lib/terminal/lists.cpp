@@ -4,11 +4,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "terminal/render_state.h"
 #include "core/emitter.h"
 #include "terminal/block_steps.h"
 #include "terminal/inline/inline_formatter.h"
 #include "terminal/line_output.h"
+#include "terminal/render_state.h"
+#include "terminal/text_writer.h"
 #include "terminal/word_wrap.h"
 #include "themes/themes.h"
 

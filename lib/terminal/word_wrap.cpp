@@ -4,11 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "terminal/render_state.h"
-#include "core/emitter.h"
 #include "terminal/display_width.h"
 #include "terminal/line_output.h"
-#include "themes/themes.h"
+#include "terminal/render_state.h"
+#include "terminal/text_writer.h"
 
 namespace tavlo {
 namespace {
@@ -515,88 +514,6 @@ int write_long_styled(RenderState &state, const Sink *sink, const char *style, c
         i += d.length;
     }
     return 0;
-}
-
-int put_styled_run(RenderState &state, const Sink *sink, const char *style, const char *bytes,
-                   std::size_t length) {
-    if (state.boring || (is_empty(style) && !state.reset_needed && !state.quote.quote_text_on)) {
-        return put_run(state, sink, bytes, length);
-    }
-    if (write_margin(state, sink) != 0) return -1;
-    const char *quote_style = nullptr;
-    int rc = scratch_clear(state.emitter);
-    if (state.reset_needed || state.quote.quote_text_on) {
-        rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
-    }
-    if (!is_empty(style)) {
-        rc |= scratch_append_text(state.emitter, style);
-    } else if (length > 0 && bytes[0] != ' ') {
-        quote_style = quote_text_style_in_force(state);
-        if (quote_style != nullptr) rc |= scratch_append_text(state.emitter, quote_style);
-    }
-    if (rc != 0 || append_text_piece(state, sink, bytes, length) != 0) return -1;
-    if (scratch_flush(state.emitter, sink) != 0) return -1;
-    state.reset_needed = 0;
-    if (state.pending_style == style) state.pending_style = nullptr;
-    state.quote.quote_text_on = quote_style != nullptr ? 1 : 0;
-    advance_column(state, bytes, length);
-    return 0;
-}
-
-int put_split_styled_word(RenderState &state, const Sink *sink, const char *style,
-                          const char *bytes, std::size_t styled_length, std::size_t length) {
-    styled_length = std::min(styled_length, length);
-    const char *rest = bytes + styled_length;
-    const std::size_t rest_length = length - styled_length;
-    if (write_margin(state, sink) != 0) return -1;
-    if (state.boring) {
-        if (write_raw(state, sink, bytes, styled_length) != 0) return -1;
-        if (write_raw(state, sink, rest, rest_length) != 0) return -1;
-        advance_column(state, bytes, styled_length);
-        advance_column(state, rest, rest_length);
-        return 0;
-    }
-    int rc = scratch_clear(state.emitter);
-    if (state.quote.quote_text_on) {
-        rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
-        state.quote.quote_text_on = 0;
-    }
-    if (style != nullptr) rc |= scratch_append_text(state.emitter, style);
-    state.heading_restyle = 0;
-    if (rc != 0 || append_text_piece(state, sink, bytes, styled_length) != 0) return -1;
-    rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
-    const char *quote_style = nullptr;
-    if (rest_length > 0 && rest[0] != ' ') {
-        quote_style = quote_text_style_in_force(state);
-        if (quote_style != nullptr) rc |= scratch_append_text(state.emitter, quote_style);
-    }
-    if (rc != 0 || append_text_piece(state, sink, rest, rest_length) != 0) return -1;
-    if (scratch_flush(state.emitter, sink) != 0) return -1;
-    state.quote.quote_text_on = quote_style != nullptr ? 1 : 0;
-    advance_column(state, bytes, styled_length);
-    advance_column(state, rest, rest_length);
-    return 0;
-}
-
-int switch_style(RenderState &state, const Sink *sink, const char *style) {
-    if (write_margin(state, sink) != 0) return -1;
-    const bool styled = !state.boring;
-    int rc = scratch_clear(state.emitter);
-    if (state.reset_needed) {
-        state.reset_needed = 0;
-        state.quote.quote_text_on = 0;
-        if (styled) rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
-    }
-    if (state.quote.quote_text_on) {
-        state.quote.quote_text_on = 0;
-        if (styled) rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
-    }
-    if (!is_empty(style) && styled) {
-        rc |= scratch_append_text(state.emitter, style);
-        state.heading_restyle = 0;
-    }
-    if (rc != 0) return -1;
-    return scratch_flush(state.emitter, sink);
 }
 
 }  // namespace tavlo

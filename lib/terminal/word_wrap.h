@@ -26,17 +26,12 @@ int commit_and_owe_space(RenderState &state, const Sink *sink, int next_columns)
 // skip_item_spaces is set.
 int put_text_char(RenderState &state, const Sink *sink, uint8_t byte);
 
-// Writers used by commit_word and the inline formatter.
+// Text written with line breaks where it passes the width (used by
+// commit_word and the inline formatter).
 int write_chars(RenderState &state, const Sink *sink, const char *bytes, std::size_t length);
 int write_long_word(RenderState &state, const Sink *sink, const char *bytes, std::size_t length);
 int write_long_styled(RenderState &state, const Sink *sink, const char *style, const char *bytes,
                       std::size_t length);
-int put_styled_run(RenderState &state, const Sink *sink, const char *style, const char *bytes,
-                   std::size_t length);
-// The first `styled_length` of `length` bytes in the style, the rest plain.
-int put_split_styled_word(RenderState &state, const Sink *sink, const char *style,
-                          const char *bytes, std::size_t styled_length, std::size_t length);
-int switch_style(RenderState &state, const Sink *sink, const char *style);
 
 // A word is URL-like when it holds "://", or both "/" and "." before its
 // last byte; words of two bytes or fewer never are.

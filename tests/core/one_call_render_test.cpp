@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "renderer/instance_state.h"
 #include "counting_hooks.h"
+#include "renderer/instance_state.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "core/emitter.h"
-#include "renderer/instance_state.h"
 #include "counting_hooks.h"
+#include "renderer/instance_state.h"
 #include "themes/themes.h"
 
 using namespace tavlo;

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "core/emitter.h"
-#include "renderer/instance_state.h"
 #include "counting_hooks.h"
+#include "renderer/instance_state.h"
 
 using namespace tavlo;
 

@@ -2,8 +2,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "terminal/render_state.h"
 #include "terminal/inline/inline_internal.h"
+#include "terminal/render_state.h"
 #include "terminal/word_wrap.h"
 
 namespace tavlo::inl {

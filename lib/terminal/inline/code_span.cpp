@@ -2,11 +2,12 @@
 // (never broken, shortened with "…" when wider than a line).
 #include <cstring>
 
-#include "terminal/render_state.h"
 #include "core/emitter.h"
 #include "terminal/display_width.h"
 #include "terminal/inline/inline_internal.h"
 #include "terminal/line_output.h"
+#include "terminal/render_state.h"
+#include "terminal/text_writer.h"
 #include "terminal/word_wrap.h"
 #include "themes/themes.h"
 
@@ -91,7 +92,7 @@ int write_code_span(RenderState &state, const Sink *sink) {
         const char *style = style_code_span(state.theme);
         rc |= append(state, piece, style, std::strlen(style));
     }
-    rc |= append(state, piece, text, shown);
+    rc |= append_text_to(state, piece, text, shown);
     if (shortened) rc |= append(state, piece, kEllipsis, std::strlen(kEllipsis));
     if (rc != 0) return -1;
     const int start = state.column;

@@ -3,11 +3,12 @@
 // byte after it.
 #include <cstring>
 
-#include "terminal/render_state.h"
 #include "core/saturating.h"
 #include "terminal/display_width.h"
 #include "terminal/inline/inline_internal.h"
 #include "terminal/line_output.h"
+#include "terminal/render_state.h"
+#include "terminal/text_writer.h"
 #include "terminal/word_wrap.h"
 #include "themes/themes.h"
 

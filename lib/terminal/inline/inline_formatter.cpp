@@ -3,8 +3,8 @@
 // and the literal fallback of every unfinished construct.
 #include "terminal/inline/inline_formatter.h"
 
-#include "terminal/render_state.h"
 #include "terminal/inline/inline_internal.h"
+#include "terminal/render_state.h"
 #include "terminal/word_wrap.h"
 
 namespace tavlo {

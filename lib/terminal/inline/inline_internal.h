@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/allocator.h"
+#include "core/byte_buffer.h"
 #include "tavlo.h"
 
 struct RenderState;

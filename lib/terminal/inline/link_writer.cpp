@@ -6,41 +6,20 @@
 #include <cstring>
 #include <string_view>
 
-#include "terminal/render_state.h"
 #include "core/emitter.h"
 #include "terminal/display_width.h"
 #include "terminal/inline/inline_internal.h"
 #include "terminal/line_output.h"
-#include "terminal/percent_encode.h"
+#include "terminal/render_state.h"
+#include "terminal/text_writer.h"
 #include "terminal/word_wrap.h"
 #include "themes/themes.h"
 
 namespace tavlo::inl {
 namespace {
 
-constexpr char kLinkStart[] = "\x1b]8;;";
-constexpr char kLinkTerminator[] = "\x1b\\";
 constexpr char kLinkEnd[] = "\x1b]8;;\x1b\\";
 constexpr char kEllipsis[] = "\xE2\x80\xA6";
-
-// The margin, then the hyperlink start with the target percent-encoded, as
-// one piece unless the target is too long for one emission.
-int write_hyperlink_start(RenderState &state, const Sink *sink, const char *scheme,
-                          std::string_view target) {
-    if (write_margin(state, sink) != 0) return -1;
-    if (scratch_clear(state.emitter) != 0) return -1;
-    int rc = scratch_append(state.emitter, kLinkStart, std::strlen(kLinkStart));
-    rc |= scratch_append_text(state.emitter, scheme);
-    if (rc != 0) return -1;
-    auto append = [&state, sink](const char *bytes, std::size_t length) {
-        return append_text_piece(state, sink, bytes, length);
-    };
-    if (percent_encode(target.data(), target.size(), append) != 0) return -1;
-    if (scratch_append(state.emitter, kLinkTerminator, std::strlen(kLinkTerminator)) != 0) {
-        return -1;
-    }
-    return scratch_flush(state.emitter, sink);
-}
 
 std::string_view view(const ByteBuffer &b) {
     return {b.data == nullptr ? "" : b.data, b.length};
@@ -93,7 +72,7 @@ int assemble_suffix(RenderState &state, std::string_view dest, std::string_view 
         const char *style = url_style(state);
         rc |= append(state, piece, style, std::strlen(style));
     }
-    rc |= append(state, piece, dest.data(), dest.size());
+    rc |= append_text_to(state, piece, dest.data(), dest.size());
     if (styled && !state.boring) rc |= append(state, piece, kStyleReset, kStyleResetLength);
     rc |= append(state, piece, close.data(), close.size());
     return rc;
@@ -254,11 +233,12 @@ int release_held_output(RenderState &state, const Sink *sink) {
 // line.
 int glue_and_release(RenderState &state, const Sink *sink, uint8_t c, bool close_style) {
     HeldOutput &held = state.held_output;
+    const char punct = static_cast<char>(c);
     if (close_style && !state.boring && state.reset_needed) {
         if (append(state, held.bytes, kStyleReset, kStyleResetLength) != 0) return -1;
         state.reset_needed = 0;
     }
-    if (append_byte(state, held.bytes, c) != 0) return -1;
+    if (append_text_to(state, held.bytes, &punct, 1) != 0) return -1;
     state.column += 1;
     state.last_byte = c;
     return release_held_output(state, sink);
@@ -298,7 +278,8 @@ int glue_held_output(RenderState &state, const Sink *sink, uint8_t c, bool &cons
         if (!state.boring && append(state, held.bytes, kStyleReset, kStyleResetLength) != 0) {
             return -1;
         }
-        if (append_byte(state, held.bytes, c) != 0) return -1;
+        const char punct = static_cast<char>(c);
+        if (append_text_to(state, held.bytes, &punct, 1) != 0) return -1;
         state.column += 1;
         state.last_byte = c;
         return release_held_output(state, sink);
@@ -499,7 +480,7 @@ int write_autolink(RenderState &state, const Sink *sink, bool in_emphasis) {
             state.quote.quote_text_on = 0;
         }
         rc |= append(state, piece, style, std::strlen(style));
-        rc |= append(state, piece, a.data(), a.size());
+        rc |= append_text_to(state, piece, a.data(), a.size());
         if (rc != 0) return -1;
         if (write_margin(state, sink) != 0) return -1;
         const int start = state.column;

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "terminal/render_state.h"
 #include "terminal/inline/inline_internal.h"
 #include "terminal/inline/link_writer.h"
+#include "terminal/render_state.h"
 
 namespace tavlo::inl {
 namespace {

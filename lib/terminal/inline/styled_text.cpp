@@ -5,12 +5,13 @@
 #include <cstring>
 #include <string_view>
 
-#include "terminal/render_state.h"
 #include "core/emitter.h"
 #include "core/saturating.h"
 #include "terminal/display_width.h"
 #include "terminal/inline/inline_internal.h"
 #include "terminal/line_output.h"
+#include "terminal/render_state.h"
+#include "terminal/text_writer.h"
 #include "terminal/word_wrap.h"
 
 namespace tavlo::inl {
@@ -330,8 +331,8 @@ int write_cut_unit(RenderState &state, const Sink *sink, const UnitPart *parts, 
     ByteBuffer &text = state.segment_text;
     text.length = 0;
     for (int i = 0; i < count; ++i) {
-        if (append(state, text, parts[i].piece->text + parts[i].start,
-                   parts[i].end - parts[i].start) != 0) {
+        if (append_text_to(state, text, parts[i].piece->text + parts[i].start,
+                           parts[i].end - parts[i].start) != 0) {
             return -1;
         }
     }

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "core/error_text.h"
-#include "terminal/render_state.h"
 #include "terminal/inline/inline_internal.h"
 #include "terminal/line_output.h"
+#include "terminal/render_state.h"
 #include "terminal/word_wrap.h"
 
 namespace tavlo::inl {

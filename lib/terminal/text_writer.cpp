@@ -1,0 +1,315 @@
+// The styled text writer: the one place where document text becomes output
+// bytes. Every byte of text (running text, headings, list markers, code
+// blocks, code spans, link text, destinations and autolinks) reaches the
+// scratch buffer, the sink or a held piece through the functions here,
+// together with the styles it is written in and the column accounting.
+#include "terminal/text_writer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "core/emitter.h"
+#include "core/saturating.h"
+#include "terminal/display_width.h"
+#include "terminal/line_output.h"
+#include "terminal/percent_encode.h"
+#include "terminal/render_state.h"
+#include "themes/themes.h"
+
+namespace tavlo {
+namespace {
+
+constexpr char kLinkStart[] = "\x1b]8;;";
+constexpr char kLinkTerminator[] = "\x1b\\";
+
+bool is_empty(const char *text) { return text == nullptr || text[0] == '\0'; }
+
+// Largest piece written at once: well inside the emission buffer's maximum,
+// and within its capacity when it may never grow.
+std::size_t piece_limit(const RenderState &state) {
+    constexpr std::size_t kPiece = 4096;
+    const ScratchBuffer &scratch = state.emitter.scratch;
+    std::size_t limit = kPiece;
+    if (scratch.maximum != 0) limit = std::max<std::size_t>(std::min(kPiece, scratch.maximum / 2), 1);
+    if (scratch.fixed && scratch.capacity > 0) limit = std::min(limit, scratch.capacity);
+    return limit;
+}
+
+// Length of a prefix of at most `limit` bytes that ends on a character
+// boundary when one is near.
+std::size_t boundary_cut(const char *bytes, std::size_t length, std::size_t limit) {
+    if (length <= limit) return length;
+    std::size_t cut = limit;
+    while (cut > 0 && limit - cut < 4 && is_continuation_byte(static_cast<uint8_t>(bytes[cut]))) {
+        --cut;
+    }
+    return cut > 0 ? cut : limit;
+}
+
+}  // namespace
+
+int write_raw(RenderState &state, const Sink *sink, const char *bytes, std::size_t length) {
+    const std::size_t limit = piece_limit(state);
+    while (length > 0) {
+        const std::size_t n = boundary_cut(bytes, length, limit);
+        if (emit_bytes(&state.emitter, sink, bytes, n) != 0) return -1;
+        bytes += n;
+        length -= n;
+    }
+    return 0;
+}
+
+int append_text_piece(RenderState &state, const Sink *sink, const char *bytes,
+                      std::size_t length) {
+    const std::size_t limit = piece_limit(state);
+    while (state.emitter.scratch.length + length > limit) {
+        const std::size_t room = limit > state.emitter.scratch.length ? limit - state.emitter.scratch.length : 0;
+        const std::size_t n = boundary_cut(bytes, length, room);
+        if (scratch_append(state.emitter, bytes, n) != 0) return -1;
+        if (scratch_flush(state.emitter, sink) != 0) return -1;
+        bytes += n;
+        length -= n;
+    }
+    return scratch_append(state.emitter, bytes, length);
+}
+
+int append_text_to(RenderState &state, ByteBuffer &piece, const char *bytes, std::size_t length) {
+    if (length == 0) return 0;
+    if (!buffer_append(piece, state.emitter.pool_view, bytes, length, kInlineFirstCapacity)) {
+        set_error_text(state.emitter.last_error, "out of memory");
+        return -1;
+    }
+    return 0;
+}
+
+int write_hyperlink_start(RenderState &state, const Sink *sink, const char *scheme,
+                          std::string_view target) {
+    if (write_margin(state, sink) != 0) return -1;
+    if (scratch_clear(state.emitter) != 0) return -1;
+    int rc = scratch_append(state.emitter, kLinkStart, std::strlen(kLinkStart));
+    rc |= scratch_append_text(state.emitter, scheme);
+    if (rc != 0) return -1;
+    auto append = [&state, sink](const char *bytes, std::size_t length) {
+        return append_text_piece(state, sink, bytes, length);
+    };
+    if (percent_encode(target.data(), target.size(), append) != 0) return -1;
+    if (scratch_append(state.emitter, kLinkTerminator, std::strlen(kLinkTerminator)) != 0) {
+        return -1;
+    }
+    return scratch_flush(state.emitter, sink);
+}
+
+int write_plain_space(RenderState &state, const Sink *sink) {
+    if (emit_bytes(&state.emitter, sink, " ", 1) != 0) return -1;
+    state.column += 1;
+    state.last_byte = ' ';
+    state.space_written = 1;
+    return 0;
+}
+
+void advance_column_measured(RenderState &state, const char *bytes, std::size_t length, int width) {
+    if (length == 0) return;
+    state.column += width;
+    state.last_byte = static_cast<uint8_t>(bytes[length - 1]);
+    if (std::memchr(bytes, ' ', length) != nullptr) state.space_written = 1;
+}
+
+void advance_column(RenderState &state, const char *bytes, std::size_t length) {
+    std::size_t i = 0;
+    while (i < length) {
+        const auto b = static_cast<uint8_t>(bytes[i]);
+        if (b < 0x80) {
+            if (b >= 0x20 && b != 0x7F) state.column = add_width(state.column, 1);
+            if (b == ' ') state.space_written = 1;
+            state.last_byte = b;
+            ++i;
+            continue;
+        }
+        const Decoded d = decode_utf8(bytes + i, length - i);
+        state.column = add_width(state.column, static_cast<uint64_t>(codepoint_width(d.codepoint)));
+        state.last_byte = static_cast<uint8_t>(bytes[i + d.length - 1]);
+        i += d.length;
+    }
+}
+
+namespace {
+
+// put_run, optionally preceded by one plain space that the caller has
+// checked needs no style piece: the bytes are those of the space written
+// alone followed by the run, in one write.
+int put_run_with(RenderState &state, const Sink *sink, const char *bytes, std::size_t length,
+                 bool lead_space) {
+    if (length == 0) return lead_space ? write_plain_space(state, sink) : 0;
+    if ((lead_space || bytes[0] != '\n') && write_margin(state, sink) != 0) return -1;
+    if (lead_space) {
+        state.column += 1;
+        state.last_byte = ' ';
+        state.space_written = 1;
+    }
+    if (state.boring) {
+        state.heading_restyle = 0;
+        state.pending_style = nullptr;
+        state.reset_needed = 0;
+        state.closing_style = nullptr;
+        int rc = 0;
+        if (lead_space) {
+            rc = scratch_clear(state.emitter) | scratch_append(state.emitter, " ", 1);
+            if (rc == 0) rc = append_text_piece(state, sink, bytes, length);
+            if (rc == 0) rc = scratch_flush(state.emitter, sink);
+        } else {
+            rc = write_raw(state, sink, bytes, length);
+        }
+        if (rc != 0) return -1;
+        advance_column(state, bytes, length);
+        return 0;
+    }
+    const char *quote_style = quote_text_style_in_force(state);
+    if (!lead_space && quote_style != nullptr && bytes[0] == ' ') {
+        // The separator after a quote marker stays outside the quote_text style.
+        const int prefix = prefix_column(state);
+        if (state.column == prefix || state.column == prefix - 1) {
+            if (write_plain_space(state, sink) != 0) return -1;
+            return put_run_with(state, sink, bytes + 1, length - 1, false);
+        }
+    }
+    const bool with_quote = quote_style != nullptr && bytes[0] != ' ';
+    const bool chunk = lead_space || state.reset_needed || state.heading_restyle ||
+                       state.pending_style != nullptr || with_quote;
+    if (!chunk) {
+        if (write_raw(state, sink, bytes, length) != 0) return -1;
+    } else {
+        int rc = scratch_clear(state.emitter);
+        if (lead_space) rc |= scratch_append(state.emitter, " ", 1);
+        if (state.reset_needed) {
+            rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
+            state.quote.quote_text_on = 0;
+        }
+        if (state.heading_restyle) {
+            rc |= scratch_append_text(state.emitter, style_heading(state.theme, state.heading_level));
+        }
+        if (state.pending_style != nullptr) {
+            rc |= scratch_append_text(state.emitter, state.pending_style);
+            state.active_style = state.pending_style;
+        }
+        if (with_quote) rc |= scratch_append_text(state.emitter, quote_style);
+        if (rc != 0 || append_text_piece(state, sink, bytes, length) != 0) return -1;
+        if (scratch_flush(state.emitter, sink) != 0) return -1;
+    }
+    state.heading_restyle = 0;
+    state.pending_style = nullptr;
+    state.reset_needed = 0;
+    state.closing_style = nullptr;
+    if (with_quote) state.quote.quote_text_on = 1;
+    advance_column(state, bytes, length);
+    return 0;
+}
+
+}  // namespace
+
+int put_run(RenderState &state, const Sink *sink, const char *bytes, std::size_t length) {
+    return put_run_with(state, sink, bytes, length, false);
+}
+
+int put_run_after_space(RenderState &state, const Sink *sink, const char *bytes,
+                        std::size_t length, std::size_t split) {
+    if (split == 0 || split >= length) return put_run_with(state, sink, bytes, length, true);
+    if (put_run_with(state, sink, bytes, split, true) != 0) return -1;
+    return put_run(state, sink, bytes + split, length - split);
+}
+
+int put_char(RenderState &state, const Sink *sink, uint8_t byte) {
+    const char c = static_cast<char>(byte);
+    return put_run(state, sink, &c, 1);
+}
+
+int put_run_split(RenderState &state, const Sink *sink, const char *bytes, std::size_t length,
+                  std::size_t split) {
+    if (split == 0 || split >= length) return put_run(state, sink, bytes, length);
+    if (put_run(state, sink, bytes, split) != 0) return -1;
+    return put_run(state, sink, bytes + split, length - split);
+}
+
+int put_styled_run(RenderState &state, const Sink *sink, const char *style, const char *bytes,
+                   std::size_t length) {
+    if (state.boring || (is_empty(style) && !state.reset_needed && !state.quote.quote_text_on)) {
+        return put_run(state, sink, bytes, length);
+    }
+    if (write_margin(state, sink) != 0) return -1;
+    const char *quote_style = nullptr;
+    int rc = scratch_clear(state.emitter);
+    if (state.reset_needed || state.quote.quote_text_on) {
+        rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
+    }
+    if (!is_empty(style)) {
+        rc |= scratch_append_text(state.emitter, style);
+    } else if (length > 0 && bytes[0] != ' ') {
+        quote_style = quote_text_style_in_force(state);
+        if (quote_style != nullptr) rc |= scratch_append_text(state.emitter, quote_style);
+    }
+    if (rc != 0 || append_text_piece(state, sink, bytes, length) != 0) return -1;
+    if (scratch_flush(state.emitter, sink) != 0) return -1;
+    state.reset_needed = 0;
+    if (state.pending_style == style) state.pending_style = nullptr;
+    state.quote.quote_text_on = quote_style != nullptr ? 1 : 0;
+    advance_column(state, bytes, length);
+    return 0;
+}
+
+int put_split_styled_word(RenderState &state, const Sink *sink, const char *style,
+                          const char *bytes, std::size_t styled_length, std::size_t length) {
+    styled_length = std::min(styled_length, length);
+    const char *rest = bytes + styled_length;
+    const std::size_t rest_length = length - styled_length;
+    if (write_margin(state, sink) != 0) return -1;
+    if (state.boring) {
+        if (write_raw(state, sink, bytes, styled_length) != 0) return -1;
+        if (write_raw(state, sink, rest, rest_length) != 0) return -1;
+        advance_column(state, bytes, styled_length);
+        advance_column(state, rest, rest_length);
+        return 0;
+    }
+    int rc = scratch_clear(state.emitter);
+    if (state.quote.quote_text_on) {
+        rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
+        state.quote.quote_text_on = 0;
+    }
+    if (style != nullptr) rc |= scratch_append_text(state.emitter, style);
+    state.heading_restyle = 0;
+    if (rc != 0 || append_text_piece(state, sink, bytes, styled_length) != 0) return -1;
+    rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
+    const char *quote_style = nullptr;
+    if (rest_length > 0 && rest[0] != ' ') {
+        quote_style = quote_text_style_in_force(state);
+        if (quote_style != nullptr) rc |= scratch_append_text(state.emitter, quote_style);
+    }
+    if (rc != 0 || append_text_piece(state, sink, rest, rest_length) != 0) return -1;
+    if (scratch_flush(state.emitter, sink) != 0) return -1;
+    state.quote.quote_text_on = quote_style != nullptr ? 1 : 0;
+    advance_column(state, bytes, styled_length);
+    advance_column(state, rest, rest_length);
+    return 0;
+}
+
+int switch_style(RenderState &state, const Sink *sink, const char *style) {
+    if (write_margin(state, sink) != 0) return -1;
+    const bool styled = !state.boring;
+    int rc = scratch_clear(state.emitter);
+    if (state.reset_needed) {
+        state.reset_needed = 0;
+        state.quote.quote_text_on = 0;
+        if (styled) rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
+    }
+    if (state.quote.quote_text_on) {
+        state.quote.quote_text_on = 0;
+        if (styled) rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
+    }
+    if (!is_empty(style) && styled) {
+        rc |= scratch_append_text(state.emitter, style);
+        state.heading_restyle = 0;
+    }
+    if (rc != 0) return -1;
+    return scratch_flush(state.emitter, sink);
+}
+
+}  // namespace tavlo
