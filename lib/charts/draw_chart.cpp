@@ -7,7 +7,7 @@
 #include "charts/chart_data.h"
 #include "charts/chart_kinds.h"
 #include "charts/chart_line.h"
-#include "terminal/block_steps.h"
+#include "terminal/block_handlers.h"
 #include "terminal/inline/inline_formatter.h"
 #include "terminal/line_output.h"
 #include "terminal/render_state.h"

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "parser/block_steps.h"
+#include "parser/block_parser_helpers.h"
 
 namespace tavlo {
 

@@ -5,7 +5,7 @@
 
 #include "core/allocator.h"
 #include "core/error_text.h"
-#include "parser/block_steps.h"
+#include "parser/block_parser_helpers.h"
 
 namespace tavlo {
 

@@ -1,7 +1,7 @@
 // List markers, the list stack, item numbering and task boxes.
 #include <cstring>
 
-#include "parser/block_steps.h"
+#include "parser/block_parser_helpers.h"
 
 namespace tavlo {
 

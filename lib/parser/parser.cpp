@@ -6,7 +6,7 @@
 #include "core/allocator.h"
 #include "core/byte_buffer.h"
 #include "core/error_text.h"
-#include "parser/block_steps.h"
+#include "parser/block_parser_helpers.h"
 #include "parser/parse_run.h"
 #include "parser/parser.h"
 

@@ -9,7 +9,7 @@
 #include "tables/column_layout.h"
 #include "tables/table_model.h"
 #include "tables/table_work.h"
-#include "terminal/block_steps.h"
+#include "terminal/block_handlers.h"
 #include "terminal/inline/inline_formatter.h"
 #include "terminal/line_output.h"
 #include "terminal/text_writer.h"

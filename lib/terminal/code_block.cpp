@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "core/emitter.h"
-#include "terminal/block_steps.h"
+#include "terminal/block_handlers.h"
 #include "terminal/display_width.h"
 #include "terminal/inline/inline_formatter.h"
 #include "terminal/line_output.h"

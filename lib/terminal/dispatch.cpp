@@ -7,7 +7,7 @@
 
 #include "charts/draw_chart.h"
 #include "core/emitter.h"
-#include "terminal/block_steps.h"
+#include "terminal/block_handlers.h"
 #include "terminal/document_text.h"
 #include "terminal/inline/inline_formatter.h"
 #include "terminal/line_output.h"

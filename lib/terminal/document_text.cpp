@@ -2,7 +2,7 @@
 #include "terminal/document_text.h"
 
 #include "core/text_sanitize.h"
-#include "terminal/block_steps.h"
+#include "terminal/block_handlers.h"
 #include "terminal/inline/inline_formatter.h"
 #include "terminal/render_state.h"
 

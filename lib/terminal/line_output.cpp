@@ -34,7 +34,6 @@ void clear_line_fields(RenderState &state) {
     state.margin_pending = 1;
     state.pending_space = 0;
     state.pending_space_plain = 0;
-    state.space_written = 0;
     state.last_byte = 0;
 }
 
@@ -193,7 +192,6 @@ int write_margin(RenderState &state, const Sink *sink) {
         }
         state.column += piece;
         state.last_byte = ' ';
-        state.space_written = 1;
         remaining -= piece;
     }
     state.margin_guard = 0;
@@ -208,7 +206,6 @@ int write_spaces(RenderState &state, const Sink *sink, int count) {
         if (emit_bytes(&state.emitter, sink, kSpaces, static_cast<std::size_t>(piece)) != 0) return -1;
         state.column += piece;
         state.last_byte = ' ';
-        state.space_written = 1;
         count -= piece;
     }
     return 0;
@@ -263,7 +260,6 @@ int write_quote_prefix(RenderState &state, const Sink *sink, int levels, int ind
     const int marker_columns = levels > 0 ? quote_prefix_width(state, levels) - (last_space ? 0 : 1) : 0;
     state.column += std::max(indent, 0) + marker_columns + std::max(after, 0);
     state.last_byte = (levels > 0 && !last_space && after <= 0) ? '>' : ' ';
-    state.space_written = 1;
     return 0;
 }
 
@@ -303,39 +299,17 @@ int quote_start_line(RenderState &state, const Sink *sink) {
         return -1;
     }
     state.last_byte = ' ';
-    state.space_written = 1;
     state.quote.quote_prefix_written = 1;
     return 0;
 }
 
 int flush_held_output(RenderState &state, const Sink *sink) {
     HeldOutput &held = state.held_output;
-    if (held.bytes.length == 0 && held.segment_count == 0) return 0;
-    auto empty_held = [&held]() {
-        held.bytes.length = 0;
-        if (held.bytes.data != nullptr) held.bytes.data[0] = '\0';
-        held.segment_count = 0;
-        held.active = 0;
-        held.whole = 0;
-    };
+    if (held.bytes.length == 0) return 0;
     if (write_margin(state, sink) != 0) return -1;
-    const char *data = held.bytes.data;
-    const std::size_t length = held.bytes.length;
-    std::size_t start = 0;
-    if (!held.whole) {
-        const int count = std::clamp(held.segment_count, 0, kHeldSegmentMax);
-        for (int i = 0; i < count; ++i) {
-            const uint64_t end = held.segment_ends[i];
-            if (end > length || end < start) {
-                empty_held();
-                return -1;
-            }
-            if (end > start && write_raw(state, sink, data + start, end - start) != 0) return -1;
-            start = end;
-        }
-    }
-    if (length > start && write_raw(state, sink, data + start, length - start) != 0) return -1;
-    empty_held();
+    if (write_raw(state, sink, held.bytes.data, held.bytes.length) != 0) return -1;
+    held.bytes.length = 0;
+    held.bytes.data[0] = '\0';
     return 0;
 }
 

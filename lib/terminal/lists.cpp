@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/emitter.h"
-#include "terminal/block_steps.h"
+#include "terminal/block_handlers.h"
 #include "terminal/inline/inline_formatter.h"
 #include "terminal/line_output.h"
 #include "terminal/render_state.h"
@@ -112,7 +112,6 @@ int write_pending_marker(RenderState &state, const Sink *sink) {
         }
         state.column += 1;
         state.last_byte = ' ';
-        state.space_written = 1;
     } else {
         if (write_reset(state, sink) != 0) return -1;
         if (inline_feed(state, " ", 1, sink) != 0) return -1;

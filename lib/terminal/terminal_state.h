@@ -17,21 +17,14 @@
 namespace tavlo {
 
 constexpr std::size_t kMarkerTextSize = 64;      // at most 63 bytes used
-constexpr std::size_t kComposedStyleSize = 160;  // heading style + inline style
 constexpr std::size_t kCodeLeadWordSize = 15;
-constexpr int kHeldSegmentMax = 16;
 constexpr std::size_t kWordFirstCapacity = 64;
 constexpr std::size_t kCodeLineFirstCapacity = 64;
 
 // Already formatted bytes that the sink has not received yet (filled by the
-// inline formatter, written by flush_held_output). Each segment is one write;
-// the bytes after the last segment end form a final write.
+// inline formatter, written as one piece by flush_held_output).
 struct HeldOutput {
     ByteBuffer bytes;
-    uint64_t segment_ends[kHeldSegmentMax];
-    int32_t segment_count;
-    int32_t active;
-    int32_t whole;  // write all held bytes as one piece
 };
 
 struct TerminalFields {
@@ -68,13 +61,10 @@ struct TerminalFields {
     const char *word_style;        // a styled span covers the word being gathered
     int32_t word_style_split;      // the span ended inside the word ...
     uint64_t word_style_end;       // ... at this byte offset
-    uint64_t word_style_end_chars; // ... after this many characters
     const char *closing_style;     // style owed to the word that follows
     int32_t span_ends_with_word;   // the span closes with this word
     const char *active_style;      // inline style in force on the line
     const char *pending_style;     // style to write again before the next text
-    char composed_style[kComposedStyleSize];  // heading style + inline style
-    int32_t space_written;
     uint8_t last_byte;
 
     // Word buffer (always NUL-terminated after its length).

@@ -104,7 +104,6 @@ int write_plain_space(RenderState &state, const Sink *sink) {
     if (emit_bytes(&state.emitter, sink, " ", 1) != 0) return -1;
     state.column += 1;
     state.last_byte = ' ';
-    state.space_written = 1;
     return 0;
 }
 
@@ -112,7 +111,6 @@ void advance_column_measured(RenderState &state, const char *bytes, std::size_t 
     if (length == 0) return;
     state.column += width;
     state.last_byte = static_cast<uint8_t>(bytes[length - 1]);
-    if (std::memchr(bytes, ' ', length) != nullptr) state.space_written = 1;
 }
 
 void advance_column(RenderState &state, const char *bytes, std::size_t length) {
@@ -121,7 +119,6 @@ void advance_column(RenderState &state, const char *bytes, std::size_t length) {
         const auto b = static_cast<uint8_t>(bytes[i]);
         if (b < 0x80) {
             if (b >= 0x20 && b != 0x7F) state.column = add_width(state.column, 1);
-            if (b == ' ') state.space_written = 1;
             state.last_byte = b;
             ++i;
             continue;
@@ -135,6 +132,68 @@ void advance_column(RenderState &state, const char *bytes, std::size_t length) {
 
 namespace {
 
+// The style carry is spent: whatever it owed went out with the run.
+void settle_style_carry(RenderState &state) {
+    state.heading_restyle = 0;
+    state.pending_style = nullptr;
+    state.reset_needed = 0;
+    state.closing_style = nullptr;
+}
+
+void count_lead_space(RenderState &state) {
+    state.column += 1;
+    state.last_byte = ' ';
+}
+
+// Boring output: the run (with its lead space) written plainly.
+int put_plain_run(RenderState &state, const Sink *sink, const char *bytes, std::size_t length,
+                  bool lead_space) {
+    settle_style_carry(state);
+    int rc = 0;
+    if (lead_space) {
+        rc = scratch_clear(state.emitter) | scratch_append(state.emitter, " ", 1);
+        if (rc == 0) rc = append_text_piece(state, sink, bytes, length);
+        if (rc == 0) rc = scratch_flush(state.emitter, sink);
+    } else {
+        rc = write_raw(state, sink, bytes, length);
+    }
+    if (rc != 0) return -1;
+    advance_column(state, bytes, length);
+    return 0;
+}
+
+// The column is on the separator right after a quote marker, which stays
+// outside the quote_text style.
+bool at_quote_separator(const RenderState &state) {
+    const int prefix = prefix_column(state);
+    return state.column == prefix || state.column == prefix - 1;
+}
+
+// Style pieces go before the run: a lead space, "\e[0m" for an ended span,
+// the heading style again, a pending inline style or the quote_text style.
+bool owes_style_piece(const RenderState &state, bool lead_space, bool with_quote) {
+    return lead_space || state.reset_needed || state.heading_restyle ||
+           state.pending_style != nullptr || with_quote;
+}
+
+// Appends the owed style pieces (see owes_style_piece) to the scratch buffer.
+int append_owed_styles(RenderState &state, const char *quote_style) {
+    int rc = 0;
+    if (state.reset_needed) {
+        rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
+        state.quote.quote_text_on = 0;
+    }
+    if (state.heading_restyle) {
+        rc |= scratch_append_text(state.emitter, style_heading(state.theme, state.heading_level));
+    }
+    if (state.pending_style != nullptr) {
+        rc |= scratch_append_text(state.emitter, state.pending_style);
+        state.active_style = state.pending_style;
+    }
+    if (quote_style != nullptr) rc |= scratch_append_text(state.emitter, quote_style);
+    return rc;
+}
+
 // put_run, optionally preceded by one plain space that the caller has
 // checked needs no style piece: the bytes are those of the space written
 // alone followed by the run, in one write.
@@ -142,64 +201,24 @@ int put_run_with(RenderState &state, const Sink *sink, const char *bytes, std::s
                  bool lead_space) {
     if (length == 0) return lead_space ? write_plain_space(state, sink) : 0;
     if ((lead_space || bytes[0] != '\n') && write_margin(state, sink) != 0) return -1;
-    if (lead_space) {
-        state.column += 1;
-        state.last_byte = ' ';
-        state.space_written = 1;
-    }
-    if (state.boring) {
-        state.heading_restyle = 0;
-        state.pending_style = nullptr;
-        state.reset_needed = 0;
-        state.closing_style = nullptr;
-        int rc = 0;
-        if (lead_space) {
-            rc = scratch_clear(state.emitter) | scratch_append(state.emitter, " ", 1);
-            if (rc == 0) rc = append_text_piece(state, sink, bytes, length);
-            if (rc == 0) rc = scratch_flush(state.emitter, sink);
-        } else {
-            rc = write_raw(state, sink, bytes, length);
-        }
-        if (rc != 0) return -1;
-        advance_column(state, bytes, length);
-        return 0;
-    }
+    if (lead_space) count_lead_space(state);
+    if (state.boring) return put_plain_run(state, sink, bytes, length, lead_space);
     const char *quote_style = quote_text_style_in_force(state);
-    if (!lead_space && quote_style != nullptr && bytes[0] == ' ') {
-        // The separator after a quote marker stays outside the quote_text style.
-        const int prefix = prefix_column(state);
-        if (state.column == prefix || state.column == prefix - 1) {
-            if (write_plain_space(state, sink) != 0) return -1;
-            return put_run_with(state, sink, bytes + 1, length - 1, false);
-        }
+    if (!lead_space && quote_style != nullptr && bytes[0] == ' ' && at_quote_separator(state)) {
+        if (write_plain_space(state, sink) != 0) return -1;
+        return put_run_with(state, sink, bytes + 1, length - 1, false);
     }
     const bool with_quote = quote_style != nullptr && bytes[0] != ' ';
-    const bool chunk = lead_space || state.reset_needed || state.heading_restyle ||
-                       state.pending_style != nullptr || with_quote;
-    if (!chunk) {
+    if (!owes_style_piece(state, lead_space, with_quote)) {
         if (write_raw(state, sink, bytes, length) != 0) return -1;
     } else {
         int rc = scratch_clear(state.emitter);
         if (lead_space) rc |= scratch_append(state.emitter, " ", 1);
-        if (state.reset_needed) {
-            rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
-            state.quote.quote_text_on = 0;
-        }
-        if (state.heading_restyle) {
-            rc |= scratch_append_text(state.emitter, style_heading(state.theme, state.heading_level));
-        }
-        if (state.pending_style != nullptr) {
-            rc |= scratch_append_text(state.emitter, state.pending_style);
-            state.active_style = state.pending_style;
-        }
-        if (with_quote) rc |= scratch_append_text(state.emitter, quote_style);
+        rc |= append_owed_styles(state, with_quote ? quote_style : nullptr);
         if (rc != 0 || append_text_piece(state, sink, bytes, length) != 0) return -1;
         if (scratch_flush(state.emitter, sink) != 0) return -1;
     }
-    state.heading_restyle = 0;
-    state.pending_style = nullptr;
-    state.reset_needed = 0;
-    state.closing_style = nullptr;
+    settle_style_carry(state);
     if (with_quote) state.quote.quote_text_on = 1;
     advance_column(state, bytes, length);
     return 0;

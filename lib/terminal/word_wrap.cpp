@@ -161,7 +161,6 @@ int write_word(RenderState &state, const Sink *sink, const char *closing) {
         state.word_style = nullptr;
         state.word_style_split = 0;
         state.word_style_end = 0;
-        state.word_style_end_chars = 0;
         state.active_style = nullptr;
         state.pending_style = nullptr;
         if (state.in_heading) state.heading_span_ended = 1;
@@ -354,7 +353,6 @@ int commit_word(RenderState &state, const Sink *sink, int reserve) {
         const char *style = state.word_style;
         state.word_style = nullptr;
         state.word_style_end = 0;
-        state.word_style_end_chars = 0;
         if (!state.boring && style != state.active_style && style != state.pending_style) {
             state.closing_style = style;
         }

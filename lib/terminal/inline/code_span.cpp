@@ -98,7 +98,6 @@ int write_code_span(RenderState &state, const Sink *sink) {
     const int start = state.column;
     if (hold_output(state, sink, piece.data, piece.length) != 0) return -1;
     state.held_start_column = start;
-    state.held_leading_space = 0;
     if (paren) advance_column(state, "(", 1);
     advance_column(state, text, shown);
     if (shortened) advance_column(state, kEllipsis, std::strlen(kEllipsis));

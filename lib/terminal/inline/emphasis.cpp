@@ -54,7 +54,6 @@ void clear_inner(RenderState &state) {
     state.inner_char = 0;
     state.inner_open = 0;
     state.inner_close = 0;
-    state.inner_space = 0;
     state.inner_intraword = 0;
     state.inner_word_start = 0;
 }
@@ -192,7 +191,6 @@ int open_nested(RenderState &state, const Sink *sink) {
     if (resolve_owed_space(state, sink, 0) != 0) return -1;
     state.inner_open = k;
     state.inner_close = 0;
-    state.inner_space = 0;
     state.inner_word_start = state.word.length;
     if (!state.boring) {
         state.pending_style = nested_style(state, state.em_open, k);
@@ -341,10 +339,7 @@ int em_core(RenderState &state, const Sink *sink, uint8_t c, bool literal) {
                 if (gather_byte(state, d) != 0) return -1;
             }
             state.inner_close = 0;
-            if (blank) {
-                state.inner_space = 1;
-                return gather_byte(state, ' ');
-            }
+            if (blank) return gather_byte(state, ' ');
             return gather_byte(state, c);
         }
     }
@@ -530,7 +525,6 @@ int offer_closed_emphasis(RenderState &state, const Sink *sink, uint8_t c, bool 
     const char *style = current_em_style(state);
     const std::size_t length = state.em_text.length;
     if (gather_bytes(state, state.em_text.data, length) != 0) return -1;
-    const uint64_t chars = state.word_chars;
     if (is_empty_style(style)) {
         clear_emphasis(state);
         return 0;
@@ -538,7 +532,6 @@ int offer_closed_emphasis(RenderState &state, const Sink *sink, uint8_t c, bool 
     state.word_style = style;
     state.word_style_split = 1;
     state.word_style_end = state.word.length;
-    state.word_style_end_chars = chars;
     clear_emphasis(state);
     state.joined_word = 1;
     joined = true;

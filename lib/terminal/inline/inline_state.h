@@ -68,12 +68,10 @@ struct InlineFields {
     int32_t joined_word;        // the word is a closed span's held word and the bytes after it
     int32_t em_after_break;
     int32_t em_close_blocked;   // the closing run began right after a space
-    int32_t em_heading;         // the span opened inside a heading
     const char *em_style;       // the span's style as written (composed in headings)
     uint8_t inner_char;
     int32_t inner_open;
     int32_t inner_close;        // -1: a nested span has just closed
-    int32_t inner_space;
     int32_t inner_intraword;    // the nested run follows an alphanumeric byte
     uint64_t inner_word_start;  // where the nested text starts in the word buffer
     int32_t stray_delims;       // delimiters an abandoned nested run left at the word's end
@@ -87,7 +85,6 @@ struct InlineFields {
     int32_t held_is_suffix;
     int32_t held_is_autolink;
     int32_t held_start_column;
-    int32_t held_leading_space;
     char link_style[kLinkStyleSize];
     ByteBuffer segment_text;    // a unit of pieces cut by width
 };

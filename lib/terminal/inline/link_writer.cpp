@@ -109,7 +109,6 @@ int write_suffix_space(RenderState &state, const Sink *sink) {
         if (emit_bytes(&state.emitter, sink, "\x1b[0m ", 5) != 0) return -1;
         state.column += 1;
         state.last_byte = ' ';
-        state.space_written = 1;
     } else if (write_plain_space(state, sink) != 0) {
         return -1;
     }
@@ -212,19 +211,15 @@ int hold_output(RenderState &state, const Sink *sink, const char *bytes, std::si
     if (state.held_output.bytes.length > 0 && release_held_output(state, sink) != 0) return -1;
     HeldOutput &held = state.held_output;
     held.bytes.length = 0;
-    held.segment_count = 0;
     if (append(state, held.bytes, bytes, length) != 0) return -1;
-    held.active = 1;
     state.held_is_suffix = 0;
     state.held_is_autolink = 0;
-    state.held_leading_space = 0;
     return 0;
 }
 
 int release_held_output(RenderState &state, const Sink *sink) {
     state.held_is_suffix = 0;
     state.held_is_autolink = 0;
-    state.held_leading_space = 0;
     return flush_held_output(state, sink);
 }
 
@@ -258,7 +253,7 @@ int glue_held_output(RenderState &state, const Sink *sink, uint8_t c, bool &cons
         consumed = true;
         return glue_and_release(state, sink, c, true);
     }
-    if (!held.active || !is_trailing_punct(c)) return release_held_output(state, sink);
+    if (!is_trailing_punct(c)) return release_held_output(state, sink);
     // A code span: the punctuation stays on the span's line.
     consumed = true;
     const int width = state.column - state.held_start_column;

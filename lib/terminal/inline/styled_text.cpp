@@ -146,7 +146,6 @@ void clear_word_style(RenderState &state) {
     state.word_style = nullptr;
     state.word_style_split = 0;
     state.word_style_end = 0;
-    state.word_style_end_chars = 0;
 }
 
 int word_style_check(RenderState &state, const Sink *sink, uint8_t c, bool &consumed) {
@@ -196,7 +195,6 @@ int word_style_check(RenderState &state, const Sink *sink, uint8_t c, bool &cons
         state.word_style_split = 1;
         state.joined_word = 0;
         state.word_style_end = state.word.length;
-        state.word_style_end_chars = state.word_chars;
         if (gather_byte(state, c) != 0) return -1;
         consumed = true;
         return 0;

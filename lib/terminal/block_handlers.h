@@ -1,4 +1,5 @@
-// Steps shared by the token handlers of the terminal renderer.
+// Block handlers of the terminal renderer outside the dispatcher: block
+// separation, list items and task boxes, code blocks.
 #pragma once
 
 #include <cstddef>
