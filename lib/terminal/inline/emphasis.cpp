@@ -286,6 +286,153 @@ int close_span(RenderState &state, const Sink *sink) {
     return 0;
 }
 
+// The steps of em_core. Those with `done` either take the byte (done set)
+// or leave it to the next step.
+
+// A nested span that has just closed swallows the rest of its run; a nested
+// opening run is counted until the byte after it decides what it is.
+int nested_run_step(RenderState &state, const Sink *sink, uint8_t c, bool literal, bool blank,
+                    bool &done) {
+    if (state.inner_close == -1) {
+        if (!literal && c == state.inner_char && state.inner_char != state.em_char) {
+            done = true;
+            return 0;
+        }
+        clear_inner(state);
+    }
+    if (state.inner_char == 0 || state.inner_open != 0 || state.inner_close <= 0) return 0;
+    if (!literal && c == state.inner_char) {
+        saturating_increment(state.inner_close);
+        done = true;
+        return 0;
+    }
+    if (blank || (state.inner_intraword && is_alnum(c))) {
+        const uint8_t d = state.inner_char;
+        const int k = state.inner_close;
+        clear_inner(state);
+        return em_content_run(state, sink, d, k);
+    }
+    return open_nested(state, sink);
+}
+
+// Gathers the closing delimiters counted so far, then `c`.
+int gather_after_inner_close(RenderState &state, uint8_t c) {
+    for (int i = 0; i < state.inner_close; ++i) {
+        if (gather_byte(state, state.inner_char) != 0) return -1;
+    }
+    state.inner_close = 0;
+    return gather_byte(state, c);
+}
+
+// Inside a nested span: one word, spaces kept inside it.
+int inside_nested_step(RenderState &state, const Sink *sink, uint8_t c, bool literal, bool blank,
+                       bool &done) {
+    if (state.inner_open <= 0) return 0;
+    const uint8_t d = state.inner_char;
+    if (state.inner_close >= state.inner_open) {
+        if (!literal && is_alnum(c)) {
+            done = true;
+            return gather_after_inner_close(state, c);
+        }
+        if (close_nested(state, sink) != 0) return -1;
+        if (!literal && c == d && d != state.em_char) {
+            done = true;
+            return 0;
+        }
+        clear_inner(state);
+        return 0;
+    }
+    if (!literal && c == d) {
+        saturating_increment(state.inner_close);
+        done = true;
+        return 0;
+    }
+    if (!literal && c == state.em_char) return abandon_nested(state);
+    done = true;
+    return gather_after_inner_close(state, blank ? ' ' : c);
+}
+
+// A delimiter of the span's own kind: the opening run grows, or a closing
+// run is counted and may close the span.
+int span_delimiter(RenderState &state, const Sink *sink) {
+    if (state.em_phase < 2 && state.em_text.length == 0 && state.em_close == 0 &&
+        state.em_open < 3) {
+        ++state.em_open;
+        return 0;
+    }
+    if (state.em_close == 0) {
+        state.em_close_blocked =
+            (state.em_phase == 2 && state.pending_space && state.word.length == 0) ? 1 : 0;
+    }
+    saturating_increment(state.em_close);
+    // A run of delimiters with nothing between opening and closing stays
+    // a run: it is text unless content follows.
+    const bool empty = state.em_phase < 2 && state.em_text.length == 0;
+    if (state.em_close >= state.em_open && !state.em_close_blocked && !empty) {
+        return close_span(state, sink);
+    }
+    return 0;
+}
+
+// "[" or "<" inside the span: a link or autolink starts.
+int link_in_span(RenderState &state, const Sink *sink, uint8_t c) {
+    if (release_closing_run(state, sink) != 0) return -1;
+    // The link writes its own style; an empty first word writes nothing,
+    // so the space before the link stays plain.
+    if (state.em_phase < 2 && state.em_text.length > 0 &&
+        write_first_word(state, sink, false, 0) != 0) {
+        return -1;
+    }
+    state.em_phase = 2;
+    if (c == '[') {
+        start_link(state, true);
+    } else {
+        start_autolink(state, true);
+    }
+    return 0;
+}
+
+// A closing run that did not close the span: before a blank it is text;
+// before anything else it opens a nested span of the same delimiter.
+int unmatched_closing_step(RenderState &state, const Sink *sink, uint8_t c, bool blank,
+                           bool &done) {
+    if (state.em_close <= 0) return 0;
+    if (blank) return release_closing_run(state, sink);
+    done = true;
+    state.inner_char = state.em_char;
+    state.inner_open = 0;
+    state.inner_close = state.em_close;
+    state.inner_intraword = 0;
+    state.em_close = 0;
+    state.em_close_blocked = 0;
+    if (open_nested(state, sink) != 0) return -1;
+    return gather_byte(state, c);
+}
+
+// The other delimiter ("_" in a "*" span and the reverse): text when the
+// span already holds it, otherwise the start of a nested run.
+int other_delimiter(RenderState &state, const Sink *sink, uint8_t c) {
+    if ((state.em_phase < 2 && contains(state.em_text, c)) || word_contains(state, c)) {
+        return em_content(state, sink, c);
+    }
+    if (state.em_open == 2 && state.em_phase < 2 && state.em_text.length == 0) {
+        return em_content(state, sink, c);
+    }
+    uint8_t before = state.pending_space ? ' ' : state.last_byte;
+    if (state.em_phase < 2 && state.em_text.length > 0) {
+        before = static_cast<uint8_t>(state.em_text.data[state.em_text.length - 1]);
+    } else if (state.word.length > 0) {
+        before = static_cast<uint8_t>(state.word.data[state.word.length - 1]);
+    }
+    state.inner_char = c;
+    state.inner_open = 0;
+    state.inner_close = 1;
+    state.inner_intraword = (c == '_' && is_alnum(before)) ? 1 : 0;
+    return 0;
+}
+
+// One byte inside an emphasis span; `literal` bytes (escaped, or replayed)
+// are never delimiters.
 int em_core(RenderState &state, const Sink *sink, uint8_t c, bool literal) {
     // Stray delimiters count only when the closing run follows them at once.
     if (literal || c != state.em_char) state.stray_delims = 0;
@@ -294,125 +441,17 @@ int em_core(RenderState &state, const Sink *sink, uint8_t c, bool literal) {
         state.em_after_break = 0;
     }
     const bool blank = !literal && is_blank(c);
-    // A nested span that has just closed swallows the rest of its run.
-    if (state.inner_close == -1) {
-        if (!literal && c == state.inner_char && state.inner_char != state.em_char) return 0;
-        clear_inner(state);
-    }
-    // A nested opening run being counted.
-    if (state.inner_char != 0 && state.inner_open == 0 && state.inner_close > 0) {
-        if (!literal && c == state.inner_char) {
-            saturating_increment(state.inner_close);
-            return 0;
-        }
-        if (blank || (state.inner_intraword && is_alnum(c))) {
-            const uint8_t d = state.inner_char;
-            const int k = state.inner_close;
-            clear_inner(state);
-            if (em_content_run(state, sink, d, k) != 0) return -1;
-        } else if (open_nested(state, sink) != 0) {
-            return -1;
-        }
-    }
-    // Inside a nested span: one word, spaces kept inside it.
-    if (state.inner_open > 0) {
-        const uint8_t d = state.inner_char;
-        if (state.inner_close >= state.inner_open) {
-            if (literal || !is_alnum(c)) {
-                if (close_nested(state, sink) != 0) return -1;
-                if (!literal && c == d && d != state.em_char) return 0;
-                clear_inner(state);
-            } else {
-                for (int i = 0; i < state.inner_close; ++i) {
-                    if (gather_byte(state, d) != 0) return -1;
-                }
-                state.inner_close = 0;
-                return gather_byte(state, c);
-            }
-        } else if (!literal && c == d) {
-            saturating_increment(state.inner_close);
-            return 0;
-        } else if (!literal && c == state.em_char) {
-            if (abandon_nested(state) != 0) return -1;
-        } else {
-            for (int i = 0; i < state.inner_close; ++i) {
-                if (gather_byte(state, d) != 0) return -1;
-            }
-            state.inner_close = 0;
-            if (blank) return gather_byte(state, ' ');
-            return gather_byte(state, c);
-        }
-    }
-    if (!literal && c == state.em_char) {
-        if (state.em_phase < 2 && state.em_text.length == 0 && state.em_close == 0) {
-            if (state.em_open < 3) {
-                ++state.em_open;
-                return 0;
-            }
-        }
-        if (state.em_close == 0) {
-            state.em_close_blocked =
-                (state.em_phase == 2 && state.pending_space && state.word.length == 0) ? 1 : 0;
-        }
-        saturating_increment(state.em_close);
-        // A run of delimiters with nothing between opening and closing stays
-        // a run: it is text unless content follows.
-        const bool empty = state.em_phase < 2 && state.em_text.length == 0;
-        if (state.em_close >= state.em_open && !state.em_close_blocked && !empty) {
-            return close_span(state, sink);
-        }
-        return 0;
-    }
-    if (!literal && (c == '[' || c == '<')) {
-        if (release_closing_run(state, sink) != 0) return -1;
-        // The link writes its own style; an empty first word writes nothing,
-        // so the space before the link stays plain.
-        if (state.em_phase < 2 && state.em_text.length > 0 &&
-            write_first_word(state, sink, false, 0) != 0) {
-            return -1;
-        }
-        state.em_phase = 2;
-        if (c == '[') {
-            start_link(state, true);
-        } else {
-            start_autolink(state, true);
-        }
-        return 0;
-    }
-    if (state.em_close > 0) {
-        if (blank) {
-            if (release_closing_run(state, sink) != 0) return -1;
-        } else {
-            state.inner_char = state.em_char;
-            state.inner_open = 0;
-            state.inner_close = state.em_close;
-            state.inner_intraword = 0;
-            state.em_close = 0;
-            state.em_close_blocked = 0;
-            if (open_nested(state, sink) != 0) return -1;
-            return gather_byte(state, c);
-        }
-    }
+    bool done = false;
+    if (nested_run_step(state, sink, c, literal, blank, done) != 0) return -1;
+    if (done) return 0;
+    if (inside_nested_step(state, sink, c, literal, blank, done) != 0) return -1;
+    if (done) return 0;
+    if (!literal && c == state.em_char) return span_delimiter(state, sink);
+    if (!literal && (c == '[' || c == '<')) return link_in_span(state, sink, c);
+    if (unmatched_closing_step(state, sink, c, blank, done) != 0) return -1;
+    if (done) return 0;
     const uint8_t other = state.em_char == '*' ? '_' : '*';
-    if (!literal && c == other) {
-        if ((state.em_phase < 2 && contains(state.em_text, c)) || word_contains(state, c)) {
-            return em_content(state, sink, c);
-        }
-        if (state.em_open == 2 && state.em_phase < 2 && state.em_text.length == 0) {
-            return em_content(state, sink, c);
-        }
-        uint8_t before = state.pending_space ? ' ' : state.last_byte;
-        if (state.em_phase < 2 && state.em_text.length > 0) {
-            before = static_cast<uint8_t>(state.em_text.data[state.em_text.length - 1]);
-        } else if (state.word.length > 0) {
-            before = static_cast<uint8_t>(state.word.data[state.word.length - 1]);
-        }
-        state.inner_char = c;
-        state.inner_open = 0;
-        state.inner_close = 1;
-        state.inner_intraword = (c == '_' && is_alnum(before)) ? 1 : 0;
-        return 0;
-    }
+    if (!literal && c == other) return other_delimiter(state, sink, c);
     if (!literal && c == '\n') {
         if (release_closing_run(state, sink) != 0) return -1;
         state.em_after_break = 1;
