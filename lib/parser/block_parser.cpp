@@ -1,7 +1,9 @@
 // Per-byte entry, head step, streaming step and line end of the block parser.
 #include "parser/block_parser.h"
 
+#include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 #include "parser/block_parser_helpers.h"
 
@@ -340,6 +342,276 @@ Status heading_line(BlockParser &p, int32_t level) {
     return emit_mark(p, TOKEN_HEADING_START, level);
 }
 
+// ---- Line tests -------------------------------------------------------------
+//
+// What the head read so far says about the line, in the manner of md4c's
+// md_is_*_line tests: it is of the kind, it is not, or more bytes must come
+// before that can be told.
+
+enum class HeadTest : uint8_t { no, wait, yes };
+
+// ">" followed by a space at head index h.
+HeadTest is_quote_marker_at(const LineState &ls, std::size_t h) {
+    if (ls.head[h] != '>') return HeadTest::no;
+    if (h + 1 == ls.head_len) return HeadTest::wait;
+    return ls.head[h + 1] == ' ' ? HeadTest::yes : HeadTest::no;
+}
+
+// An ATX heading opening at h: one to six "#" and a space; sets `level`.
+HeadTest is_atx_heading_line(const LineState &ls, std::size_t h, int32_t &level) {
+    if (ls.head[h] != '#') return HeadTest::no;
+    std::size_t n = 0;
+    while (h + n < ls.head_len && ls.head[h + n] == '#') ++n;
+    if (h + n == ls.head_len) return n <= 6 ? HeadTest::wait : HeadTest::no;
+    if (n > 6 || ls.head[h + n] != ' ') return HeadTest::no;
+    level = static_cast<int32_t>(n);
+    return HeadTest::yes;
+}
+
+// A code fence opening: three backticks after blanks and quote markers, not
+// indented into code.
+HeadTest is_fence_line(const LineState &ls, const BlockState &bs) {
+    const FencePrefix fence = fence_prefix(ls);
+    const std::size_t ticks_left = ls.head_len - fence.rest;
+    bool all_ticks = ticks_left > 0;
+    for (std::size_t i = fence.rest; i < ls.head_len && all_ticks; ++i) all_ticks = ls.head[i] == '`';
+    if (all_ticks && ticks_left <= 2) return HeadTest::wait;
+    if (ticks_left < 3 || ls.head[fence.rest] != '`' || ls.head[fence.rest + 1] != '`' ||
+        ls.head[fence.rest + 2] != '`') {
+        return HeadTest::no;
+    }
+    const bool indented_out = fence.indent >= 4 && !fence.saw_quote && bs.item_content_col == 0 &&
+                              bs.prev_quote_depth == 0 && ls.quote_marks == 0 &&
+                              ls.quote_open == 0;
+    return indented_out ? HeadTest::no : HeadTest::yes;
+}
+
+// ---- Head steps ---------------------------------------------------------------
+//
+// The steps of head_step, in order. A step with `done` either decides the
+// line (done set; the line may also be left waiting for more bytes) or
+// leaves it to the next step.
+
+Status pay_owed_breaks(BlockParser &p) {
+    BlockState &bs = *p.block;
+    if (bs.pending_breaks <= 0) return STATUS_OK;
+    const int32_t breaks = bs.pending_breaks;
+    bs.pending_breaks = 0;
+    return emit_repeated(p, TOKEN_LINE_BREAK, breaks);
+}
+
+// Quotes that a blank line or an item end interrupted open again.
+Status reopen_interrupted_quotes(BlockParser &p, std::size_t h, bool &done) {
+    BlockState &bs = *p.block;
+    for (int32_t *field : {&bs.quote_reopen_after_blank, &bs.quote_reopen_after_item}) {
+        if (*field <= 0) continue;
+        if (Status s = reopen_quote(p, *field, h, done)) return s;
+        if (done) return STATUS_OK;
+    }
+    return STATUS_OK;
+}
+
+Status end_item(BlockParser &p) {
+    BlockState &bs = *p.block;
+    bs.item_open = false;
+    bs.list_blank = false;
+    bs.last_was_ordered = false;
+    return emit_mark(p, TOKEN_ITEM_END);
+}
+
+// The rest of the head is text of the open item, after quote markers.
+Status quoted_item_text(BlockParser &p, std::size_t h) {
+    LineState &ls = p.line;
+    if (Status s = open_pending_quotes(p)) return s;
+    drop_head_front(ls, h);
+    ls.soft_break_pending = false;
+    ls.streaming = true;
+    ls.trailing_spaces = count_trailing_spaces(ls.head, ls.head_len);
+    const uint64_t length = ls.head_len;
+    ls.head_len = 0;
+    if (length == 0) return STATUS_OK;
+    return emit(p, TOKEN_TEXT, ls.head, length, 0);
+}
+
+// Quote markers were consumed on this line and content follows them.
+Status after_quote_markers(BlockParser &p, std::size_t h, const MarkerTest &marker, bool &done) {
+    LineState &ls = p.line;
+    BlockState &bs = *p.block;
+    if (ls.quote_marks == 0 || ls.head[h] == '>') return STATUS_OK;
+    // A quote that starts left of the item's content after a blank line
+    // ends the item.
+    if (bs.item_open && bs.list_blank) {
+        if (Status s = end_item(p)) return s;
+    }
+    if (bs.item_open) {
+        if (marker.kind == MarkerKind::pending) {
+            done = true;
+            return STATUS_OK;
+        }
+        if (!is_marker(marker)) {
+            done = true;
+            return quoted_item_text(p, h);
+        }
+        bs.item_open = false;
+        if (Status s = emit_mark(p, TOKEN_ITEM_END)) return s;
+        if (Status s = open_pending_quotes(p)) return s;
+        ls.marker_after_quote = true;
+    }
+    if (bs.quote_paragraph && marker.kind == MarkerKind::pending) {
+        done = true;
+        return STATUS_OK;
+    }
+    if (bs.quote_paragraph && marker.kind == MarkerKind::bullet) {
+        bs.quote_paragraph = false;
+        if (Status s = emit_mark(p, TOKEN_PARAGRAPH_END)) return s;
+    }
+    if (Status s = open_pending_quotes(p)) return s;
+    ls.marker_after_quote = true;
+    return STATUS_OK;
+}
+
+// A line without markers inside an open quote continues it lazily.
+Status lazy_quote_continuation(BlockParser &p, std::size_t h, const MarkerTest &marker,
+                               bool &done) {
+    LineState &ls = p.line;
+    BlockState &bs = *p.block;
+    if (bs.prev_quote_depth == 0 || ls.quote_open != 0 || h != 0 || ls.head[0] == '>') {
+        return STATUS_OK;
+    }
+    if (bs.quote_paragraph) {
+        if (ls.head_len == 1 && is_bullet_char(static_cast<unsigned char>(ls.head[0]))) {
+            done = true;
+            return STATUS_OK;
+        }
+        if (is_marker(marker)) {
+            bs.quote_paragraph = false;
+            if (Status s = emit_mark(p, TOKEN_PARAGRAPH_END)) return s;
+        }
+    }
+    while (ls.quote_open < bs.prev_quote_depth) {
+        ++ls.quote_open;
+        if (Status s = emit_mark(p, TOKEN_QUOTE_START, 0)) return s;
+    }
+    return STATUS_OK;
+}
+
+Status end_indented_code(BlockParser &p, std::size_t h) {
+    BlockState &bs = *p.block;
+    if (!bs.in_indented_code || h > 3) return STATUS_OK;
+    bs.in_indented_code = false;
+    return emit_mark(p, TOKEN_CODE_END);
+}
+
+// Leaves the item whose blank line came before a line indented at h.
+Status leave_item_after_blank(BlockParser &p, std::size_t h) {
+    BlockState &bs = *p.block;
+    if (Status s = close_open_item(p)) return s;
+    if (Status s = emit_item_indent_text(p, bs.item_indent, h)) return s;
+    bs.list_blank = false;
+    bs.last_was_ordered = false;
+    return STATUS_OK;
+}
+
+// After a blank line inside an item: a quote or code indented into it.
+Status after_item_blank(BlockParser &p, std::size_t h, bool &done) {
+    BlockState &bs = *p.block;
+    if (!bs.list_blank || bs.item_content_col == 0 || h < bs.item_content_col) return STATUS_OK;
+    switch (is_quote_marker_at(p.line, h)) {
+    case HeadTest::wait:
+        done = true;
+        return STATUS_OK;
+    case HeadTest::yes:
+        done = true;
+        if (Status s = leave_item_after_blank(p, h)) return s;
+        return consume_quote_marker(p, h);
+    case HeadTest::no:
+        break;
+    }
+    if (h < bs.item_content_col + 4) return STATUS_OK;
+    done = true;
+    if (Status s = leave_item_after_blank(p, h)) return s;
+    return start_indented_code(p, bs.item_content_col + 4);
+}
+
+Status open_fence(BlockParser &p) {
+    LineState &ls = p.line;
+    BlockState &bs = *p.block;
+    if (bs.quote_paragraph && (ls.quote_open > 0 || bs.prev_quote_depth > 0)) {
+        bs.quote_paragraph = false;
+        if (Status s = emit_mark(p, TOKEN_PARAGRAPH_END)) return s;
+    }
+    if (ls.soft_break_pending) {
+        ls.soft_break_pending = false;
+        if (Status s = emit_mark(p, TOKEN_PARAGRAPH_END)) return s;
+    }
+    bs.last_was_ordered = false;
+    bs.list_blank = false;
+    open_fence_line(p, fence_prefix(ls).last_indent);
+    return STATUS_OK;
+}
+
+// A line indented by four or more (or into an item's content): a quote
+// marker, item text or indented code.
+Status indented_line(BlockParser &p, std::size_t h, const MarkerTest &marker, bool &done) {
+    const LineState &ls = p.line;
+    const BlockState &bs = *p.block;
+    if (bs.item_content_col != 0 && h >= bs.item_content_col && !bs.in_indented_code) {
+        if (ls.head[h] == '>' && h >= 4) {
+            done = true;
+            switch (is_quote_marker_at(ls, h)) {
+            case HeadTest::wait: return STATUS_OK;
+            case HeadTest::yes: return indented_quote_marker(p, h);
+            case HeadTest::no: return indented_code_line(p);
+            }
+        }
+        if (marker.kind == MarkerKind::pending) {
+            done = true;
+            return STATUS_OK;
+        }
+        if (!is_marker(marker)) {
+            done = true;
+            return item_text_line(p, h);
+        }
+        return STATUS_OK;
+    }
+    if (h < 4) return STATUS_OK;
+    done = true;
+    if ((bs.prev_quote_depth > 0 || bs.item_content_col != 0) && ls.head[h] == '>') {
+        switch (is_quote_marker_at(ls, h)) {
+        case HeadTest::wait: return STATUS_OK;
+        case HeadTest::yes: return indented_quote_marker(p, h);
+        case HeadTest::no: break;
+        }
+    }
+    return indented_code_line(p);
+}
+
+// The line's kind by what stands at h: heading, quote, list item or text.
+Status classify_line(BlockParser &p, std::size_t h, const MarkerTest &marker) {
+    const LineState &ls = p.line;
+    int32_t level = 0;
+    switch (is_atx_heading_line(ls, h, level)) {
+    case HeadTest::wait: return STATUS_OK;
+    case HeadTest::yes: return heading_line(p, level);
+    case HeadTest::no: break;
+    }
+    switch (is_quote_marker_at(ls, h)) {
+    case HeadTest::wait: return STATUS_OK;
+    case HeadTest::yes: return consume_quote_marker(p, h);
+    case HeadTest::no: break;
+    }
+    bool held = false;
+    switch (marker.kind) {
+    case MarkerKind::pending: return STATUS_OK;
+    case MarkerKind::bullet: return start_bullet_item(p, h, held);
+    case MarkerKind::ordered: return start_ordered_item(p, h, marker, held);
+    case MarkerKind::none: break;
+    }
+    return text_line(p, h);
+}
+
+// One byte of a line whose kind is not decided yet: it joins the head, and
+// the head is examined again.
 Status head_step(BlockParser &p, unsigned char byte) {
     LineState &ls = p.line;
     BlockState &bs = *p.block;
@@ -362,105 +634,14 @@ Status head_step(BlockParser &p, unsigned char byte) {
     const std::size_t h = first_non_blank(ls);
     if (h == ls.head_len) return STATUS_OK;
 
-    if (bs.pending_breaks > 0) {
-        const int32_t breaks = bs.pending_breaks;
-        bs.pending_breaks = 0;
-        if (Status s = emit_repeated(p, TOKEN_LINE_BREAK, breaks)) return s;
-    }
-    if (bs.quote_reopen_after_blank > 0) {
-        bool hold = false;
-        if (Status s = reopen_quote(p, bs.quote_reopen_after_blank, h, hold)) return s;
-        if (hold) return STATUS_OK;
-    }
-    if (bs.quote_reopen_after_item > 0) {
-        bool hold = false;
-        if (Status s = reopen_quote(p, bs.quote_reopen_after_item, h, hold)) return s;
-        if (hold) return STATUS_OK;
-    }
-
+    bool done = false;
+    if (Status s = pay_owed_breaks(p)) return s;
+    if (Status s = reopen_interrupted_quotes(p, h, done); s || done) return s;
     const MarkerTest marker = test_marker(ls, h);
-
-    // Quote markers already consumed on this line.
-    if (ls.quote_marks > 0 && ls.head[h] != '>') {
-        if (bs.item_open && bs.list_blank) {
-            // A quote that starts left of the item's content after a blank
-            // line ends the item.
-            bs.item_open = false;
-            bs.list_blank = false;
-            bs.last_was_ordered = false;
-            if (Status s = emit_mark(p, TOKEN_ITEM_END)) return s;
-        }
-        if (bs.item_open) {
-            if (marker.kind == MarkerKind::pending) return STATUS_OK;
-            if (is_marker(marker)) {
-                bs.item_open = false;
-                if (Status s = emit_mark(p, TOKEN_ITEM_END)) return s;
-                if (Status s = open_pending_quotes(p)) return s;
-                ls.marker_after_quote = true;
-            } else {
-                // Text of the open item.
-                if (Status s = open_pending_quotes(p)) return s;
-                drop_head_front(ls, h);
-                ls.soft_break_pending = false;
-                ls.streaming = true;
-                ls.trailing_spaces = count_trailing_spaces(ls.head, ls.head_len);
-                const uint64_t length = ls.head_len;
-                ls.head_len = 0;
-                if (length == 0) return STATUS_OK;
-                return emit(p, TOKEN_TEXT, ls.head, length, 0);
-            }
-        }
-        if (bs.quote_paragraph && marker.kind == MarkerKind::pending) return STATUS_OK;
-        if (bs.quote_paragraph && marker.kind == MarkerKind::bullet) {
-            bs.quote_paragraph = false;
-            if (Status s = emit_mark(p, TOKEN_PARAGRAPH_END)) return s;
-        }
-        if (Status s = open_pending_quotes(p)) return s;
-        ls.marker_after_quote = true;
-    }
-
-    // Lazy continuation of a quote.
-    if (bs.prev_quote_depth > 0 && ls.quote_open == 0 && h == 0 && ls.head[0] != '>') {
-        if (bs.quote_paragraph) {
-            if (ls.head_len == 1 && is_bullet_char(static_cast<unsigned char>(ls.head[0]))) {
-                return STATUS_OK;
-            }
-            if (is_marker(marker)) {
-                bs.quote_paragraph = false;
-                if (Status s = emit_mark(p, TOKEN_PARAGRAPH_END)) return s;
-            }
-        }
-        while (ls.quote_open < bs.prev_quote_depth) {
-            ++ls.quote_open;
-            if (Status s = emit_mark(p, TOKEN_QUOTE_START, 0)) return s;
-        }
-    }
-
-    if (bs.in_indented_code && h <= 3) {
-        bs.in_indented_code = false;
-        if (Status s = emit_mark(p, TOKEN_CODE_END)) return s;
-    }
-
-    // After a blank line inside an item.
-    if (bs.list_blank && bs.item_content_col != 0 && h >= bs.item_content_col) {
-        if (ls.head[h] == '>') {
-            if (h + 1 == ls.head_len) return STATUS_OK;
-            if (ls.head[h + 1] == ' ') {
-                if (Status s = close_open_item(p)) return s;
-                if (Status s = emit_item_indent_text(p, bs.item_indent, h)) return s;
-                bs.list_blank = false;
-                bs.last_was_ordered = false;
-                return consume_quote_marker(p, h);
-            }
-        }
-        if (h >= bs.item_content_col + 4) {
-            if (Status s = close_open_item(p)) return s;
-            if (Status s = emit_item_indent_text(p, bs.item_indent, h)) return s;
-            bs.list_blank = false;
-            bs.last_was_ordered = false;
-            return start_indented_code(p, bs.item_content_col + 4);
-        }
-    }
+    if (Status s = after_quote_markers(p, h, marker, done); s || done) return s;
+    if (Status s = lazy_quote_continuation(p, h, marker, done); s || done) return s;
+    if (Status s = end_indented_code(p, h)) return s;
+    if (Status s = after_item_blank(p, h, done); s || done) return s;
 
     // A marker deep inside a list context is a nested item, not code.
     bool deep_marker = false;
@@ -468,82 +649,15 @@ Status head_step(BlockParser &p, unsigned char byte) {
         if (marker.kind == MarkerKind::pending) return STATUS_OK;
         deep_marker = is_marker(marker);
     }
-
-    // Fences.
-    const FencePrefix fence = fence_prefix(ls);
-    const std::size_t ticks_left = ls.head_len - fence.rest;
-    bool all_ticks = ticks_left > 0;
-    for (std::size_t i = fence.rest; i < ls.head_len && all_ticks; ++i) all_ticks = ls.head[i] == '`';
-    if (all_ticks && ticks_left <= 2) return STATUS_OK;
-    if (ticks_left >= 3 && ls.head[fence.rest] == '`' && ls.head[fence.rest + 1] == '`' &&
-        ls.head[fence.rest + 2] == '`') {
-        const bool indented_out = fence.indent >= 4 && !fence.saw_quote && bs.item_content_col == 0 &&
-                                  bs.prev_quote_depth == 0 && ls.quote_marks == 0 &&
-                                  ls.quote_open == 0;
-        if (!indented_out) {
-            if (bs.quote_paragraph && (ls.quote_open > 0 || bs.prev_quote_depth > 0)) {
-                bs.quote_paragraph = false;
-                if (Status s = emit_mark(p, TOKEN_PARAGRAPH_END)) return s;
-            }
-            if (ls.soft_break_pending) {
-                ls.soft_break_pending = false;
-                if (Status s = emit_mark(p, TOKEN_PARAGRAPH_END)) return s;
-            }
-            bs.last_was_ordered = false;
-            bs.list_blank = false;
-            open_fence_line(p, fence.last_indent);
-            return STATUS_OK;
-        }
+    switch (is_fence_line(ls, bs)) {
+    case HeadTest::wait: return STATUS_OK;
+    case HeadTest::yes: return open_fence(p);
+    case HeadTest::no: break;
     }
-
-    // Indentation.
     if (!deep_marker) {
-        if (bs.item_content_col != 0 && h >= bs.item_content_col && !bs.in_indented_code) {
-            if (ls.head[h] == '>' && h >= 4) {
-                if (h + 1 == ls.head_len) return STATUS_OK;
-                if (ls.head[h + 1] == ' ') return indented_quote_marker(p, h);
-                return indented_code_line(p);
-            }
-            if (marker.kind == MarkerKind::pending) return STATUS_OK;
-            if (!is_marker(marker)) return item_text_line(p, h);
-        } else if (h >= 4) {
-            if ((bs.prev_quote_depth > 0 || bs.item_content_col != 0) && ls.head[h] == '>') {
-                if (h + 1 == ls.head_len) return STATUS_OK;
-                if (ls.head[h + 1] == ' ') return indented_quote_marker(p, h);
-            }
-            return indented_code_line(p);
-        }
+        if (Status s = indented_line(p, h, marker, done); s || done) return s;
     }
-
-    // Classification at h.
-    if (ls.head[h] == '#') {
-        std::size_t n = 0;
-        while (h + n < ls.head_len && ls.head[h + n] == '#') ++n;
-        if (h + n == ls.head_len) {
-            if (n <= 6) return STATUS_OK;
-        } else if (n <= 6 && ls.head[h + n] == ' ') {
-            return heading_line(p, static_cast<int32_t>(n));
-        }
-    }
-    if (ls.head[h] == '>') {
-        if (h + 1 == ls.head_len) return STATUS_OK;
-        if (ls.head[h + 1] == ' ') return consume_quote_marker(p, h);
-    }
-    switch (marker.kind) {
-    case MarkerKind::pending:
-        return STATUS_OK;
-    case MarkerKind::bullet: {
-        bool held = false;
-        return start_bullet_item(p, h, held);
-    }
-    case MarkerKind::ordered: {
-        bool held = false;
-        return start_ordered_item(p, h, marker, held);
-    }
-    case MarkerKind::none:
-        break;
-    }
-    return text_line(p, h);
+    return classify_line(p, h, marker);
 }
 
 // ---- Line end ---------------------------------------------------------------
