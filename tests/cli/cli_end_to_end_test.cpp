@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "split_cases.h"
 #include "subprocess.h"
 
 namespace {
@@ -131,15 +132,35 @@ TEST(CliEndToEnd, TraceReplaysStandardOutput) {
     }
 }
 
+// The documents of split_cases.h give the same output for any read size.
 TEST(CliEndToEnd, OutputDoesNotDependOnReadSizes) {
+    for (const auto &c : tavlo_test::split_cases()) {
+        SCOPED_TRACE(c.name);
+        const auto whole = run_tavlo({"-w", "36"}, c.document);
+        ASSERT_EQ(whole.status, 0) << whole.err;
+        for (const char *chunk : {"1", "2", "3", "7", "4096"}) {
+            const auto chunked = run_tavlo({"-w", "36", "-S", chunk}, c.document);
+            EXPECT_EQ(chunked.status, 0);
+            EXPECT_EQ(chunked.out, whole.out) << "chunk " << chunk;
+        }
+    }
+    // The sample through a pipe, each piece read on its own.
+    const auto whole_sample = run_tavlo({"-w", "36"}, tavlo_test::kSplitSample);
+    const std::string sample = tavlo_test::kSplitSample;
+    for (std::size_t size : {std::size_t{3}, std::size_t{64}}) {
+        std::vector<std::string> pieces;
+        for (std::size_t at = 0; at < sample.size(); at += size) pieces.push_back(sample.substr(at, size));
+        const auto streamed = tavlo_test::run_tavlo_streamed({"-w", "36"}, pieces);
+        EXPECT_EQ(streamed.result.status, 0);
+        EXPECT_EQ(streamed.result.out, whole_sample.out) << "pieces of " << size;
+    }
+    // A file read in chunks, simulation with a tiny real delay, and the
+    // document on standard input.
     const auto whole = run_tavlo({"-w", "36", kDocument});
     ASSERT_EQ(whole.status, 0) << whole.err;
-    for (const char *chunk : {"1", "2", "3", "7", "4096"}) {
-        const auto chunked = run_tavlo({"-w", "36", "-S", chunk, kDocument});
-        EXPECT_EQ(chunked.status, 0);
-        EXPECT_EQ(chunked.out, whole.out) << "chunk " << chunk;
-    }
-    // Simulation with a tiny real delay, and the document on standard input.
+    const auto chunked = run_tavlo({"-w", "36", "-S", "3", kDocument});
+    EXPECT_EQ(chunked.status, 0);
+    EXPECT_EQ(chunked.out, whole.out);
     const auto simulated = run_tavlo({"-w", "36", "--simulate-delay", "1ns", "-S", "64", kDocument});
     EXPECT_EQ(simulated.status, 0);
     EXPECT_EQ(simulated.out, whole.out);

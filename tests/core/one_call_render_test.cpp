@@ -213,24 +213,6 @@ const char *const kDocument =
 
 }  // namespace
 
-TEST_F(OneCallTest, SourceAndStringPathsAgreeForEveryReadSize) {
-    if (!parser_available()) GTEST_SKIP() << "no block parser linked yet";
-    create();
-    char *text = nullptr;
-    ASSERT_EQ(renderer->render_cstr(renderer, kDocument, &text), STATUS_OK);
-    std::string expected = text;
-    renderer->free_string(renderer, text);
-    EXPECT_NE(expected.find("A heading"), std::string::npos);
-    for (std::size_t step : {1, 2, 3, 7, 64, 4096}) {
-        SteppedSource input{kDocument, step};
-        Source source = input.source();
-        RecordingSink out;
-        Sink sink = out.sink();
-        ASSERT_EQ(renderer->render(renderer, &source, &sink), STATUS_OK) << step;
-        EXPECT_EQ(out.bytes, expected) << step;
-    }
-}
-
 TEST_F(OneCallTest, FailingSinkGivesSinkWriteFailedAndTheNextDocumentStartsClean) {
     if (!parser_available()) GTEST_SKIP() << "no block parser linked yet";
     create();

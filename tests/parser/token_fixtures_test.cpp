@@ -53,21 +53,6 @@ std::string read_fixture(const std::string &name) {
     return text.str();
 }
 
-// Larger documents mixing every construct.
-TEST(ParserDocuments, SameTokensForAnyReadSize) {
-    for (const char *name : {"mixed.md", "mixed_crlf.md", "front_matter.md", "nesting.md"}) {
-        SCOPED_TRACE(name);
-        const std::string input = read_fixture(name);
-        ASSERT_FALSE(input.empty());
-        const RecordedParse whole = record_parse(input, 0);
-        ASSERT_EQ(whole.status, STATUS_OK);
-        ASSERT_EQ(whole.lines.back(), "FINISH");
-        for (std::size_t size : {1, 2, 3, 5, 7, 11, 13, 17, 64, 4095, 4096}) {
-            ASSERT_EQ(record_parse(input, size).text(), whole.text()) << "read size " << size;
-        }
-    }
-}
-
 // CR LF line ends give the same tokens as LF line ends.
 TEST(ParserDocuments, CrLfMatchesLf) {
     const std::string lf = read_fixture("mixed.md");

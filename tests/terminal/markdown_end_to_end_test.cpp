@@ -1,7 +1,7 @@
 // The terminal renderer driven through the parser: blocks after paragraph
-// text, styled spans across line ends, independence from read sizes, and the
-// Markdown documents installed on the machine (no failure, no style left
-// open across a line end, the same text styled and boring).
+// text, styled spans across line ends, and the Markdown documents installed
+// on the machine (no failure, no style left open across a line end, the same
+// text styled and boring). Read-size independence: read_split_test.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "split_cases.h"
 #include "terminal_harness.h"
 
 using namespace terminal_test;
@@ -51,32 +52,6 @@ std::size_t style_open_at_line_end(const std::string &out) {
     return std::string::npos;
 }
 
-const char *const kSample =
-    "# Title\n"
-    "Intro paragraph with *emphasis*, **strong** and `code` spans, a [link](http://x.invalid/a?b=c)\n"
-    "and a second line.\n"
-    "## Second level heading that is long enough to wrap at narrow widths\n\n"
-    "> quoted text that goes on\n"
-    "> and on, with a lazy\n"
-    "continuation line\n"
-    ">\n"
-    "> > nested quote\n\n"
-    "- item one\n"
-    "- item two that is long enough to wrap around at the chosen width\n"
-    "  1. nested ordered\n"
-    "  10. ten\n"
-    "- [ ] open task\n"
-    "- [x] done task\n\n"
-    "    indented code(line, with, args);\n\n"
-    "```\n"
-    "- list-like code line that is far too long to fit on one line\n"
-    "fn(aaaaa, bbbbb, ccccc, ddddd, eeeee, fffff);\n"
-    "```\n"
-    "para\n"
-    "# heading right after a paragraph line\n"
-    "text\n"
-    "***\n"
-    "after rule \xE4\xB8\xAD\xE6\x96\x87 caf\xC3\xA9 e\xCC\x81 \xF0\x9F\x98\x80 \xC3\x28 end\n";
 
 }  // namespace
 
@@ -154,36 +129,12 @@ TEST(MarkdownEndToEnd, LongWordsAreCutAtTheirBreakPoints) {
     }
 }
 
-TEST(MarkdownEndToEnd, OutputDoesNotDependOnReadSizes) {
-    std::vector<std::string> documents = {kSample};
-    for (const auto &path : fixture_documents()) documents.push_back(read_document(path, 1 << 16));
-    // A spread of the installed documents, 32 KiB of each.
-    const auto installed = installed_documents();
-    for (std::size_t i = 0; i < installed.size(); i += std::max<std::size_t>(installed.size() / 12, 1)) {
-        documents.push_back(read_document(installed[i], 1 << 15));
-    }
-    for (const std::string &doc : documents) {
-        for (int width : {80, 24}) {
-            Options options{width};
-            const Output whole = render_markdown_reads(doc, 4096, options);
-            ASSERT_EQ(whole.status, STATUS_OK);
-            for (std::size_t reads = 1; reads <= 7; ++reads) {
-                const Output split = render_markdown_reads(doc, reads, options);
-                ASSERT_EQ(split.status, STATUS_OK);
-                EXPECT_EQ(split.bytes, whole.bytes)
-                    << "reads of " << reads << " bytes, width " << width << "\n"
-                    << doc.substr(0, 200);
-            }
-        }
-    }
-}
-
 TEST(MarkdownEndToEnd, SampleKeepsStylesInsideLines) {
     for (int width : {80, 40, 20, 8}) {
         for (int margin : {0, 2}) {
             Options options{width, margin, margin};
             options.theme = margin == 0 ? nullptr : "dracula";  // a quote_text style
-            const Output out = render_markdown(kSample, options);
+            const Output out = render_markdown(tavlo_test::kSplitSample, options);
             ASSERT_EQ(out.status, STATUS_OK) << width;
             const std::size_t at = style_open_at_line_end(out.bytes);
             EXPECT_EQ(at, std::string::npos)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "installed_documents.h"
 #include "tavlo.h"
 
 namespace terminal_test {
@@ -51,13 +52,11 @@ Output render_markdown(const std::string &markdown, const Options &options = {})
 // Through render with reads of at most `read_size` bytes.
 Output render_markdown_reads(const std::string &markdown, std::size_t read_size,
                              const Options &options = {});
+// Through render_cstr: the whole document as one string, the output as one.
+Output render_markdown_cstr(const std::string &markdown, const Options &options = {});
 
-// The Markdown documents installed under /usr/share/doc (".md" and
-// ".md.gz"), sorted.
-std::vector<std::filesystem::path> installed_documents();
-// Up to `cap` bytes of a document; a ".gz" file is read through gzip (empty
-// when that fails).
-std::string read_document(const std::filesystem::path &path, std::size_t cap);
+using tavlo_test::installed_documents;
+using tavlo_test::read_document;
 
 // Escape sequences shown as \e, for readable failure messages.
 std::string visible(const std::string &bytes);

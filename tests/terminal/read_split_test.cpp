@@ -1,0 +1,53 @@
+// The same tokens and the same output for every way of splitting a document
+// into reads, over the documents of split_cases.h; the one-call path agrees
+// with rendering from a source.
+#include <gtest/gtest.h>
+
+#include "recording_renderer.h"
+#include "split_cases.h"
+#include "terminal_harness.h"
+
+namespace {
+
+using tavlo_test::kSplitReadSizes;
+using tavlo_test::split_cases;
+
+TEST(ReadSplits, SameTokensForAnyReadSize) {
+    for (const auto &c : split_cases()) {
+        SCOPED_TRACE(c.name);
+        const tavlo::test::RecordedParse whole = tavlo::test::record_parse(c.document, 0);
+        ASSERT_EQ(whole.status, STATUS_OK);
+        ASSERT_EQ(whole.lines.back(), "FINISH");
+        for (std::size_t size : kSplitReadSizes) {
+            ASSERT_EQ(tavlo::test::record_parse(c.document, size).text(), whole.text())
+                << "read size " << size;
+        }
+        ASSERT_EQ(tavlo::test::record_parse(c.document, 4096).text(), whole.text());
+    }
+}
+
+TEST(ReadSplits, SameOutputForAnyReadSizeAndThroughTheOneCallPath) {
+    for (const auto &c : split_cases()) {
+        SCOPED_TRACE(c.name);
+        for (int width : {80, 24}) {
+            terminal_test::Options options{width};
+            const terminal_test::Output whole =
+                terminal_test::render_markdown_reads(c.document, 4096, options);
+            ASSERT_EQ(whole.status, STATUS_OK);
+            if (c.document.find('\0') == std::string::npos) {
+                const terminal_test::Output one_call =
+                    terminal_test::render_markdown_cstr(c.document, options);
+                ASSERT_EQ(one_call.status, STATUS_OK);
+                EXPECT_EQ(one_call.bytes, whole.bytes) << "width " << width;
+            }
+            for (std::size_t size : kSplitReadSizes) {
+                const terminal_test::Output split =
+                    terminal_test::render_markdown_reads(c.document, size, options);
+                ASSERT_EQ(split.status, STATUS_OK);
+                EXPECT_EQ(split.bytes, whole.bytes) << "reads of " << size << " bytes, width " << width;
+            }
+        }
+    }
+}
+
+}  // namespace
