@@ -611,8 +611,10 @@ Status classify_line(BlockParser &p, std::size_t h, const MarkerTest &marker) {
 }
 
 // One byte of a line whose kind is not decided yet: it joins the head, and
-// the head is examined again.
-Status head_step(BlockParser &p, unsigned char byte) {
+// the head is examined again. Only the first bytes of a line come here; it
+// stays out of line so that the per-byte loop around streaming_step stays
+// small.
+[[gnu::noinline]] Status head_step(BlockParser &p, unsigned char byte) {
     LineState &ls = p.line;
     BlockState &bs = *p.block;
 

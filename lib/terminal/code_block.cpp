@@ -242,10 +242,22 @@ void reset_code_lead(RenderState &state) {
 
 int append_code_text(RenderState &state, const char *bytes, std::size_t length) {
     if (length == 0) return 0;
-    return buffer_append(state.code_line, state.emitter.pool_view, bytes, length,
-                         kCodeLineFirstCapacity, state.emitter.last_error)
-               ? 0
-               : -1;
+    // Code text mostly comes a byte at a time: the common case stays here.
+    ByteBuffer &line = state.code_line;
+    const std::size_t needed = line.length + length + 1;
+    if (needed > line.capacity &&
+        !buffer_reserve(line, state.emitter.pool_view, needed, kCodeLineFirstCapacity,
+                        state.emitter.last_error)) {
+        return -1;
+    }
+    if (length == 1) {
+        line.data[line.length] = bytes[0];
+    } else {
+        std::memcpy(line.data + line.length, bytes, length);
+    }
+    line.length += length;
+    line.data[line.length] = '\0';
+    return 0;
 }
 
 int flush_code_line(RenderState &state, const Sink *sink) {
