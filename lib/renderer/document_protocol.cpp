@@ -45,7 +45,8 @@ Status fail_reset(InstanceState &state, Status status, const char *message) {
     return status;
 }
 
-Status fail_write(InstanceState &state, const char *message) {
+// Off the per-token path: kept out of line so write_token stays small.
+[[gnu::cold, gnu::noinline]] Status fail_write(InstanceState &state, const char *message) {
     char recorded[kErrorTextSize];
     std::memcpy(recorded, state.emitter.last_error, kErrorTextSize);
     recorded[kErrorTextSize - 1] = '\0';
