@@ -152,7 +152,15 @@ enum {
     TOKEN_CODE_TEXT = 14,
     TOKEN_RULE = 15,
     TOKEN_DOCUMENT_END = 16,
-    TOKEN_CHART = 17
+    TOKEN_CHART = 17,
+    /* A line of paragraph text ended without a hard break (a paragraph line
+     * or an item's continuation line outside quotes). No text, param 0. It
+     * marks the line's last word as complete so a renderer can show it
+     * before the next line arrives; it ends nothing and may be ignored. The
+     * soft break itself still follows as a TOKEN_SPACE " " just before the
+     * next line's first text. (Quote, heading and list-item lines end with
+     * their own tokens.) */
+    TOKEN_SOFT_LINE_END = 18
 };
 
 /* Chart descriptor bits (param of TOKEN_CHART). */

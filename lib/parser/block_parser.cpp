@@ -782,7 +782,9 @@ Status line_end(BlockParser &p) {
                 ls.soft_break_pending = true;
                 bs.prev_quote_depth = 0;
                 finish_line(p);
-                return STATUS_OK;
+                // The line's last word is complete: its soft break only
+                // decides how the next line's first word is placed.
+                return emit_mark(p, TOKEN_SOFT_LINE_END);
             }
             if (Status s = emit_mark(p, TOKEN_LINE_BREAK)) return s;
         } else {

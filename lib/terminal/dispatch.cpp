@@ -109,7 +109,11 @@ int write_blank_quote_line(RenderState &state, const Sink *sink) {
 
 int line_break(RenderState &state, const token &tok, const Sink *sink) {
     if (write_pending_marker(state, sink) != 0) return -1;
-    if (tok.param == -1 && state.in_list_item && !state.in_code_block) return 0;
+    if (tok.param == -1 && state.in_list_item && !state.in_code_block) {
+        // The item's next line continues the same paragraph; only the word
+        // before this line end is complete.
+        return inline_line_ended(state, sink);
+    }
     const bool emphasis = inline_emphasis_pending(state);
     if (!(emphasis && !state.in_code_block)) {
         if (flush_code_line(state, sink) != 0) return -1;
@@ -408,6 +412,11 @@ int end_open_paragraph(RenderState &state, const Sink *sink, bool restart_quote_
 
 int render_token(RenderState &state, const token &tok, const Sink *sink) {
     const int32_t kind = tok.kind;
+    // A soft line end touches no block state: the running text goes on. A
+    // character cut at the line end is decided with the next text.
+    if (kind == TOKEN_SOFT_LINE_END) {
+        return state.text_carry.length > 0 ? 0 : inline_line_ended(state, sink);
+    }
     if (!continues_document_text(state, kind) && settle_document_text(state, sink) != 0) return -1;
     if (kind != TOKEN_TEXT && kind != TOKEN_SPACE && kind != TOKEN_CODE_TEXT) {
         if (inline_flush_deferred(state, sink) != 0) return -1;

@@ -13,6 +13,7 @@ constexpr const char *kKindNames[] = {
     "TEXT",       "SPACE",     "LINE_BREAK",  "PARAGRAPH_END", "HEADING_START", "HEADING_END",
     "QUOTE_START", "QUOTE_END", "LIST_ITEM",  "ITEM_END",      "TASK_OPEN",     "TASK_DONE",
     "CODE_START", "CODE_END",  "CODE_TEXT",   "RULE",          "DOCUMENT_END",  "CHART",
+    "SOFT_LINE_END",
 };
 
 bool carries_text(int32_t kind) {

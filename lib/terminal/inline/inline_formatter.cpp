@@ -188,20 +188,24 @@ void release_buffer(RenderState &state, ByteBuffer &buffer) {
     buffer = ByteBuffer{};
 }
 
-}  // namespace
-
-int plain_byte(RenderState &state, const Sink *sink, uint8_t c) {
+// The decisions of plain text that wait for the byte after them, taken for
+// c: a pending escape, held output, a link's destination suffix, a deferred
+// parenthesis and a closed emphasis span. `consumed` is set when one of them
+// took c.
+int settle_for_plain_byte(RenderState &state, const Sink *sink, uint8_t c, bool &consumed) {
+    consumed = false;
     if (state.escape_pending) {
         state.escape_pending = 0;
-        if (is_escapable(c)) return put_inline_char(state, sink, c);
+        if (is_escapable(c)) {
+            consumed = true;
+            return put_inline_char(state, sink, c);
+        }
         if (ordinary(state, sink, '\\') != 0) return -1;
         if (state.break_punct != 0) {
-            bool consumed = false;
             if (resolve_break(state, sink, c, consumed) != 0) return -1;
             if (consumed) return 0;
         }
     }
-    bool consumed = false;
     if (state.held_output.bytes.length > 0) {
         if (glue_held_output(state, sink, c, consumed) != 0) return -1;
         if (consumed) return 0;
@@ -216,6 +220,7 @@ int plain_byte(RenderState &state, const Sink *sink, uint8_t c) {
             if (write_closed_emphasis(state, sink) != 0) return -1;
             state.paren_owed = 1;
             start_link(state, false);
+            consumed = true;
             return 0;
         }
         if (c == '`') {
@@ -228,6 +233,15 @@ int plain_byte(RenderState &state, const Sink *sink, uint8_t c) {
         bool joined = false;
         if (offer_closed_emphasis(state, sink, c, true, joined) != 0) return -1;
     }
+    return 0;
+}
+
+}  // namespace
+
+int plain_byte(RenderState &state, const Sink *sink, uint8_t c) {
+    bool consumed = false;
+    if (settle_for_plain_byte(state, sink, c, consumed) != 0) return -1;
+    if (consumed) return 0;
     return dispatch_plain(state, sink, c);
 }
 
@@ -291,6 +305,27 @@ int inline_flush_deferred(RenderState &state, const Sink *sink) {
     if (inl::resolve_url_suffix(state, sink, -1) != 0) return -1;
     if (state.held_output.bytes.length > 0) return inl::release_held_output(state, sink);
     return 0;
+}
+
+int inline_line_ended(RenderState &state, const Sink *sink) {
+    // What the next line can still change: a construct open at the line end
+    // (link, code span, emphasis run, autolink, character reference) may go
+    // on in it, and while item spaces are skipped its first word joins this
+    // line's last word. Anything else waits only for the byte after the
+    // line, which is the blank of the soft break or nothing at all.
+    if (state.scan_state != ScanState::plain || state.skip_item_spaces || state.in_code_block) {
+        return 0;
+    }
+    constexpr uint8_t kBlank = ' ';
+    if (inl::resolve_nbsp(state, sink, kBlank) != 0) return -1;
+    bool consumed = false;
+    if (state.break_punct != 0 && inl::resolve_break(state, sink, kBlank, consumed) != 0) return -1;
+    if (inl::settle_for_plain_byte(state, sink, kBlank, consumed) != 0) return -1;
+    if (state.word_style != nullptr && inl::word_style_check(state, sink, kBlank, consumed) != 0) {
+        return -1;
+    }
+    // The blank itself still arrives and owes the space after the word.
+    return commit_word(state, sink, 0);
 }
 
 bool inline_emphasis_pending(const RenderState &state) {

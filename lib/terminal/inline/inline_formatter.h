@@ -19,6 +19,10 @@ int finish_inline(RenderState &state, const Sink *sink);
 // Deferred output (a link destination or a held character), written before
 // any token other than text, space and code text.
 int inline_flush_deferred(RenderState &state, const Sink *sink);
+// A line of running text ended softly: settles what waited only for the byte
+// after the line and writes the gathered word, unless a construct is still
+// open. The soft break's blank is still owed by the next line's text.
+int inline_line_ended(RenderState &state, const Sink *sink);
 // An emphasis delimiter run is pending (its meaning depends on what follows).
 bool inline_emphasis_pending(const RenderState &state);
 // Releases a pending emphasis run's delimiters and treats the break as a space.
