@@ -178,6 +178,7 @@ Status streaming_step(BlockParser &p, unsigned char byte) {
     if (is_blank(byte)) {
         ls.trailing_spaces = byte == ' ' ? ls.trailing_spaces + 1 : 0;
         if (ls.ws_count < kHeldBlankLimit) {
+            // Waits: trailing blanks are dropped; a blank goes out once a non-blank follows.
             ls.ws_buf[ls.ws_count++] = c;
             return STATUS_OK;
         }
@@ -627,6 +628,7 @@ Status classify_line(BlockParser &p, std::size_t h, const MarkerTest &marker) {
         if (Status s = flush_head(p)) return s;
         return streaming_step(p, byte);
     }
+    // Waits: the next bytes still decide what kind of line this is.
     ls.head[ls.head_len++] = static_cast<char>(byte);
 
     if (bs.chart_open) return chart_head_step(p);

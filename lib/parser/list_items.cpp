@@ -159,6 +159,7 @@ Status start_bullet_item(BlockParser &p, std::size_t h, bool &held) {
     ls.head_len = 0;
     ls.streaming = true;
     ls.line_kind = kLineListItem;
+    // Waits: the first content bytes may still be a task box.
     ls.item_head_pending = true;
     ls.item_token_pending = true;
     ls.item_head_count = 0;

@@ -176,6 +176,7 @@ Status add_data_row(TableLayer &layer, std::string_view row) {
 Status finish_table(TableLayer &layer, bool ending_line_empty) {
     TableModel &table = layer.table;
     if (!layer.target.row_buffering) {
+        // Waited: every row of a fully buffered table may widen its columns.
         if (Status status = close_blocks(layer)) return status;
         return output_table(layer.target, table, layer.work, ending_line_empty);
     }

@@ -14,6 +14,7 @@ namespace {
 int pass_on(RenderState &state, bool code, const char *bytes, std::size_t length,
             const Sink *sink) {
     if (!code) return inline_feed(state, bytes, length, sink);
+    // Waits: the rest of the line decides where a code line is cut.
     if (state.in_code_block && state.wrap_limit > 0) return append_code_text(state, bytes, length);
     return write_code_text_now(state, sink, bytes, length);
 }

@@ -248,7 +248,7 @@ TEST(FrontMatterLimit, DecidedWithinTheFirst65536Bytes) {
         ASSERT_EQ(input.find("---\nafter"), end - 4);
         const std::string whole = record_parse(input, 0).text();
         if (end == 65536) {
-            EXPECT_EQ(whole, "TEXT \"a\"\nTEXT \"f\"\nTEXT \"t\"\nTEXT \"e\"\nTEXT \"r\"\nDOCUMENT_END\nFINISH");
+            EXPECT_EQ(whole, "TEXT \"a\"\nTEXT \"f\"\nTEXT \"t\"\nTEXT \"e\"\nTEXT \"r\"\nSOFT_LINE_END\nDOCUMENT_END\nFINISH");
         } else {
             EXPECT_TRUE(whole.starts_with("RULE\n")) << whole.substr(0, 40);
         }

@@ -56,39 +56,51 @@ const std::vector<TokenCase> &token_stream_cases() {
             ITEM_END)T"},
         {"soft_break", "one\ntwo\n", R"T(
             BYTES "one"
+            SOFT_LINE_END
             SPACE " "
-            BYTES "two")T"},
+            BYTES "two"
+            SOFT_LINE_END)T"},
         {"hard_break", "a  \nb\n", R"T(
             TEXT "a"
             LINE_BREAK 0
-            TEXT "b")T"},
+            TEXT "b"
+            SOFT_LINE_END)T"},
         {"paragraphs", "a\n\nb\n", R"T(
             TEXT "a"
+            SOFT_LINE_END
             PARAGRAPH_END
-            TEXT "b")T"},
+            TEXT "b"
+            SOFT_LINE_END)T"},
         {"blank_after_hard_break", "a  \n\nb\n", R"T(
             TEXT "a"
             LINE_BREAK 0
             LINE_BREAK 0
-            TEXT "b")T"},
+            TEXT "b"
+            SOFT_LINE_END)T"},
         {"trailing_blanks_dropped", "a \t\n", R"T(
-            TEXT "a")T"},
+            TEXT "a"
+            SOFT_LINE_END)T"},
         {"inner_blanks_each_a_token", "a \t b\n", R"T(
             TEXT "a"
             SPACE " "
             SPACE "\t"
             SPACE " "
-            TEXT "b")T"},
+            TEXT "b"
+            SOFT_LINE_END)T"},
         {"crlf_lines", "a\r\nb\r\n\r\nc\r\n", R"T(
             TEXT "a"
+            SOFT_LINE_END
             SPACE " "
             TEXT "b"
+            SOFT_LINE_END
             PARAGRAPH_END
-            TEXT "c")T"},
+            TEXT "c"
+            SOFT_LINE_END)T"},
         {"crlf_hard_break", "a  \r\nb\r\n", R"T(
             TEXT "a"
             LINE_BREAK 0
-            TEXT "b")T"},
+            TEXT "b"
+            SOFT_LINE_END)T"},
         {"item_param_is_quote_depth", "> - a\n", R"T(
             QUOTE_START 0
             LIST_ITEM "-" 1
@@ -107,9 +119,11 @@ const std::vector<TokenCase> &front_matter_cases() {
             TEXT "H"
             HEADING_END 1)T"},
         {"toml_section_line", "+++\n[section]\n+++\npara\n", R"T(
-            BYTES "para")T"},
+            BYTES "para"
+            SOFT_LINE_END)T"},
         {"semicolons_brace_line", ";;;\n{\n;;;\nx\n", R"T(
-            TEXT "x")T"},
+            TEXT "x"
+            SOFT_LINE_END)T"},
         {"second_line_without_key_gives_rules", "---\n---\n", R"T(
             RULE
             RULE)T"},
@@ -117,36 +131,46 @@ const std::vector<TokenCase> &front_matter_cases() {
             PARAGRAPH_END
             RULE
             BYTES "a: b"
+            SOFT_LINE_END
             RULE)T"},
         {"padded_delimiters_and_crlf", "  ---  \r\ntitle: x\r\n---\r\nbody\n", R"T(
-            BYTES "body")T"},
+            BYTES "body"
+            SOFT_LINE_END)T"},
         {"no_closing_line", "---\na: b\nc\n", R"T(
             RULE
             BYTES "a: b"
+            SOFT_LINE_END
             SPACE " "
-            TEXT "c")T"},
+            TEXT "c"
+            SOFT_LINE_END)T"},
         {"nothing_after_front_matter", "---\na: b\n---", ""},
         {"byte_order_mark_dropped_with_front_matter", "\xEF\xBB\xBF---\na: b\n---\nx\n", R"T(
-            TEXT "x")T"},
+            TEXT "x"
+            SOFT_LINE_END)T"},
         {"byte_order_mark_kept_without_front_matter", "\xEF\xBB\xBFhi\n", R"T(
             TEXT "\xEF"
             TEXT "\xBB"
             TEXT "\xBF"
-            BYTES "hi")T"},
+            BYTES "hi"
+            SOFT_LINE_END)T"},
         {"second_line_plain_text", "---\nplain\n---\n", R"T(
             RULE
             BYTES "plain"
+            SOFT_LINE_END
             RULE)T"},
         {"key_mark_must_follow_first_byte", "---\n:a\n---\n", R"T(
             RULE
             BYTES ":a"
+            SOFT_LINE_END
             RULE)T"},
         {"four_dashes_are_no_delimiter", "----\na: b\n----\n", R"T(
             RULE
             BYTES "a: b"
+            SOFT_LINE_END
             RULE)T"},
         {"closing_line_matches_opening", "---\na: b\n+++\n---\nz\n", R"T(
-            TEXT "z")T"},
+            TEXT "z"
+            SOFT_LINE_END)T"},
     };
     return cases;
 }
@@ -158,26 +182,34 @@ const std::vector<TokenCase> &block_cases() {
             {"rule_stars", "***\n", "RULE"},
             {"rule_underscores", "___\n", "RULE"},
             {"rule_indented", "  ***\n", "RULE"},
-            {"rule_with_trailing_space_is_text", "--- \n", R"T(TEXT "--- ")T"},
+            {"rule_with_trailing_space_is_text", "--- \n", R"T(TEXT "--- "
+SOFT_LINE_END)T"},
             {"spaced_dashes_are_an_item", "- - -\n", R"T(
                 LIST_ITEM "-" 0
                 TEXT "- -"
                 LINE_BREAK -1
                 ITEM_END)T"},
-            {"two_stars_are_text", "**\n", R"T(TEXT "**")T"},
-            {"dashes_then_letter", "---a\n", R"T(TEXT "---a")T"},
+            {"two_stars_are_text", "**\n", R"T(TEXT "**"
+SOFT_LINE_END)T"},
+            {"dashes_then_letter", "---a\n", R"T(TEXT "---a"
+SOFT_LINE_END)T"},
             {"rule_after_paragraph_line", "para\n---\n", R"T(
                 BYTES "para"
+                SOFT_LINE_END
                 RULE)T"},
-            {"hash_then_letter", "#a\n", R"T(TEXT "#a")T"},
+            {"hash_then_letter", "#a\n", R"T(TEXT "#a"
+SOFT_LINE_END)T"},
             {"hash_then_tab", "#\tx\n", R"T(
                 TEXT "#\t"
-                TEXT "x")T"},
-            {"seven_hashes", "#######\n", R"T(TEXT "#######")T"},
+                TEXT "x"
+                SOFT_LINE_END)T"},
+            {"seven_hashes", "#######\n", R"T(TEXT "#######"
+SOFT_LINE_END)T"},
             {"empty_heading", "# \n", R"T(
                 HEADING_START 1
                 HEADING_END 1)T"},
-            {"lone_hash", "#\n", R"T(TEXT "#")T"},
+            {"lone_hash", "#\n", R"T(TEXT "#"
+SOFT_LINE_END)T"},
             {"level_six", "###### six\n", R"T(
                 HEADING_START 6
                 BYTES "six"
@@ -188,6 +220,7 @@ const std::vector<TokenCase> &block_cases() {
                 HEADING_END 1)T"},
             {"indented_code_after_paragraph", "para\n    code\n", R"T(
                 BYTES "para"
+                SOFT_LINE_END
                 CODE_START
                 CODE_BYTES "code"
                 LINE_BREAK 0)T"},
@@ -195,13 +228,16 @@ const std::vector<TokenCase> &block_cases() {
                 CODE_START
                 CODE_TEXT "x"
                 LINE_BREAK 0)T"},
-            {"one_tab_is_text", "\tx\n", R"T(TEXT "x")T"},
+            {"one_tab_is_text", "\tx\n", R"T(TEXT "x"
+SOFT_LINE_END)T"},
             {"three_blank_lines", "a\n\n\n\nb\n", R"T(
                 TEXT "a"
+                SOFT_LINE_END
                 PARAGRAPH_END
                 PARAGRAPH_END
                 PARAGRAPH_END
-                TEXT "b")T"},
+                TEXT "b"
+                SOFT_LINE_END)T"},
             {"indented_code_block_ends_at_blank", "    a\n    b\n\nc\n", R"T(
                 CODE_START
                 CODE_TEXT "a"
@@ -210,34 +246,40 @@ const std::vector<TokenCase> &block_cases() {
                 LINE_BREAK 0
                 CODE_END
                 PARAGRAPH_END
-                TEXT "c")T"},
+                TEXT "c"
+                SOFT_LINE_END)T"},
             {"indented_code_ends_at_text", "    a\nb\n", R"T(
                 CODE_START
                 CODE_TEXT "a"
                 LINE_BREAK 0
                 CODE_END
-                TEXT "b")T"},
+                TEXT "b"
+                SOFT_LINE_END)T"},
             {"digits_without_delimiter", "2024 was\n", R"T(
                 TEXT "2024 "
-                BYTES "was")T"},
+                BYTES "was"
+                SOFT_LINE_END)T"},
             {"long_blank_line_is_blank", "a\n" + std::string(300, ' ') + "\nb\n", R"T(
                 TEXT "a"
+                SOFT_LINE_END
                 PARAGRAPH_END
-                TEXT "b")T"},
+                TEXT "b"
+                SOFT_LINE_END)T"},
         };
         // A line head holds 256 bytes: the rest of a long dash line follows
         // byte by byte.
         std::string dashes = "TEXT \"" + std::string(256, '-') + "\"\n";
         for (int i = 0; i < 44; ++i) dashes += "TEXT \"-\"\n";
+        dashes += "SOFT_LINE_END";
         // A full head after a hard break in an item has no room for the
         // item's indentation.
         c.push_back({"full_head_after_item_hard_break", "- a  \n" + std::string(255, '*') + "x\n",
                      "LIST_ITEM \"-\" 0\nTEXT \"a  \"\nLINE_BREAK 0\nTEXT \"" + std::string(255, '*') +
-                         "x\"\nITEM_END"});
+                         "x\"\nSOFT_LINE_END\nITEM_END"});
         c.push_back({"three_hundred_dashes", std::string(300, '-') + "\n", dashes});
         // At most 64 blanks are held back; the 65th sends them on.
         c.push_back({"seventy_blanks", std::string("a").append(70, ' ').append("b\n"),
-                     "BYTES \"a" + std::string(70, ' ') + "b\""});
+                     "BYTES \"a" + std::string(70, ' ') + "b\"\nSOFT_LINE_END"});
         return c;
     }();
     return cases;
@@ -251,6 +293,7 @@ const std::vector<TokenCase> &list_cases() {
             LINE_BREAK -1
             SPACE " "
             TEXT "  b"
+            SOFT_LINE_END
             LINE_BREAK 0
             LINE_BREAK 0
             ITEM_END
@@ -284,7 +327,8 @@ const std::vector<TokenCase> &list_cases() {
             ITEM_END)T"},
         {"thirty_one_digits_are_text", "1234567890123456789012345678901. x\n", R"T(
             TEXT "1234567890123456789012345678901"
-            BYTES ". x")T"},
+            BYTES ". x"
+            SOFT_LINE_END)T"},
         {"leading_zeros_dropped", "007. x\n", R"T(
             LIST_ITEM "7." 0
             TEXT "x"
@@ -384,6 +428,7 @@ const std::vector<TokenCase> &list_cases() {
             LINE_BREAK -1
             SPACE " "
             TEXT "b"
+            SOFT_LINE_END
             ITEM_END)T"},
         {"text_after_blank_ends_item", "- a\n\nb\n", R"T(
             LIST_ITEM "-" 0
@@ -392,12 +437,14 @@ const std::vector<TokenCase> &list_cases() {
             LINE_BREAK 0
             LINE_BREAK 0
             ITEM_END
-            TEXT "b")T"},
+            TEXT "b"
+            SOFT_LINE_END)T"},
         {"item_hard_break_indents_next_line", "- a  \nb\n", R"T(
             LIST_ITEM "-" 0
             TEXT "a  "
             LINE_BREAK 0
             TEXT "  b"
+            SOFT_LINE_END
             ITEM_END)T"},
         {"item_paragraph_after_blank", "- a\n\n  b\n", R"T(
             LIST_ITEM "-" 0
@@ -406,6 +453,7 @@ const std::vector<TokenCase> &list_cases() {
             LINE_BREAK 0
             LINE_BREAK 0
             TEXT "  b"
+            SOFT_LINE_END
             ITEM_END)T"},
         {"quoted_ordered_items", "> 1. a\n> 2. b\n", R"T(
             QUOTE_START 0
@@ -433,6 +481,7 @@ const std::vector<TokenCase> &list_cases() {
             ITEM_END)T"},
         {"item_interrupts_paragraph", "p\n- a\n", R"T(
             TEXT "p"
+            SOFT_LINE_END
             PARAGRAPH_END
             LIST_ITEM "-" 0
             TEXT "a"
@@ -449,12 +498,14 @@ const std::vector<TokenCase> &quote_cases() {
             TEXT "a"
             QUOTE_END
             LINE_BREAK 0
-            TEXT "b")T"},
+            TEXT "b"
+            SOFT_LINE_END)T"},
         {"indented_line_is_not_lazy", "> a\n  b\n", R"T(
             QUOTE_START 0
             TEXT "a"
             QUOTE_END
-            TEXT "  b")T"},
+            TEXT "  b"
+            SOFT_LINE_END)T"},
         {"lazy_continuation", "> a\nb\n", R"T(
             QUOTE_START 0
             TEXT "a"
@@ -500,6 +551,7 @@ const std::vector<TokenCase> &quote_cases() {
             QUOTE_END)T"},
         {"soft_break_carried_into_quote", "p\n> q\n", R"T(
             TEXT "p"
+            SOFT_LINE_END
             QUOTE_START 0
             SPACE " "
             TEXT "q"
@@ -522,7 +574,8 @@ const std::vector<TokenCase> &quote_cases() {
             QUOTE_END
             QUOTE_START 1
             QUOTE_END)T"},
-        {"marker_without_space_is_text", ">x\n", R"T(TEXT ">x")T"},
+        {"marker_without_space_is_text", ">x\n", R"T(TEXT ">x"
+SOFT_LINE_END)T"},
         {"quote_after_blank_ends_list_item", "- a\n\n> q\n", R"T(
             LIST_ITEM "-" 0
             TEXT "a"
@@ -616,7 +669,8 @@ const std::vector<TokenCase> &fence_cases() {
             CODE_TEXT "x"
             LINE_BREAK 0
             CODE_END
-            BYTES "after")T"},
+            BYTES "after"
+            SOFT_LINE_END)T"},
         {"short_backtick_lines_are_code", "```\n`\n``\n```\n", R"T(
             CODE_START
             CODE_TEXT "`"
@@ -643,6 +697,7 @@ const std::vector<TokenCase> &fence_cases() {
             QUOTE_END)T"},
         {"fence_interrupts_paragraph", "p\n```\nx\n```\n", R"T(
             TEXT "p"
+            SOFT_LINE_END
             PARAGRAPH_END
             CODE_START
             CODE_TEXT "x"
@@ -718,8 +773,10 @@ const std::vector<TokenCase> &fence_cases() {
             ITEM_END)T"},
         {"tildes_are_text", "~~~\nx\n", R"T(
             BYTES "~~~"
+            SOFT_LINE_END
             SPACE " "
-            TEXT "x")T"},
+            TEXT "x"
+            SOFT_LINE_END)T"},
         {"indented_four_is_code_not_fence", "    ```\n", R"T(
             CODE_START
             CODE_TEXT "```"

@@ -24,6 +24,7 @@ int write_unknown(RenderState &state, const Sink *sink, bool with_semicolon) {
 
 int non_breaking_space(RenderState &state) {
     if (state.nbsp_mode == NbspMode::digit_joiner) {
+        // Waits: a digit right after it keeps the two digit groups joined.
         state.nbsp_pending = 1;
         state.nbsp_after_digit = is_digit(state.last_byte) ? 1 : 0;
         return 0;

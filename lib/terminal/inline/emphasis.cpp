@@ -280,6 +280,7 @@ int close_span(RenderState &state, const Sink *sink) {
         state.scan_state = ScanState::plain;
         return 0;
     }
+    // Waits: a byte right after the span joins its last word.
     state.em_closed = 1;
     state.em_close = 0;
     state.scan_state = ScanState::plain;
@@ -490,6 +491,7 @@ const char *current_em_style(RenderState &state) {
 
 void open_emphasis(RenderState &state, uint8_t delimiter) {
     clear_emphasis(state);
+    // Waits: the run's meaning depends on the bytes up to its closing run.
     state.scan_state = ScanState::emphasis;
     state.em_char = delimiter;
     state.em_open = 1;

@@ -24,6 +24,7 @@ int ordinary(RenderState &state, const Sink *sink, uint8_t c) {
     }
     if (put_inline_char(state, sink, c) != 0) return -1;
     if (c == '!' || c == '?' || c == ',' || c == ':' || c == ';' || c == '.') {
+        // Waits: the next byte decides whether a line may break here.
         state.break_punct = c;
         state.break_held_length = 0;
     }
@@ -81,6 +82,7 @@ int dispatch_plain(RenderState &state, const Sink *sink, uint8_t c) {
             state.escape_pending = 1;
             return 0;
         case '(':
+            // Waits: a link or code span starting next takes the parenthesis.
             state.paren_deferred = 1;
             return 0;
         case '[':

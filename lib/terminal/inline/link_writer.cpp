@@ -85,6 +85,7 @@ int hold_suffix(RenderState &state, const Sink *sink, std::string_view dest) {
     if (hold_output(state, sink, state.segment_text.data, state.segment_text.length) != 0) {
         return -1;
     }
+    // Waits: a following "." or ")" joins the destination.
     state.held_is_suffix = 1;
     state.held_start_column = start;
     advance_column(state, "(", 1);
@@ -124,6 +125,7 @@ int show_url_suffix(RenderState &state, const Sink *sink, std::string_view dest)
         if (break_line(state, sink) != 0) return -1;
         state.url_suffix.length = 0;
         if (append(state, state.url_suffix, dest.data(), dest.size()) != 0) return -1;
+        // Waits: a following "." or ")" joins the destination.
         state.url_suffix_pending = 1;
         return 0;
     }
@@ -403,6 +405,7 @@ int write_link(RenderState &state, const Sink *sink, const char *surrounding) {
         } else {
             state.url_suffix.length = 0;
             if (append(state, state.url_suffix, dest.data(), dest.size()) != 0) return -1;
+            // Waits: a following "." or ")" joins the destination.
             state.url_suffix_pending = 1;
         }
         after_link(state, surrounding);
@@ -480,6 +483,7 @@ int write_autolink(RenderState &state, const Sink *sink, bool in_emphasis) {
         if (write_margin(state, sink) != 0) return -1;
         const int start = state.column;
         if (hold_output(state, sink, piece.data, piece.length) != 0) return -1;
+        // Waits: trailing punctuation right after it stays on its line.
         state.held_is_autolink = 1;
         state.held_start_column = start;
         advance_column(state, a.data(), a.size());

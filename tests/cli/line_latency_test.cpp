@@ -1,0 +1,242 @@
+// The executable fed through a pipe one line at a time: every word of a
+// completed line is on the output pipe while the tool waits for the next
+// line, unless what follows can still change how it is shown.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "streamed_run.h"
+#include "subprocess.h"
+
+namespace {
+
+using tavlo_test::PiecewiseRun;
+using tavlo_test::run_tavlo_piecewise;
+
+std::vector<std::string> lines_of(std::string_view text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        const std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
+        lines.emplace_back(text.substr(start, next - start));
+        start = next;
+    }
+    return lines;
+}
+
+// The text without escape sequences: SGR (ESC [ ... letter) and OSC 8
+// (ESC ] ... ESC \).
+std::string visible_text(std::string_view out) {
+    std::string text;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (out[i] != '\x1b' || i + 1 == out.size()) {
+            text += out[i];
+            continue;
+        }
+        if (out[i + 1] == '[') {
+            i += 2;
+            while (i < out.size() && !(out[i] >= '@' && out[i] <= '~')) ++i;
+        } else if (out[i + 1] == ']') {
+            const std::size_t end = out.find("\x1b\\", i);
+            i = end == std::string_view::npos ? out.size() : end + 1;
+        }
+    }
+    return text;
+}
+
+TEST(LineLatency, LastWordOfEachLineShownBeforeTheNextLine) {
+    struct Case {
+        const char *input;
+        const char *shown;  // boring, width 80, while the tool waits after all of input
+    };
+    const Case cases[] = {
+        {"Hello world, this is the end.\n\n", "Hello world, this is the end."},
+        {"- first item\n\n", "- first item"},
+        {"- [x] done\n\n", "- [x] done"},
+        {"some *emph* text\n\n", "some emph text"},
+        {"first line of para\n", "first line of para"},
+        {"1. one\n   two\n", "1. one two"},
+        {"a line\ncontinued here\n", "a line continued here"},
+        {"- item\n  continued\n", "- item continued"},
+        {"ends in *emphasis*\n", "ends in emphasis"},
+        {"ends in a [link](http://host.invalid/)\n", "ends in a link (http://host.invalid/)"},
+        {"ends in `code`\n", "ends in code"},
+        {"ends in an escape \\*\n", "ends in an escape *"},
+        {"ends in a comma,\n", "ends in a comma,"},
+        {"ends in a bracket (x)\n", "ends in a bracket (x)"},
+    };
+    for (const Case &c : cases) {
+        const std::vector<std::string> lines = lines_of(c.input);
+        const PiecewiseRun run = run_tavlo_piecewise({"-w", "80", "--boring"}, lines);
+        ASSERT_EQ(run.shown.size(), lines.size() + 1) << c.input;
+        EXPECT_EQ(run.shown.back(), c.shown) << c.input;
+        EXPECT_EQ(run.result.status, 0) << run.result.err;
+    }
+}
+
+// Constructs that the next line can still change keep waiting.
+TEST(LineLatency, OpenConstructsWaitForTheNextLine) {
+    struct Case {
+        const char *input;
+        const char *shown;
+    };
+    const Case cases[] = {
+        {"an *open emphasis\n", "an open"},
+        {"a [link text\n", "a"},
+        {"a `code span\n", "a"},
+    };
+    for (const Case &c : cases) {
+        const std::vector<std::string> lines = lines_of(c.input);
+        const PiecewiseRun run = run_tavlo_piecewise({"-w", "80", "--boring"}, lines);
+        ASSERT_EQ(run.shown.size(), lines.size() + 1) << c.input;
+        EXPECT_EQ(run.shown.back(), c.shown) << c.input;
+    }
+}
+
+// The parts of a source word that stay together on screen: a line may
+// break after these punctuation characters and inside URLs.
+std::vector<std::string> word_parts(std::string_view line) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (char c : line) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || std::string_view("!,:;?./").find(c) !=
+                                                                    std::string_view::npos) {
+            if (!part.empty()) parts.push_back(part);
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    if (!part.empty()) parts.push_back(part);
+    return parts;
+}
+
+bool has_inline_markup(std::string_view text) {
+    return text.find_first_of("*_`[]<>&\\|~") != std::string_view::npos;
+}
+
+// The text of a line with its quote markers, list marker, task box and
+// heading marks taken off.
+std::string_view line_content(std::string_view line) {
+    auto skip_blanks = [&] {
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    };
+    skip_blanks();
+    while (!line.empty() && line.front() == '>') {
+        line.remove_prefix(1);
+        skip_blanks();
+    }
+    std::size_t digits = 0;
+    while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') ++digits;
+    if (digits > 0 && digits + 1 < line.size() && (line[digits] == '.' || line[digits] == ')') &&
+        line[digits + 1] == ' ') {
+        line.remove_prefix(digits + 2);
+    } else if (line.size() >= 2 && std::string_view("-*+").find(line[0]) != std::string_view::npos &&
+               line[1] == ' ') {
+        line.remove_prefix(2);
+        skip_blanks();
+        if (line.size() >= 4 && line[0] == '[' && line[2] == ']' && line[3] == ' ') line.remove_prefix(4);
+    }
+    while (!line.empty() && line.front() == '#') line.remove_prefix(1);
+    skip_blanks();
+    return line;
+}
+
+// The lines of a document whose every word must be shown as soon as the
+// line is complete: prose lines of blocks that carry no inline markup so
+// far (markup may open a construct that the next line closes). Fenced and
+// indented code, tables, front matter and rules are left out.
+std::vector<bool> prose_lines(const std::vector<std::string> &lines) {
+    std::vector<bool> checked(lines.size(), false);
+    bool in_fence = false;
+    bool block_has_markup = false;
+    std::size_t i = 0;
+    if (!lines.empty() && lines[0] == "---\n") {
+        for (i = 1; i < lines.size() && lines[i] != "---\n"; ++i) {
+        }
+        ++i;
+    }
+    for (; i < lines.size(); ++i) {
+        std::string_view line = lines[i];
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+        const std::string_view content = line_content(line);
+        if (content.substr(0, 3) == "```" || content.substr(0, 3) == "~~~") {
+            in_fence = !in_fence;
+            continue;
+        }
+        if (in_fence) continue;
+        if (content.empty()) {
+            block_has_markup = false;
+            continue;
+        }
+        if (has_inline_markup(content)) block_has_markup = true;
+        const bool indented = line.substr(0, 4) == "    " || (!line.empty() && line[0] == '\t');
+        const bool rule_like = content.find_first_not_of("-=*_ ") == std::string_view::npos;
+        checked[i] = !block_has_markup && !indented && !rule_like;
+    }
+    return checked;
+}
+
+std::vector<std::string> corpus() {
+    std::vector<std::string> paths;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(TAVLO_FIXTURES)) {
+        if (entry.path().extension() == ".md") paths.push_back(entry.path().string());
+    }
+    // A few real documents when the system has them.
+    std::vector<std::string> found;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator("/usr/share/doc", error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        if (it->path().extension() == ".md" && it->is_regular_file(error) &&
+            it->file_size(error) < 16384) {
+            found.push_back(it->path().string());
+        }
+    }
+    std::sort(found.begin(), found.end());
+    found.resize(std::min<std::size_t>(found.size(), 6));
+    paths.insert(paths.end(), found.begin(), found.end());
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+TEST(LineLatency, EveryWordOfACompletedProseLineIsShown) {
+    const std::vector<std::vector<std::string>> modes = {
+        {"-w", "80", "--boring"},
+        {"-w", "40", "--margin-left", "2"},
+    };
+    for (const std::string &path : corpus()) {
+        const std::vector<std::string> lines = lines_of(tavlo_test::read_file(path));
+        if (lines.empty() || lines.size() > 2000) continue;
+        const std::vector<bool> checked = prose_lines(lines);
+        for (const std::vector<std::string> &args : modes) {
+            const PiecewiseRun run = run_tavlo_piecewise(args, lines, {"OSC8=0"});
+            ASSERT_EQ(run.shown.size(), lines.size() + 1) << path;
+            EXPECT_EQ(run.result.status, 0) << path << ": " << run.result.err;
+            for (std::size_t given = 1; given <= lines.size(); ++given) {
+                const std::string shown = visible_text(run.shown[given]);
+                // Each checked line's words, in order, from where the last
+                // checked line's words were found.
+                std::size_t cursor = 0;
+                for (std::size_t i = 0; i < given; ++i) {
+                    if (!checked[i]) continue;
+                    for (const std::string &part : word_parts(line_content(lines[i]))) {
+                        if (part.size() > 30) continue;  // may be cut at the line's edge
+                        const std::size_t at = shown.find(part, cursor);
+                        ASSERT_NE(at, std::string::npos)
+                            << path << " " << args[1] << ": \"" << part << "\" of line " << i + 1
+                            << " not shown after " << given << " lines:\n"
+                            << shown;
+                        cursor = at + part.size();
+                    }
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
