@@ -58,7 +58,8 @@ int begin_chart(HtmlWriter &html, int kind) {
 }
 
 bool ends_no_line(int32_t kind) {
-    return kind == TOKEN_LINE_BREAK || kind == TOKEN_PARAGRAPH_END || kind == TOKEN_DOCUMENT_END;
+    return kind == TOKEN_LINE_BREAK || kind == TOKEN_PARAGRAPH_END || kind == TOKEN_DOCUMENT_END ||
+           kind == TOKEN_SOFT_LINE_END;
 }
 
 int translate_token(HtmlWriter &html, const token &tok) {
