@@ -9,45 +9,15 @@
 #include <string_view>
 #include <vector>
 
-#include "streamed_run.h"
+#include "sgr_runs.h"
 #include "subprocess.h"
 
 namespace {
 
-using tavlo_test::PiecewiseRun;
-using tavlo_test::run_tavlo_piecewise;
-
-std::vector<std::string> lines_of(std::string_view text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find('\n', start);
-        const std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
-        lines.emplace_back(text.substr(start, next - start));
-        start = next;
-    }
-    return lines;
-}
-
-// The text without escape sequences: SGR (ESC [ ... letter) and OSC 8
-// (ESC ] ... ESC \).
-std::string visible_text(std::string_view out) {
-    std::string text;
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        if (out[i] != '\x1b' || i + 1 == out.size()) {
-            text += out[i];
-            continue;
-        }
-        if (out[i + 1] == '[') {
-            i += 2;
-            while (i < out.size() && !(out[i] >= '@' && out[i] <= '~')) ++i;
-        } else if (out[i + 1] == ']') {
-            const std::size_t end = out.find("\x1b\\", i);
-            i = end == std::string_view::npos ? out.size() : end + 1;
-        }
-    }
-    return text;
-}
+using tavlo_test::lines_of;
+using tavlo_test::run_tavlo_streamed;
+using tavlo_test::StreamedRun;
+using tavlo::test::visible_text;
 
 TEST(LineLatency, LastWordOfEachLineShownBeforeTheNextLine) {
     struct Case {
@@ -72,9 +42,9 @@ TEST(LineLatency, LastWordOfEachLineShownBeforeTheNextLine) {
     };
     for (const Case &c : cases) {
         const std::vector<std::string> lines = lines_of(c.input);
-        const PiecewiseRun run = run_tavlo_piecewise({"-w", "80", "--boring"}, lines);
-        ASSERT_EQ(run.shown.size(), lines.size() + 1) << c.input;
-        EXPECT_EQ(run.shown.back(), c.shown) << c.input;
+        const StreamedRun run = run_tavlo_streamed({"-w", "80", "--boring"}, lines);
+        ASSERT_EQ(run.visible.size(), lines.size() + 1) << c.input;
+        EXPECT_EQ(run.visible.back(), c.shown) << c.input;
         EXPECT_EQ(run.result.status, 0) << run.result.err;
     }
 }
@@ -92,9 +62,9 @@ TEST(LineLatency, OpenConstructsWaitForTheNextLine) {
     };
     for (const Case &c : cases) {
         const std::vector<std::string> lines = lines_of(c.input);
-        const PiecewiseRun run = run_tavlo_piecewise({"-w", "80", "--boring"}, lines);
-        ASSERT_EQ(run.shown.size(), lines.size() + 1) << c.input;
-        EXPECT_EQ(run.shown.back(), c.shown) << c.input;
+        const StreamedRun run = run_tavlo_streamed({"-w", "80", "--boring"}, lines);
+        ASSERT_EQ(run.visible.size(), lines.size() + 1) << c.input;
+        EXPECT_EQ(run.visible.back(), c.shown) << c.input;
     }
 }
 
@@ -214,11 +184,11 @@ TEST(LineLatency, EveryWordOfACompletedProseLineIsShown) {
         if (lines.empty() || lines.size() > 2000) continue;
         const std::vector<bool> checked = prose_lines(lines);
         for (const std::vector<std::string> &args : modes) {
-            const PiecewiseRun run = run_tavlo_piecewise(args, lines, {"OSC8=0"});
-            ASSERT_EQ(run.shown.size(), lines.size() + 1) << path;
+            const StreamedRun run = run_tavlo_streamed(args, lines, {"OSC8=0"});
+            ASSERT_EQ(run.visible.size(), lines.size() + 1) << path;
             EXPECT_EQ(run.result.status, 0) << path << ": " << run.result.err;
             for (std::size_t given = 1; given <= lines.size(); ++given) {
-                const std::string shown = visible_text(run.shown[given]);
+                const std::string shown = visible_text(run.visible[given]);
                 // Each checked line's words, in order, from where the last
                 // checked line's words were found.
                 std::size_t cursor = 0;

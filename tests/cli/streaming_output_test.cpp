@@ -12,19 +12,8 @@
 
 namespace {
 
+using tavlo_test::lines_of;
 using tavlo_test::run_tavlo_streamed;
-
-std::vector<std::string> lines_of(const std::string &text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find('\n', start);
-        const std::size_t next = end == std::string::npos ? text.size() : end + 1;
-        lines.push_back(text.substr(start, next - start));
-        start = next;
-    }
-    return lines;
-}
 
 // What the library has written to a direct sink each time it asks for the
 // next piece, and at the end: the output of a tool that never buffers.

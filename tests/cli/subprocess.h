@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavlo_test {
@@ -40,6 +41,10 @@ struct StreamedRun {
 // holds. A piece should be at most 4096 bytes so that one read takes it.
 StreamedRun run_tavlo_streamed(const std::vector<std::string> &args, const std::vector<std::string> &pieces,
                                const std::vector<std::string> &env = {});
+
+// The lines of `text`, each with its line feed (the last one may lack it):
+// the pieces of a line-by-line streamed run.
+std::vector<std::string> lines_of(std::string_view text);
 
 // Where `name` is found in PATH; empty when it is not there.
 std::string find_program(const std::string &name);

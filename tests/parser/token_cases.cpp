@@ -645,7 +645,8 @@ const std::vector<TokenCase> &fence_cases() {
             CODE_TEXT "x"
             LINE_BREAK 0
             CODE_END
-            BYTES "after")T"},
+            BYTES "after"
+            SOFT_LINE_END)T"},
         {"closing_fence_indented_four_is_code", "```\n    ```\n```\n", R"T(
             CODE_START
             CODE_TEXT "    `"
@@ -718,7 +719,8 @@ const std::vector<TokenCase> &fence_cases() {
             QUOTE_END
             CODE_END
             PARAGRAPH_END
-            BYTES "After")T"},
+            BYTES "After"
+            SOFT_LINE_END)T"},
         {"quoted_fence_keeps_deeper_markers", "> ```\n> > x\n```\n", R"T(
             QUOTE_START 0
             CODE_START
