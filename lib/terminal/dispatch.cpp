@@ -175,6 +175,8 @@ int paragraph_end(RenderState &state, const Sink *sink) {
     if (write_pending_marker(state, sink) != 0) return -1;
     if (flush_code_line(state, sink) != 0) return -1;
     if (finish_inline(state, sink) != 0) return -1;
+    // Nothing after the paragraph changes its last word.
+    if (commit_word(state, sink, 0) != 0) return -1;
     return close_paragraph(state, sink);
 }
 

@@ -1,5 +1,5 @@
 // A soft line end only moves the moment the line's last word is written:
-// the terminal renderer gives the same bytes whether or not it is told of it.
+// both renderers give the same bytes whether or not they are told of it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -69,22 +69,66 @@ std::vector<std::string> documents() {
     return paths;
 }
 
+struct Setting {
+    int32_t format;
+    int32_t width;
+    int32_t boring;
+    int32_t osc8;
+    int32_t margin;
+};
+
+constexpr Setting kSettings[] = {
+    {FORMAT_ANSI, 80, 0, 0, 0}, {FORMAT_ANSI, 20, 0, 1, 0}, {FORMAT_ANSI, 40, 1, 0, 4},
+    {FORMAT_ANSI, 12, 0, 0, 2}, {FORMAT_HTML, 80, 0, 0, 0},
+};
+
+void expect_same_told_and_untold(const std::string &markdown) {
+    for (const Setting &s : kSettings) {
+        RendererOptions options;
+        renderer_options_defaults(&options);
+        options.width = s.width;
+        options.boring = s.boring;
+        options.osc8 = s.osc8;
+        options.margin_left = s.margin;
+        ASSERT_EQ(render(markdown, s.format, options, true), render(markdown, s.format, options, false))
+            << "format " << s.format << ", width " << s.width << ":\n" << markdown.substr(0, 200);
+    }
+}
+
+// Every way a line of running text can end, in every block that ends its
+// lines softly, before everything that can follow the line.
+TEST(SoftLineEnd, SameBytesWhateverEndsTheLineAndWhateverFollows) {
+    const char *const endings[] = {
+        "plain",  "*b c*",  "[e](http://host.invalid/x)", "[e](http://host.invalid/x).", "`g`",
+        "\\",     "\\*",    "<http://host.invalid/>", "*k*l", "(n", "(", "**b**(", "*b*\\", "&amp",
+        "&amp;",  "1&nbsp;", "r!", "r?\"", "t,", "x.", "\"s\"", "_u_", "*open", "[open", "`open",
+        "a_b_",   "abcdefghijklmnopqrstuvwxyz0123456789",
+    };
+    // The first ones go on with the same text; the others end it.
+    const char *const continuations[] = {"d e\n", ") f\n", ". G\n", "2 h\n", "[i](j)\n"};
+    const char *const enders[] = {"\n", "\nnext\n", "# heading\n", "> quote\n", "- item\n",
+                                  "1. item\n", "```\ncode\n```\n", "***\n", ""};
+    struct Block {
+        const char *first;  // starts the block's first line
+        const char *next;   // starts a line that goes on with its text
+    };
+    // The last: a paragraph whose lines start with blanks, so that the
+    // page's writer decides the line's prefix only at its end.
+    const Block blocks[] = {{"", ""},       {"- ", "  "}, {"12. ", "    "},
+                            {"- [x] ", "  "}, {"> ", "> "}, {"  - a\n\n  ", "  "}};
+    for (const Block &block : blocks) {
+        for (const char *ending : endings) {
+            const std::string line = std::string(block.first) + "some text " + ending + "\n";
+            for (const char *follower : continuations) {
+                expect_same_told_and_untold(line + block.next + follower);
+            }
+            for (const char *follower : enders) expect_same_told_and_untold(line + follower);
+        }
+    }
+}
+
 TEST(SoftLineEnd, SameBytesWhetherOrNotTheRendererIsTold) {
-    const std::string inline_mix =
-        "a *b c*\nd [e](http://host.invalid/x)\n. f `g`\n) h, \\\ni <http://host.invalid/>\n"
-        "j *k*l\nm (n\n[o](p)\nq &amp\nr!\n\"s\" t _u_\nv\n\n- w *x*\n  y\n\n> z\nlazy\n";
-    struct Setting {
-        int32_t format;
-        int32_t width;
-        int32_t boring;
-        int32_t osc8;
-        int32_t margin;
-    };
-    const Setting settings[] = {
-        {FORMAT_ANSI, 80, 0, 0, 0}, {FORMAT_ANSI, 20, 0, 1, 0}, {FORMAT_ANSI, 40, 1, 0, 4},
-        {FORMAT_ANSI, 12, 0, 0, 2},
-    };
-    std::vector<std::string> texts = {inline_mix};
+    std::vector<std::string> texts;
     for (const std::string &path : documents()) {
         std::ifstream in(path, std::ios::binary);
         std::ostringstream text;
@@ -93,18 +137,7 @@ TEST(SoftLineEnd, SameBytesWhetherOrNotTheRendererIsTold) {
         if (text.str().find("\n|") != std::string::npos) continue;
         texts.push_back(text.str());
     }
-    for (const std::string &markdown : texts) {
-        for (const Setting &s : settings) {
-            RendererOptions options;
-            renderer_options_defaults(&options);
-            options.width = s.width;
-            options.boring = s.boring;
-            options.osc8 = s.osc8;
-            options.margin_left = s.margin;
-            ASSERT_EQ(render(markdown, s.format, options, true), render(markdown, s.format, options, false))
-                << "format " << s.format << ", width " << s.width << ":\n" << markdown.substr(0, 200);
-        }
-    }
+    for (const std::string &markdown : texts) expect_same_told_and_untold(markdown);
 }
 
 }  // namespace

@@ -318,6 +318,10 @@ int inline_line_ended(RenderState &state, const Sink *sink) {
     if (state.scan_state != ScanState::plain || state.skip_item_spaces || state.in_code_block) {
         return 0;
     }
+    // Waits: a parenthesis right after a closed span joins the span's word
+    // when the text goes on, and follows it as a word of its own when the
+    // text ends here.
+    if (state.paren_deferred && state.em_closed) return 0;
     constexpr uint8_t kBlank = ' ';
     if (inl::resolve_nbsp(state, sink, kBlank) != 0) return -1;
     bool consumed = false;
