@@ -414,12 +414,14 @@ int end_open_paragraph(RenderState &state, const Sink *sink, bool restart_quote_
 
 int render_token(RenderState &state, const token &tok, const Sink *sink) {
     const int32_t kind = tok.kind;
-    // A soft line end touches no block state: the running text goes on. A
-    // character cut at the line end is decided with the next text.
-    if (kind == TOKEN_SOFT_LINE_END) {
-        return state.text_carry.length > 0 ? 0 : inline_line_ended(state, sink);
+    if (!continues_document_text(state, kind)) {
+        // A soft line end touches no block state: the running text goes on.
+        // A character cut at the line end is decided with the next text.
+        if (kind == TOKEN_SOFT_LINE_END) {
+            return state.text_carry.length > 0 ? 0 : inline_line_ended(state, sink);
+        }
+        if (settle_document_text(state, sink) != 0) return -1;
     }
-    if (!continues_document_text(state, kind) && settle_document_text(state, sink) != 0) return -1;
     if (kind != TOKEN_TEXT && kind != TOKEN_SPACE && kind != TOKEN_CODE_TEXT) {
         if (inline_flush_deferred(state, sink) != 0) return -1;
     }

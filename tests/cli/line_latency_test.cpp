@@ -19,11 +19,24 @@ using tavlo_test::run_tavlo_streamed;
 using tavlo_test::StreamedRun;
 using tavlo::test::visible_text;
 
+const std::vector<std::string> kBoring80 = {"-w", "80", "--boring"};
+
+// What the tool shows while it waits for more input after being given every
+// line of `input`.
+std::string shown_after_all_lines(const char *input) {
+    const std::vector<std::string> lines = lines_of(input);
+    const StreamedRun run = run_tavlo_streamed(kBoring80, lines);
+    EXPECT_EQ(run.visible.size(), lines.size() + 1) << input;
+    EXPECT_EQ(run.result.status, 0) << run.result.err;
+    return run.visible.empty() ? std::string() : run.visible.back();
+}
+
+struct Case {
+    const char *input;
+    const char *shown;
+};
+
 TEST(LineLatency, LastWordOfEachLineShownBeforeTheNextLine) {
-    struct Case {
-        const char *input;
-        const char *shown;  // boring, width 80, while the tool waits after all of input
-    };
     const Case cases[] = {
         {"Hello world, this is the end.\n\n", "Hello world, this is the end."},
         {"- first item\n\n", "- first item"},
@@ -39,33 +52,28 @@ TEST(LineLatency, LastWordOfEachLineShownBeforeTheNextLine) {
         {"ends in an escape \\*\n", "ends in an escape *"},
         {"ends in a comma,\n", "ends in a comma,"},
         {"ends in a bracket (x)\n", "ends in a bracket (x)"},
+        {"an *open emphasis\n\n", "an open emphasis"},
     };
     for (const Case &c : cases) {
-        const std::vector<std::string> lines = lines_of(c.input);
-        const StreamedRun run = run_tavlo_streamed({"-w", "80", "--boring"}, lines);
-        ASSERT_EQ(run.visible.size(), lines.size() + 1) << c.input;
-        EXPECT_EQ(run.visible.back(), c.shown) << c.input;
-        EXPECT_EQ(run.result.status, 0) << run.result.err;
+        EXPECT_EQ(shown_after_all_lines(c.input), c.shown) << c.input;
+        // Given one byte at a time, the tool writes what it writes for the whole.
+        std::vector<std::string> bytes;
+        for (const char b : std::string_view(c.input)) bytes.emplace_back(1, b);
+        EXPECT_EQ(run_tavlo_streamed(kBoring80, bytes).result.out,
+                  tavlo_test::run_tavlo(kBoring80, c.input).out)
+            << c.input;
     }
 }
 
 // Constructs that the next line can still change keep waiting.
 TEST(LineLatency, OpenConstructsWaitForTheNextLine) {
-    struct Case {
-        const char *input;
-        const char *shown;
-    };
     const Case cases[] = {
         {"an *open emphasis\n", "an open"},
         {"a [link text\n", "a"},
         {"a `code span\n", "a"},
+        {"a **span**(\n", "a"},
     };
-    for (const Case &c : cases) {
-        const std::vector<std::string> lines = lines_of(c.input);
-        const StreamedRun run = run_tavlo_streamed({"-w", "80", "--boring"}, lines);
-        ASSERT_EQ(run.visible.size(), lines.size() + 1) << c.input;
-        EXPECT_EQ(run.visible.back(), c.shown) << c.input;
-    }
+    for (const Case &c : cases) EXPECT_EQ(shown_after_all_lines(c.input), c.shown) << c.input;
 }
 
 // The parts of a source word that stay together on screen: a line may

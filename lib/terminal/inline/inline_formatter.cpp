@@ -241,9 +241,13 @@ int settle_for_plain_byte(RenderState &state, const Sink *sink, uint8_t c, bool 
 }  // namespace
 
 int plain_byte(RenderState &state, const Sink *sink, uint8_t c) {
-    bool consumed = false;
-    if (settle_for_plain_byte(state, sink, c, consumed) != 0) return -1;
-    if (consumed) return 0;
+    // Most bytes find nothing waiting for them.
+    if (state.escape_pending || state.held_output.bytes.length > 0 || state.url_suffix_pending ||
+        state.paren_deferred || state.em_closed) {
+        bool consumed = false;
+        if (settle_for_plain_byte(state, sink, c, consumed) != 0) return -1;
+        if (consumed) return 0;
+    }
     return dispatch_plain(state, sink, c);
 }
 
