@@ -110,8 +110,8 @@ int write_blank_quote_line(RenderState &state, const Sink *sink) {
 int line_break(RenderState &state, const token &tok, const Sink *sink) {
     if (write_pending_marker(state, sink) != 0) return -1;
     if (tok.param == -1 && state.in_list_item && !state.in_code_block) {
-        // The item's next line continues the same paragraph; only the word
-        // before this line end is complete.
+        // The item's text may go on in its next line; the word before this
+        // line end is complete either way.
         return inline_line_ended(state, sink);
     }
     const bool emphasis = inline_emphasis_pending(state);

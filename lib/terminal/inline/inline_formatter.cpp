@@ -318,7 +318,8 @@ int inline_line_ended(RenderState &state, const Sink *sink) {
     // (link, code span, emphasis run, autolink, character reference) may go
     // on in it, and while item spaces are skipped its first word joins this
     // line's last word. Anything else waits only for the byte after the
-    // line, which is the blank of the soft break or nothing at all.
+    // line, which is the blank of the soft break or nothing at all, and
+    // both settle it alike but for the case below.
     if (state.scan_state != ScanState::plain || state.skip_item_spaces || state.in_code_block) {
         return 0;
     }
