@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "installed_documents.h"
 #include "sgr_runs.h"
 #include "subprocess.h"
 
@@ -160,24 +161,20 @@ std::vector<bool> prose_lines(const std::vector<std::string> &lines) {
     return checked;
 }
 
-std::vector<std::string> corpus() {
-    std::vector<std::string> paths;
+std::vector<std::filesystem::path> corpus() {
+    std::vector<std::filesystem::path> paths;
     for (const auto &entry : std::filesystem::recursive_directory_iterator(TAVLO_FIXTURES)) {
-        if (entry.path().extension() == ".md") paths.push_back(entry.path().string());
+        if (entry.path().extension() == ".md") paths.push_back(entry.path());
     }
-    // A few real documents when the system has them.
-    std::vector<std::string> found;
+    // A few small real documents when the system has them.
+    std::size_t taken = 0;
     std::error_code error;
-    for (auto it = std::filesystem::recursive_directory_iterator("/usr/share/doc", error);
-         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-        if (it->path().extension() == ".md" && it->is_regular_file(error) &&
-            it->file_size(error) < 16384) {
-            found.push_back(it->path().string());
-        }
+    for (const std::filesystem::path &path : tavlo_test::installed_documents()) {
+        if (taken == 6) break;
+        if (path.extension() != ".md" || std::filesystem::file_size(path, error) >= 16384) continue;
+        paths.push_back(path);
+        ++taken;
     }
-    std::sort(found.begin(), found.end());
-    found.resize(std::min<std::size_t>(found.size(), 6));
-    paths.insert(paths.end(), found.begin(), found.end());
     std::sort(paths.begin(), paths.end());
     return paths;
 }
@@ -187,8 +184,8 @@ TEST(LineLatency, EveryWordOfACompletedProseLineIsShown) {
         {"-w", "80", "--boring"},
         {"-w", "40", "--margin-left", "2"},
     };
-    for (const std::string &path : corpus()) {
-        const std::vector<std::string> lines = lines_of(tavlo_test::read_file(path));
+    for (const std::filesystem::path &path : corpus()) {
+        const std::vector<std::string> lines = lines_of(tavlo_test::read_file(path.string()));
         if (lines.empty() || lines.size() > 2000) continue;
         const std::vector<bool> checked = prose_lines(lines);
         for (const std::vector<std::string> &args : modes) {
