@@ -296,7 +296,9 @@ int quote_end(RenderState &state, const Sink *sink) {
     if (flush_code_line(state, sink) != 0) return -1;
     const bool emphasis = inline_emphasis_pending(state);
     if (!emphasis && finish_inline(state, sink) != 0) return -1;
-    if (commit_word(state, sink, 0) != 0) return -1;
+    // While a span is open its gathered word is the span's: it is written
+    // when the span's runs are settled, never ahead of them.
+    if (!emphasis && commit_word(state, sink, 0) != 0) return -1;
     state.quote.leave_level();
     if (!emphasis) {
         if (state.column == 0) {

@@ -102,6 +102,13 @@ const std::vector<Case> &cases() {
         {"quote_under_an_item_wraps_under_it",
          "- Item:\n\n  > quoted text that wraps\n", boring(20, 4),
          "    - Item:\n\n      > quoted text\n      > that wraps\n"},
+        // An unclosed delimiter run inside a quote keeps its place in the
+        // text when the quote ends, also before a character of several bytes.
+        {"open_run_in_quote_keeps_its_place", "> ite*****m\n> \xC3\xA9 x\n", boring(80),
+         "> ite**m \xC3\xA9 x\n"},
+        {"open_run_before_a_lazy_line_in_a_quoted_item",
+         "> - ite" + repeat("*", 22) + "m\n>\xC3\xA9 x\n", boring(80),
+         "> - ite" + repeat("*", 19) + "m >\xC3\xA9 x\n"},
     };
     return table;
 }
