@@ -344,6 +344,16 @@ int put_space(RenderState &state, const Sink *sink) {
     return 0;
 }
 
+void empty_word(RenderState &state) {
+    state.word.length = 0;
+    state.word_chars = 0;
+    if (state.word.data != nullptr) state.word.data[0] = '\0';
+    state.word_per_char = 0;
+    state.inner_word_start = 0;
+    state.stray_delims = 0;
+    state.stray_end = 0;
+}
+
 int commit_word(RenderState &state, const Sink *sink, int reserve) {
     if (flush_held_output(state, sink) != 0) return -1;
     if (state.word.length == 0) return 0;
@@ -366,10 +376,7 @@ int commit_word(RenderState &state, const Sink *sink, int reserve) {
         return -1;
     }
 
-    state.word_per_char = 0;
-    state.word.length = 0;
-    state.word_chars = 0;
-    state.word.data[0] = '\0';
+    empty_word(state);
     if (state.span_ends_with_word) {
         state.span_ends_with_word = 0;
         state.reset_needed = 1;

@@ -216,3 +216,35 @@ TEST(UntrustedText, QuotesWiderThanTheLineAreCompressed) {
     EXPECT_NE(std::find(out.writes.begin(), out.writes.end(), "\x1b[90m>\xC3\x97" "6\x1b[0m "),
               out.writes.end());
 }
+
+// Delimiter runs that stay open across quote lines, lazy lines and blank
+// quote lines are written later as text; they never land inside a
+// character of several bytes, and every character is kept.
+TEST(UntrustedText, OpenDelimiterRunsNeverSplitACharacter) {
+    const std::string e = "\xC3\xA9";
+    const std::string stars = std::string(22, '*');
+    const std::string docs[] = {
+        "> ite*****m\n> " + e + " x\n",
+        "> - ite" + stars + "m\n>" + e + "   - nested\n",
+        "> -e*****" + e + "**m\n> x\n> \n>" + e + e + "\n",
+        "> - e" + stars + "\xD6\xD3**m\n>\xDE   - nested\n> \n>" + std::string(3, '\0') + " |\n",
+    };
+    for (const std::string &doc : docs) {
+        for (bool boring : {false, true}) {
+            Options options{60};
+            options.boring = boring;
+            const Output out = render_markdown(doc, options);
+            ASSERT_EQ(out.status, STATUS_OK);
+            EXPECT_EQ(terminal_output_fault(out.bytes), "") << visible(out.bytes);
+            std::size_t in = 0;
+            std::size_t shown = 0;
+            for (std::size_t i = doc.find(e); i != std::string::npos; i = doc.find(e, i + 1)) ++in;
+            for (std::size_t i = out.bytes.find(e); i != std::string::npos;
+                 i = out.bytes.find(e, i + 1)) {
+                ++shown;
+            }
+            EXPECT_EQ(shown, in) << visible(out.bytes);
+            EXPECT_EQ(render_markdown_reads(doc, 1, options).bytes, out.bytes);
+        }
+    }
+}

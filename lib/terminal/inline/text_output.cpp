@@ -31,12 +31,7 @@ int content_start(const RenderState &state) {
     return prefix_column(state) + margin_written(state);
 }
 
-void clear_word(RenderState &state) {
-    state.word.length = 0;
-    state.word_chars = 0;
-    if (state.word.data != nullptr) state.word.data[0] = '\0';
-    state.word_per_char = 0;
-}
+void clear_word(RenderState &state) { empty_word(state); }
 
 int gather_bytes(RenderState &state, const char *bytes, std::size_t length) {
     for (std::size_t i = 0; i < length; ++i) {
