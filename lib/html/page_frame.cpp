@@ -101,7 +101,7 @@ public:
                 used = 0;
             }
         }
-        output_put(output_, encoded, used);
+        if (used > 0) output_put(output_, encoded, used);
         while (i < length) carry_[carried_++] = bytes[i++];
     }
 

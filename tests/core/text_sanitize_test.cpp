@@ -134,9 +134,9 @@ TEST(TextSanitize, EachByteOfAMalformedSequenceIsReplacedOnItsOwn) {
         {"encoded CSI", "\xC2\x9B" "2J", kFFFD + "2J"},
         {"OSC with BEL", "\x1b]0;t\x07", utf8(0x241B) + "]0;t" + utf8(0x2407)},
         {"CR LF", "a\r\nb", "a\nb"},
-        {"lone CR", "a\rb", "a" + utf8(0x240D) + "b"},
+        {"lone CR", "a\rb", std::string("a") + utf8(0x240D) + "b"},
         {"CR CR LF", "\r\r\n", utf8(0x240D) + "\n"},
-        {"CR at the end", "a\r", "a" + utf8(0x240D)},
+        {"CR at the end", "a\r", std::string("a") + utf8(0x240D)},
         {"well-formed neighbours", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
          "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
     };

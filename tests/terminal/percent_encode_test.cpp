@@ -24,11 +24,11 @@ std::string encode(const std::string &target) {
 
 TEST(PercentEncode, EveryByteOutsidePrintableAsciiIsEscaped) {
     for (int b = 0; b < 256; ++b) {
-        const std::string target = "a" + std::string(1, static_cast<char>(b)) + "z";
+        const std::string target = std::string("a") + static_cast<char>(b) + "z";
         char escaped[4];
         std::snprintf(escaped, sizeof escaped, "%%%02X", b);
         const bool printable = b >= 0x21 && b <= 0x7E;
-        EXPECT_EQ(encode(target), printable ? target : "a" + std::string(escaped) + "z") << b;
+        EXPECT_EQ(encode(target), printable ? target : std::string("a") + escaped + "z") << b;
     }
 }
 
