@@ -856,7 +856,8 @@ Status line_end(BlockParser &p) {
             // An empty quote line: rendered when the quote goes on.
             if (Status s = close_open_item(p)) return s;
             ls.soft_break_pending = false;
-            bs.quote_reopen_after_blank = 1;
+            // As deep as its markers: the last one and those consumed.
+            bs.quote_reopen_after_blank = (ls.quote_marks > 0 ? ls.quote_marks : ls.quote_open) + 1;
             finish_line(p);
             return STATUS_OK;
         }
