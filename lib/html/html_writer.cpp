@@ -7,6 +7,7 @@
 #include "core/allocator.h"
 #include "core/text_sanitize.h"
 #include "core/sink_io.h"
+#include "html/link_check.h"
 #include "html/page_frame.h"
 
 namespace tavlo {
@@ -77,6 +78,14 @@ int translate_token(HtmlWriter &html, const token &tok) {
     return 0;
 }
 
+// The terminal renderer behind the page: its output is captured, and links
+// whose destination may not become an anchor show it as text.
+TerminalSettings page_terminal_settings(const RendererOptions &options) {
+    TerminalSettings settings = capture_settings(options);
+    settings.hyperlink_allowed = destination_accepted;
+    return settings;
+}
+
 }  // namespace
 
 void html_prepare(HtmlWriter &html, const Sink *sink) {
@@ -87,7 +96,7 @@ void html_prepare(HtmlWriter &html, const Sink *sink) {
 }
 
 HtmlWriter::HtmlWriter(Emitter &emitter, const Theme *theme, const RendererOptions &options_)
-    : options(options_), terminal(emitter, theme, capture_settings(options_)), title(nullptr),
+    : options(options_), terminal(emitter, theme, page_terminal_settings(options_)), title(nullptr),
       title_length(0), head_written(0), capture{} {}
 
 int html_begin(HtmlWriter &html, const Sink *sink) {
