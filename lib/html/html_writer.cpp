@@ -72,7 +72,10 @@ int translate_token(HtmlWriter &html, const token &tok) {
     if (tok.kind != TOKEN_DOCUMENT_END) capture.has_content = true;
     const bool chart = tok.kind == TOKEN_CHART && chart_has_body(tok);
     if (chart && begin_chart(html, tok.param & CHART_KIND_MASK) != 0) return -1;
-    if (run_terminal(html, tok, chart) != 0) return -1;
+    if (run_terminal(html, tok, chart) != 0) {
+        if (chart) capture_end_chart(capture);  // the output holds the chart until it ends
+        return -1;
+    }
     if (terminal_line_complete(html.terminal)) capture_finish_pending_line(capture);
     if (chart) capture_end_chart(capture);
     return 0;
