@@ -47,6 +47,8 @@ const std::vector<Case> &cases() {
          "- top\n  - nested item continuation code\n  - next\n"},
         {"indented_code_after_a_blank_line", "A paragraph.\n\n    code\n",
          "A paragraph.\n\ncode\n"},
+        {"paragraph_of_a_middle_item_is_not_code", "- a\n  - b\n\n    - c\n\n    after\n",
+         "- a\n  - b\n\n    - c\n\n      after\n"},
         // A task box is content: the item's lines are indented to the box.
         {"continuation_of_a_nested_task_item",
          "- top\n  - [ ] nested task item\n    continuation `code`\n  - next\n",
