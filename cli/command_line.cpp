@@ -27,7 +27,9 @@ enum LongOnly : int {
     kTraceWrites,
 };
 
-constexpr char kShortOptions[] = "hVHbo:t:T:w:8:S:";
+// The leading ":" makes a missing value come back as ':', told apart from
+// an unknown option.
+constexpr char kShortOptions[] = ":hVHbo:t:T:w:8:S:";
 
 constexpr option kLongOptions[] = {
     {"help", no_argument, nullptr, 'h'},
@@ -108,8 +110,64 @@ std::optional<double> parse_positive_decimal(const char *text) {
     return value;
 }
 
-int invalid(const Streams &streams, const char *what, const char *value) {
-    std::fprintf(streams.err, "tavlo: invalid %s: %s\n", what, value);
+int invalid(const Streams &streams, const char *what, const char *value, const char *hint = nullptr) {
+    std::fprintf(streams.err, "tavlo: invalid %s: %s", what, value);
+    if (hint != nullptr) std::fprintf(streams.err, " (%s)", hint);
+    std::fputc('\n', streams.err);
+    return kExitUsage;
+}
+
+constexpr const char *kDurationHint =
+    "a duration above 0, each number followed by a unit: h, m, s, ms, us or ns; e.g. 250ms or 1m30s";
+
+// What was wrong with the long option `argument` ("--name" or
+// "--name=value"), in the words of the GNU tools. `missing_value`: the
+// option parser found no value for it.
+void report_long_option(std::FILE *err, std::string_view argument, bool missing_value) {
+    const std::string_view given = argument.substr(2, argument.find('=') - 2);
+    const option *found = nullptr;
+    int matches = 0;
+    for (const option *candidate = kLongOptions; candidate->name != nullptr; ++candidate) {
+        const std::string_view name(candidate->name);
+        if (name == given) {
+            found = candidate;
+            matches = 1;
+            break;
+        }
+        if (name.starts_with(given)) {
+            found = candidate;
+            ++matches;
+        }
+    }
+    const int shown = static_cast<int>(given.size());
+    if (matches == 0) {
+        std::fprintf(err, "tavlo: unrecognized option '--%.*s'\n", shown, given.data());
+    } else if (matches > 1) {
+        std::fprintf(err, "tavlo: option '--%.*s' is ambiguous; possibilities:", shown, given.data());
+        for (const option *candidate = kLongOptions; candidate->name != nullptr; ++candidate) {
+            if (std::string_view(candidate->name).starts_with(given)) std::fprintf(err, " '--%s'", candidate->name);
+        }
+        std::fputc('\n', err);
+    } else if (missing_value) {
+        std::fprintf(err, "tavlo: option '--%s' requires an argument\n", found->name);
+    } else {
+        std::fprintf(err, "tavlo: option '--%s' doesn't allow an argument\n", found->name);
+    }
+}
+
+// Names the option the parser refused (`code`: '?' or ':'), then the usage.
+int refuse_option(const Streams &streams, int code, int argc, char **argv) {
+    const bool missing_value = code == ':';
+    const int index = optind - 1;
+    const std::string_view argument = index > 0 && index < argc ? argv[index] : "";
+    if (argument.starts_with("--") && argument.size() > 2) {
+        report_long_option(streams.err, argument, missing_value);
+    } else if (missing_value) {
+        std::fprintf(streams.err, "tavlo: option requires an argument -- '%c'\n", optopt);
+    } else {
+        std::fprintf(streams.err, "tavlo: invalid option -- '%c'\n", optopt);
+    }
+    print_usage(streams.err);
     return kExitUsage;
 }
 
@@ -237,7 +295,7 @@ std::optional<int> parse_command_line(int argc, char **argv, Settings &settings,
         }
         case kSimulateDelay: {
             const auto delay = parse_duration(value);
-            if (!delay) return invalid(streams, "simulate delay", value);
+            if (!delay) return invalid(streams, "simulate delay", value, kDurationHint);
             settings.simulate_delay = *delay;
             settings.simulate = true;
             break;
@@ -246,8 +304,7 @@ std::optional<int> parse_command_line(int argc, char **argv, Settings &settings,
             settings.trace_path = value;
             break;
         default:  // unknown option, missing value, ambiguous prefix
-            print_usage(streams.err);
-            return kExitUsage;
+            return refuse_option(streams, code, argc, argv);
         }
     }
     for (int i = optind; i < argc; ++i) settings.inputs.emplace_back(argv[i]);

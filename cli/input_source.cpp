@@ -9,6 +9,8 @@
 #include <cstring>
 #include <limits>
 
+#include "stop_signals.h"
+
 namespace tavlo::cli {
 
 namespace {
@@ -31,10 +33,11 @@ bool read_may_block(int fd) {
 
 int sleep_for(void *, const timespec &duration) {
     timespec remaining = duration;
-    while (nanosleep(&remaining, &remaining) != 0) {
+    for (;;) {
+        if (stop_signal() != 0) return EINTR;
+        if (nanosleep(&remaining, &remaining) == 0) return 0;
         if (errno != EINTR) return error_or_io(errno);
     }
-    return 0;
 }
 
 timespec delay_to_timespec(double seconds) {
@@ -89,10 +92,7 @@ std::size_t read_step(InputSource &input, void *buffer, std::size_t capacity, in
     if (input.output != nullptr && input.output->has_pending() && read_may_block(fd)) {
         input.output->flush();
     }
-    ssize_t got;
-    do {
-        got = ::read(fd, buffer, bound);
-    } while (got < 0 && errno == EINTR);
+    const ssize_t got = read_unless_stopped(fd, buffer, bound);
     if (got < 0) {
         *error = error_or_io(errno);
         return 0;

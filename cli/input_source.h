@@ -14,7 +14,8 @@ namespace tavlo::cli {
 // Sleeps for `duration`; 0 on success, else an error number.
 using SleepFunction = int (*)(void *user, const timespec &duration);
 
-// nanosleep, resumed with the remaining time when a signal interrupts it.
+// nanosleep, resumed with the remaining time when a signal interrupts it;
+// a stop signal (stop_signals.h) ends it with EINTR.
 int sleep_for(void *user, const timespec &duration);
 
 // The delay in seconds as a nanosleep duration: the fraction is rounded to

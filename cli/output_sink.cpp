@@ -5,13 +5,17 @@
 #include <cerrno>
 #include <cstring>
 
+#include "stop_signals.h"
+
 namespace tavlo::cli {
 
 int write_all(int fd, const char *bytes, std::size_t length) {
     while (length > 0) {
         const ssize_t wrote = ::write(fd, bytes, length);
         if (wrote < 0) {
-            if (errno == EINTR) continue;
+            // A write blocked by a reader that does not read gives up
+            // when a stop signal interrupts it.
+            if (errno == EINTR && stop_signal() == 0) continue;
             return errno != 0 ? errno : EIO;
         }
         if (wrote == 0) return EIO;

@@ -12,7 +12,8 @@
 
 namespace tavlo::cli {
 
-// Writes every byte to `fd`, retrying interrupted and partial writes.
+// Writes every byte to `fd`, retrying interrupted and partial writes (but
+// not a write a stop signal interrupts, stop_signals.h).
 // 0, or the error number of the failure (EIO for a write that accepts
 // nothing).
 int write_all(int fd, const char *bytes, std::size_t length);

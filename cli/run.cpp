@@ -9,6 +9,7 @@
 #include "embedded_fonts.h"
 #include "input_source.h"
 #include "output_sink.h"
+#include "stop_signals.h"
 #include "terminal_probe.h"
 #include "themes/themes.h"
 #include "title_detection.h"
@@ -161,6 +162,16 @@ int failed_call_error(const OutputSink &output, const WriteTrace &trace, const I
     return input.error;
 }
 
+// Why the renderer refused the options, when the margins are the reason:
+// for terminal output they must leave at least one column of the width.
+void report_margin_conflict(std::FILE *err, int32_t format, const RendererOptions &options) {
+    const long margins = static_cast<long>(options.margin_left) + options.margin_right;
+    if (format != FORMAT_ANSI || margins < options.width) return;
+    std::fprintf(err, ": left margin %d and right margin %d leave no column of width %d",
+                 static_cast<int>(options.margin_left), static_cast<int>(options.margin_right),
+                 static_cast<int>(options.width));
+}
+
 // `error`: the system's reason, or 0 when there is none to give.
 void report_render_failure(std::FILE *err, Status status, const char *message, int error) {
     std::fprintf(err, "tavlo: render: %s: %s", status_name(status), message != nullptr ? message : "");
@@ -188,8 +199,7 @@ int run(int argc, char **argv, const Streams &streams) {
     const Theme *theme = find_theme(settings.theme.c_str());
     if (theme == nullptr) {
         std::fprintf(err, "tavlo: unknown theme %s\n", settings.theme.c_str());
-        print_theme_list(streams.out);
-        std::fflush(streams.out);
+        print_theme_list(err);
         return kExitUsage;
     }
     settings.options.theme = theme->name;
@@ -228,6 +238,7 @@ int run(int argc, char **argv, const Streams &streams) {
     if (settings.html && !settings.title) {
         detection = detect_html_title(fileno(files.input));
         if (detection.error != 0) {
+            if (stop_signal() != 0) return kExitFailure;  // interrupted: nothing to report
             std::fprintf(err, "tavlo: detect HTML title: %s\n",
                          detection.error > 0 ? std::strerror(detection.error) : "input read failed");
             return kExitFailure;
@@ -250,7 +261,9 @@ int run(int argc, char **argv, const Streams &streams) {
 
     RendererHandle renderer;
     if (const Status status = create_renderer(format, &settings.options, renderer.out()); status != STATUS_OK) {
-        std::fprintf(err, "tavlo: create renderer: %s\n", status_name(status));
+        std::fprintf(err, "tavlo: create renderer: %s", status_name(status));
+        report_margin_conflict(err, format, settings.options);
+        std::fputc('\n', err);
         return kExitFailure;
     }
 
@@ -282,9 +295,12 @@ int run(int argc, char **argv, const Streams &streams) {
     const Status status = instance->render(instance, &source, &sink);
     // The reason of a failed render is taken before the last flush can fail.
     const int render_error = status != STATUS_OK ? failed_call_error(output, trace, input) : 0;
-    // Whatever the render decided reaches the output, also when it failed.
+    // Whatever the render decided reaches the output, also when it failed
+    // (the renderer then closed what it had left open).
     const bool written = output.flush() == 0;
-    if (status != STATUS_OK) {
+    if (stop_signal() != 0) {
+        exit_status = kExitFailure;  // a stop signal is no failure to report; main() dies of it
+    } else if (status != STATUS_OK) {
         const char *message = instance->last_error != nullptr ? instance->last_error(instance) : nullptr;
         report_render_failure(err, status, message, render_error);
         exit_status = kExitFailure;

@@ -5,52 +5,88 @@
 #include <cerrno>
 #include <new>
 
+#include "stop_signals.h"
+
 namespace tavlo::cli {
 
 namespace {
 
-constexpr std::size_t kPrefixInitialCapacity = 512;
 constexpr int kMaxHeadingLevel = 6;
+// A NUL of the title becomes U+FFFD, as in all document text.
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-// Pulls single bytes from a descriptor and keeps every one in `prefix`.
-class ByteReader {
-public:
-    ByteReader(int fd, TitleDetection &detection) : fd_(fd), detection_(detection) {}
+// Where the scan of the first non-blank line stands.
+enum class Phase {
+    blank_lines,  // skipping lines of spaces, tabs and carriage returns
+    marks,        // in the run of "#" that opens a heading
+    heading,      // in the rest of the heading line
+};
 
-    // 1 with a byte, 0 at the end of input, -1 on failure (error recorded).
-    int next(char &byte) {
-        if (fd_ < 0) {
-            detection_.error = EBADF;
-            return -1;
-        }
-        ssize_t got;
-        do {
-            got = ::read(fd_, &byte, 1);
-        } while (got < 0 && errno == EINTR);
-        if (got < 0) {
-            detection_.error = errno != 0 ? errno : -1;
-            return -1;
-        }
-        if (got == 0) return 0;
-        try {
-            if (detection_.prefix.capacity() == detection_.prefix.size()) {
-                detection_.prefix.reserve(detection_.prefix.empty() ? kPrefixInitialCapacity
-                                                                    : detection_.prefix.size() * 2);
+// The line decision, byte by byte: blank lines are skipped; the first
+// other line decides. Keeps the start of the current line in `prefix`.
+class FirstLine {
+public:
+    enum class Verdict { undecided, no_title, heading_ended };
+
+    // `at`: the byte's offset in the prefix.
+    Verdict take(char byte, std::size_t at) {
+        switch (phase_) {
+        case Phase::blank_lines:
+            if (byte == '\n') {
+                line_start_ = at + 1;
+                spaces_ = 0;
+                tab_ = false;
+            } else if (byte == ' ') {
+                ++spaces_;
+            } else if (byte == '\t') {
+                tab_ = true;
+            } else if (byte != '\r') {
+                if (byte != '#' || spaces_ >= 4 || tab_) return Verdict::no_title;
+                phase_ = Phase::marks;
+                level_ = 1;
             }
-            detection_.prefix.push_back(byte);
-        } catch (const std::bad_alloc &) {
-            detection_.error = ENOMEM;
-            return -1;
+            return Verdict::undecided;
+        case Phase::marks:
+            if (byte == '#') return ++level_ > kMaxHeadingLevel ? Verdict::no_title : Verdict::undecided;
+            if (byte != ' ' && byte != '\t' && byte != '\r' && byte != '\n') return Verdict::no_title;
+            phase_ = Phase::heading;
+            return byte == '\n' ? Verdict::heading_ended : Verdict::undecided;
+        case Phase::heading:
+            return byte == '\n' ? Verdict::heading_ended : Verdict::undecided;
         }
-        return 1;
+        return Verdict::no_title;
     }
 
+    // At the end of input: a heading line ends there, blank lines give none.
+    bool heading_at_end() const { return phase_ != Phase::blank_lines; }
+    std::size_t line_start() const { return line_start_; }
+
 private:
-    int fd_;
-    TitleDetection &detection_;
+    Phase phase_ = Phase::blank_lines;
+    std::size_t line_start_ = 0;
+    int spaces_ = 0;
+    bool tab_ = false;
+    int level_ = 0;
 };
+
+// Reads one block onto the end of `prefix`: the count, 0 at the end of
+// input, -1 on failure (recorded in `detection`).
+long read_block(int fd, TitleDetection &detection) {
+    std::string &prefix = detection.prefix;
+    const std::size_t held = prefix.size();
+    try {
+        prefix.resize(held + kTitleReadBlock);
+    } catch (const std::bad_alloc &) {
+        detection.error = ENOMEM;
+        return -1;
+    }
+    const ssize_t got = read_unless_stopped(fd, prefix.data() + held, kTitleReadBlock);
+    prefix.resize(held + static_cast<std::size_t>(got > 0 ? got : 0));
+    if (got < 0) detection.error = errno != 0 ? errno : -1;
+    return static_cast<long>(got);
+}
 
 }  // namespace
 
@@ -77,53 +113,40 @@ std::optional<std::string> heading_line_title(std::string_view line) {
         text = text.substr(0, run_start);
         while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
     }
-    return std::string(text);
+    std::string title;
+    for (std::size_t nul; (nul = text.find('\0')) != std::string_view::npos; text.remove_prefix(nul + 1)) {
+        title.append(text.substr(0, nul)).append(kReplacementCharacter);
+    }
+    return title.append(text);
 }
 
 TitleDetection detect_html_title(int fd) {
     TitleDetection detection;
-    ByteReader reader(fd, detection);
-    char byte = 0;
-    int got = 0;
-
-    // Skip blank lines; find the first other byte of a line.
-    std::size_t line_start = 0;
-    int spaces = 0;
-    bool tab = false;
-    for (;;) {
-        got = reader.next(byte);
-        if (got <= 0) return detection;
-        if (byte == '\n') {
-            line_start = detection.prefix.size();
-            spaces = 0;
-            tab = false;
-        } else if (byte == ' ') {
-            ++spaces;
-        } else if (byte == '\t') {
-            tab = true;
-        } else if (byte != '\r') {
-            break;
-        }
+    if (fd < 0) {
+        detection.error = EBADF;
+        return detection;
     }
-    if (byte != '#' || spaces >= 4 || tab) return detection;
-
-    int level = 1;
-    for (;;) {
-        got = reader.next(byte);
+    FirstLine line;
+    std::size_t scanned = 0;
+    while (detection.prefix.size() < kTitleHeldLimit) {
+        const long got = read_block(fd, detection);
         if (got < 0) return detection;
-        if (got == 0 || byte != '#') break;
-        if (++level > kMaxHeadingLevel) return detection;
-    }
-    if (got > 0) {
-        if (byte != ' ' && byte != '\t' && byte != '\r' && byte != '\n') return detection;
-        while (byte != '\n') {
-            got = reader.next(byte);
-            if (got < 0) return detection;
-            if (got == 0) break;
+        const std::string_view held(detection.prefix);
+        if (got == 0) {
+            if (line.heading_at_end()) detection.title = heading_line_title(held.substr(line.line_start()));
+            return detection;
+        }
+        for (; scanned < held.size(); ++scanned) {
+            const FirstLine::Verdict verdict = line.take(held[scanned], scanned);
+            if (verdict == FirstLine::Verdict::no_title) return detection;
+            if (verdict == FirstLine::Verdict::heading_ended) {
+                const std::size_t length = scanned + 1 - line.line_start();
+                detection.title = heading_line_title(held.substr(line.line_start(), length));
+                return detection;
+            }
         }
     }
-    detection.title = heading_line_title(std::string_view(detection.prefix).substr(line_start));
-    return detection;
+    return detection;  // undecided within the limit: no title
 }
 
 }  // namespace tavlo::cli

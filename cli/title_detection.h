@@ -1,6 +1,7 @@
 // HTML title detection: the text of a first-line ATX heading.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,13 +19,20 @@ struct TitleDetection {
     int error = 0;
 };
 
-// Reads `fd` one byte at a time, only as far as the first non-blank line
-// (skipping lines of spaces, tabs and carriage returns) and decides whether
-// it is a heading.
+// Detection reads blocks of this size ...
+inline constexpr std::size_t kTitleReadBlock = 4096;
+// ... and stops reading once it holds this much: a first non-blank line
+// that has not ended by then gives no title.
+inline constexpr std::size_t kTitleHeldLimit = 64 * 1024;
+
+// Reads `fd` in blocks until the first non-blank line (after lines of
+// spaces, tabs and carriage returns) has ended or shown it is no heading,
+// and takes its title when it is one. Every byte read stays in `prefix`,
+// including bytes beyond that line.
 TitleDetection detect_html_title(int fd);
 
 // The title of one heading line (line ends included or not), or nothing
-// when the line is not an ATX heading.
+// when the line is not an ATX heading. A NUL in it becomes U+FFFD.
 std::optional<std::string> heading_line_title(std::string_view line);
 
 }  // namespace tavlo::cli

@@ -29,7 +29,11 @@ void ensure_buffer(Emitter &emitter) {
 // One sink write of the piece, then one trace call; 0 only when both succeed.
 int write_and_trace(Emitter &emitter, const Sink *sink, const char *bytes,
                     std::size_t length) {
-    if (sink_write_bytes(sink, bytes, length) != 0) return -1;
+    if (sink_write_bytes(sink, bytes, length) != 0) {
+        emitter.sink_failed = true;
+        return -1;
+    }
+    if (emitter.watch.seen) emitter.watch.seen(emitter.watch.user, bytes, length);
     const TraceHook &trace = emitter.trace;
     if (trace.emit && trace.emit(trace.user, emitter.trace_format, bytes, length) != 0) return -1;
     return 0;

@@ -31,6 +31,13 @@ struct ScratchBuffer {
     bool pooled;          // from the block pool
 };
 
+// Told of every piece the sink took, for a renderer that follows what its
+// output leaves open.
+struct EmitWatch {
+    void *user;
+    void (*seen)(void *user, const char *bytes, std::size_t length);
+};
+
 struct Emitter {
     AllocatorHooks caller_hooks;  // the caller's hooks, as given (after fill-in)
     BlockPool pool;               // built on caller_hooks
@@ -41,6 +48,8 @@ struct Emitter {
     Status failure_status;        // set with last_error by record_failure
     ScratchBuffer scratch;
     char builtin_scratch[kBuiltinScratchSize];
+    EmitWatch watch;              // none: seen is null
+    bool sink_failed;             // a sink write failed since it was last cleared
 };
 
 // Sets up the pool on `hooks` with the option's limits and the scratch

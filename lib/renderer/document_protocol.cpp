@@ -34,6 +34,21 @@ void reset_document(InstanceState &state) {
     state.emitter.failure_status = STATUS_OK;
 }
 
+void start_document(InstanceState &state) {
+    reset_document(state);
+    state.open_controls = OpenControls{};
+    state.emitter.sink_failed = false;
+}
+
+void close_open_controls(InstanceState &state, const Sink *sink) {
+    if (state.emitter.sink_failed || !has_writer(sink)) return;
+    char closing[kClosingControlsSize];
+    const std::size_t length = closing_controls(state.open_controls, closing);
+    // The document has failed already; this write can only make it end
+    // cleaner, so its own result does not matter.
+    if (length > 0) static_cast<void>(emit_bytes(&state.emitter, sink, closing, length));
+}
+
 Status fail_argument(InstanceState &state, const char *message) {
     set_error_text(state.emitter.last_error, message);
     return STATUS_INVALID_ARGUMENT;

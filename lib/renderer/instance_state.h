@@ -8,6 +8,7 @@
 #include "core/emitter.h"
 #include "html/html_writer.h"
 #include "tavlo.h"
+#include "terminal/open_controls.h"
 #include "terminal/render_state.h"
 
 namespace tavlo {
@@ -28,6 +29,9 @@ struct InstanceState {
     const tavlo::Theme *theme;
     RenderState terminal;         // FORMAT_ANSI output
     tavlo::HtmlWriter html;       // FORMAT_HTML output
+    // What the ANSI output written so far leaves open (followed through the
+    // emitter's watch); cleared when a document starts.
+    tavlo::OpenControls open_controls;
 };
 
 namespace tavlo {
@@ -37,6 +41,16 @@ namespace tavlo {
 // and the last-error text; keeps configuration, theme, HTML title, pool and
 // allocated buffers.
 void reset_document(InstanceState &state);
+
+// The start of a document: the per-document reset, and nothing open on the
+// output yet.
+void start_document(InstanceState &state);
+
+// After a failed document: closes the hyperlink and resets the style that
+// the ANSI output was left in (one piece through the emitter), so the output
+// ends clean whatever stopped it. Nothing when a sink write failed: that
+// sink is not written again.
+void close_open_controls(InstanceState &state, const Sink *sink);
 
 // Error-reporting rules shared by the renderer operations.
 Status fail_argument(InstanceState &state, const char *message);  // 1, state untouched

@@ -17,7 +17,7 @@ constexpr const char *kOutOfMemory = "out of memory";
 // Steps shared by render and render_cstr once the arguments are checked.
 Status run_document(Renderer *renderer, const Source *source, const Sink *sink) {
     InstanceState &state = *renderer->state;
-    reset_document(state);
+    start_document(state);
 
     Parser *parser = nullptr;
     Status status = create_parser(&state.options, &parser);
@@ -47,8 +47,9 @@ Status run_document(Renderer *renderer, const Source *source, const Sink *sink) 
         return status;
     }
     status = parser->parse(parser, source, renderer, sink);
-    if (status != STATUS_OK && parser->last_error) {
-        const char *message = parser->last_error(parser);
+    if (status != STATUS_OK) {
+        close_open_controls(state, sink);
+        const char *message = parser->last_error ? parser->last_error(parser) : nullptr;
         if (message && *message) set_error_text(state.emitter.last_error, message);
     }
     destroy_parser();

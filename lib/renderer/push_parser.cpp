@@ -58,6 +58,7 @@ Status close_document(PushParserState &st, Status status) {
         return status;
     }
     st.phase = PushPhase::failed;
+    close_open_controls(*st.renderer->state, &st.sink);
     char *renderer_text = st.renderer->state->emitter.last_error;
     if (st.parser.last_error[0] != '\0') {
         set_error_text(renderer_text, st.parser.last_error);
@@ -123,7 +124,7 @@ extern "C" Status create_push_parser(Renderer *renderer, const Sink *sink, PushP
     if (out == nullptr || sink == nullptr || sink->write == nullptr) {
         return fail_argument(rs, "create_push_parser requires instance, sink, and out");
     }
-    reset_document(rs);
+    start_document(rs);
 
     AllocatorHooks hooks = rs.options.allocator;
     fill_hooks(hooks);

@@ -105,6 +105,11 @@ extern "C" Status create_renderer(int32_t format, const RendererOptions *options
         return STATUS_OUT_OF_MEMORY;
     }
     state->options.allocator = state->emitter.pool_view;
+    if (format == FORMAT_ANSI) {
+        state->emitter.watch = EmitWatch{&state->open_controls, [](void *user, const char *bytes, std::size_t length) {
+            follow_controls(*static_cast<OpenControls *>(user), bytes, length);
+        }};
+    }
 
     renderer->write_token = write_token;
     renderer->finish = finish;

@@ -69,16 +69,34 @@ std::string invalid(const std::string &what, const std::string &value) {
     return "tavlo: invalid " + what + ": " + value + "\n";
 }
 
+// A refused duration names the units it needs.
+std::string invalid_delay(const std::string &value) {
+    return "tavlo: invalid simulate delay: " + value +
+           " (a duration above 0, each number followed by a unit: h, m, s, ms, us or ns; e.g. 250ms or 1m30s)\n";
+}
+
 TEST(CliMessages, HelpVersionAndUsageErrors) {
     const CliCase cases[] = {
         {"help", {"--help"}, "", kUsage, "", 0},
         {"help before an unknown option", {"-h", "--bogus"}, "", kUsage, "", 0},
-        {"unknown option before help", {"--bogus", "-h"}, "", "", kUsage, 2},
-        {"unknown short option", {"-x"}, "", "", kUsage, 2},
-        {"missing value", {"-w"}, "", "", kUsage, 2},
-        {"missing long value", {"--theme"}, "", "", kUsage, 2},
-        {"value given to a flag", {"--help=yes"}, "", "", kUsage, 2},
-        {"ambiguous prefix", {"--t", "x"}, "", "", kUsage, 2},
+        {"unknown option before help", {"--bogus", "-h"}, "", "", "tavlo: unrecognized option '--bogus'\n" + kUsage,
+         2},
+        {"unknown option with a value", {"--bogus=3"}, "", "", "tavlo: unrecognized option '--bogus'\n" + kUsage, 2},
+        {"unknown short option", {"-x"}, "", "", "tavlo: invalid option -- 'x'\n" + kUsage, 2},
+        {"unknown short option in a cluster", {"-bx"}, "", "", "tavlo: invalid option -- 'x'\n" + kUsage, 2},
+        {"missing value", {"-w"}, "", "", "tavlo: option requires an argument -- 'w'\n" + kUsage, 2},
+        {"missing long value", {"--theme"}, "", "", "tavlo: option '--theme' requires an argument\n" + kUsage, 2},
+        {"missing value of a bare --width", {"--width"}, "", "",
+         "tavlo: option '--width' requires an argument\n" + kUsage, 2},
+        {"missing value after a prefix", {"--wid"}, "", "", "tavlo: option '--width' requires an argument\n" + kUsage,
+         2},
+        {"value given to a flag", {"--help=yes"}, "", "",
+         "tavlo: option '--help' doesn't allow an argument\n" + kUsage, 2},
+        {"ambiguous prefix", {"--t", "x"}, "", "",
+         "tavlo: option '--t' is ambiguous; possibilities: '--theme' '--title' '--table-buffer' '--table-wire' "
+         "'--trace-writes'\n" +
+             kUsage,
+         2},
         {"version", {"-V"}, "", "0.4.0\n", "", 0},
         {"version by prefix", {"--vers", "--bogus"}, "", "0.4.0\n", "", 0},
         {"help after the input path", {"in.md", "-h"}, "", kUsage, "", 0},
@@ -108,12 +126,12 @@ TEST(CliMessages, InvalidValues) {
         {"upper-case wire mode", {"--table-wire", "ASCII"}, "", "", invalid("table wire mode", "ASCII"), 2},
         {"chunk 0", {"-S", "0"}, "", "", invalid("simulate chunk", "0"), 2},
         {"chunk 10001", {"--simulate-chunk", "10001"}, "", "", invalid("simulate chunk", "10001"), 2},
-        {"delay without unit", {"--simulate-delay", "5"}, "", "", invalid("simulate delay", "5"), 2},
-        {"zero delay", {"--simulate-delay", "0s"}, "", "", invalid("simulate delay", "0s"), 2},
-        {"negative delay", {"--simulate-delay=-1s"}, "", "", invalid("simulate delay", "-1s"), 2},
-        {"empty delay", {"--simulate-delay", ""}, "", "", invalid("simulate delay", ""), 2},
+        {"delay without unit", {"--simulate-delay", "5"}, "", "", invalid_delay("5"), 2},
+        {"zero delay", {"--simulate-delay", "0s"}, "", "", invalid_delay("0s"), 2},
+        {"negative delay", {"--simulate-delay=-1s"}, "", "", invalid_delay("-1s"), 2},
+        {"empty delay", {"--simulate-delay", ""}, "", "", invalid_delay(""), 2},
         {"delay with a blank before the unit", {"--simulate-delay", "1 s"}, "", "",
-         invalid("simulate delay", "1 s"), 2},
+         invalid_delay("1 s"), 2},
     };
     for (const CliCase &c : cases) check(c);
 }
@@ -139,9 +157,11 @@ TEST(CliMessages, Themes) {
         {"theme list", {"--list-themes"}, "", kThemes, "", 0},
         {"theme list with an unknown theme", {"--list-themes", "-t", "nope"}, "", kThemes, "", 0},
         {"theme list with two inputs", {"a", "b", "--list-themes"}, "", kThemes, "", 0},
-        {"unknown theme", {"-t", "nope"}, "", kThemes, "tavlo: unknown theme nope\n", 2},
-        {"unknown theme before any file", {"-t", "nope", "/nonexistent/in.md"}, "", kThemes,
-         "tavlo: unknown theme nope\n", 2},
+        // The list goes with the message, so none of it lands in a
+        // redirected output.
+        {"unknown theme", {"-t", "nope"}, "", "", "tavlo: unknown theme nope\n" + kThemes, 2},
+        {"unknown theme before any file", {"-t", "nope", "/nonexistent/in.md"}, "", "",
+         "tavlo: unknown theme nope\n" + kThemes, 2},
     };
     for (const CliCase &c : cases) check(c);
 }
@@ -192,7 +212,13 @@ TEST(CliMessages, FilesAndRendererFailures) {
         {"trace is the input", {keep, "--trace-writes", keep}, "", "",
          "tavlo: open trace output " + keep + ": is the input file\n", 1},
         {"margins reach the width", {"-w", "20", "--margin-left", "10", "--margin-right=10", in}, "", "",
-         "tavlo: create renderer: invalid argument\n", 1},
+         "tavlo: create renderer: invalid argument: left margin 10 and right margin 10 leave no column of "
+         "width 20\n",
+         1},
+        {"margins beyond the width", {"-w", "20", "--margin-left", "30", in}, "", "",
+         "tavlo: create renderer: invalid argument: left margin 30 and right margin 0 leave no column of width "
+         "20\n",
+         1},
         {"options after the input", {in, "-w", "40"}, "", "", "", 0},
         {"margins with HTML are fine", {"-H", "-w", "20", "--margin-left", "10", "--margin-right=10", in}, "",
          std::nullopt, "", 0},

@@ -161,21 +161,20 @@ std::vector<bool> prose_lines(const std::vector<std::string> &lines) {
     return checked;
 }
 
+// The fixtures and a few small real documents of the corpus (a streamed run
+// waits for the tool at every line, so the whole corpus would be slow).
 std::vector<std::filesystem::path> corpus() {
+    const auto real = tavlo_test::corpus_documents();
     std::vector<std::filesystem::path> paths;
-    for (const auto &entry : std::filesystem::recursive_directory_iterator(TAVLO_FIXTURES)) {
-        if (entry.path().extension() == ".md") paths.push_back(entry.path());
-    }
-    // A few small real documents when the system has them.
     std::size_t taken = 0;
     std::error_code error;
-    for (const std::filesystem::path &path : tavlo_test::installed_documents()) {
-        if (taken == 6) break;
-        if (path.extension() != ".md" || std::filesystem::file_size(path, error) >= 16384) continue;
+    for (const std::filesystem::path &path : tavlo_test::fixture_documents()) {
+        if (std::find(real.begin(), real.end(), path) != real.end()) {
+            if (taken == 6 || std::filesystem::file_size(path, error) >= 16384) continue;
+            ++taken;
+        }
         paths.push_back(path);
-        ++taken;
     }
-    std::sort(paths.begin(), paths.end());
     return paths;
 }
 

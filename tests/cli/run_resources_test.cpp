@@ -68,7 +68,7 @@ TEST(RunResources, NoDescriptorIsLeftOpen) {
         {"trace failure", {in, "-o", dir.file("out3.txt"), "--trace-writes", bad}, 1, "tavlo: open trace output "},
         {"renderer failure", {in, "-o", dir.file("out4.txt"), "--trace-writes", dir.file("t2"), "-w", "4",
                               "--margin-left", "4"},
-         1, "tavlo: create renderer: invalid argument\n"},
+         1, "tavlo: create renderer: invalid argument: "},
         {"read failure", {dir.path(), "-o", dir.file("out5.txt"), "--trace-writes", dir.file("t3")}, 1,
          "tavlo: render: io error: "},
         {"title detection failure", {dir.path(), "-H", "-o", dir.file("out6.html")}, 1,

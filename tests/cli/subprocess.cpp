@@ -161,8 +161,7 @@ struct Child {
         int wait_status = 0;
         const pid_t done = waitpid(pid, &wait_status, WNOHANG);
         if (done != pid) return false;
-        exit_status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-        reaped = true;
+        note(wait_status);
         return true;
     }
 
@@ -171,14 +170,20 @@ struct Child {
             int wait_status = 0;
             while (waitpid(pid, &wait_status, 0) < 0 && errno == EINTR) {
             }
-            exit_status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-            reaped = true;
+            note(wait_status);
         }
         return exit_status;
     }
 
+    void note(int wait_status) {
+        exit_status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+        end_signal = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
+        reaped = true;
+    }
+
     bool reaped = false;
     int exit_status = -1;
+    int end_signal = 0;
 };
 
 }  // namespace
@@ -189,6 +194,7 @@ ProcessResult run_program(const std::string &program, const std::vector<std::str
     ProcessResult result;
     child.feed(input, result);
     result.status = child.wait();
+    result.signal = child.end_signal;
     return result;
 }
 
@@ -225,6 +231,35 @@ StreamedRun run_tavlo_streamed(const std::vector<std::string> &args, const std::
     child.feed("", run.result);
     run.result.status = child.wait();
     return run;
+}
+
+ProcessResult run_tavlo_interrupted(const std::vector<std::string> &args, const std::string &input,
+                                    const std::string &visible, int signal_number) {
+    Child child(TAVLO_EXE, args, {});
+    ProcessResult result;
+    for (std::size_t written = 0; written < input.size();) {
+        const ssize_t n = ::write(child.in.write_end, input.data() + written, input.size() - written);
+        if (n < 0 && errno != EINTR) break;
+        if (n > 0) written += static_cast<std::size_t>(n);
+    }
+    // A run that never shows `visible` is signalled after 20 s all the same.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (result.out.find(visible) == std::string::npos && child.out.read_end >= 0) {
+        pollfd ready{child.out.read_end, POLLIN, 0};
+        if (std::chrono::steady_clock::now() > give_up) break;
+        if (poll(&ready, 1, 100) <= 0) continue;
+        char buffer[4096];
+        const ssize_t n = ::read(child.out.read_end, buffer, sizeof buffer);
+        if (n > 0) result.out.append(buffer, static_cast<std::size_t>(n));
+        if (n == 0) child.out.close_read();
+    }
+    ::kill(child.pid, signal_number);
+    // Standard input stays open: the tool ends by the signal alone.
+    child.drain(result);
+    child.in.close_write();
+    result.status = child.wait();
+    result.signal = child.end_signal;
+    return result;
 }
 
 std::vector<std::string> lines_of(std::string_view text) {

@@ -13,6 +13,7 @@ struct ProcessResult {
     std::string out;
     std::string err;
     int status = -1;  // exit status; -1 when the child did not exit normally
+    int signal = 0;   // the signal that ended the child; 0 when it exited
 };
 
 // Runs `program` (a path, or a name looked up in PATH). `args` excludes the
@@ -41,6 +42,12 @@ struct StreamedRun {
 // holds. A piece should be at most 4096 bytes so that one read takes it.
 StreamedRun run_tavlo_streamed(const std::vector<std::string> &args, const std::vector<std::string> &pieces,
                                const std::vector<std::string> &env = {});
+
+// Like run_tavlo, but gives standard input `input` without closing it,
+// waits until the output holds `visible`, then sends `signal_number` and
+// collects the rest of the output until the tool ends.
+ProcessResult run_tavlo_interrupted(const std::vector<std::string> &args, const std::string &input,
+                                    const std::string &visible, int signal_number);
 
 // The lines of `text`, each with its line feed (the last one may lack it):
 // the pieces of a line-by-line streamed run.

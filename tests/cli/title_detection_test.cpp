@@ -39,7 +39,7 @@ struct TitleCase {
     const char *name;
     std::string input;
     std::optional<std::string> title;
-    std::string prefix;  // what detection must have consumed
+    std::string decided;  // what detection needs to read to decide
 };
 
 TEST(TitleDetection, FirstNonBlankLineDecides) {
@@ -63,6 +63,9 @@ TEST(TitleDetection, FirstNonBlankLineDecides) {
         {"tab after the opening run", "#\tTab\n", "Tab", "#\tTab\n"},
         {"level six at end of input", "###### Six", "Six", "###### Six"},
         {"no markdown interpreted", "# *a* &amp; `b`\n", "*a* &amp; `b`", "# *a* &amp; `b`\n"},
+        {"a NUL is kept as U+FFFD", std::string("# ab\0cd\n", 8), "ab\xEF\xBF\xBD" "cd",
+         std::string("# ab\0cd\n", 8)},
+        {"NULs at both ends", std::string("# \0a\0", 5), "\xEF\xBF\xBD" "a\xEF\xBF\xBD", std::string("# \0a\0", 5)},
         {"empty input", "", std::nullopt, ""},
         {"blank lines only", " \t \r\n\n  ", std::nullopt, " \t \r\n\n  "},
     };
@@ -72,7 +75,7 @@ TEST(TitleDetection, FirstNonBlankLineDecides) {
         const auto detection = detect_html_title(file.fd());
         EXPECT_EQ(detection.error, 0);
         EXPECT_EQ(detection.title, c.title);
-        EXPECT_EQ(detection.prefix, c.prefix);
+        EXPECT_EQ(detection.prefix.substr(0, c.decided.size()), c.decided);
         // Nothing is lost: the prefix and the unread rest make the input.
         EXPECT_EQ(detection.prefix + file.rest(), c.input);
     }
@@ -91,7 +94,39 @@ TEST(TitleDetection, LongHeadingLineIsKeptWhole) {
     InputFile file("# " + text + " #\nrest");
     const auto detection = detect_html_title(file.fd());
     EXPECT_EQ(detection.title, text);
-    EXPECT_EQ(detection.prefix, "# " + text + " #\n");
+    EXPECT_EQ(detection.prefix, "# " + text + " #\nrest");
+}
+
+// Detection reads blocks, not single bytes: a short input is taken by the
+// first read, also past the heading line.
+TEST(TitleDetection, ReadsInBlocks) {
+    const std::string input = "# Title\n" + std::string(1000, 'x');
+    InputFile file(input);
+    const auto detection = detect_html_title(file.fd());
+    EXPECT_EQ(detection.title, "Title");
+    EXPECT_EQ(detection.prefix, input);
+    EXPECT_EQ(file.rest(), "");
+}
+
+// What detection holds is bounded: a first line that has not ended (or
+// blank lines that go on) past the limit give no title, and every byte read
+// is still handed back.
+TEST(TitleDetection, HoldsABoundedPrefix) {
+    const std::size_t beyond = tavlo::cli::kTitleHeldLimit + 3 * tavlo::cli::kTitleReadBlock;
+    const std::string inputs[] = {
+        "# " + std::string(beyond, 'w') + "\nrest\n",
+        std::string(beyond, '\n') + "# Late\n",
+        std::string(beyond, ' ') + "# Late\n",
+    };
+    for (const std::string &input : inputs) {
+        InputFile file(input);
+        const auto detection = detect_html_title(file.fd());
+        EXPECT_EQ(detection.error, 0);
+        EXPECT_EQ(detection.title, std::nullopt);
+        EXPECT_GE(detection.prefix.size(), tavlo::cli::kTitleHeldLimit);
+        EXPECT_LE(detection.prefix.size(), tavlo::cli::kTitleHeldLimit + tavlo::cli::kTitleReadBlock);
+        EXPECT_EQ(detection.prefix + file.rest(), input);
+    }
 }
 
 }  // namespace

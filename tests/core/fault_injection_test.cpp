@@ -3,7 +3,9 @@
 // each write in turn, the source failing at each read in turn. Every fault
 // must end the render with its own status and message, leak nothing, leave
 // no escape sequence cut in what was written, and leave the renderer ready
-// for the next document.
+// for the next document. Terminal output that stops early ends closed: the
+// renderer adds what closes its open hyperlink and style, unless the sink
+// itself failed (it is not written again).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,6 +13,7 @@
 
 #include "counting_hooks.h"
 #include "output_safety.h"
+#include "sgr_runs.h"
 #include "tavlo.h"
 
 namespace {
@@ -130,13 +133,27 @@ protected:
         return outcome;
     }
 
-    void expect_sound_output(const Outcome &outcome, const std::string &baseline,
-                             const std::string &what) {
+    // `closed`: the output must end with no style or hyperlink open.
+    void expect_sound_output(const Outcome &outcome, const std::string &baseline, const std::string &what,
+                             bool closed = true) {
         EXPECT_EQ(outcome.output_after, baseline) << what << ": the next document differs";
-        EXPECT_EQ(baseline.compare(0, outcome.output.size(), outcome.output), 0)
+        std::string_view written = outcome.output;
+        // What closes an open hyperlink and style follows the written start.
+        for (std::string_view closing : {"\x1b[0m", "\x1b]8;;\x1b\\"}) {
+            if (baseline.compare(0, written.size(), written) != 0 && written.ends_with(closing)) {
+                written.remove_suffix(closing.size());
+            }
+        }
+        EXPECT_EQ(baseline.compare(0, written.size(), written), 0)
             << what << ": what was written is not the start of the full output";
         if (GetParam().format == FORMAT_ANSI) {
             EXPECT_EQ(tavlo::test::terminal_output_fault(outcome.output), "") << what;
+            // What a terminal would apply to text written after the output.
+            const tavlo::test::SgrRun next = tavlo::test::sgr_runs(outcome.output + "x").back();
+            if (closed) {
+                EXPECT_TRUE(next.style.empty() && next.link.empty())
+                    << what << ": ends inside " << tavlo::test::show_escapes(next.style) << " " << next.link;
+            }
         }
     }
 
@@ -171,7 +188,7 @@ TEST_P(FaultInjection, EveryFailedWriteEndsTheRenderAsAnIoError) {
         const std::string what = "write " + std::to_string(k) + " of " + std::to_string(total);
         EXPECT_EQ(outcome.status, STATUS_IO_ERROR) << what << ": " << outcome.error;
         EXPECT_EQ(outcome.error, "sink write failed") << what;
-        expect_sound_output(outcome, baseline.output, what);
+        expect_sound_output(outcome, baseline.output, what, false);
     }
 }
 

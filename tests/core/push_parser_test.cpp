@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "counting_hooks.h"
+#include "installed_documents.h"
 
 namespace {
 
@@ -24,15 +25,16 @@ std::string read_file(const std::filesystem::path &path) {
     return bytes.str();
 }
 
-// Every Markdown fixture and a table, and all of them joined into one
-// document longer than several reads.
+// Every Markdown fixture but the real-world corpus and a table, and all of
+// them joined into one document longer than several reads.
 std::vector<std::pair<std::string, std::string>> documents() {
     std::vector<std::pair<std::string, std::string>> docs;
     std::string joined;
-    for (const auto &entry : std::filesystem::recursive_directory_iterator(TAVLO_FIXTURES)) {
-        if (entry.path().extension() != ".md") continue;
-        docs.emplace_back(entry.path().filename().string(), read_file(entry.path()));
-        if (entry.path().filename() != "front_matter.md") joined += docs.back().second + "\n";
+    const auto corpus = tavlo_test::corpus_documents();
+    for (const auto &path : tavlo_test::fixture_documents()) {
+        if (std::find(corpus.begin(), corpus.end(), path) != corpus.end()) continue;
+        docs.emplace_back(path.filename().string(), read_file(path));
+        if (path.filename() != "front_matter.md") joined += docs.back().second + "\n";
     }
     std::sort(docs.begin(), docs.end());
     docs.emplace_back("table", "| fruit | n |\n|---|--:|\n| apple | 3 |\n| pear | 12 |\n\nafter\n");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "html_harness.h"
+#include "installed_documents.h"
 
 using namespace html_test;
 
@@ -47,21 +48,6 @@ const char *const kSample =
     "```\n\n"
     "A <b>tag</b> &amp; an entity.\n";
 
-std::vector<std::filesystem::path> installed_documents() {
-    std::vector<std::filesystem::path> paths;
-    std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator("/usr/share/doc", ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        if (it->is_regular_file(ec) && it->path().extension() == ".md") paths.push_back(it->path());
-    }
-    std::sort(paths.begin(), paths.end());
-    return paths;
-}
-
-std::string read_file(const std::filesystem::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::vector<std::string> without_quote_markers(std::vector<std::string> words) {
     std::erase(words, ">");
@@ -317,11 +303,11 @@ TEST(HtmlRender, ChartsAreDrawnLinesInTheirBlock) {
     }
 }
 
-TEST(HtmlRender, InstalledDocumentsAreWellFormedAndKeepTheirWords) {
-    const auto paths = installed_documents();
-    if (paths.empty()) GTEST_SKIP() << "no Markdown documents under /usr/share/doc";
+// Every document gives a well-formed page with the words of its terminal
+// rendering.
+void expect_sound_pages(const std::vector<std::filesystem::path> &paths) {
     for (const auto &path : paths) {
-        const std::string markdown = read_file(path);
+        const std::string markdown = tavlo_test::read_document(path, 1 << 20);
         if (markdown.find('\x1b') != std::string::npos) continue;  // shown differently on purpose
         const Page page = render_page(markdown);
         ASSERT_EQ(page.status, STATUS_OK) << path << ": " << page.error;
@@ -337,4 +323,14 @@ TEST(HtmlRender, InstalledDocumentsAreWellFormedAndKeepTheirWords) {
                           << (terminal_at != terminal_words.end() ? *terminal_at : "(end)") << "\"";
         }
     }
+}
+
+TEST(HtmlRender, CorpusDocumentsAreWellFormedAndKeepTheirWords) {
+    expect_sound_pages(tavlo_test::corpus_documents());
+}
+
+TEST(HtmlRender, SystemDocsAreWellFormedAndKeepTheirWords) {
+    const auto paths = tavlo_test::installed_documents();
+    if (paths.empty()) GTEST_SKIP() << "no Markdown documents under /usr/share/doc";
+    expect_sound_pages(paths);
 }

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "inline_cases.h"
+#include "installed_documents.h"
 
 namespace tavlo::test {
 namespace {
@@ -183,33 +184,46 @@ std::size_t subsequence_mismatch(const std::string &part, const std::string &who
     return std::string::npos;
 }
 
-TEST(NoTextLost, InstalledMarkdownDocuments) {
-    std::vector<std::filesystem::path> files;
-    std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator("/usr/share/doc", ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        if (it->is_regular_file(ec) && it->path().extension() == ".md") files.push_back(it->path());
+// The text with the number of every ordered list marker dropped (a line
+// that starts, after blanks and quote marks, with digits and "." or ")"):
+// a list may be written "1." throughout and is shown numbered 1, 2, 3.
+std::string without_list_numbers(const std::string &text) {
+    std::string kept;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        const std::string_view line(text.data() + pos, end - pos);
+        std::size_t digits = line.find_first_not_of(" \t>");
+        if (digits == std::string_view::npos) digits = line.size();
+        std::size_t after = digits;
+        while (after < line.size() && after - digits < 9 && line[after] >= '0' && line[after] <= '9') ++after;
+        const bool marker = after > digits && after < line.size() && (line[after] == '.' || line[after] == ')') &&
+                            (after + 1 == line.size() || line[after + 1] == ' ' || line[after + 1] == '\t');
+        kept.append(line.substr(0, marker ? digits : line.size()));
+        if (marker) kept.append(line.substr(after));
+        kept.push_back('\n');
+        pos = end + 1;
     }
-    std::sort(files.begin(), files.end());
-    files.insert(files.begin(), std::filesystem::path(TAVLO_FIXTURES) / "inline" / "constructs.md");
+    return kept;
+}
+
+// Every letter and digit of each document's text comes out, in order (a
+// fence's info string may or may not be shown), and nothing else does.
+void expect_no_text_lost(const std::vector<std::filesystem::path> &files) {
     RenderSetup setup;
     setup.boring = true;
     setup.width = 10000;
     int checked = 0;
     for (const auto &path : files) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream buffer;
-        buffer << in.rdbuf();
-        const std::string markdown = buffer.str();
+        const std::string markdown = tavlo_test::read_document(path, 1 << 20);
         if (markdown.empty() || markdown.find('|') != std::string::npos ||
             markdown.rfind("---", 0) == 0) {
             continue;  // tables and front matter are not inline text
         }
-        const std::string out = render_markdown(markdown, setup);
-        // Every letter and digit of the text comes out, in order (a fence's
-        // info string may or may not be shown), and nothing else does.
-        const std::string shown = alnum_of(without_references(markdown, true));
-        const std::string source = alnum_of(without_references(markdown, false));
+        const std::string out = without_list_numbers(render_markdown(markdown, setup));
+        const std::string shown = alnum_of(without_list_numbers(without_references(markdown, true)));
+        const std::string source = alnum_of(without_list_numbers(without_references(markdown, false)));
         const std::string got = alnum_of(out);
         EXPECT_GE(got.size(), shown.size()) << path;
         EXPECT_LE(got.size(), source.size()) << path;
@@ -232,6 +246,25 @@ TEST(NoTextLost, InstalledMarkdownDocuments) {
         ++checked;
     }
     EXPECT_GT(checked, 0);
+}
+
+// The construct sample, a list numbered "1." throughout and the real-world
+// corpus.
+TEST(NoTextLost, FixtureDocuments) {
+    const std::filesystem::path inline_fixtures = std::filesystem::path(TAVLO_FIXTURES) / "inline";
+    std::vector<std::filesystem::path> files = {inline_fixtures / "constructs.md", inline_fixtures / "every_item_one.md"};
+    for (const auto &path : tavlo_test::corpus_documents()) files.push_back(path);
+    expect_no_text_lost(files);
+}
+
+// The uncompressed ones: the check reads entities and escapes only roughly,
+// and the compressed documents of some packages spell their text in ways it
+// does not follow (escaped entities such as "&amp;gt;").
+TEST(NoTextLost, SystemDocs) {
+    auto files = tavlo_test::installed_documents();
+    std::erase_if(files, [](const std::filesystem::path &path) { return path.extension() != ".md"; });
+    if (files.empty()) GTEST_SKIP() << "no Markdown documents under /usr/share/doc";
+    expect_no_text_lost(files);
 }
 
 }  // namespace

@@ -6,17 +6,29 @@
 
 namespace tavlo_test {
 
-std::vector<std::filesystem::path> installed_documents() {
+std::vector<std::filesystem::path> markdown_documents_under(const std::filesystem::path &root, bool compressed) {
     std::vector<std::filesystem::path> paths;
     std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator("/usr/share/doc", ec);
+    for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        const bool markdown = name.ends_with(".md") || name.ends_with(".md.gz");
+        const bool markdown = name.ends_with(".md") || (compressed && name.ends_with(".md.gz"));
         if (markdown && it->is_regular_file(ec)) paths.push_back(it->path());
     }
     std::sort(paths.begin(), paths.end());
     return paths;
+}
+
+std::vector<std::filesystem::path> fixture_documents() { return markdown_documents_under(TAVLO_FIXTURES); }
+
+std::vector<std::filesystem::path> corpus_documents() {
+    auto paths = markdown_documents_under(std::filesystem::path(TAVLO_FIXTURES) / "corpus");
+    std::erase_if(paths, [](const std::filesystem::path &path) { return path.filename() == "SOURCES.md"; });
+    return paths;
+}
+
+std::vector<std::filesystem::path> installed_documents() {
+    return markdown_documents_under("/usr/share/doc", true);
 }
 
 std::string read_document(const std::filesystem::path &path, std::size_t cap) {

@@ -8,26 +8,16 @@
 namespace tavlo_test {
 namespace {
 
-std::vector<std::filesystem::path> fixture_documents() {
-    std::vector<std::filesystem::path> paths;
-    std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(TAVLO_FIXTURES, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        if (it->is_regular_file(ec) && it->path().extension() == ".md") paths.push_back(it->path());
-    }
-    std::sort(paths.begin(), paths.end());
-    return paths;
-}
-
 std::vector<SplitCase> collect() {
     std::vector<SplitCase> cases{{"sample", kSplitSample}};
+    const auto corpus = corpus_documents();
     for (const auto &path : fixture_documents()) {
+        if (std::find(corpus.begin(), corpus.end(), path) != corpus.end()) continue;
         cases.push_back({path.string(), read_document(path, 1 << 16)});
     }
-    const auto installed = installed_documents();
-    const std::size_t step = std::max<std::size_t>(installed.size() / 12, 1);
-    for (std::size_t i = 0; i < installed.size(); i += step) {
-        cases.push_back({installed[i].string(), read_document(installed[i], 1 << 15)});
+    // A spread of the real-world corpus.
+    for (std::size_t i = 0; i < corpus.size(); i += 3) {
+        cases.push_back({corpus[i].string(), read_document(corpus[i], 1 << 15)});
     }
     return cases;
 }

@@ -16,8 +16,8 @@ struct SplitCase {
 };
 
 // A sample with every construct, every Markdown fixture under
-// tests/fixtures, and a spread of the Markdown documents installed under
-// /usr/share/doc (32 KiB of each, installed_documents.h) where there are any.
+// tests/fixtures and a spread of its real-world corpus (32 KiB of each,
+// installed_documents.h).
 const std::vector<SplitCase> &split_cases();
 
 // Read sizes compared with whole 4096-byte reads.

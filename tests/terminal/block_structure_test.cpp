@@ -117,7 +117,7 @@ TEST(BlockStructure, SameForOneByteReads) {
 // blanks, quote markers or tabs: every line is looked at a bounded number of
 // times. The suite's time limit on this program turns a return to quadratic
 // work into a failure.
-TEST(BlockStructure, DeepNestingAndLongLineStarts) {
+TEST(BlockStructure, HostileDeepNestingAndLongLineStarts) {
     std::string deep;
     for (int level = 0; level < 3000; ++level) deep += std::string(2 * level, ' ') + "- item\n";
     deep += "x\n";

@@ -20,17 +20,6 @@ namespace {
 
 const std::string R = "\x1b[0m";
 
-std::vector<std::filesystem::path> fixture_documents() {
-    std::vector<std::filesystem::path> paths;
-    std::error_code ec;
-    for (const auto &entry :
-         std::filesystem::directory_iterator(TAVLO_FIXTURES "/terminal", ec)) {
-        if (entry.path().extension() == ".md") paths.push_back(entry.path());
-    }
-    std::sort(paths.begin(), paths.end());
-    return paths;
-}
-
 // Offset of the first line end reached while an SGR style is open, or npos.
 std::size_t style_open_at_line_end(const std::string &out) {
     bool open = false;
@@ -80,7 +69,7 @@ TEST(MarkdownEndToEnd, BlocksAfterAParagraphLine) {
 // Fixtures with a reviewed rendering (boring, width 40) beside them.
 TEST(MarkdownEndToEnd, FixturesMatchTheirReviewedRendering) {
     int checked = 0;
-    for (const auto &path : fixture_documents()) {
+    for (const auto &path : tavlo_test::markdown_documents_under(TAVLO_FIXTURES "/terminal")) {
         auto expected_path = path;
         expected_path.replace_extension(".boring40.txt");
         if (!std::filesystem::exists(expected_path)) continue;
@@ -145,13 +134,10 @@ TEST(MarkdownEndToEnd, SampleKeepsStylesInsideLines) {
     }
 }
 
-// Every installed Markdown document (up to 256 KiB of each) renders without
-// failure at several widths, keeps every style inside its line, and shows
-// the same text with and without styles.
-TEST(MarkdownEndToEnd, InstalledDocuments) {
-    std::vector<std::filesystem::path> paths = installed_documents();
-    for (const auto &path : fixture_documents()) paths.push_back(path);
-    if (paths.empty()) GTEST_SKIP() << "no Markdown documents installed";
+// Every document (up to 256 KiB of each) renders without failure at several
+// widths, keeps every style inside its line, and shows the same text with
+// and without styles.
+void expect_sound_renders(const std::vector<std::filesystem::path> &paths) {
     for (const auto &path : paths) {
         const std::string doc = read_document(path, 256 * 1024);
         for (int width : {80, 33}) {
@@ -175,4 +161,12 @@ TEST(MarkdownEndToEnd, InstalledDocuments) {
             }
         }
     }
+}
+
+TEST(MarkdownEndToEnd, FixtureDocuments) { expect_sound_renders(tavlo_test::fixture_documents()); }
+
+TEST(MarkdownEndToEnd, SystemDocs) {
+    const auto paths = installed_documents();
+    if (paths.empty()) GTEST_SKIP() << "no Markdown documents installed under /usr/share/doc";
+    expect_sound_renders(paths);
 }

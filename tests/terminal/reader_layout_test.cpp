@@ -194,13 +194,11 @@ Overflow classify_line(std::string_view line, int limit, int margin_left, bool m
     return Overflow::fault;
 }
 
-// Every installed Markdown document, boring, at three widths with and without
-// margins: no line passes the right edge except where the layout keeps a
-// piece whole on purpose (those exceptions are counted and shown). How
-// often styled output breaks its lines elsewhere is shown too.
-TEST(InstalledDocuments, StayWithinTheWidth) {
-    const auto paths = installed_documents();
-    if (paths.empty()) GTEST_SKIP() << "no Markdown documents installed under /usr/share/doc";
+// Every document, boring, at three widths with and without margins: no
+// line passes the right edge except where the layout keeps a piece whole on
+// purpose (those exceptions are counted and shown). How often styled output
+// breaks its lines elsewhere is shown too.
+void expect_within_the_width(const std::vector<std::filesystem::path> &paths) {
     std::map<Overflow, int> counts;
     int documents = 0;
     int faults_shown = 0;
@@ -256,6 +254,14 @@ TEST(InstalledDocuments, StayWithinTheWidth) {
                 counts[Overflow::unbreakable], counts[Overflow::table_kept],
                 counts[Overflow::fault], narrow_faults, layouts_differing);
     EXPECT_EQ(counts[Overflow::fault], 0);
+}
+
+TEST(ReaderLayout, CorpusStaysWithinTheWidth) { expect_within_the_width(tavlo_test::corpus_documents()); }
+
+TEST(ReaderLayout, SystemDocsStayWithinTheWidth) {
+    const auto paths = installed_documents();
+    if (paths.empty()) GTEST_SKIP() << "no Markdown documents installed under /usr/share/doc";
+    expect_within_the_width(paths);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "installed_documents.h"
 #include "tavlo.h"
 
 namespace {
@@ -62,10 +63,7 @@ std::string render(const std::string &markdown, int32_t format, const RendererOp
 
 std::vector<std::string> documents() {
     std::vector<std::string> paths;
-    for (const auto &entry : std::filesystem::recursive_directory_iterator(TAVLO_FIXTURES)) {
-        if (entry.path().extension() == ".md") paths.push_back(entry.path().string());
-    }
-    std::sort(paths.begin(), paths.end());
+    for (const auto &path : tavlo_test::fixture_documents()) paths.push_back(path.string());
     return paths;
 }
 
