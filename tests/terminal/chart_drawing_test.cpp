@@ -323,3 +323,35 @@ TEST(ChartDrawing, LargeAndExtremeBodies) {
         }
     }
 }
+
+// Sorting 200000 items that come in pairs of equal values: each group of
+// equal values is ordered in time of its own size, not of the whole chart.
+// The legend shows the first items in the exchange loop's order.
+TEST(ChartDrawing, SortedChartOfManyEqualPairs) {
+    constexpr int kItems = 200000;
+    std::string body;
+    for (int i = 0; i < kItems; ++i) {
+        body += 'i';
+        body += std::to_string(i);
+        body += ", ";
+        body += std::to_string(i / 2);
+        body += '\n';
+    }
+    const struct {
+        const char *sort;
+        std::string legend;
+    } cases[] = {
+        {"desc", sp(3) + kMark + " i199998 99999  " + kMark + " i199999 99999  " + kMark + " i199996 99998  " +
+                     kMark + " i199997 99998 +199996"},
+        {"asc", sp(1) + kMark + " i0 0  " + kMark + " i1 0  " + kMark + " i2 1  " + kMark + " i3 1  " + kMark +
+                    " i4 2  " + kMark + " i5 2  " + kMark + " i6 3  " + kMark + " i7 3  " + kMark +
+                    " i8 4 +199991"},
+    };
+    for (const auto &c : cases) {
+        const Output out = draw(fence(std::string("tvl-tile-chart, sort=") + c.sort, body), 80, true);
+        ASSERT_EQ(out.status, STATUS_OK) << c.sort;
+        const std::vector<std::string> lines = lines_of(out.bytes);
+        ASSERT_EQ(lines.size(), 4u) << c.sort;
+        EXPECT_EQ(lines[3], c.legend) << c.sort;
+    }
+}
