@@ -248,6 +248,14 @@ TEST(ChartDrawing, NoData) {
     EXPECT_EQ(visible(out.bytes), visible(kBorder + "chart: no data" + R + "\n"));
 }
 
+// A NUL after a value is a byte after the number like any other.
+TEST(ChartDrawing, ValueWithANulAfterItIsRefused) {
+    using namespace std::string_literals;
+    expect_boring(fence("tvl-bar-chart", "a, 3\0zzz\nb, 3zzz\n"s), 40, "chart: no data\n");
+    EXPECT_EQ(draw(fence("tvl-bar-chart", "a, 3\0\nb, 2\n"s), 40, false).bytes,
+              draw(fence("tvl-bar-chart", "b, 2\n"), 40, false).bytes);
+}
+
 TEST(ChartDrawing, EachChartLineIsOneWrite) {
     for (const char *kind : {"tvl-bar-chart", "tvl-vertical-bar-chart", "tvl-tile-chart"}) {
         const Output out = draw(fence(kind, kFruit), 80, false);
