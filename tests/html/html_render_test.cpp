@@ -98,6 +98,36 @@ TEST(HtmlRender, BlocksBecomeLinesAndSpans) {
     }
 }
 
+// A line is a heading because the renderer wrote a heading, never because
+// its text starts with "# ": shell comments in code, an escaped "#", a
+// quoted code line and a quoted escaped "#" stay text; real headings keep
+// their markup.
+TEST(HtmlRender, OnlyHeadingsBecomeHeadings) {
+    const std::string green = "<span style=\"color:rgb(0,205,0);\">";
+    const std::string quoted = "<span class=\"tvl-line\"><span class=\"tvl-prefix\"><span style=\"color:rgb(127,127,127);"
+                               "\">&gt;</span>" + plain(" ") + "</span><span class=\"tvl-content\">";
+    const std::string level1 =
+        "<span class=\"tvl-heading\" style=\"color:rgb(0,205,0);font-size:22.799999999999997pt;font-weight:700;"
+        "font-size:22.799999999999997pt;font-weight:700;--tvl-heading-indent:2ch;\">";
+    const struct {
+        const char *markdown;
+        std::string body;
+    } cases[] = {
+        {"```sh\n# install deps\nmake\n```\n", green + "# install deps</span>\n" + green + "make</span>\n"},
+        {"\\# not a heading\n", plain("# not a heading") + "\n"},
+        {"    # x\n", green + "# x</span>\n"},
+        {"> ```\n> # c\n> ```\n", quoted + green + "# c</span></span></span>\n"},
+        {"> \\# q\n", quoted + plain("# q") + "</span></span>\n"},
+        {"# Real\n", level1 + "# Real</span>\n"},
+        {"> # Quoted\n", level1 + "# Quoted</span>\n"},
+    };
+    for (const auto &c : cases) {
+        const Page page = render_page(c.markdown);
+        ASSERT_EQ(page.status, STATUS_OK) << page.error;
+        EXPECT_EQ(body_of(page.bytes), c.body) << c.markdown;
+    }
+}
+
 TEST(HtmlRender, DocumentTextNeverBecomesMarkup) {
     const char *const documents[] = {
         "<script>alert(1)</script> & \"q\" 'a'\n",
