@@ -331,3 +331,25 @@ TEST(HtmlRender, InstalledDocumentsAreWellFormedAndKeepTheirWords) {
         }
     }
 }
+
+// A content width wider than a page is narrowed to the widest column a page
+// can use, and the chart drawn at the content width is laid out for it.
+TEST(HtmlRender, ChartsAtTheWidestContentWidth) {
+    const std::string bars = "```tvl-bar-chart\na, 1\nb, 2\n```\n";
+    const std::string block = "\xe2\x96\x88";
+    const auto run_of = [&](std::size_t n) {
+        std::string blocks;
+        for (std::size_t i = 0; i < n; ++i) blocks += block;
+        return ">" + blocks + "</span>";
+    };
+    for (const double width : {1000.0, 1e9, 1e300}) {
+        const Page page = render_page(bars, [&](RendererOptions &o) { o.html_content_width = width; });
+        ASSERT_EQ(page.status, STATUS_OK) << page.error;
+        EXPECT_NE(page.bytes.find("--tvl-content-max-width:1000ch;"), std::string::npos) << width;
+        // 600 columns of chart: a label column of 1, " │ ", a value column
+        // of 8 (" 66.7%" after the value) and bars of 588 cells at most.
+        const std::string body = body_of(page.bytes);
+        EXPECT_NE(body.find(run_of(294)), std::string::npos) << width;
+        EXPECT_NE(body.find(run_of(588)), std::string::npos) << width;
+    }
+}

@@ -256,6 +256,27 @@ TEST(ChartDrawing, ValueWithANulAfterItIsRefused) {
               draw(fence("tvl-bar-chart", "b, 2\n"), 40, false).bytes);
 }
 
+// At the widest output a chart is laid out for kChartWidthMax columns
+// (1048576): three fifths of them for horizontal bars, centred in all of
+// them, without any sum or product of the layout leaving int.
+TEST(ChartDrawing, ChartsAtTheWidestWidth) {
+    constexpr int kWidest = 1 << 20;
+    const std::string body = "a, 1\nb, 2\n";
+    const Output bars = draw(fence("tvl-bar-chart", body), INT32_MAX, true);
+    ASSERT_EQ(bars.status, STATUS_OK);
+    // W = 629145: label 1, value column 8, bars of 629133 cells at most.
+    const std::string pad = sp((kWidest - 629145) / 2);
+    EXPECT_EQ(bars.bytes, pad + "a" + kRule + rep(kBlock, 314567) + sp(314567) + "1 33.3%\n" + pad + "b" +
+                              kRule + rep(kBlock, 629133) + sp(1) + "2 66.7%\n");
+    for (const char *kind : {"tvl-vertical-bar-chart", "tvl-tile-chart"}) {
+        const Output out = draw(fence(kind, body), INT32_MAX, true);
+        ASSERT_EQ(out.status, STATUS_OK) << kind;
+        for (const std::string &line : lines_of(out.bytes)) {
+            EXPECT_LE(tavlo::text_width(line.data(), line.size()), kWidest) << kind;
+        }
+    }
+}
+
 TEST(ChartDrawing, EachChartLineIsOneWrite) {
     for (const char *kind : {"tvl-bar-chart", "tvl-vertical-bar-chart", "tvl-tile-chart"}) {
         const Output out = draw(fence(kind, kFruit), 80, false);
