@@ -1,5 +1,6 @@
 // Charts of many items: 50000 labelled values, many of them equal, drawn in
-// body order and sorted both ways, as each chart kind. The time should grow
+// body order and sorted both ways, as each chart kind; and sorted charts of
+// 100000 to 800000 items in pairs of equal values. The time should grow
 // with the number of items times its logarithm at most.
 #include <benchmark/benchmark.h>
 
@@ -40,8 +41,7 @@ size_t read_chunk(void *user, void *buffer, size_t capacity, int *) {
     return n;
 }
 
-void render_chart(benchmark::State &state, const char *info) {
-    const std::string doc = chart_document(info);
+void render_document(benchmark::State &state, const std::string &doc) {
     RendererOptions options;
     renderer_options_defaults(&options);
     Renderer *renderer = nullptr;
@@ -59,11 +59,32 @@ void render_chart(benchmark::State &state, const char *info) {
         }
     }
     renderer->destroy(renderer);
+}
+
+void render_chart(benchmark::State &state, const char *info) {
+    render_document(state, chart_document(info));
     state.counters["items"] = kItems;
+}
+
+// `items` values in pairs of equal values, sorted: the time per item should
+// stay flat as the chart grows.
+void sorted_equal_pairs(benchmark::State &state) {
+    std::string doc = "```tvl-tile-chart, sort=desc\n";
+    for (int64_t i = 0; i < state.range(0); ++i) {
+        doc += 'i';
+        doc += std::to_string(i);
+        doc += ", ";
+        doc += std::to_string(i / 2);
+        doc += '\n';
+    }
+    doc += "```\n";
+    render_document(state, doc);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
 
 }  // namespace
 
+BENCHMARK(sorted_equal_pairs)->Arg(100000)->Arg(200000)->Arg(400000)->Arg(800000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(render_chart, bars_body_order, "tvl-bar-chart")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(render_chart, bars_descending, "tvl-bar-chart,sort=desc")
     ->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 // Tables built to stress the table layer, cell rendering and column layout:
-// 300 columns, many rows, one very long word, many small tables, an
+// 300 columns, many rows, one very long word, one cell of many words, many
+// small tables, an
 // unterminated code span and runs of unmatched brackets and backticks. Each
 // input is generated at a range of sizes, so the reported time per byte
 // shows whether the work grows in proportion to the input.
@@ -36,6 +37,13 @@ std::string long_table(int64_t rows) {
 
 std::string long_word(int64_t bytes) {
     return "| a | b |\n|---|---|\n| " + std::string(static_cast<std::size_t>(bytes), 'x') + " | y |\n";
+}
+
+// One cell of many words, wrapped into many cell lines.
+std::string long_cell(int64_t words) {
+    std::string text = "| a | b |\n|---|---|\n| *";
+    for (int64_t i = 0; i < words; ++i) text += "word ";
+    return text + "* | y |\n";
 }
 
 std::string many_tables(int64_t tables) {
@@ -107,6 +115,7 @@ void sizes(benchmark::internal::Benchmark *bench, int64_t small) {
 BENCHMARK_TEMPLATE(table_input, wide_table)->Apply([](auto *b) { sizes(b, 16); });
 BENCHMARK_TEMPLATE(table_input, long_table)->Apply([](auto *b) { sizes(b, 3125); });
 BENCHMARK_TEMPLATE(table_input, long_word)->Apply([](auto *b) { sizes(b, 6250); });
+BENCHMARK_TEMPLATE(table_input, long_cell)->Apply([](auto *b) { sizes(b, 12500); });
 BENCHMARK_TEMPLATE(table_input, many_tables)->Apply([](auto *b) { sizes(b, 625); });
 BENCHMARK_TEMPLATE(table_input, open_code_span)->Apply([](auto *b) { sizes(b, 1250); });
 BENCHMARK_TEMPLATE(table_input, unmatched_openers)->Apply([](auto *b) { sizes(b, 1250); });

@@ -3,7 +3,6 @@
 #include <getopt.h>
 
 #include <cerrno>
-#include <cmath>
 #include <cstdlib>
 #include <string_view>
 
@@ -99,12 +98,13 @@ std::optional<int> find_mode(const Mode (&modes)[N], std::string_view word) {
     return std::nullopt;
 }
 
-// A strtod value under the same whole-argument rules, finite and above 0.
-std::optional<double> parse_positive_decimal(const char *text) {
+// A strtod value under the same whole-argument rules, above 0 and at most
+// `high`.
+std::optional<double> parse_positive_decimal(const char *text, double high) {
     char *end = nullptr;
     errno = 0;
     const double value = std::strtod(text, &end);
-    if (end == text || *end != '\0' || errno != 0 || !std::isfinite(value) || !(value > 0.0)) {
+    if (end == text || *end != '\0' || errno != 0 || !(value > 0.0) || !(value <= high)) {
         return std::nullopt;
     }
     return value;
@@ -264,7 +264,7 @@ std::optional<int> parse_command_line(int argc, char **argv, Settings &settings,
             settings.list_themes = true;
             break;
         case kHtmlContentWidth: {
-            const auto width = parse_positive_decimal(value);
+            const auto width = parse_positive_decimal(value, HTML_CONTENT_WIDTH_MAX);
             if (!width) return invalid(streams, "html content width", value);
             settings.options.html_content_width = *width;
             settings.html_content_width_given = true;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "document_shapes.h"
 #include "tavlo.h"
 
 namespace tavlo::fuzz {
@@ -12,9 +13,12 @@ constexpr std::size_t kOptionBytes = 3;
 
 // Byte 0: bit 0 HTML, bit 1 boring, bit 2 OSC 8, bit 3 table rows buffered
 // one by one, bits 4-5 table wire (3 counts as line; ascii is refused with
-// HTML and becomes space there). Byte 1: width 1..200. Byte 2: left margin
-// (bits 0-2) and right margin (bits 3-5), both dropped when they would leave
-// no column for text.
+// HTML and becomes space there), bits 6-7 the shape of the document
+// (document_shapes.h). Byte 1: width 1..200. Byte 2: left margin (bits 0-2)
+// and right margin (bits 3-5), both dropped when they would leave no column
+// for text; bits 6-7 the HTML content width: 0 the default, 1 the width (as
+// the tool makes it from its width option), 2 the widest a page can use, 3 a
+// fraction of a column (charts then have no width to fit).
 inline RendererOptions options_from(const uint8_t *bytes, int32_t &format) {
     RendererOptions options;
     renderer_options_defaults(&options);
@@ -34,7 +38,12 @@ inline RendererOptions options_from(const uint8_t *bytes, int32_t &format) {
         options.margin_left = 0;
         options.margin_right = 0;
     }
+    const double content_widths[] = {options.html_content_width, static_cast<double>(options.width),
+                                      HTML_CONTENT_WIDTH_MAX, 0.25};
+    options.html_content_width = content_widths[bytes[2] >> 6];
     return options;
 }
+
+inline Shape shape_from(const uint8_t *bytes) { return static_cast<Shape>(bytes[0] >> 6); }
 
 }  // namespace tavlo::fuzz

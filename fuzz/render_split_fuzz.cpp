@@ -4,8 +4,9 @@
 // the input, and that terminal output holds no control a document could
 // have injected.
 //
-// Input layout: the renderer options (render_options.h), then the read sizes
-// (split_source.h), then the document.
+// Input layout: the renderer options and the document's shape
+// (render_options.h), then the read sizes (split_source.h), then the text
+// the document is made from (document_shapes.h).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -29,8 +30,9 @@ using tavlo::fuzz::SplitSource;
 // allowance per input byte gains bytes for each column of width. A chart
 // whose line leaves it no room (HTML, or a prefix as wide as the line) is
 // drawn 80 columns wide, so the width counted is never below that. In HTML
-// every drawn chart cell may become a span of its own carrying the box
-// drawing as gradients, some hundreds of bytes per terminal cell.
+// charts are drawn at the content width instead, and every drawn chart cell
+// may become a span of its own carrying the box drawing as gradients, some
+// hundreds of bytes per terminal cell.
 constexpr std::size_t kOutputPerInputByte = 64;
 constexpr std::size_t kOutputPerInputBytePerColumn = 16;
 constexpr std::size_t kChartColumns = 80;
@@ -38,8 +40,12 @@ constexpr std::size_t kHtmlExpansion = 32;
 constexpr std::size_t kOutputAllowance = 4096;
 
 std::size_t output_bound(int32_t format, const RendererOptions &options, std::size_t length) {
-    const std::size_t width = std::max<std::size_t>(
+    std::size_t width = std::max<std::size_t>(
         kChartColumns, options.width > 0 ? static_cast<std::size_t>(options.width) : 0);
+    if (format == FORMAT_HTML) {
+        const double content = std::min<double>(options.html_content_width, HTML_CONTENT_WIDTH_MAX);
+        width = std::max(width, static_cast<std::size_t>(content + 0.5));
+    }
     const std::size_t per_byte = kOutputPerInputByte + kOutputPerInputBytePerColumn * width;
     const std::size_t expansion = format == FORMAT_HTML ? kHtmlExpansion : 1;
     return kOutputAllowance + expansion * per_byte * length;
@@ -69,13 +75,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size < tavlo::fuzz::kOptionBytes) return 0;
     int32_t format = FORMAT_ANSI;
     const RendererOptions options = tavlo::fuzz::options_from(data, format);
+    const tavlo::fuzz::Shape shape = tavlo::fuzz::shape_from(data);
     data += tavlo::fuzz::kOptionBytes;
     size -= tavlo::fuzz::kOptionBytes;
     std::vector<std::size_t> sizes;
     std::size_t used = 0;
     if (!tavlo::fuzz::read_sizes(data, size, sizes, used)) return 0;
-    const uint8_t *document = data + used;
-    const std::size_t length = size - used;
+    const std::string text = tavlo::fuzz::shaped_document(
+        shape, {reinterpret_cast<const char *>(data + used), size - used});
+    const auto *document = reinterpret_cast<const uint8_t *>(text.data());
+    const std::size_t length = text.size();
 
     Renderer *renderer = nullptr;
     if (create_renderer(format, &options, &renderer) != STATUS_OK) std::abort();

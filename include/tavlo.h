@@ -98,6 +98,8 @@ typedef struct FontSet {
 enum { FORMAT_ANSI = 0, FORMAT_HTML = 1 };
 enum { TABLE_BUFFER_FULL = 0, TABLE_BUFFER_ROW = 1 };
 enum { TABLE_WIRE_LINE = 0, TABLE_WIRE_ASCII = 1, TABLE_WIRE_SPACE = 2 };
+/* The widest HTML content column, in ch: wider than any screen shows. */
+enum { HTML_CONTENT_WIDTH_MAX = 1000 };
 
 /* A zero-filled record means "all defaults". */
 typedef struct RendererOptions {
@@ -107,7 +109,8 @@ typedef struct RendererOptions {
     int32_t boring;             /* no escape sequences / neutral HTML colours */
     int32_t osc8;               /* OSC 8 hyperlinks */
     const char *theme;          /* NULL or "" means "default" */
-    double html_content_width;  /* in ch; not above 0 becomes 96.0 */
+    double html_content_width;  /* in ch; not above 0 becomes 96.0, above
+                                   HTML_CONTENT_WIDTH_MAX becomes that */
     FontSet fonts;
     int32_t table_buffer;       /* TABLE_BUFFER_* */
     int32_t table_wire;         /* TABLE_WIRE_* */

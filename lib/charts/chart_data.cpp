@@ -51,7 +51,9 @@ private:
 enum class ValueRead { number, rejected, out_of_memory };
 
 // The number of a value text: the whole text must be one finite,
-// non-negative number, blanks after it allowed.
+// non-negative number, blanks after it allowed. The copy's terminator is
+// the only NUL that may end it: one inside the text is a byte that follows
+// the number.
 ValueRead read_value(ValueText &scratch, std::string_view text, double &value) {
     const char *copy = scratch.copy(text);
     if (copy == nullptr) return ValueRead::out_of_memory;
@@ -59,7 +61,7 @@ ValueRead read_value(ValueText &scratch, std::string_view text, double &value) {
     const double number = std::strtod(copy, &end);
     if (end == copy) return ValueRead::rejected;
     while (is_blank(*end)) ++end;
-    if (*end != '\0' || !std::isfinite(number) || number < 0) return ValueRead::rejected;
+    if (end != copy + text.size() || !std::isfinite(number) || number < 0) return ValueRead::rejected;
     value = number + 0.0;  // a negative zero reads as zero
     return ValueRead::number;
 }

@@ -18,8 +18,12 @@ bool is_empty(const char *style) { return style == nullptr || style[0] == '\0'; 
 
 }  // namespace
 
+int chart_available(const RenderState &state) {
+    return std::min(available_width(state), kChartWidthMax);
+}
+
 int chart_room(const RenderState &state) {
-    const int available = available_width(state);
+    const int available = chart_available(state);
     return available == 0 ? kUnwrappedChartWidth : available;
 }
 

@@ -18,6 +18,13 @@ namespace tavlo {
 // Columns a chart may use when the output is not wrapped.
 inline constexpr int kUnwrappedChartWidth = 80;
 
+// The widest a chart is laid out, whatever the output width: far beyond any
+// terminal, and small enough that no sum or product of a layout's columns
+// leaves the range of int.
+inline constexpr int kChartWidthMax = 1 << 20;
+
+// The available width (0 without wrapping), at most kChartWidthMax.
+int chart_available(const RenderState &state);
 // The available width, or kUnwrappedChartWidth without wrapping.
 int chart_room(const RenderState &state);
 

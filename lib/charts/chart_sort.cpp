@@ -105,10 +105,12 @@ struct Beats {
 };
 
 // Places one group of equal values, order[first, last), whose members stand
-// in body order; `beating` counts the items placed before the group.
+// in body order; `beating` counts the items placed before the group. The
+// work is O(m log n) for a group of m: `counts`, `placed` and the slot tree
+// in `slot_counts` use their first m (m + 1) entries only.
 void order_group(uint32_t *order, std::size_t first, std::size_t last, std::size_t n,
                  const CountTree &beating, uint32_t *counts, uint32_t *placed,
-                 CountTree &slots) {
+                 uint32_t *slot_counts) {
     const std::size_t m = last - first;
     const uint32_t *members = order + first;
     for (std::size_t q = 1; q <= m; ++q) {
@@ -116,6 +118,7 @@ void order_group(uint32_t *order, std::size_t first, std::size_t last, std::size
         const uint32_t between = beating.before(end) - beating.before(members[q - 1] + 1);
         counts[q - 1] = static_cast<uint32_t>(between % q);
     }
+    CountTree slots(slot_counts, m);
     slots.fill_ones();
     std::size_t start = 0;
     for (std::size_t q = m; q >= 1; --q) {
@@ -143,7 +146,7 @@ int sort_items(Emitter &emitter, std::span<ChartItem> items, int32_t descriptor)
     if (!work.reserve(n)) return -1;
     uint32_t *order = work.array(0, n);
     CountTree beating(work.array(1, n), n);
-    CountTree slots(work.array(2, n), n);
+    uint32_t *slot_counts = work.array(2, n);
     uint32_t *counts = work.array(3, n);
     uint32_t *placed = work.array(4, n);
 
@@ -157,7 +160,7 @@ int sort_items(Emitter &emitter, std::span<ChartItem> items, int32_t descriptor)
     for (std::size_t first = 0; first < n;) {
         std::size_t last = first + 1;
         while (last < n && items[order[last]].value == items[order[first]].value) ++last;
-        if (last - first > 1) order_group(order, first, last, n, beating, counts, placed, slots);
+        if (last - first > 1) order_group(order, first, last, n, beating, counts, placed, slot_counts);
         for (std::size_t i = first; i < last; ++i) beating.add(order[i], 1);
         first = last;
     }

@@ -8,6 +8,7 @@
 
 #include "html/line_markup.h"
 #include "html/link_check.h"
+#include "terminal/render_state.h"
 #include "themes/themes.h"
 
 namespace tavlo {
@@ -47,6 +48,7 @@ void clear_line(HtmlCapture &capture) {
     capture.line_links.length = 0;
     capture.link_in_line = false;
     capture.mode = LineMode::undecided;
+    capture.heading_marked = false;
 }
 
 // Puts the first `length` bytes of the line just written (which had `count`
@@ -231,7 +233,9 @@ void put_pending_line(HtmlCapture &capture, bool newline) {
         return;
     }
     bool complete = true;
-    const int level = prefix.quoted ? heading_marks(text.substr(prefix.length), complete) : 0;
+    const int level = prefix.quoted && capture.heading_marked
+                          ? heading_marks(text.substr(prefix.length), complete)
+                          : 0;
     if (level > 0) {
         put_heading_line(capture, prefix.length, level);
         close_span(capture);
@@ -251,14 +255,15 @@ void put_pending_line(HtmlCapture &capture, bool newline) {
 }
 
 // An undecided line: a first byte that may begin a prefix waits for the
-// line end, heading marks decide a heading, anything else is content that
-// is written from here on as it arrives.
+// line end, heading marks on a line the renderer announced as a heading
+// decide a heading, anything else is content that is written from here on
+// as it arrives.
 void decide_line(HtmlCapture &capture) {
     const std::string_view text = line_text(capture);
     if (text.empty()) return;
     const char first = text[0];
     if (first == ' ' || first == '-' || first == '>' || is_digit(first)) return;
-    if (first == '#') {
+    if (first == '#' && capture.heading_marked) {
         bool complete = true;
         const int level = heading_marks(text, complete);
         if (level > 0) {
@@ -359,10 +364,21 @@ void complete_osc(HtmlCapture &capture) {
     set_link(capture, link_accepted(uri) ? uri : std::string_view());
 }
 
+// kHeadingMark is ESC "[", its parameters and its final byte.
+bool is_heading_mark(std::string_view parameters, char final_byte) {
+    return kHeadingMark.substr(2, kHeadingMark.size() - 3) == parameters &&
+           kHeadingMark.back() == final_byte;
+}
+
 void csi_byte(HtmlCapture &capture, char byte) {
     const auto value = static_cast<unsigned char>(byte);
     if (value >= 0x40 && value <= 0x7e) {
-        if (byte == 'm') apply_sgr(capture.attributes, {capture.csi, capture.csi_length});
+        const std::string_view parameters(capture.csi, capture.csi_length);
+        if (byte == 'm') {
+            apply_sgr(capture.attributes, parameters);
+        } else if (is_heading_mark(parameters, byte)) {
+            capture.heading_marked = true;
+        }
         capture.capture_state = CaptureState::text;
     } else if (capture.csi_length < kCsiParameterMax) {
         capture.csi[capture.csi_length++] = byte;

@@ -1,8 +1,9 @@
 // The capture: reads the terminal renderer's output (text, SGR sequences,
 // OSC 8 hyperlinks, line feeds) and writes it as HTML lines to its
 // output. Lines with a prefix (indentation, quote markers, list marker, task
-// box) become two-column line elements; a line that starts with heading
-// marks becomes a heading span; other lines are written as they arrive.
+// box) become two-column line elements; a line on which the renderer
+// announced a heading (kHeadingMark) and that starts with heading marks
+// becomes a heading span; other lines are written as they arrive.
 #pragma once
 
 #include <cstddef>
@@ -50,6 +51,7 @@ struct HtmlCapture {
     bool link_in_line;      // the current link has its copy at line_link_start
     std::size_t line_link_start;
     LineMode mode;
+    bool heading_marked;  // the renderer announced heading marks on this line
     Attributes heading_attributes;
 
     // The span (and anchor) open in the output.

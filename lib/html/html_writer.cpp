@@ -30,11 +30,9 @@ bool chart_has_body(const token &tok) {
     return false;
 }
 
-// The page's content width (in ch, above 0) rounded to whole columns.
-int32_t chart_width(double content_width) {
-    constexpr double kMaxColumns = 1000000000.0;
-    return static_cast<int32_t>(content_width < kMaxColumns ? content_width + 0.5 : kMaxColumns);
-}
+// The page's content width (in ch, above 0 and at most
+// HTML_CONTENT_WIDTH_MAX) rounded to whole columns.
+int32_t chart_width(double content_width) { return static_cast<int32_t>(content_width + 0.5); }
 
 // Runs the terminal renderer on the token with its output going into the
 // capture. A chart is laid out at the page's content width for the length

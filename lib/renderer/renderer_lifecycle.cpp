@@ -1,4 +1,5 @@
 // Renderer creation with its validation, the HTML title and destruction.
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -17,6 +18,7 @@ constexpr double kDefaultHtmlContentWidth = 96.0;
 bool normalise(int32_t format, RendererOptions &options, const Theme **theme) {
     if (options.width < 1) options.width = kDefaultWidth;
     if (!(options.html_content_width > 0.0)) options.html_content_width = kDefaultHtmlContentWidth;
+    options.html_content_width = std::min<double>(options.html_content_width, HTML_CONTENT_WIDTH_MAX);
     if (options.margin_left < 0 || options.margin_right < 0) return false;
     if (format == FORMAT_ANSI && static_cast<int64_t>(options.margin_left) +
                                          options.margin_right >= options.width) {

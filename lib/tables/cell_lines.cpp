@@ -106,8 +106,11 @@ int write_line(CellCursor &cursor, const CellLine &line, const LineBytes &out) {
         if (out.append(out.user, text.substr(style.offset, style.length)) != 0) return -1;
     }
     if (out.append(out.user, text.substr(line.begin, line.end - line.begin)) != 0) return -1;
-    for (std::size_t at = text.find('\x1b', line.begin); at < line.end;
-         at = text.find('\x1b', at)) {
+    // Only the line's own bytes are searched: the rest of a long cell is
+    // read once, by the lines that hold it.
+    const std::string_view bytes = text.substr(0, line.end);
+    for (std::size_t at = bytes.find('\x1b', line.begin); at != std::string_view::npos;
+         at = bytes.find('\x1b', at)) {
         const TextUnit unit = text_unit(text, at);
         note_sequence(carry, text, Piece{at, unit.length});
         at += unit.length;

@@ -18,7 +18,7 @@
 namespace tavlo {
 namespace {
 
-constexpr std::size_t kHeadingMarkBuffer = 32;
+constexpr std::size_t kHeadingMarkBuffer = 48;
 
 void owe_breaks(RenderState &state, int count) {
     state.pending_breaks = std::max(state.pending_breaks, count);
@@ -191,21 +191,28 @@ int heading_start(RenderState &state, const token &tok, const Sink *sink) {
     state.heading_span_ended = 0;
     state.heading_level = level;
     if (write_margin(state, sink) != 0) return -1;
+    // The announcement (for a capture), the style and the marks leave as
+    // one piece; in boring output the marks are text like any other.
+    char marks[kHeadingMarkBuffer];
+    std::size_t length = 0;
+    if (state.mark_headings) {
+        std::copy(kHeadingMark.begin(), kHeadingMark.end(), marks);
+        length = kHeadingMark.size();
+    }
+    if (!state.boring) {
+        const std::string_view style = style_heading(state.theme, level);
+        if (style.size() > kHeadingMarkBuffer - length - static_cast<std::size_t>(level)) return -1;
+        std::copy(style.begin(), style.end(), marks + length);
+        length += style.size();
+        std::fill(marks + length, marks + length + level, '#');
+        length += static_cast<std::size_t>(level);
+    }
+    if (length > 0 && emit_bytes(&state.emitter, sink, marks, length) != 0) return -1;
     if (state.boring) {
         for (int i = 0; i < level; ++i) {
             if (inline_feed(state, "#", 1, sink) != 0) return -1;
         }
     } else {
-        const char *style = style_heading(state.theme, level);
-        char marks[kHeadingMarkBuffer];
-        std::size_t length = 0;
-        while (style[length] != '\0') ++length;
-        if (length > kHeadingMarkBuffer - static_cast<std::size_t>(level)) return -1;
-        std::copy(style, style + length, marks);
-        std::fill(marks + length, marks + length + level, '#');
-        if (emit_bytes(&state.emitter, sink, marks, length + static_cast<std::size_t>(level)) != 0) {
-            return -1;
-        }
         state.column += level;
         state.last_byte = '#';
     }

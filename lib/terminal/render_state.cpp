@@ -21,6 +21,7 @@ void use_capture_behaviour(TerminalSettings &settings) {
     settings.unfitted_code_spans = 1;
     settings.nbsp_mode = NbspMode::digit_joiner;
     settings.chart_uncentered = 1;
+    settings.mark_headings = 1;
 }
 
 TerminalSettings capture_settings(const RendererOptions &options) {

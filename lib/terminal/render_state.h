@@ -42,7 +42,14 @@ struct TerminalSettings {
     // without hyperlinks, their destination shown after the text. nullptr:
     // every one.
     bool (*hyperlink_allowed)(std::string_view destination);
+    int32_t mark_headings;     // kHeadingMark is written before heading marks
 };
+
+// Written (only when a capture asked for it with mark_headings) right before
+// the marks of a heading, so that the capture knows that the line is a
+// heading from the renderer and not from text that happens to start with
+// "# ". A private control sequence: document text can never produce it.
+inline constexpr std::string_view kHeadingMark = "\x1b[>h";
 
 // Terminal output as the options ask for it; `wrap_limit` is the width less
 // a positive right margin.
@@ -51,7 +58,8 @@ TerminalSettings terminal_settings(const RendererOptions &options, int32_t wrap_
 // with hyperlinks, without the left margin.
 TerminalSettings capture_settings(const RendererOptions &options);
 // The behaviour of captured output alone (margin, hyperlinks, code spans,
-// non-breaking spaces, charts), leaving width, style and osc8 as they are.
+// non-breaking spaces, charts, heading marks), leaving width, style and osc8
+// as they are.
 void use_capture_behaviour(TerminalSettings &settings);
 
 }  // namespace tavlo

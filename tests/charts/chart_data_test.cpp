@@ -17,6 +17,7 @@
 #include "themes/themes.h"
 
 using namespace tavlo;
+using namespace std::string_literals;
 
 namespace {
 
@@ -53,6 +54,8 @@ TEST_F(ChartState, BodyLinesThatAreNotLabelAndNumberAreSkipped) {
     // spaces stay; a final line without a line end counts.
     EXPECT_EQ(parse("  two words\t, \t 3 \t\r\nlast,4"), (Items{{"two words", 3}, {"last", 4}}));
     EXPECT_EQ(parse("z, -0\n"), (Items{{"z", 0}}));
+    // A NUL after the number is a byte like any other, not the text's end.
+    EXPECT_EQ(parse("a, 3\0zzz\nb, 3zzz\nc, 4\0\nd, 5 \0\ne, 6\n"s), (Items{{"e", 6}}));
     EXPECT_TRUE(parse("").empty());
 }
 

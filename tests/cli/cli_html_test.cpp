@@ -69,6 +69,13 @@ TEST(CliHtml, HtmlHeadSettings) {
     EXPECT_NE(from_width.out.find("--tvl-content-max-width:50ch;"), std::string::npos);
     const auto given_width = run_tavlo({"-w", "50", "--html-content-width", "70.4", "--html"}, "text\n");
     EXPECT_NE(given_width.out.find("--tvl-content-max-width:70ch;"), std::string::npos);
+    const auto widest = run_tavlo({"--html-content-width", "1000", "--html"}, "text\n");
+    EXPECT_EQ(widest.status, 0);
+    EXPECT_NE(widest.out.find("--tvl-content-max-width:1000ch;"), std::string::npos);
+    // A width wider than a page takes the widest content column.
+    const auto from_wide_width = run_tavlo({"--html", "-w", "5000"}, "text\n");
+    EXPECT_EQ(from_wide_width.status, 0);
+    EXPECT_NE(from_wide_width.out.find("--tvl-content-max-width:1000ch;"), std::string::npos);
     const auto fonts = run_tavlo({"--html"}, "text\n");
     EXPECT_NE(fonts.out.find("body{color:rgb(220,220,220);font-family:\"JetBrains Mono\",monospace;"),
               std::string::npos);

@@ -55,6 +55,9 @@ TEST(CreateRenderer, NormalisesWidthAndContentWidth) {
     } cases[] = {
         {0, -5.0, 80, 96.0},   {-3, 0.0, 80, 96.0},  {1, NAN, 1, 96.0},
         {132, 50.5, 132, 50.5}, {INT32_MIN, -INFINITY, 80, 96.0},
+        // Wider than a page can be shown: the widest content column.
+        {80, 1000.0, 80, 1000.0}, {80, 1000.4, 80, 1000.0}, {80, 1e300, 80, 1000.0},
+        {80, INFINITY, 80, 1000.0},
     };
     for (auto c : cases) {
         for (int32_t format : {FORMAT_ANSI, FORMAT_HTML}) {

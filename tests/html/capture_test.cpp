@@ -5,6 +5,7 @@
 
 #include "core/allocator.h"
 #include "html/capture.h"
+#include "terminal/render_state.h"
 #include "themes/themes.h"
 
 namespace {
@@ -63,6 +64,8 @@ std::string translate(std::string_view bytes, const CaptureRun &run = {}, std::s
 }
 
 const std::string kPlain = "<span style=\"color:rgb(220,220,220);\">";
+// What the renderer writes before the marks of a heading.
+const std::string kMark(tavlo::kHeadingMark);
 const std::string kGreyMarker = "<span style=\"color:rgb(127,127,127);\">&gt;</span>";
 const std::string kSpace = kPlain + " </span>";
 
@@ -117,14 +120,21 @@ const Case kCases[] = {
     {"indented code line", "   \x1b[32mcode()\x1b[0m\n",
      line(plain("   "), "<span style=\"color:rgb(0,205,0);\">code()</span>")},
     {"digits that are no marker", "2024 was a year\n", plain("2024 was a year") + "\n"},
-    {"level-2 heading", "\x1b[1;34m## \x1b[0m\x1b[1;34mTitle text\x1b[0m\n", kLevel2 + "## Title text</span>\n"},
+    {"level-2 heading", kMark + "\x1b[1;34m## \x1b[0m\x1b[1;34mTitle text\x1b[0m\n",
+     kLevel2 + "## Title text</span>\n"},
     {"heading with a styled word",
-     "\x1b[1;34m## \x1b[0m\x1b[1;34mA \x1b[35mcode\x1b[0m\x1b[1;34m b\x1b[0m\n",
+     kMark + "\x1b[1;34m## \x1b[0m\x1b[1;34mA \x1b[35mcode\x1b[0m\x1b[1;34m b\x1b[0m\n",
      // Magenta (205,0,205) reads at 4.4:1 on black: lifted to 4.5:1.
      kLevel2 + "## A <span style=\"color:rgb(207,8,207);font-weight:700;\">code</span> b</span>\n"},
-    {"heading inside a quote", "\x1b[90m>\x1b[0m \x1b[1;34m## \x1b[0m\x1b[1;34mQ\x1b[0m\n",
+    {"heading inside a quote", "\x1b[90m>\x1b[0m " + kMark + "\x1b[1;34m## \x1b[0m\x1b[1;34mQ\x1b[0m\n",
      kLevel2 + "## Q</span>\n"},
     {"hash words are text", "#tag and ####### seven\n", plain("#tag and ####### seven") + "\n"},
+    // Heading marks the renderer did not announce are text, in any style.
+    {"unannounced heading marks", "# install deps\n", plain("# install deps") + "\n"},
+    {"unannounced styled heading marks", "\x1b[1;34m## \x1b[0m\x1b[1;34mx\x1b[0m\n",
+     "<span style=\"color:rgb(59,156,255);font-weight:700;\">## x</span>\n"},
+    {"unannounced heading marks in a quote", "\x1b[90m>\x1b[0m # x\n", line(kGreyMarker + kSpace, plain("# x"))},
+    {"announcement on an earlier line", kMark + "\n# x\n", "\n" + plain("# x") + "\n"},
     {"bold 196", "\x1b[1;38;5;196mX\x1b[0m\n", "<span style=\"color:rgb(255,0,0);font-weight:700;\">X</span>\n"},
     {"grey 244", "\x1b[38;5;244mX\x1b[0m\n", "<span style=\"color:rgb(128,128,128);\">X</span>\n"},
     {"bright white bold", "\x1b[1;37mX\x1b[0m\n", "<span style=\"color:rgb(229,229,229);font-weight:700;\">X</span>\n"},

@@ -84,6 +84,36 @@ TEST(HtmlRender, BlocksBecomeLinesAndSpans) {
     }
 }
 
+// A line is a heading because the renderer wrote a heading, never because
+// its text starts with "# ": shell comments in code, an escaped "#", a
+// quoted code line and a quoted escaped "#" stay text; real headings keep
+// their markup.
+TEST(HtmlRender, OnlyHeadingsBecomeHeadings) {
+    const std::string green = "<span style=\"color:rgb(0,205,0);\">";
+    const std::string quoted = "<span class=\"tvl-line\"><span class=\"tvl-prefix\"><span style=\"color:rgb(127,127,127);"
+                               "\">&gt;</span>" + plain(" ") + "</span><span class=\"tvl-content\">";
+    const std::string level1 =
+        "<span class=\"tvl-heading\" style=\"color:rgb(0,205,0);font-size:22.799999999999997pt;font-weight:700;"
+        "font-size:22.799999999999997pt;font-weight:700;--tvl-heading-indent:2ch;\">";
+    const struct {
+        const char *markdown;
+        std::string body;
+    } cases[] = {
+        {"```sh\n# install deps\nmake\n```\n", green + "# install deps</span>\n" + green + "make</span>\n"},
+        {"\\# not a heading\n", plain("# not a heading") + "\n"},
+        {"    # x\n", green + "# x</span>\n"},
+        {"> ```\n> # c\n> ```\n", quoted + green + "# c</span></span></span>\n"},
+        {"> \\# q\n", quoted + plain("# q") + "</span></span>\n"},
+        {"# Real\n", level1 + "# Real</span>\n"},
+        {"> # Quoted\n", level1 + "# Quoted</span>\n"},
+    };
+    for (const auto &c : cases) {
+        const Page page = render_page(c.markdown);
+        ASSERT_EQ(page.status, STATUS_OK) << page.error;
+        EXPECT_EQ(body_of(page.bytes), c.body) << c.markdown;
+    }
+}
+
 TEST(HtmlRender, DocumentTextNeverBecomesMarkup) {
     const char *const documents[] = {
         "<script>alert(1)</script> & \"q\" 'a'\n",
@@ -333,4 +363,26 @@ TEST(HtmlRender, SystemDocsAreWellFormedAndKeepTheirWords) {
     const auto paths = tavlo_test::installed_documents();
     if (paths.empty()) GTEST_SKIP() << "no Markdown documents under /usr/share/doc";
     expect_sound_pages(paths);
+}
+
+// A content width wider than a page is narrowed to the widest column a page
+// can use, and the chart drawn at the content width is laid out for it.
+TEST(HtmlRender, ChartsAtTheWidestContentWidth) {
+    const std::string bars = "```tvl-bar-chart\na, 1\nb, 2\n```\n";
+    const std::string block = "\xe2\x96\x88";
+    const auto run_of = [&](std::size_t n) {
+        std::string blocks;
+        for (std::size_t i = 0; i < n; ++i) blocks += block;
+        return ">" + blocks + "</span>";
+    };
+    for (const double width : {1000.0, 1e9, 1e300}) {
+        const Page page = render_page(bars, [&](RendererOptions &o) { o.html_content_width = width; });
+        ASSERT_EQ(page.status, STATUS_OK) << page.error;
+        EXPECT_NE(page.bytes.find("--tvl-content-max-width:1000ch;"), std::string::npos) << width;
+        // 600 columns of chart: a label column of 1, " │ ", a value column
+        // of 8 (" 66.7%" after the value) and bars of 588 cells at most.
+        const std::string body = body_of(page.bytes);
+        EXPECT_NE(body.find(run_of(294)), std::string::npos) << width;
+        EXPECT_NE(body.find(run_of(588)), std::string::npos) << width;
+    }
 }

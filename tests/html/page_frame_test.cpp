@@ -3,6 +3,7 @@
 // text.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -145,7 +146,7 @@ TEST(PageFrame, ContentWidthWithoutDecimals) {
     const struct {
         double given;
         const char *written;
-    } cases[] = {{80.6, "81"}, {96.0, "96"}, {80.4, "80"}, {-5, "96"}, {0, "96"}, {0.4, "0"}, {1e4, "10000"}};
+    } cases[] = {{80.6, "81"}, {96.0, "96"}, {80.4, "80"}, {-5, "96"}, {0, "96"}, {0.4, "0"}, {999.6, "1000"}, {1e4, "1000"}, {INFINITY, "1000"}};
     for (const auto &c : cases) {
         HeadValues values;
         values.width = c.written;

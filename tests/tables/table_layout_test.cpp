@@ -331,3 +331,39 @@ TEST(TableReadme, OptionTableIsDrawnAtWidths80And40) {
 }
 
 }  // namespace
+
+// A cell of megabytes, styled from its first word on: written line by line
+// (each line searched for its own escape sequences only), every word kept,
+// every line as wide as the table, the style carried onto every line.
+TEST(TableCells, MegabyteCellIsWrappedLineByLine) {
+    constexpr std::size_t kWords = 400000;
+    std::string cell = "*";
+    for (std::size_t i = 0; i < kWords; ++i) cell += i == 0 ? "word" : " word";
+    cell += "*";
+    const std::string doc = lines({"| a | b |", "|---|---|", "| " + cell + " | z |"});
+    for (const int buffer : {TABLE_BUFFER_FULL, TABLE_BUFFER_ROW}) {
+        Settings settings;
+        settings.boring = false;
+        settings.width = 40;
+        settings.buffer = buffer;
+        const Output out = render(doc, settings);
+        ASSERT_EQ(out.status, STATUS_OK) << out.error;
+        std::size_t words = 0;
+        std::size_t body_lines = 0;
+        std::istringstream in(out.bytes);
+        for (std::string line; std::getline(in, line);) {
+            for (std::size_t at = line.find("word"); at != std::string::npos; at = line.find("word", at + 4)) {
+                ++words;
+            }
+            if (line.find("word") == std::string::npos) continue;
+            ++body_lines;
+            // Every cell line opens the emphasis again and closes it.
+            EXPECT_NE(line.find("\x1b[3m"), std::string::npos) << visible(line);
+            ASSERT_NE(line.find("\x1b[0m"), std::string::npos) << visible(line);
+        }
+        EXPECT_EQ(words, kWords) << buffer;
+        // Six words fit the column of 32 (40 less the frame of 7 and the
+        // other column's 1): 29 columns with the spaces between them.
+        EXPECT_EQ(body_lines, (kWords + 5) / 6) << buffer;
+    }
+}

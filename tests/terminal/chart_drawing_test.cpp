@@ -304,6 +304,35 @@ TEST(ChartDrawing, NoData) {
     EXPECT_EQ(visible(out.bytes), visible(kBorder + "chart: no data" + R + "\n"));
 }
 
+// A NUL after a value is a byte after the number like any other.
+TEST(ChartDrawing, ValueWithANulAfterItIsRefused) {
+    using namespace std::string_literals;
+    expect_boring(fence("tvl-bar-chart", "a, 3\0zzz\nb, 3zzz\n"s), 40, "chart: no data\n");
+    EXPECT_EQ(draw(fence("tvl-bar-chart", "a, 3\0\nb, 2\n"s), 40, false).bytes,
+              draw(fence("tvl-bar-chart", "b, 2\n"), 40, false).bytes);
+}
+
+// At the widest output a chart is laid out for kChartWidthMax columns
+// (1048576): three fifths of them for horizontal bars, centred in all of
+// them, without any sum or product of the layout leaving int.
+TEST(ChartDrawing, ChartsAtTheWidestWidth) {
+    constexpr int kWidest = 1 << 20;
+    const std::string body = "a, 1\nb, 2\n";
+    const Output bars = draw(fence("tvl-bar-chart", body), INT32_MAX, true);
+    ASSERT_EQ(bars.status, STATUS_OK);
+    // W = 629145: label 1, value column 8, bars of 629133 cells at most.
+    const std::string pad = sp((kWidest - 629145) / 2);
+    EXPECT_EQ(bars.bytes, pad + "a" + kRule + rep(kBlock, 314567) + sp(314567) + "1 33.3%\n" + pad + "b" +
+                              kRule + rep(kBlock, 629133) + sp(1) + "2 66.7%\n");
+    for (const char *kind : {"tvl-vertical-bar-chart", "tvl-tile-chart"}) {
+        const Output out = draw(fence(kind, body), INT32_MAX, true);
+        ASSERT_EQ(out.status, STATUS_OK) << kind;
+        for (const std::string &line : lines_of(out.bytes)) {
+            EXPECT_LE(tavlo::text_width(line.data(), line.size()), kWidest) << kind;
+        }
+    }
+}
+
 TEST(ChartDrawing, EachChartLineIsOneWrite) {
     for (const char *kind : {"tvl-bar-chart", "tvl-vertical-bar-chart", "tvl-tile-chart"}) {
         const Output out = draw(fence(kind, kFruit), 80, false);
@@ -377,5 +406,37 @@ TEST(ChartDrawing, LargeAndExtremeBodies) {
                 }
             }
         }
+    }
+}
+
+// Sorting 200000 items that come in pairs of equal values: each group of
+// equal values is ordered in time of its own size, not of the whole chart.
+// The legend shows the first items in the exchange loop's order.
+TEST(ChartDrawing, SortedChartOfManyEqualPairs) {
+    constexpr int kItems = 200000;
+    std::string body;
+    for (int i = 0; i < kItems; ++i) {
+        body += 'i';
+        body += std::to_string(i);
+        body += ", ";
+        body += std::to_string(i / 2);
+        body += '\n';
+    }
+    const struct {
+        const char *sort;
+        std::string legend;
+    } cases[] = {
+        {"desc", sp(3) + kMark + " i199998 99999  " + kMark + " i199999 99999  " + kMark + " i199996 99998  " +
+                     kMark + " i199997 99998 +199996"},
+        {"asc", sp(1) + kMark + " i0 0  " + kMark + " i1 0  " + kMark + " i2 1  " + kMark + " i3 1  " + kMark +
+                    " i4 2  " + kMark + " i5 2  " + kMark + " i6 3  " + kMark + " i7 3  " + kMark +
+                    " i8 4 +199991"},
+    };
+    for (const auto &c : cases) {
+        const Output out = draw(fence(std::string("tvl-tile-chart, sort=") + c.sort, body), 80, true);
+        ASSERT_EQ(out.status, STATUS_OK) << c.sort;
+        const std::vector<std::string> lines = lines_of(out.bytes);
+        ASSERT_EQ(lines.size(), 4u) << c.sort;
+        EXPECT_EQ(lines[3], c.legend) << c.sort;
     }
 }
