@@ -18,8 +18,13 @@ bool is_empty(const char *style) { return style == nullptr || style[0] == '\0'; 
 
 }  // namespace
 
+int chart_available_width(const RenderState &state) {
+    if (state.margin_left == 0 && state.margin_right == 0) return std::max(state.wrap_limit, 0);
+    return available_width(state);
+}
+
 int chart_room(const RenderState &state) {
-    const int available = available_width(state);
+    const int available = chart_available_width(state);
     return available == 0 ? kUnwrappedChartWidth : available;
 }
 

@@ -18,6 +18,9 @@ namespace tavlo {
 // Columns a chart may use when the output is not wrapped.
 inline constexpr int kUnwrappedChartWidth = 80;
 
+// The columns a chart may use (0: no wrapping). Charts keep their own rule:
+// without margins the whole width is theirs, whatever prefix the line has.
+int chart_available_width(const RenderState &state);
 // The available width, or kUnwrappedChartWidth without wrapping.
 int chart_room(const RenderState &state);
 

@@ -152,7 +152,8 @@ int prefix_column(const RenderState &state) {
 
 int available_width(const RenderState &state) {
     if (state.wrap_limit <= 0) return 0;
-    if (state.margin_left == 0 && state.margin_right == 0) return state.wrap_limit;
+    // The prefix (margin, quote markers, list indent) takes its columns on
+    // every line, so what is left after it is what a word may use.
     const int width = state.wrap_limit - content_column(state);
     return width > 0 ? width : 1;
 }

@@ -79,6 +79,7 @@ struct TerminalFields {
     char code_lead_word[kCodeLeadWordSize + 1];
     int32_t code_lead_length;
     int32_t code_hang;
+    int32_t code_text_columns;  // columns of code text on the line, for tab stops
 
     HeldOutput held_output;
 

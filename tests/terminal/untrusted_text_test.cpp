@@ -78,6 +78,7 @@ struct Construct {
     std::string before;
     std::string after;
     bool visible;  // the payload is shown (not only inside a hyperlink target)
+    bool code = false;  // a tab is shown as the spaces to the next tab stop
 };
 
 std::vector<Construct> constructs(bool osc8) {
@@ -87,8 +88,8 @@ std::vector<Construct> constructs(bool osc8) {
         {"emphasis", "*", "*\n", true},
         {"strong", "**", "**\n", true},
         {"code span", "`", "`\n", true},
-        {"fenced code", "```\n", "\n```\n", true},
-        {"indented code", "    ", "\n", true},
+        {"fenced code", "```\n", "\n```\n", true, true},
+        {"indented code", "    ", "\n", true, true},
         {"link text", "[", "](u)\n", true},
         {"link destination", "[t](", ")\n", !osc8},
         {"autolink", "<http://h/", ">\n", true},
@@ -121,7 +122,9 @@ TEST(UntrustedText, NoControlReachesTheTerminalAndNoTextIsLost) {
                     ASSERT_EQ(out.status, STATUS_OK) << where;
                     EXPECT_EQ(terminal_output_fault(out.bytes), "") << where << ": " << visible(out.bytes);
                     if (c.visible) {
-                        EXPECT_NE(strip_own_sequences(out.bytes).find("X" + s.shown + "Y"), std::string::npos)
+                        // "X" stands in the first column of the code line.
+                        const std::string shown = c.code && s.bytes == "\t" ? "       " : s.shown;
+                        EXPECT_NE(strip_own_sequences(out.bytes).find("X" + shown + "Y"), std::string::npos)
                             << where << ": " << visible(out.bytes);
                     }
                     // The same bytes whatever the reads.
