@@ -248,6 +248,17 @@ int glue_held_output(RenderState &state, const Sink *sink, uint8_t c, bool &cons
     if (state.held_is_suffix) {
         if (c != '.' && c != ')') return release_held_output(state, sink);
         consumed = true;
+        const int w = state.wrap_limit;
+        const int width = state.column - state.held_start_column;
+        if (w > 0 && state.column + 1 > w && state.held_start_column > content_start(state) &&
+            width + 1 <= available_width(state)) {
+            // The punctuation does not fit after the destination: both move
+            // to the next line.
+            if (break_line(state, sink) != 0) return -1;
+            if (write_margin(state, sink) != 0) return -1;
+            state.held_start_column = state.column;
+            state.column += width;
+        }
         return glue_and_release(state, sink, c, false);
     }
     if (state.held_is_autolink) {
@@ -395,7 +406,8 @@ int write_link(RenderState &state, const Sink *sink, const char *surrounding) {
     } else if (!dest.empty() && dest[0] == '#') {
         if (!fits_here) {
             if (break_line(state, sink) != 0) return -1;
-            fits_here = true;
+            // On its own line; cut below when even that is too narrow.
+            fits_here = u <= w - landing_column(state);
             leading_space = false;
         }
     } else if (!fits_here && c > 0 && u <= w) {
@@ -425,9 +437,10 @@ int write_link(RenderState &state, const Sink *sink, const char *surrounding) {
             if (write_margin(state, sink) != 0 || write_reset(state, sink) != 0) return -1;
         }
         state.reset_needed = 0;
-        if (state.column == content_start(state)) {
+        const bool line_start = state.column == content_start(state);
+        if (line_start && (w <= 0 || u <= w - landing_column(state))) {
             if (hold_suffix(state, sink, dest) != 0) return -1;
-        } else if (suffix_segments(state, sink, dest, true, true) != 0) {
+        } else if (suffix_segments(state, sink, dest, !line_start, true) != 0) {
             return -1;
         }
     }
