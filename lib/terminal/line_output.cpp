@@ -54,6 +54,7 @@ int close_and_end_line(RenderState &state, const Sink *sink, bool for_break) {
     state.quote.quote_redraw_owed = 0;
     if (scratch_clear(state.emitter) != 0) return -1;
     int rc = 0;
+    if (state.hyperlink_open) rc |= scratch_append(state.emitter, kLinkEnd, std::strlen(kLinkEnd));
     if (state.quote.quote_text_on) {
         state.quote.quote_text_on = 0;
         if (styled) rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
@@ -98,6 +99,15 @@ int append_compressed_marker(RenderState &state, int levels) {
     int rc = scratch_append(state.emitter, kCompressedMarker, std::strlen(kCompressedMarker));
     while (n > 0) rc |= scratch_append(state.emitter, &digits[--n], 1);
     return rc;
+}
+
+// A hyperlink that was open when the line ended continues after the prefix
+// of the new line.
+int reopen_hyperlink(RenderState &state, const Sink *sink) {
+    if (!state.hyperlink_open) return 0;
+    const ByteBuffer &target = state.link_dest;
+    return write_hyperlink_start(state, sink, state.hyperlink_scheme,
+                                 {target.data == nullptr ? "" : target.data, target.length});
 }
 
 int after_marker_indent(const RenderState &state) {
@@ -289,7 +299,7 @@ int break_line(RenderState &state, const Sink *sink) {
         state.heading_span_ended = 0;
         if (!state.boring) state.heading_restyle = 1;
     }
-    return 0;
+    return reopen_hyperlink(state, sink);
 }
 
 int quote_start_line(RenderState &state, const Sink *sink) {
@@ -301,7 +311,7 @@ int quote_start_line(RenderState &state, const Sink *sink) {
     }
     state.last_byte = ' ';
     state.quote.quote_prefix_written = 1;
-    return 0;
+    return reopen_hyperlink(state, sink);
 }
 
 int flush_held_output(RenderState &state, const Sink *sink) {

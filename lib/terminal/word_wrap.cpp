@@ -158,7 +158,7 @@ int write_word(RenderState &state, const Sink *sink, const WordView &view, const
         const std::size_t end = std::min<std::size_t>(state.word_style_end, length);
         if (!state.boring && style == state.active_style && style != state.pending_style) style = "";
         int rc;
-        if (W <= 0 || fits_width(word, length, W)) {
+        if (W <= 0 || fits_width(word, length, std::max(W - c, available_width(state)))) {
             rc = put_split_styled_word(state, sink, style, word, end, length);
         } else {
             rc = write_long_styled(state, sink, style, word, length);
@@ -177,7 +177,7 @@ int write_word(RenderState &state, const Sink *sink, const WordView &view, const
         state.closing_style = nullptr;
         state.reset_needed = 0;
         int rc;
-        if (k <= W) {
+        if (k <= std::max(W - c, available_width(state))) {
             rc = put_styled_run(state, sink, closing, word, length);
         } else {
             rc = switch_style(state, sink, closing);

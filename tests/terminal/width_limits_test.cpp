@@ -8,13 +8,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "terminal/display_width.h"
 #include "terminal_harness.h"
+#include "width_property.h"
 
 using namespace terminal_test;
 
@@ -28,30 +28,13 @@ Options boring(int width, int margin_left = 0, int margin_right = 0) {
 
 int width_of(std::string_view text) { return tavlo::text_width(text.data(), text.size()); }
 
-// The output without its escape sequences (SGR styles and OSC 8 hyperlinks).
-std::string without_sequences(const std::string &bytes) {
-    std::string out;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] != '\x1b' || i + 1 >= bytes.size()) {
-            out += bytes[i];
-        } else if (bytes[i + 1] == '[') {
-            i += 2;
-            while (i < bytes.size() && !(bytes[i] >= 0x40 && bytes[i] <= 0x7E)) ++i;
-        } else if (bytes[i + 1] == ']') {
-            i = bytes.find("\x1b\\", i + 2);
-            if (i == std::string::npos) break;
-            ++i;
-        }
-    }
-    return out;
-}
-
 std::vector<std::string> lines_of(const std::string &bytes) {
     std::vector<std::string> lines;
     std::istringstream in(bytes);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
 }
+
 
 struct Case {
     const char *name;
@@ -183,71 +166,6 @@ TEST(WidthLimits, EmojiClustersAreOneGlyph) {
               "\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80\xE2\x94\x98\n");
 }
 
-// ---- The property over the checked-in documents ------------------------------
-
-// Chart blocks keep their own layout (a chart is as wide as its own rules
-// make it); they are taken out of the documents and counted.
-std::string without_charts(const std::string &doc, int &charts) {
-    std::string out;
-    std::istringstream in(doc);
-    bool in_chart = false;
-    for (std::string line; std::getline(in, line);) {
-        if (!in_chart && line.rfind("```tvl-", 0) == 0) {
-            in_chart = true;
-            ++charts;
-            continue;
-        }
-        if (in_chart) {
-            if (line.rfind("```", 0) == 0) in_chart = false;
-            continue;
-        }
-        out += line + "\n";
-    }
-    return out;
-}
-
-// Columns of the prefix at the start of a line: margin, indentation, quote
-// markers (also the compressed ">×N"), list markers and task boxes.
-std::size_t prefix_length(std::string_view line) {
-    std::size_t i = 0;
-    for (;;) {
-        const std::size_t start = i;
-        while (i < line.size() && (line[i] == ' ' || line[i] == '>')) ++i;
-        if (line.substr(i, 2) == "\xC3\x97") {
-            i += 2;
-            while (i < line.size() && line[i] >= '0' && line[i] <= '9') ++i;
-        }
-        std::size_t j = i;
-        while (j < line.size() && line[j] >= '0' && line[j] <= '9') ++j;
-        if (j > i && j + 1 < line.size() && (line[j] == '.' || line[j] == ')') && line[j + 1] == ' ') {
-            i = j + 2;
-        } else if (i + 1 < line.size() && (line[i] == '-' || line[i] == '*' || line[i] == '+') &&
-                   line[i + 1] == ' ') {
-            i += 2;
-        } else if (line.substr(i, 4) == "[ ] " || line.substr(i, 4) == "[x] ") {
-            i += 4;
-        }
-        if (i == start) return i;
-    }
-}
-
-enum class Overflow { none, table, one_character, fault };
-
-Overflow classify(std::string_view line, int limit) {
-    if (width_of(line) <= limit) return Overflow::none;
-    // A table whose columns at their narrowest are wider than the line.
-    if (line.find("\xE2\x94\x82") != std::string_view::npos ||
-        line.find("\xE2\x94\x80") != std::string_view::npos) {
-        return Overflow::table;
-    }
-    const std::size_t prefix = prefix_length(line);
-    const int room = limit - width_of(line.substr(0, prefix));
-    const std::string_view content = line.substr(prefix);
-    const std::size_t first = tavlo::next_cluster(content.data(), content.size()).length;
-    if (width_of(content.substr(0, first)) > room) return Overflow::one_character;
-    return Overflow::fault;
-}
-
 std::vector<std::filesystem::path> fixture_documents() {
     std::vector<std::filesystem::path> paths;
     for (const auto &entry : std::filesystem::recursive_directory_iterator(TAVLO_FIXTURES)) {
@@ -268,43 +186,15 @@ std::string read_file(const std::filesystem::path &path) {
 // narrowest and lines whose first character alone is wider than the room
 // the prefix leaves. The counts are printed.
 TEST(WidthLimits, NoLineWiderThanTheWidthOverTheFixtures) {
-    std::map<Overflow, int> counts;
-    int documents = 0;
-    int charts = 0;
-    int lines = 0;
-    int faults_shown = 0;
+    std::vector<std::string> documents;
+    std::vector<std::string> names;
     for (const auto &path : fixture_documents()) {
-        const std::string doc = without_charts(read_file(path), charts);
-        ++documents;
-        for (int width : {80, 40, 20}) {
-            for (bool margins : {false, true}) {
-                for (bool styled : {false, true}) {
-                    Options options = boring(width, margins ? 4 : 0, margins ? 2 : 0);
-                    options.boring = !styled;
-                    options.osc8 = styled;
-                    const Output out = render_markdown(doc, options);
-                    ASSERT_EQ(out.status, STATUS_OK) << path;
-                    for (const std::string &line : lines_of(without_sequences(out.bytes))) {
-                        ++lines;
-                        const Overflow kind = classify(line, width);
-                        counts[kind] += 1;
-                        if (kind == Overflow::fault && faults_shown++ < 20) {
-                            ADD_FAILURE() << path << " width " << width
-                                          << (margins ? " with margins" : "")
-                                          << (styled ? " styled" : " boring") << ": "
-                                          << width_of(line) << " columns\n[" << line << "]";
-                        }
-                    }
-                }
-            }
-        }
+        documents.push_back(read_file(path));
+        names.push_back(path.string());
     }
-    std::printf("%d documents (%d chart blocks left out: charts keep their own layout), %d lines; "
-                "wider than the width: %d table lines at the table's narrowest, %d lines whose "
-                "one character is wider than the room after the prefix, %d unexplained\n",
-                documents, charts, lines, counts[Overflow::table], counts[Overflow::one_character],
-                counts[Overflow::fault]);
-    EXPECT_EQ(counts[Overflow::fault], 0);
+    const tavlo_test::WidthCounts counts = tavlo_test::check_widths(documents, names);
+    std::printf("%s\n", counts.summary().c_str());
+    EXPECT_EQ(counts.faults, 0) << counts.first_faults;
 }
 
 }  // namespace

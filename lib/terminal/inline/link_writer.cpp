@@ -18,7 +18,6 @@
 namespace tavlo::inl {
 namespace {
 
-constexpr char kLinkEnd[] = "\x1b]8;;\x1b\\";
 constexpr char kEllipsis[] = "\xE2\x80\xA6";
 
 std::string_view view(const ByteBuffer &b) {
@@ -319,21 +318,12 @@ int resolve_url_suffix(RenderState &state, const Sink *sink, int next) {
     const std::string_view dest = view(state.url_suffix);
     const int u = text_width(dest.data(), dest.size()) + 2;
     const int a = available_width(state);
-    const int w = state.wrap_limit;
     if (next != '.') {
         if (!is_empty_style(style_link_url(state.theme)) && a > 0 && u <= a) {
             if (assemble_suffix(state, dest, ")", true) != 0) return -1;
             return emit_piece(state, sink, state.segment_text.data, state.segment_text.length);
         }
         return suffix_segments(state, sink, dest, false, true);
-    }
-    if (next == '.' && w > 0 && u >= w) {
-        if (write_margin(state, sink) != 0) return -1;
-        if (put_char(state, sink, '(') != 0) return -1;
-        for (char ch : dest) {
-            if (put_char(state, sink, static_cast<uint8_t>(ch)) != 0) return -1;
-        }
-        return put_char(state, sink, ')');
     }
     return suffix_segments(state, sink, dest, false, false);
 }
@@ -361,6 +351,8 @@ int write_link(RenderState &state, const Sink *sink, const char *surrounding) {
         const bool started = t.length > 0;
         if (started) {
             if (write_hyperlink_start(state, sink, "", dest) != 0) return -1;
+            state.hyperlink_open = 1;
+            state.hyperlink_scheme = "";
         }
         if (surrounding != nullptr && !state.boring) {
             state.active_style = nullptr;
@@ -368,6 +360,7 @@ int write_link(RenderState &state, const Sink *sink, const char *surrounding) {
             state.reset_needed = 1;
         }
         if (write_link_text(state, sink, t, false) != 0) return -1;
+        state.hyperlink_open = 0;
         if (started && emit_bytes(&state.emitter, sink, kLinkEnd, std::strlen(kLinkEnd)) != 0) return -1;
         after_link(state, surrounding);
         return 0;
@@ -391,7 +384,7 @@ int write_link(RenderState &state, const Sink *sink, const char *surrounding) {
             fits_here = true;
         } else {
             if (break_line(state, sink) != 0) return -1;
-            if (u + 1 <= w) {
+            if (u + 1 <= w - landing_column(state)) {
                 if (assemble_suffix(state, dest, "))", true) != 0) return -1;
                 if (emit_piece(state, sink, state.segment_text.data, state.segment_text.length)) {
                     return -1;
@@ -481,6 +474,8 @@ int write_autolink(RenderState &state, const Sink *sink, bool in_emphasis) {
     const char *style = state.boring ? "" : style_link_text(state.theme);
     if (osc8) {
         if (write_hyperlink_start(state, sink, url ? "" : "mailto:", a) != 0) return -1;
+        state.hyperlink_open = 1;
+        state.hyperlink_scheme = url ? "" : "mailto:";
     }
     if (!osc8 && url && shown.size() == a.size() && !shortened) {
         ByteBuffer &piece = state.segment_text;
@@ -510,6 +505,7 @@ int write_autolink(RenderState &state, const Sink *sink, bool in_emphasis) {
         if (shortened) {
             if (put_run(state, sink, kEllipsis, std::strlen(kEllipsis)) != 0) return -1;
         }
+        state.hyperlink_open = 0;
         if (osc8 && emit_bytes(&state.emitter, sink, kLinkEnd, std::strlen(kLinkEnd)) != 0) return -1;
         if (!state.boring) state.reset_needed = 1;
     }

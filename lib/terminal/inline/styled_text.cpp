@@ -226,7 +226,8 @@ int write_joined_word(RenderState &state, const Sink *sink) {
     }
     const char *write_style = word_write_style(state, state.word_style);
     const std::size_t head = state.word_style_end;
-    if (state.wrap_limit > 0 && width > state.wrap_limit) {
+    if (state.wrap_limit > 0 &&
+        width > std::max(state.wrap_limit - landing_column(state), available_width(state))) {
         // Wider than a whole line: cut by width, only the span's text styled.
         if (write_long_styled(state, sink, state.boring ? "" : state.word_style,
                               state.word.data, head) != 0) {
