@@ -63,9 +63,9 @@ std::size_t fit_prefix(const char *bytes, std::size_t length, int budget);
 // Bytes to keep on the line when a URL-like word is cut.
 std::size_t fit_prefix_url(const char *bytes, std::size_t length, int budget);
 
-// Tabs in code, table cells and chart labels are written as spaces up to the
-// next tab stop, as a terminal shows them: every 8 columns, counted from the
-// left edge of the code block, cell or label.
+// Tabs in code and table cells are written as spaces up to the next tab
+// stop, as a terminal shows them: every 8 columns, counted from the left edge
+// of the code block or cell.
 inline constexpr int kTabStop = 8;
 inline constexpr int spaces_to_tab_stop(int column) { return kTabStop - column % kTabStop; }
 

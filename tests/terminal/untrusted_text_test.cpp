@@ -79,6 +79,7 @@ struct Construct {
     std::string after;
     bool visible;  // the payload is shown (not only inside a hyperlink target)
     bool code = false;  // a tab is shown as the spaces to the next tab stop
+    bool cell = false;  // a tab is a blank of the cell's text: one space
 };
 
 std::vector<Construct> constructs(bool osc8) {
@@ -96,7 +97,7 @@ std::vector<Construct> constructs(bool osc8) {
         {"list item", "- ", "\n", true},
         {"quote", "> ", "\n", true},
         {"quoted list item", "> 1. ", "\n", true},
-        {"table cell", "| ", " | b |\n|---|---|\n| c | d |\n", true},
+        {"table cell", "| ", " | b |\n|---|---|\n| c | d |\n", true, false, true},
         {"chart label", "```tvl-horizontal-bar-chart\n", ", 3\nb, 5\n```\n", true},
         {"vertical chart label", "```tvl-vertical-bar-chart\n", ", 3\nb, 5\n```\n", false},
         {"tile chart label", "```tvl-tile-chart\n", ", 3\nb, 5\n```\n", false},
@@ -123,7 +124,9 @@ TEST(UntrustedText, NoControlReachesTheTerminalAndNoTextIsLost) {
                     EXPECT_EQ(terminal_output_fault(out.bytes), "") << where << ": " << visible(out.bytes);
                     if (c.visible) {
                         // "X" stands in the first column of the code line.
-                        const std::string shown = c.code && s.bytes == "\t" ? "       " : s.shown;
+                        std::string shown = s.shown;
+                        if (s.bytes == "\t" && c.code) shown = "       ";
+                        if (s.bytes == "\t" && c.cell) shown = " ";
                         EXPECT_NE(strip_own_sequences(out.bytes).find("X" + shown + "Y"), std::string::npos)
                             << where << ": " << visible(out.bytes);
                     }

@@ -166,6 +166,20 @@ TEST(WidthLimits, EmojiClustersAreOneGlyph) {
               "\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80\xE2\x94\x98\n");
 }
 
+// A tab in a table cell takes its columns from a tab stop before the cell
+// is measured: the row lines up with the border and no tab reaches the
+// terminal.
+TEST(WidthLimits, TabsInTableCells) {
+    const std::string rule = "\xE2\x94\x80";
+    const Output out = render_markdown("| a\tb | `c\td` |\n|---|---|\n| e | f |\n", boring(80));
+    ASSERT_EQ(out.status, STATUS_OK);
+    EXPECT_EQ(out.bytes.find('\t'), std::string::npos) << out.bytes;
+    const std::vector<std::string> lines = lines_of(out.bytes);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[1], "\xE2\x94\x82 a b \xE2\x94\x82 c       d \xE2\x94\x82");
+    for (const std::string &line : lines) EXPECT_EQ(width_of(line), width_of(lines[0])) << line;
+}
+
 std::vector<std::filesystem::path> fixture_documents() {
     std::vector<std::filesystem::path> paths;
     for (const auto &entry : std::filesystem::recursive_directory_iterator(TAVLO_FIXTURES)) {
