@@ -115,6 +115,13 @@ std::vector<Case> cases() {
         // with it.
         {"destination and period at the edge",
          "aaaa [t](uuuuuuuuuuuuu).\n", boring(22), "aaaa t \n(uuuuuuuuuuuuu).\n"},
+        // Punctuation after an autolink at the edge stays on its line: a
+        // shortened address gives up one more character for it.
+        {"shortened autolink and a comma",
+         "See <https://www.example.invalid/a/very/long/path>, then go on.\n", boring(20),
+         "See\nhttps://www.exampl\xE2\x80\xA6,\nthen go on.\n"},
+        {"whole autolink and a comma at the edge", "xx yyyyyyyyyy <http://h.invalid/a>, z\n",
+         boring(20), "xx yyyyyyyyyy\nhttp://h.invalid/a,\nz\n"},
         {"destination and period one column past the edge",
          "aaaa bb [t](uuuuuuuu).\n", boring(20), "aaaa bb t \n(uuuuuuuu).\n"},
     };

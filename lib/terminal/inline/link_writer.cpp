@@ -206,6 +206,39 @@ int write_link_text(RenderState &state, const Sink *sink, const LinkText &t, boo
     return write_link_body(state, sink, t.style, t.text, t.length);
 }
 
+// The held autolink ends at the right edge and punctuation follows: a
+// shortened address gives up its last character before the "…"; a whole one
+// moves to the next line when it fits there with the punctuation.
+int make_room_for_punctuation(RenderState &state, const Sink *sink) {
+    ByteBuffer &held = state.held_output.bytes;
+    const std::size_t ellipsis = std::strlen(kEllipsis);
+    if (state.held_is_shortened && held.length > ellipsis + 1) {
+        const std::size_t end = held.length - ellipsis;
+        // The address starts after the style sequences in front of it.
+        const std::string_view bytes(held.data, end);
+        const std::size_t escape = bytes.rfind('\x1b');
+        const std::size_t text_start = escape == std::string_view::npos ? 0 : bytes.find('m', escape) + 1;
+        std::size_t start = end - 1;
+        while (start > text_start && is_continuation_byte(static_cast<uint8_t>(held.data[start]))) --start;
+        if (start <= text_start || text_start > end) return 0;  // one character left: it stays
+        state.column -= text_width(held.data + start, end - start);
+        held.length = start;
+        return append(state, held, kEllipsis, ellipsis);
+    }
+    const int width = state.column - state.held_start_column;
+    if (state.held_is_shortened || state.held_start_column <= content_start(state) ||
+        width + 1 > available_width(state)) {
+        return 0;
+    }
+    if (break_line(state, sink) != 0) return -1;
+    if (write_margin(state, sink) != 0) return -1;
+    state.held_start_column = state.column;
+    state.column += width;
+    // The held style is still open: it closes before the punctuation.
+    state.reset_needed = state.boring ? 0 : 1;
+    return 0;
+}
+
 }  // namespace
 
 int hold_output(RenderState &state, const Sink *sink, const char *bytes, std::size_t length) {
@@ -215,6 +248,7 @@ int hold_output(RenderState &state, const Sink *sink, const char *bytes, std::si
     if (append(state, held.bytes, bytes, length) != 0) return -1;
     state.held_is_suffix = 0;
     state.held_is_autolink = 0;
+    state.held_is_shortened = 0;
     return 0;
 }
 
@@ -263,6 +297,10 @@ int glue_held_output(RenderState &state, const Sink *sink, uint8_t c, bool &cons
     if (state.held_is_autolink) {
         if (!is_trailing_punct(c)) return release_held_output(state, sink);
         consumed = true;
+        if (state.wrap_limit > 0 && state.column + 1 > state.wrap_limit &&
+            make_room_for_punctuation(state, sink) != 0) {
+            return -1;
+        }
         return glue_and_release(state, sink, c, true);
     }
     if (!is_trailing_punct(c)) return release_held_output(state, sink);
@@ -477,7 +515,7 @@ int write_autolink(RenderState &state, const Sink *sink, bool in_emphasis) {
         state.hyperlink_open = 1;
         state.hyperlink_scheme = url ? "" : "mailto:";
     }
-    if (!osc8 && url && shown.size() == a.size() && !shortened) {
+    if (!osc8 && url && (shown.size() == a.size() || shortened)) {
         ByteBuffer &piece = state.segment_text;
         piece.length = 0;
         int rc = 0;
@@ -486,15 +524,18 @@ int write_autolink(RenderState &state, const Sink *sink, bool in_emphasis) {
             state.quote.quote_text_on = 0;
         }
         rc |= append(state, piece, style, std::strlen(style));
-        rc |= append_text_to(state, piece, a.data(), a.size());
+        rc |= append_text_to(state, piece, shown.data(), shown.size());
+        if (shortened) rc |= append(state, piece, kEllipsis, std::strlen(kEllipsis));
         if (rc != 0) return -1;
         if (write_margin(state, sink) != 0) return -1;
         const int start = state.column;
         if (hold_output(state, sink, piece.data, piece.length) != 0) return -1;
         // Waits: trailing punctuation right after it stays on its line.
         state.held_is_autolink = 1;
+        state.held_is_shortened = shortened ? 1 : 0;
         state.held_start_column = start;
-        advance_column(state, a.data(), a.size());
+        advance_column(state, shown.data(), shown.size());
+        if (shortened) advance_column(state, kEllipsis, std::strlen(kEllipsis));
         state.active_style = nullptr;
         state.pending_style = nullptr;
         state.reset_needed = state.boring ? 0 : 1;
