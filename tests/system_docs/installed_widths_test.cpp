@@ -15,7 +15,7 @@ namespace {
 // shown by the test: a strong span followed by ":" at the start of a line,
 // a code line in a quote whose lead word looks like a list marker, and a
 // bare URL with its period at the edge. The count may only go down.
-constexpr int kKnownUnexplained = 27;
+constexpr int kKnownUnexplained = 26;
 
 TEST(InstalledDocumentWidths, NoLineWiderThanTheWidth) {
     const auto paths = tavlo_test::installed_documents();
