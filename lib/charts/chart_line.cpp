@@ -18,12 +18,14 @@ bool is_empty(const char *style) { return style == nullptr || style[0] == '\0'; 
 
 }  // namespace
 
-int chart_available(const RenderState &state) {
-    return std::min(available_width(state), kChartWidthMax);
+int chart_available_width(const RenderState &state) {
+    const int available = state.margin_left == 0 && state.margin_right == 0 ? std::max(state.wrap_limit, 0)
+                                                                             : available_width(state);
+    return std::min(available, kChartWidthMax);
 }
 
 int chart_room(const RenderState &state) {
-    const int available = chart_available(state);
+    const int available = chart_available_width(state);
     return available == 0 ? kUnwrappedChartWidth : available;
 }
 

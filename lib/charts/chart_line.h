@@ -23,8 +23,10 @@ inline constexpr int kUnwrappedChartWidth = 80;
 // leaves the range of int.
 inline constexpr int kChartWidthMax = 1 << 20;
 
-// The available width (0 without wrapping), at most kChartWidthMax.
-int chart_available(const RenderState &state);
+// The columns a chart may use (0: no wrapping), at most kChartWidthMax.
+// Charts keep their own rule: without margins the whole width is theirs,
+// whatever prefix the line has.
+int chart_available_width(const RenderState &state);
 // The available width, or kUnwrappedChartWidth without wrapping.
 int chart_room(const RenderState &state);
 

@@ -51,7 +51,7 @@ bool value_column(const ChartDrawing &chart, const ChartShares &shares, int &col
 }
 
 BarLayout layout(const ChartDrawing &chart, int value) {
-    const ChartWidth chart_size = chart_width(chart_available(chart.state));
+    const ChartWidth chart_size = chart_width(chart_available_width(chart.state));
     const int width = chart_size.width;
     BarLayout bars{
         std::max(1, std::min({kLabelColumnMax, chart.data.label_width_max(), chart_size.label_cap})),

@@ -216,7 +216,7 @@ int label_row(const ChartDrawing &chart, const Geometry &g, const YLabels &y) {
 }  // namespace
 
 int draw_vertical_bars(const ChartDrawing &chart) {
-    const Geometry g = measure(plan_slots(chart_available(chart.state), chart.data.size()));
+    const Geometry g = measure(plan_slots(chart_available_width(chart.state), chart.data.size()));
     YLabels y;
     if (!y_labels(chart.data.value_max(), y)) return -1;
     for (int row = g.height; row >= 1; --row) {

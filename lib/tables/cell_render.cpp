@@ -3,12 +3,14 @@
 // one paragraph by a private terminal renderer 1000000000 columns wide.
 #include "tables/cell_render.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <new>
 
 #include "core/emitter.h"
 #include "tables/table_model.h"
+#include "terminal/display_width.h"
 
 namespace tavlo {
 
@@ -54,21 +56,47 @@ std::size_t reference_length(std::string_view text) {
     return 0;
 }
 
-// The cell text with its non-breaking space references replaced.
+// Appends cell text with every tab written as the spaces up to the next tab
+// stop, counted in columns of the cell text from its start (the columns of
+// its text once rendered where only code span backticks are markup).
+bool append_expanded(CellRenderer &cells, std::string_view text, int &column) {
+    static constexpr char kSpaces[] = "        ";
+    static_assert(sizeof(kSpaces) == kTabStop + 1);
+    while (!text.empty()) {
+        const std::size_t tab = std::min(text.find('\t'), text.size());
+        if (!append_source(cells, text.substr(0, tab))) return false;
+        // Code span backticks are markup and take no columns.
+        const auto ticks = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(tab), '`');
+        column += text_width(text.data(), tab) - static_cast<int>(ticks);
+        if (tab == text.size()) return true;
+        const int spaces = spaces_to_tab_stop(column);
+        if (!append_source(cells, std::string_view(kSpaces, static_cast<std::size_t>(spaces)))) {
+            return false;
+        }
+        column += spaces;
+        text.remove_prefix(tab + 1);
+    }
+    return true;
+}
+
+// The cell text with its non-breaking space references replaced and its
+// tabs expanded.
 bool copy_source(CellRenderer &cells, std::string_view cell) {
     cells.source.length = 0;
+    int column = 0;
     std::size_t from = 0;
     std::size_t at = cell.find('&');
     while (at != std::string_view::npos) {
         const std::size_t length = reference_length(cell.substr(at));
         if (length > 0) {
-            if (!append_source(cells, cell.substr(from, at - from))) return false;
+            if (!append_expanded(cells, cell.substr(from, at - from), column)) return false;
             if (!append_source(cells, kNbsp)) return false;
+            column += 1;
             from = at + length;
         }
         at = cell.find('&', at + 1);
     }
-    return append_source(cells, cell.substr(from));
+    return append_expanded(cells, cell.substr(from), column);
 }
 
 void destroy_private_renderer(CellRenderer &cells) {

@@ -51,9 +51,8 @@ TextUnit text_unit(std::string_view text, std::size_t at) {
     default:
         break;
     }
-    const Decoded decoded = decode_utf8(text.data() + at, text.size() - at);
-    return {UnitKind::character, decoded.length, codepoint_width(decoded.codepoint),
-            decoded.codepoint};
+    const Cluster cluster = next_cluster(text.data() + at, text.size() - at);
+    return {UnitKind::character, cluster.length, cluster.width, cluster.codepoint};
 }
 
 bool is_sgr(std::string_view sequence) {

@@ -120,8 +120,8 @@ int write_truncated(RenderState &state, const Sink *sink, PieceStyle style, cons
         std::size_t kept = 0;
         if (budget > 1) {
             while (i < length && written < budget - 1) {
-                const Decoded d = decode_utf8(bytes + i, length - i);
-                written += codepoint_width(d.codepoint);
+                const Cluster d = next_cluster(bytes + i, length - i);
+                written += d.width;
                 i += d.length;
             }
             kept = i;
@@ -238,9 +238,37 @@ void reset_code_lead(RenderState &state) {
     state.code_lead_blanks = 0;
     state.code_lead_length = 0;
     state.code_hang = 0;
+    state.code_text_columns = 0;
 }
 
-int append_code_text(RenderState &state, const char *bytes, std::size_t length) {
+namespace {
+
+constexpr char kTabSpaces[] = "        ";
+static_assert(sizeof(kTabSpaces) == kTabStop + 1);
+
+// Passes code text on with every tab written as the spaces up to the next
+// tab stop, counted from the start of the code line. `pass` takes (bytes,
+// length) and returns 0 or -1.
+template <typename Pass>
+int expand_tabs(RenderState &state, const char *bytes, std::size_t length, Pass pass) {
+    while (length > 0) {
+        const auto *tab = static_cast<const char *>(std::memchr(bytes, '\t', length));
+        const std::size_t run = tab == nullptr ? length : static_cast<std::size_t>(tab - bytes);
+        if (run > 0) {
+            if (pass(bytes, run) != 0) return -1;
+            state.code_text_columns += text_width(bytes, run);
+        }
+        if (tab == nullptr) return 0;
+        const int spaces = spaces_to_tab_stop(state.code_text_columns);
+        if (pass(kTabSpaces, static_cast<std::size_t>(spaces)) != 0) return -1;
+        state.code_text_columns += spaces;
+        bytes += run + 1;
+        length -= run + 1;
+    }
+    return 0;
+}
+
+int append_code_bytes(RenderState &state, const char *bytes, std::size_t length) {
     if (length == 0) return 0;
     // Code text mostly comes a byte at a time: the common case stays here.
     ByteBuffer &line = state.code_line;
@@ -258,6 +286,14 @@ int append_code_text(RenderState &state, const char *bytes, std::size_t length) 
     line.length += length;
     line.data[line.length] = '\0';
     return 0;
+}
+
+}  // namespace
+
+int append_code_text(RenderState &state, const char *bytes, std::size_t length) {
+    return expand_tabs(state, bytes, length, [&state](const char *run, std::size_t n) {
+        return append_code_bytes(state, run, n);
+    });
 }
 
 int flush_code_line(RenderState &state, const Sink *sink) {
@@ -305,12 +341,17 @@ int write_code_text_now(RenderState &state, const Sink *sink, const char *bytes,
     state.pending_space_plain = 0;
     if (length == 0) return 0;
     if (write_margin(state, sink) != 0) return -1;
-    if (write_raw(state, sink, bytes, length) != 0) return -1;
-    for (std::size_t i = 0; i < length; ++i) {
-        if (!is_continuation_byte(static_cast<uint8_t>(bytes[i]))) state.column += 1;
-    }
-    state.last_byte = static_cast<uint8_t>(bytes[length - 1]);
-    return 0;
+    const auto write = [&state, sink](const char *run, std::size_t n) {
+        if (write_raw(state, sink, run, n) != 0) return -1;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!is_continuation_byte(static_cast<uint8_t>(run[i]))) state.column += 1;
+        }
+        state.last_byte = static_cast<uint8_t>(run[n - 1]);
+        return 0;
+    };
+    // Outside a code block (code spans of a heading, say) a tab stays a tab.
+    if (!state.in_code_block) return write(bytes, length);
+    return expand_tabs(state, bytes, length, write);
 }
 
 }  // namespace tavlo

@@ -61,6 +61,23 @@ constexpr Range kWide[] = {
     {0x20000, 0x3FFFD},
 };
 
+// Line breaking around ideographs: what a character allows next to it.
+enum class BreakGroup : uint8_t {
+    other,        // no break of its own next to other characters
+    ideographic,  // a break before and after (ID, EB, EM)
+    closing,      // never a break before (CL, CP, NS, CJ, EX, IS, SY, BA, HY, IN, PO)
+    opening,      // never a break after (OP, PR, BB)
+    joining,      // never a break on either side (QU, GL, WJ, ZWJ)
+};
+
+struct BreakRange {
+    uint32_t first;
+    uint32_t last;
+    BreakGroup group;
+};
+
+#include "terminal/unicode_tables.inc"
+
 template <std::size_t N>
 constexpr bool sorted_and_disjoint(const Range (&table)[N]) {
     for (std::size_t i = 0; i < N; ++i) {
@@ -72,6 +89,14 @@ constexpr bool sorted_and_disjoint(const Range (&table)[N]) {
 static_assert(std::size(kZeroWidthMarks) == 159);
 static_assert(sorted_and_disjoint(kZeroWidthMarks));
 static_assert(sorted_and_disjoint(kWide));
+static_assert(sorted_and_disjoint(kExtendedPictographic));
+static_assert([] {
+    for (std::size_t i = 0; i < std::size(kBreakClasses); ++i) {
+        if (kBreakClasses[i].first > kBreakClasses[i].last) return false;
+        if (i > 0 && kBreakClasses[i].first <= kBreakClasses[i - 1].last) return false;
+    }
+    return true;
+}());
 
 template <std::size_t N>
 constexpr bool in_table(const Range (&table)[N], uint32_t cp) {
@@ -144,6 +169,87 @@ Decoded decode_utf8_sequence(const char *bytes, std::size_t available) {
 
 bool is_zero_width_mark(uint32_t codepoint) { return in_table(kZeroWidthMarks, codepoint); }
 
+bool is_extended_pictographic(uint32_t codepoint) {
+    return codepoint >= 0xA9 && in_table(kExtendedPictographic, codepoint);
+}
+
+namespace {
+
+constexpr uint32_t kZeroWidthJoiner = 0x200D;
+constexpr uint32_t kEmojiPresentation = 0xFE0F;  // VS16
+
+constexpr bool is_skin_tone(uint32_t cp) { return cp >= 0x1F3FB && cp <= 0x1F3FF; }
+
+}  // namespace
+
+Cluster next_cluster(const char *bytes, std::size_t available) {
+    const Decoded first = decode_utf8(bytes, available);
+    Cluster cluster{first.length, codepoint_width(first.codepoint), first.codepoint};
+    if (first.length == 0 || !is_extended_pictographic(first.codepoint)) return cluster;
+    // The pictograph takes what belongs to its glyph.
+    while (cluster.length < available) {
+        const Decoded next = decode_utf8(bytes + cluster.length, available - cluster.length);
+        if (next.codepoint == kEmojiPresentation || is_skin_tone(next.codepoint)) {
+            cluster.width = 2;
+        } else if (next.codepoint == kZeroWidthJoiner) {
+            const std::size_t after = cluster.length + next.length;
+            const Decoded joined = decode_utf8(bytes + after, available - after);
+            if (joined.length == 0 || !is_extended_pictographic(joined.codepoint)) break;
+            cluster.length = after + joined.length;
+            cluster.width = 2;
+            continue;
+        } else if (!is_zero_width_mark(next.codepoint)) {
+            break;
+        }
+        cluster.length += next.length;
+    }
+    return cluster;
+}
+
+namespace {
+
+BreakGroup break_group(uint32_t cp) {
+    std::size_t low = 0;
+    std::size_t high = std::size(kBreakClasses);
+    while (low < high) {
+        const std::size_t mid = low + (high - low) / 2;
+        if (cp > kBreakClasses[mid].last) {
+            low = mid + 1;
+        } else if (cp < kBreakClasses[mid].first) {
+            high = mid;
+        } else {
+            return kBreakClasses[mid].group;
+        }
+    }
+    return BreakGroup::other;
+}
+
+constexpr bool break_between(BreakGroup before, BreakGroup after) {
+    if (before != BreakGroup::ideographic && after != BreakGroup::ideographic) return false;
+    return after != BreakGroup::closing && after != BreakGroup::joining &&
+           before != BreakGroup::opening && before != BreakGroup::joining;
+}
+
+}  // namespace
+
+std::size_t next_break(const char *bytes, std::size_t length, std::size_t from) {
+    if (from >= length) return length;
+    const Cluster first = next_cluster(bytes + from, length - from);
+    BreakGroup before = break_group(first.codepoint);
+    std::size_t at = from + std::max<std::size_t>(first.length, 1);
+    while (at < length) {
+        const Cluster c = next_cluster(bytes + at, length - at);
+        // A mark of zero width belongs to the character before it.
+        if (c.width > 0 || c.codepoint < 0x20) {
+            const BreakGroup group = break_group(c.codepoint);
+            if (break_between(before, group)) return at;
+            before = group;
+        }
+        at += c.length;
+    }
+    return length;
+}
+
 int is_wide(uint32_t codepoint) { return in_table(kWide, codepoint) ? 2 : 1; }
 
 int wide_codepoint_width(uint32_t codepoint) {
@@ -178,9 +284,9 @@ int text_width(const char *bytes, std::size_t length) {
         i += 8;
     }
     while (i < length) {
-        const Decoded d = decode_utf8(bytes + i, length - i);
-        width = add_width(width, static_cast<uint64_t>(codepoint_width(d.codepoint)));
-        i += d.length;
+        const Cluster c = next_cluster(bytes + i, length - i);
+        width = add_width(width, static_cast<uint64_t>(c.width));
+        i += c.length;
     }
     return width;
 }
@@ -190,10 +296,10 @@ bool fits_width(const char *bytes, std::size_t length, int budget) {
     int width = 0;
     std::size_t i = 0;
     while (i < length) {
-        const Decoded d = decode_utf8(bytes + i, length - i);
-        width += codepoint_width(d.codepoint);
+        const Cluster c = next_cluster(bytes + i, length - i);
+        width += c.width;
         if (width > budget) return false;
-        i += d.length;
+        i += c.length;
     }
     return true;
 }
@@ -204,9 +310,9 @@ int leading_word_width(const char *bytes, std::size_t length) {
     while (i < length) {
         const auto b = static_cast<uint8_t>(bytes[i]);
         if (b == ' ' || b == '\t' || b == '\n' || b == '\r') break;
-        Decoded d = decode_utf8(bytes + i, length - i);
-        width = add_width(width, static_cast<uint64_t>(codepoint_width(d.codepoint)));
-        i += d.length;
+        const Cluster c = next_cluster(bytes + i, length - i);
+        width = add_width(width, static_cast<uint64_t>(c.width));
+        i += c.length;
     }
     return width;
 }
@@ -224,8 +330,8 @@ std::size_t fit_walk(const char *bytes, std::size_t length, int budget, bool url
     std::size_t break_after = 0;
     std::size_t i = 0;
     while (i < length) {
-        Decoded d = decode_utf8(bytes + i, length - i);
-        const int w = codepoint_width(d.codepoint);
+        const Cluster d = next_cluster(bytes + i, length - i);
+        const int w = d.width;
         if (w > 0 && width + w > budget) {
             if (break_after > 0) return break_after;
             if (fitted == 0) return 0;

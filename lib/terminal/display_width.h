@@ -33,6 +33,26 @@ inline int codepoint_width(uint32_t codepoint) {
     return wide_codepoint_width(codepoint);
 }
 
+// One character, or a whole emoji cluster: a pictograph with a variation
+// selector (VS16), a skin tone, marks, and further pictographs joined to it
+// by ZWJ (U+200D). Terminals draw such a cluster as one glyph of two
+// columns. Length 0 only when nothing was available.
+struct Cluster {
+    std::size_t length;
+    int width;
+    uint32_t codepoint;  // the first code point
+};
+Cluster next_cluster(const char *bytes, std::size_t available);
+bool is_extended_pictographic(uint32_t codepoint);
+
+// The offset of the first line break opportunity inside the text after
+// byte `from`, or `length` when there is none. Only text without spaces is
+// asked: a break falls next to an ideograph, kana or emoji, never before
+// closing punctuation, small kana or a joining character, never after
+// opening punctuation (the ID, CL, NS and OP classes of the Unicode line
+// breaking algorithm), and never inside an emoji cluster.
+std::size_t next_break(const char *bytes, std::size_t length, std::size_t from);
+
 int text_width(const char *bytes, std::size_t length);
 // text_width(bytes, length) <= budget, measuring no further than needed.
 bool fits_width(const char *bytes, std::size_t length, int budget);
@@ -42,6 +62,12 @@ int leading_word_width(const char *bytes, std::size_t length);
 std::size_t fit_prefix(const char *bytes, std::size_t length, int budget);
 // Bytes to keep on the line when a URL-like word is cut.
 std::size_t fit_prefix_url(const char *bytes, std::size_t length, int budget);
+
+// Tabs in code and table cells are written as spaces up to the next tab
+// stop, as a terminal shows them: every 8 columns, counted from the left edge
+// of the code block or cell.
+inline constexpr int kTabStop = 8;
+inline constexpr int spaces_to_tab_stop(int column) { return kTabStop - column % kTabStop; }
 
 inline bool is_continuation_byte(uint8_t byte) { return (byte & 0xC0) == 0x80; }
 

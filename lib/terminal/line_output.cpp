@@ -54,6 +54,7 @@ int close_and_end_line(RenderState &state, const Sink *sink, bool for_break) {
     state.quote.quote_redraw_owed = 0;
     if (scratch_clear(state.emitter) != 0) return -1;
     int rc = 0;
+    if (state.hyperlink_open) rc |= scratch_append(state.emitter, kLinkEnd, std::strlen(kLinkEnd));
     if (state.quote.quote_text_on) {
         state.quote.quote_text_on = 0;
         if (styled) rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
@@ -98,6 +99,15 @@ int append_compressed_marker(RenderState &state, int levels) {
     int rc = scratch_append(state.emitter, kCompressedMarker, std::strlen(kCompressedMarker));
     while (n > 0) rc |= scratch_append(state.emitter, &digits[--n], 1);
     return rc;
+}
+
+// A hyperlink that was open when the line ended continues after the prefix
+// of the new line.
+int reopen_hyperlink(RenderState &state, const Sink *sink) {
+    if (!state.hyperlink_open) return 0;
+    const ByteBuffer &target = state.link_dest;
+    return write_hyperlink_start(state, sink, state.hyperlink_scheme,
+                                 {target.data == nullptr ? "" : target.data, target.length});
 }
 
 int after_marker_indent(const RenderState &state) {
@@ -152,7 +162,8 @@ int prefix_column(const RenderState &state) {
 
 int available_width(const RenderState &state) {
     if (state.wrap_limit <= 0) return 0;
-    if (state.margin_left == 0 && state.margin_right == 0) return state.wrap_limit;
+    // The prefix (margin, quote markers, list indent) takes its columns on
+    // every line, so what is left after it is what a word may use.
     const int width = state.wrap_limit - content_column(state);
     return width > 0 ? width : 1;
 }
@@ -288,7 +299,7 @@ int break_line(RenderState &state, const Sink *sink) {
         state.heading_span_ended = 0;
         if (!state.boring) state.heading_restyle = 1;
     }
-    return 0;
+    return reopen_hyperlink(state, sink);
 }
 
 int quote_start_line(RenderState &state, const Sink *sink) {
@@ -300,7 +311,7 @@ int quote_start_line(RenderState &state, const Sink *sink) {
     }
     state.last_byte = ' ';
     state.quote.quote_prefix_written = 1;
-    return 0;
+    return reopen_hyperlink(state, sink);
 }
 
 int flush_held_output(RenderState &state, const Sink *sink) {

@@ -14,6 +14,7 @@ namespace tavlo {
 
 inline constexpr char kStyleReset[] = "\x1b[0m";
 inline constexpr std::size_t kStyleResetLength = 4;
+inline constexpr char kLinkEnd[] = "\x1b]8;;\x1b\\";
 
 // A quote prefix `levels` deep is drawn as one marker followed by the depth:
 // deeper than a fixed bound, or wider than the text area.

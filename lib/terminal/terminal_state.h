@@ -46,6 +46,10 @@ struct TerminalFields {
     int32_t heading_restyle;
     int32_t pending_breaks;
     int32_t block_style_open;
+    // An OSC 8 hyperlink is open on the line (its target is the link being
+    // written): closed before every line end, opened again after the prefix.
+    int32_t hyperlink_open;
+    const char *hyperlink_scheme;
 
     // Line state.
     int32_t column;
@@ -79,6 +83,7 @@ struct TerminalFields {
     char code_lead_word[kCodeLeadWordSize + 1];
     int32_t code_lead_length;
     int32_t code_hang;
+    int32_t code_text_columns;  // columns of code text on the line, for tab stops
 
     HeldOutput held_output;
 

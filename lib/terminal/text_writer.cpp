@@ -123,10 +123,10 @@ void advance_column(RenderState &state, const char *bytes, std::size_t length) {
             ++i;
             continue;
         }
-        const Decoded d = decode_utf8(bytes + i, length - i);
-        state.column = add_width(state.column, static_cast<uint64_t>(codepoint_width(d.codepoint)));
-        state.last_byte = static_cast<uint8_t>(bytes[i + d.length - 1]);
-        i += d.length;
+        const Cluster c = next_cluster(bytes + i, length - i);
+        state.column = add_width(state.column, static_cast<uint64_t>(c.width));
+        state.last_byte = static_cast<uint8_t>(bytes[i + c.length - 1]);
+        i += c.length;
     }
 }
 

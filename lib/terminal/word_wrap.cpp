@@ -37,13 +37,20 @@ bool starts_with(const char *bytes, std::size_t length, const char *prefix) {
 
 bool is_digit(uint8_t c) { return c >= '0' && c <= '9'; }
 
-// Columns of the gathered word: its character count unless it holds a
+// A word, or a piece of one, being laid out: its bytes and its columns.
+struct WordView {
+    const char *data;
+    std::size_t length;
+    int64_t columns;
+};
+
+// The gathered word. Its columns are its character count unless it holds a
 // character that may be wider or narrower than one column.
-int64_t word_columns(const RenderState &state) {
-    if (!has_high_byte(state.word.data, state.word.length)) {
-        return static_cast<int64_t>(state.word_chars);
-    }
-    return text_width(state.word.data, state.word.length);
+WordView gathered_word(const RenderState &state) {
+    const char *data = state.word.data;
+    const std::size_t length = state.word.length;
+    if (!has_high_byte(data, length)) return {data, length, static_cast<int64_t>(state.word_chars)};
+    return {data, length, text_width(data, length)};
 }
 bool is_upper(uint8_t c) { return c >= 'A' && c <= 'Z'; }
 
@@ -139,19 +146,19 @@ int write_owed_space(RenderState &state, const Sink *sink, bool plain) {
 
 // Writes the word (step 8 of commit_word). `closing` is the closing style
 // owed to this word, if any.
-int write_word(RenderState &state, const Sink *sink, const char *closing) {
-    const char *word = state.word.data;
-    const std::size_t length = state.word.length;
+int write_word(RenderState &state, const Sink *sink, const WordView &view, const char *closing) {
+    const char *word = view.data;
+    const std::size_t length = view.length;
     const int W = state.wrap_limit;
     const int c = landing_column(state);
-    const int64_t k = word_columns(state);
+    const int64_t k = view.columns;
 
     if (state.word_style != nullptr && state.word_style_split) {
         const char *style = state.word_style;
         const std::size_t end = std::min<std::size_t>(state.word_style_end, length);
         if (!state.boring && style == state.active_style && style != state.pending_style) style = "";
         int rc;
-        if (W <= 0 || fits_width(word, length, W)) {
+        if (W <= 0 || fits_width(word, length, std::max(W - c, available_width(state)))) {
             rc = put_split_styled_word(state, sink, style, word, end, length);
         } else {
             rc = write_long_styled(state, sink, style, word, length);
@@ -170,7 +177,7 @@ int write_word(RenderState &state, const Sink *sink, const char *closing) {
         state.closing_style = nullptr;
         state.reset_needed = 0;
         int rc;
-        if (k <= W) {
+        if (k <= std::max(W - c, available_width(state))) {
             rc = put_styled_run(state, sink, closing, word, length);
         } else {
             rc = switch_style(state, sink, closing);
@@ -232,10 +239,11 @@ int write_word(RenderState &state, const Sink *sink, const char *closing) {
 
 // Resolves the owed space or breaks the line before the word, then writes
 // the word (steps 3 to 8 of committing a word).
-int lay_out_word(RenderState &state, const Sink *sink, int reserve, const char *closing) {
+int lay_out_word(RenderState &state, const Sink *sink, const WordView &view, int reserve,
+                 const char *closing) {
     const int W = state.wrap_limit;
     const int c = state.column;
-    const int64_t k = word_columns(state);
+    const int64_t k = view.columns;
     bool space = false;
     bool fits_after_space = false;
     const bool plain = state.pending_space_plain != 0;
@@ -253,10 +261,14 @@ int lay_out_word(RenderState &state, const Sink *sink, int reserve, const char *
         if (c + 1 + reserve + k <= W) {
             space = true;
             fits_after_space = true;
-        } else if (is_url_like(state.word.data, state.word.length) &&
-                   std::memchr(state.word.data, '<', state.word.length) == nullptr &&
-                   W - c - 1 > 0 &&
-                   url_break_within(state.word.data, state.word.length, W - c - 1)) {
+        } else if (c + 1 == content_column(state) && W > c + 1) {
+            // The line holds only a marker and the space after it: the word
+            // starts here, cut if it must be, rather than leave the marker
+            // alone on its line (unless the prefix leaves no room at all).
+            space = true;
+        } else if (is_url_like(view.data, view.length) &&
+                   std::memchr(view.data, '<', view.length) == nullptr && W - c - 1 > 0 &&
+                   url_break_within(view.data, view.length, W - c - 1)) {
             space = true;
         } else if (break_line(state, sink) != 0) {
             return -1;
@@ -264,9 +276,9 @@ int lay_out_word(RenderState &state, const Sink *sink, int reserve, const char *
     }
     if (fits_after_space && space_joins_word(state, closing)) {
         // Common path: the space and the word that fits go out as one write.
-        state.word_per_char = has_high_byte(state.word.data, state.word.length) ? 1 : 0;
-        return put_run_after_space(state, sink, state.word.data, state.word.length,
-                                   plain_word_split(state.word.data, state.word.length));
+        state.word_per_char = has_high_byte(view.data, view.length) ? 1 : 0;
+        return put_run_after_space(state, sink, view.data, view.length,
+                                   plain_word_split(view.data, view.length));
     }
     if (space && write_owed_space(state, sink, plain) != 0) return -1;
     if (state.in_heading && state.heading_span_ended && !state.boring) {
@@ -274,8 +286,41 @@ int lay_out_word(RenderState &state, const Sink *sink, int reserve, const char *
         state.heading_restyle = 1;
         state.heading_span_ended = 0;
     }
-    state.word_per_char = has_high_byte(state.word.data, state.word.length) ? 1 : 0;
-    return write_word(state, sink, closing);
+    state.word_per_char = has_high_byte(view.data, view.length) ? 1 : 0;
+    return write_word(state, sink, view, closing);
+}
+
+// A word with break opportunities inside it (ideographs, kana): as many of
+// its pieces as fit go on the line together, the next piece starts the next
+// line. The first piece takes the owed space, the last the reserve.
+int lay_out_breakable(RenderState &state, const Sink *sink, const WordView &word, int reserve) {
+    const int W = state.wrap_limit;
+    std::size_t pos = 0;
+    while (pos < word.length) {
+        const int at = landing_column(state);
+        const int space = state.pending_space && state.column > 0 ? 1 : 0;
+        const int64_t room = static_cast<int64_t>(W) - at - space;
+        std::size_t end = pos;
+        int64_t used = 0;
+        for (std::size_t next = next_break(word.data, word.length, pos);;
+             next = next_break(word.data, word.length, end)) {
+            const int64_t width = text_width(word.data + end, next - end);
+            if (used + width > room) break;
+            used += width;
+            end = next;
+            if (end == word.length) break;
+        }
+        // Nothing fits after the text on the line: the first piece is laid
+        // out as a word of its own (moved down, or cut when it is wider
+        // than a line).
+        if (end == pos) end = next_break(word.data, word.length, pos);
+        const WordView piece{word.data + pos, end - pos, text_width(word.data + pos, end - pos)};
+        if (lay_out_word(state, sink, piece, end == word.length ? reserve : 0, nullptr) != 0) {
+            return -1;
+        }
+        pos = end;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -371,7 +416,13 @@ int commit_word(RenderState &state, const Sink *sink, int reserve) {
     // closing style; the word below still owes it.
     const char *closing = state.closing_style;
 
-    if (lay_out_word(state, sink, reserve, closing) != 0) {
+    const WordView word = gathered_word(state);
+    const bool breakable = closing == nullptr && state.word_style == nullptr && state.wrap_limit > 0 &&
+                           has_high_byte(word.data, word.length) &&
+                           next_break(word.data, word.length, 0) < word.length;
+    const int rc = breakable ? lay_out_breakable(state, sink, word, reserve)
+                             : lay_out_word(state, sink, word, reserve, closing);
+    if (rc != 0) {
         state.word_per_char = 0;
         return -1;
     }
@@ -424,7 +475,7 @@ int write_chars(RenderState &state, const Sink *sink, const char *bytes, std::si
         if (b >= 0x80) {
             std::size_t end = i;
             do {
-                end += decode_utf8(bytes + end, length - end).length;
+                end += next_cluster(bytes + end, length - end).length;
             } while (!single && end < length && static_cast<uint8_t>(bytes[end]) >= 0x80);
             if (put_run(state, sink, bytes + i, end - i) != 0) return -1;
             i = end;
@@ -505,8 +556,8 @@ int write_long_styled(RenderState &state, const Sink *sink, const char *style, c
     int written = std::max(landing_column(state) - line_start, 0);
     std::size_t i = 0;
     while (i < length) {
-        const Decoded d = decode_utf8(bytes + i, length - i);
-        const int w = codepoint_width(d.codepoint);
+        const Cluster d = next_cluster(bytes + i, length - i);
+        const int w = d.width;
         if (written + w > A && written > 0) {
             if (write_reset(state, sink) != 0) return -1;
             if (break_line(state, sink) != 0) return -1;

@@ -156,9 +156,10 @@ TEST(LinkLayout, LinkTextBreaksAfterTheSchemeColon) {
 TEST(LinkLayout, AnchorAndParenthesisedSuffixes) {
     EXPECT_EQ(lines_at("aaaa [tt](#uu) bb", 12),
               (std::vector<std::string>{"aaaa tt", "(#uu) bb"}));
-    // An anchor wider than the line still goes whole to a line of its own.
+    // An anchor wider than the line goes to a line of its own and is cut
+    // there, so no line passes the width.
     EXPECT_EQ(lines_at("aaaa [tt](#uuuuuuuuuuuu) bb", 12),
-              (std::vector<std::string>{"aaaa tt", "(#uuuuuuuuuuuu)", "bb"}));
+              (std::vector<std::string>{"aaaa tt", "(#uuuuuuuuuu", "uu) bb"}));
     // Inside parentheses the suffix and the outer ")" move down together.
     EXPECT_EQ(lines_at("aaaa ([tt](uuuuuuuu)) bb", 14),
               (std::vector<std::string>{"aaaa (tt", "(uuuuuuuu)) bb"}));

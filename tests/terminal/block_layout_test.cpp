@@ -114,22 +114,24 @@ TEST(BlockLayout, HeadingsAndParagraphs) {
 TEST(BlockLayout, BlockQuotes) {
     const std::string P2 = M + " " + M + " ";
     const LayoutCase cases[] = {
+        // The word starts beside the markers and every piece fills what the
+        // prefix leaves of the 20 columns.
         {"40-letter word two quotes deep at width 20",
          tok(TOKEN_QUOTE_START) + tok(TOKEN_QUOTE_START) + text(kLetters40) +
              tok(TOKEN_QUOTE_END) + tok(TOKEN_QUOTE_END),
          {20},
-         M + " " + M + "\n" + P2 + kLetters40.substr(0, 20) + "\n" + P2 +
-             kLetters40.substr(20, 17) + "\n" + P2 + kLetters40.substr(37) + "\n",
-         "> >\n> > " + kLetters40.substr(0, 20) + "\n> > " + kLetters40.substr(20, 17) +
-             "\n> > " + kLetters40.substr(37) + "\n"},
+         P2 + kLetters40.substr(0, 16) + "\n" + P2 + kLetters40.substr(16, 16) + "\n" + P2 +
+             kLetters40.substr(32) + "\n",
+         "> > " + kLetters40.substr(0, 16) + "\n> > " + kLetters40.substr(16, 16) + "\n> > " +
+             kLetters40.substr(32) + "\n"},
         {"with margin_left 1 the pieces fit beside margin and markers",
          tok(TOKEN_QUOTE_START) + tok(TOKEN_QUOTE_START) + text(kLetters40) +
              tok(TOKEN_QUOTE_END) + tok(TOKEN_QUOTE_END),
          {20, 1},
-         " " + M + " " + M + "\n " + P2 + kLetters40.substr(0, 15) + "\n " + P2 +
-             kLetters40.substr(15, 15) + "\n " + P2 + kLetters40.substr(30) + "\n",
-         " > >\n > > " + kLetters40.substr(0, 15) + "\n > > " + kLetters40.substr(15, 15) +
-             "\n > > " + kLetters40.substr(30) + "\n"},
+         " " + P2 + kLetters40.substr(0, 15) + "\n " + P2 + kLetters40.substr(15, 15) + "\n " +
+             P2 + kLetters40.substr(30) + "\n",
+         " > > " + kLetters40.substr(0, 15) + "\n > > " + kLetters40.substr(15, 15) + "\n > > " +
+             kLetters40.substr(30) + "\n"},
         {"quoted line and its continuation join",
          tok(TOKEN_QUOTE_START) + text("a") + tok(TOKEN_QUOTE_END) + tok(TOKEN_QUOTE_START) +
              text("b") + tok(TOKEN_QUOTE_END),
@@ -152,13 +154,13 @@ TEST(BlockLayout, QuoteContinuationPrefixIsOnePiece) {
     Output out = render_tokens(tokens, {20});
     int prefixes = 0;
     for (const std::string &w : out.writes) prefixes += w == M + " " + M + " ";
-    EXPECT_EQ(prefixes, 3);
+    EXPECT_EQ(prefixes, 2);
     Options boring{20};
     boring.boring = true;
     out = render_tokens(tokens, boring);
     prefixes = 0;
     for (const std::string &w : out.writes) prefixes += w == "> > ";
-    EXPECT_EQ(prefixes, 3);
+    EXPECT_EQ(prefixes, 2);
 }
 
 TEST(BlockLayout, ListItems) {

@@ -78,6 +78,8 @@ struct Construct {
     std::string before;
     std::string after;
     bool visible;  // the payload is shown (not only inside a hyperlink target)
+    bool code = false;  // a tab is shown as the spaces to the next tab stop
+    bool cell = false;  // a tab is a blank of the cell's text: one space
 };
 
 std::vector<Construct> constructs(bool osc8) {
@@ -87,15 +89,15 @@ std::vector<Construct> constructs(bool osc8) {
         {"emphasis", "*", "*\n", true},
         {"strong", "**", "**\n", true},
         {"code span", "`", "`\n", true},
-        {"fenced code", "```\n", "\n```\n", true},
-        {"indented code", "    ", "\n", true},
+        {"fenced code", "```\n", "\n```\n", true, true},
+        {"indented code", "    ", "\n", true, true},
         {"link text", "[", "](u)\n", true},
         {"link destination", "[t](", ")\n", !osc8},
         {"autolink", "<http://h/", ">\n", true},
         {"list item", "- ", "\n", true},
         {"quote", "> ", "\n", true},
         {"quoted list item", "> 1. ", "\n", true},
-        {"table cell", "| ", " | b |\n|---|---|\n| c | d |\n", true},
+        {"table cell", "| ", " | b |\n|---|---|\n| c | d |\n", true, false, true},
         {"chart label", "```tvl-horizontal-bar-chart\n", ", 3\nb, 5\n```\n", true},
         {"vertical chart label", "```tvl-vertical-bar-chart\n", ", 3\nb, 5\n```\n", false},
         {"tile chart label", "```tvl-tile-chart\n", ", 3\nb, 5\n```\n", false},
@@ -121,7 +123,11 @@ TEST(UntrustedText, NoControlReachesTheTerminalAndNoTextIsLost) {
                     ASSERT_EQ(out.status, STATUS_OK) << where;
                     EXPECT_EQ(terminal_output_fault(out.bytes), "") << where << ": " << visible(out.bytes);
                     if (c.visible) {
-                        EXPECT_NE(strip_own_sequences(out.bytes).find("X" + s.shown + "Y"), std::string::npos)
+                        // "X" stands in the first column of the code line.
+                        std::string shown = s.shown;
+                        if (s.bytes == "\t" && c.code) shown = "       ";
+                        if (s.bytes == "\t" && c.cell) shown = " ";
+                        EXPECT_NE(strip_own_sequences(out.bytes).find("X" + shown + "Y"), std::string::npos)
                             << where << ": " << visible(out.bytes);
                     }
                     // The same bytes whatever the reads.

@@ -84,6 +84,7 @@ struct InlineFields {
     int32_t url_suffix_pending;
     int32_t held_is_suffix;
     int32_t held_is_autolink;
+    int32_t held_is_shortened;  // the held autolink ends in "…" and may lose a character
     int32_t held_start_column;
     char link_style[kLinkStyleSize];
     ByteBuffer segment_text;    // a unit of pieces cut by width

@@ -18,7 +18,6 @@
 namespace tavlo::inl {
 namespace {
 
-constexpr char kLinkEnd[] = "\x1b]8;;\x1b\\";
 constexpr char kEllipsis[] = "\xE2\x80\xA6";
 
 std::string_view view(const ByteBuffer &b) {
@@ -207,6 +206,39 @@ int write_link_text(RenderState &state, const Sink *sink, const LinkText &t, boo
     return write_link_body(state, sink, t.style, t.text, t.length);
 }
 
+// The held autolink ends at the right edge and punctuation follows: a
+// shortened address gives up its last character before the "…"; a whole one
+// moves to the next line when it fits there with the punctuation.
+int make_room_for_punctuation(RenderState &state, const Sink *sink) {
+    ByteBuffer &held = state.held_output.bytes;
+    const std::size_t ellipsis = std::strlen(kEllipsis);
+    if (state.held_is_shortened && held.length > ellipsis + 1) {
+        const std::size_t end = held.length - ellipsis;
+        // The address starts after the style sequences in front of it.
+        const std::string_view bytes(held.data, end);
+        const std::size_t escape = bytes.rfind('\x1b');
+        const std::size_t text_start = escape == std::string_view::npos ? 0 : bytes.find('m', escape) + 1;
+        std::size_t start = end - 1;
+        while (start > text_start && is_continuation_byte(static_cast<uint8_t>(held.data[start]))) --start;
+        if (start <= text_start || text_start > end) return 0;  // one character left: it stays
+        state.column -= text_width(held.data + start, end - start);
+        held.length = start;
+        return append(state, held, kEllipsis, ellipsis);
+    }
+    const int width = state.column - state.held_start_column;
+    if (state.held_is_shortened || state.held_start_column <= content_start(state) ||
+        width + 1 > available_width(state)) {
+        return 0;
+    }
+    if (break_line(state, sink) != 0) return -1;
+    if (write_margin(state, sink) != 0) return -1;
+    state.held_start_column = state.column;
+    state.column += width;
+    // The held style is still open: it closes before the punctuation.
+    state.reset_needed = state.boring ? 0 : 1;
+    return 0;
+}
+
 }  // namespace
 
 int hold_output(RenderState &state, const Sink *sink, const char *bytes, std::size_t length) {
@@ -216,6 +248,7 @@ int hold_output(RenderState &state, const Sink *sink, const char *bytes, std::si
     if (append(state, held.bytes, bytes, length) != 0) return -1;
     state.held_is_suffix = 0;
     state.held_is_autolink = 0;
+    state.held_is_shortened = 0;
     return 0;
 }
 
@@ -248,11 +281,26 @@ int glue_held_output(RenderState &state, const Sink *sink, uint8_t c, bool &cons
     if (state.held_is_suffix) {
         if (c != '.' && c != ')') return release_held_output(state, sink);
         consumed = true;
+        const int w = state.wrap_limit;
+        const int width = state.column - state.held_start_column;
+        if (w > 0 && state.column + 1 > w && state.held_start_column > content_start(state) &&
+            width + 1 <= available_width(state)) {
+            // The punctuation does not fit after the destination: both move
+            // to the next line.
+            if (break_line(state, sink) != 0) return -1;
+            if (write_margin(state, sink) != 0) return -1;
+            state.held_start_column = state.column;
+            state.column += width;
+        }
         return glue_and_release(state, sink, c, false);
     }
     if (state.held_is_autolink) {
         if (!is_trailing_punct(c)) return release_held_output(state, sink);
         consumed = true;
+        if (state.wrap_limit > 0 && state.column + 1 > state.wrap_limit &&
+            make_room_for_punctuation(state, sink) != 0) {
+            return -1;
+        }
         return glue_and_release(state, sink, c, true);
     }
     if (!is_trailing_punct(c)) return release_held_output(state, sink);
@@ -308,21 +356,12 @@ int resolve_url_suffix(RenderState &state, const Sink *sink, int next) {
     const std::string_view dest = view(state.url_suffix);
     const int u = text_width(dest.data(), dest.size()) + 2;
     const int a = available_width(state);
-    const int w = state.wrap_limit;
     if (next != '.') {
         if (!is_empty_style(style_link_url(state.theme)) && a > 0 && u <= a) {
             if (assemble_suffix(state, dest, ")", true) != 0) return -1;
             return emit_piece(state, sink, state.segment_text.data, state.segment_text.length);
         }
         return suffix_segments(state, sink, dest, false, true);
-    }
-    if (next == '.' && w > 0 && u >= w) {
-        if (write_margin(state, sink) != 0) return -1;
-        if (put_char(state, sink, '(') != 0) return -1;
-        for (char ch : dest) {
-            if (put_char(state, sink, static_cast<uint8_t>(ch)) != 0) return -1;
-        }
-        return put_char(state, sink, ')');
     }
     return suffix_segments(state, sink, dest, false, false);
 }
@@ -351,6 +390,8 @@ int write_link(RenderState &state, const Sink *sink, const char *surrounding) {
         const bool started = t.length > 0;
         if (started) {
             if (write_hyperlink_start(state, sink, "", dest) != 0) return -1;
+            state.hyperlink_open = 1;
+            state.hyperlink_scheme = "";
         }
         if (surrounding != nullptr && !state.boring) {
             state.active_style = nullptr;
@@ -358,6 +399,7 @@ int write_link(RenderState &state, const Sink *sink, const char *surrounding) {
             state.reset_needed = 1;
         }
         if (write_link_text(state, sink, t, false) != 0) return -1;
+        state.hyperlink_open = 0;
         if (started && emit_bytes(&state.emitter, sink, kLinkEnd, std::strlen(kLinkEnd)) != 0) return -1;
         after_link(state, surrounding);
         return 0;
@@ -381,7 +423,7 @@ int write_link(RenderState &state, const Sink *sink, const char *surrounding) {
             fits_here = true;
         } else {
             if (break_line(state, sink) != 0) return -1;
-            if (u + 1 <= w) {
+            if (u + 1 <= w - landing_column(state)) {
                 if (assemble_suffix(state, dest, "))", true) != 0) return -1;
                 if (emit_piece(state, sink, state.segment_text.data, state.segment_text.length)) {
                     return -1;
@@ -396,7 +438,8 @@ int write_link(RenderState &state, const Sink *sink, const char *surrounding) {
     } else if (!dest.empty() && dest[0] == '#') {
         if (!fits_here) {
             if (break_line(state, sink) != 0) return -1;
-            fits_here = true;
+            // On its own line; cut below when even that is too narrow.
+            fits_here = u <= w - landing_column(state);
             leading_space = false;
         }
     } else if (!fits_here && c > 0 && u <= w) {
@@ -426,9 +469,10 @@ int write_link(RenderState &state, const Sink *sink, const char *surrounding) {
             if (write_margin(state, sink) != 0 || write_reset(state, sink) != 0) return -1;
         }
         state.reset_needed = 0;
-        if (state.column == content_start(state)) {
+        const bool line_start = state.column == content_start(state);
+        if (line_start && (w <= 0 || u <= w - landing_column(state))) {
             if (hold_suffix(state, sink, dest) != 0) return -1;
-        } else if (suffix_segments(state, sink, dest, true, true) != 0) {
+        } else if (suffix_segments(state, sink, dest, !line_start, true) != 0) {
             return -1;
         }
     }
@@ -469,8 +513,10 @@ int write_autolink(RenderState &state, const Sink *sink, bool in_emphasis) {
     const char *style = state.boring ? "" : style_link_text(state.theme);
     if (osc8) {
         if (write_hyperlink_start(state, sink, url ? "" : "mailto:", a) != 0) return -1;
+        state.hyperlink_open = 1;
+        state.hyperlink_scheme = url ? "" : "mailto:";
     }
-    if (!osc8 && url && shown.size() == a.size() && !shortened) {
+    if (!osc8 && url && (shown.size() == a.size() || shortened)) {
         ByteBuffer &piece = state.segment_text;
         piece.length = 0;
         int rc = 0;
@@ -479,15 +525,18 @@ int write_autolink(RenderState &state, const Sink *sink, bool in_emphasis) {
             state.quote.quote_text_on = 0;
         }
         rc |= append(state, piece, style, std::strlen(style));
-        rc |= append_text_to(state, piece, a.data(), a.size());
+        rc |= append_text_to(state, piece, shown.data(), shown.size());
+        if (shortened) rc |= append(state, piece, kEllipsis, std::strlen(kEllipsis));
         if (rc != 0) return -1;
         if (write_margin(state, sink) != 0) return -1;
         const int start = state.column;
         if (hold_output(state, sink, piece.data, piece.length) != 0) return -1;
         // Waits: trailing punctuation right after it stays on its line.
         state.held_is_autolink = 1;
+        state.held_is_shortened = shortened ? 1 : 0;
         state.held_start_column = start;
-        advance_column(state, a.data(), a.size());
+        advance_column(state, shown.data(), shown.size());
+        if (shortened) advance_column(state, kEllipsis, std::strlen(kEllipsis));
         state.active_style = nullptr;
         state.pending_style = nullptr;
         state.reset_needed = state.boring ? 0 : 1;
@@ -498,6 +547,7 @@ int write_autolink(RenderState &state, const Sink *sink, bool in_emphasis) {
         if (shortened) {
             if (put_run(state, sink, kEllipsis, std::strlen(kEllipsis)) != 0) return -1;
         }
+        state.hyperlink_open = 0;
         if (osc8 && emit_bytes(&state.emitter, sink, kLinkEnd, std::strlen(kLinkEnd)) != 0) return -1;
         if (!state.boring) state.reset_needed = 1;
     }

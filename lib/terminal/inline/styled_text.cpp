@@ -67,7 +67,7 @@ int phrase_word(RenderState &state, const Sink *sink, const char *style, const c
                 if (break_line(state, sink) != 0) return -1;
                 continue;
             }
-            n = decode_utf8(word + pos, length - pos).length;
+            n = next_cluster(word + pos, length - pos).length;
         }
         if (styled_first || state.pending_style != nullptr) {
             state.pending_style = nullptr;
@@ -226,7 +226,8 @@ int write_joined_word(RenderState &state, const Sink *sink) {
     }
     const char *write_style = word_write_style(state, state.word_style);
     const std::size_t head = state.word_style_end;
-    if (state.wrap_limit > 0 && width > state.wrap_limit) {
+    if (state.wrap_limit > 0 &&
+        width > std::max(state.wrap_limit - landing_column(state), available_width(state))) {
         // Wider than a whole line: cut by width, only the span's text styled.
         if (write_long_styled(state, sink, state.boring ? "" : state.word_style,
                               state.word.data, head) != 0) {
@@ -303,7 +304,7 @@ int write_cut_unit(RenderState &state, const Sink *sink, const UnitPart *parts, 
             std::size_t pos = parts[i].start;
             bool open = false;
             while (pos < parts[i].end) {
-                const std::size_t n = decode_utf8(bytes + pos, parts[i].end - pos).length;
+                const std::size_t n = next_cluster(bytes + pos, parts[i].end - pos).length;
                 if (state.wrap_limit > 0 && state.column >= state.wrap_limit) {
                     if (break_line(state, sink) != 0) return -1;
                     open = false;
@@ -344,7 +345,7 @@ int write_cut_unit(RenderState &state, const Sink *sink, const UnitPart *parts, 
                 if (break_line(state, sink) != 0) return -1;
                 continue;
             }
-            n = decode_utf8(text.data + pos, text.length - pos).length;
+            n = next_cluster(text.data + pos, text.length - pos).length;
         }
         if (put_run(state, sink, text.data + pos, n) != 0) return -1;
         pos += n;
