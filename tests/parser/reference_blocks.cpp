@@ -158,7 +158,7 @@ bool starts_fence(std::string_view text, char fence) {
 }
 
 void add_reference_block(ReferenceView &view, const std::vector<std::string> &source, std::string_view tag,
-                         std::string_view literal) {
+                         std::string_view literal, int items) {
     const SourcePos pos = source_pos(tag);
     const std::vector<std::string> code = literal_lines(literal);
     ReferenceBlock block;
@@ -175,7 +175,7 @@ void add_reference_block(ReferenceView &view, const std::vector<std::string> &so
     const int id = static_cast<int>(view.blocks.size());
     std::size_t line = pos.first_line;
     auto set = [&](std::size_t at, CodeRole role, std::string text) {
-        if (at < view.lines.size()) view.lines[at] = CodeLine{role, id, std::move(text)};
+        if (at < view.lines.size()) view.lines[at] = CodeLine{role, id, std::move(text), items};
     };
     if (block.fenced) set(line++, CodeRole::open_fence, {});
     for (const std::string &text : code) set(line++, CodeRole::code, text);
@@ -212,13 +212,17 @@ std::optional<ReferenceView> reference_view(const std::string &program, std::str
     view.lines.resize(line_count + 1);
     view.covered.resize(line_count + 1);
     std::size_t at = 0;
+    int items = 0;  // list items open at this point
     while ((at = xml->find('<', at)) != std::string::npos) {
         const std::size_t close = xml->find('>', at);
         if (close == std::string::npos) break;
         const std::string_view tag(xml->data() + at, close - at + 1);
         at = close + 1;
-        const std::size_t name_end = tag.find_first_of(" />", 1);
-        const std::string_view name = tag.substr(1, name_end - 1);
+        const bool closing = tag.starts_with("</");
+        const std::size_t name_start = closing ? 2 : 1;
+        const std::string_view name = tag.substr(name_start, tag.find_first_of(" />", name_start) - name_start);
+        if (name == "item") items += closing ? -1 : tag.ends_with("/>") ? 0 : 1;
+        if (closing) continue;
         const bool leaf = name == "code_block" || name == "html_block" || name == "heading" ||
                           name == "paragraph" || name == "thematic_break";
         if (!leaf) continue;
@@ -242,7 +246,7 @@ std::optional<ReferenceView> reference_view(const std::string &program, std::str
                 literal = std::string_view(*xml).substr(at, end - at);
                 at = end;
             }
-            add_reference_block(view, source, tag, xml_unescaped(literal));
+            add_reference_block(view, source, tag, xml_unescaped(literal), items);
         }
     }
     return view;
@@ -289,7 +293,7 @@ private:
             entry.text += "\n" + text;
             return;
         }
-        entry = CodeLine{role, block_, std::move(text)};
+        entry = CodeLine{role, block_, std::move(text), block_items_};
     }
 
     void end_code_line() {
@@ -306,7 +310,13 @@ private:
 
     void take(const token &tok) {
         if (tok.kind == TOKEN_CHART) view_.chart_lines.push_back(line);
+        // The marker of an item is indented two spaces per enclosing item.
+        if (tok.kind == TOKEN_LIST_ITEM) {
+            item_level_ = 1 + static_cast<int>(std::string_view(tok.text, tok.length).find_first_not_of(' ') / 2);
+        }
+        if (tok.kind == TOKEN_ITEM_END) item_level_ = 0;
         if (tok.kind == TOKEN_CODE_START) {
+            block_items_ = item_level_;
             in_code_ = true;
             has_lines_ = false;
             fenced_ = false;
@@ -344,6 +354,8 @@ private:
     bool has_lines_ = false;
     bool fenced_ = false;
     int block_ = -1;
+    int item_level_ = 0;   // items around the open item's content; 0 when none is open
+    int block_items_ = 0;  // the same for the code block
     std::size_t block_start_ = 0;
     bool line_open_ = false;
     std::size_t line_at_ = 0;
@@ -437,6 +449,7 @@ bool line_differs(const Comparison &c, std::size_t i) {
     if (a.role != b.role) return true;
     if (a.role == CodeRole::none) return false;
     if (a.role == CodeRole::code && a.text != b.text) return true;
+    if (a.items != b.items) return true;
     return joins_previous(c.reference.lines, i) != joins_previous(c.library.lines, i);
 }
 
@@ -672,11 +685,13 @@ std::optional<Comparison> compare_document(const std::string &program, std::stri
 
 namespace {
 
+// "code#3", and "@2" after it for a block inside two list items.
 std::string role_name(const CodeLine &line) {
+    const std::string block = "#" + std::to_string(line.block) + (line.items > 0 ? "@" + std::to_string(line.items) : "");
     switch (line.role) {
-    case CodeRole::open_fence: return "open#" + std::to_string(line.block);
-    case CodeRole::code: return "code#" + std::to_string(line.block);
-    case CodeRole::close_fence: return "close#" + std::to_string(line.block);
+    case CodeRole::open_fence: return "open" + block;
+    case CodeRole::code: return "code" + block;
+    case CodeRole::close_fence: return "close" + block;
     case CodeRole::none: break;
     }
     return "-";
@@ -687,14 +702,14 @@ std::string role_name(const CodeLine &line) {
 std::string describe_region(const Comparison &c, const Region &region) {
     std::string out = "lines " + std::to_string(region.lines.first + 1) + "-" + std::to_string(region.lines.last + 1) +
                       (region.known != nullptr ? std::string(" (") + region.known->name + ")" : " (unexplained)") +
-                      "\n      cmark    tavlo\n";
+                      "\n      cmark      tavlo\n";
     const std::size_t from = region.lines.first >= 2 ? region.lines.first - 2 : 0;
     const std::size_t to = std::min(region.lines.last + 1, region.lines.first + 12);
     for (std::size_t i = from; i <= to && i < c.source.size(); ++i) {
         const CodeLine &a = c.reference.lines[i];
         const CodeLine &b = c.library.lines[i];
         char prefix[64];
-        std::snprintf(prefix, sizeof prefix, "%5zu%s %-8s %-8s | ", i + 1, region.lines.contains(i) ? "!" : " ",
+        std::snprintf(prefix, sizeof prefix, "%5zu%s %-10s %-10s | ", i + 1, region.lines.contains(i) ? "!" : " ",
                       role_name(a).c_str(), role_name(b).c_str());
         out += prefix + escape_bytes(c.source[i]) + "\n";
         if (a.role == CodeRole::code && b.role == CodeRole::code && a.text != b.text) {

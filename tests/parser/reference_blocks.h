@@ -4,7 +4,8 @@
 //
 // Both sides are reduced to one record per source line: is the line an
 // opening fence, a code line or a closing fence, which block it belongs to,
-// and the code text it contributes. Lines where the two disagree form
+// in how many list items that block stands, and the code text the line
+// contributes. Lines where the two disagree form
 // difference regions (a run of consecutive disagreeing lines; one cause
 // usually shifts everything up to the point where both agree again). Each
 // region is then checked against the dialect's known differences, each a
@@ -26,6 +27,7 @@ struct CodeLine {
     CodeRole role = CodeRole::none;
     int block = -1;    // which code block, counted from 0 in document order
     std::string text;  // the line's code text (code lines only)
+    int items = 0;     // list items the block stands in
 };
 
 // Inclusive range of 0-based line numbers.

@@ -39,13 +39,13 @@ void check_document(const std::string &program, const std::string &name, const s
     tally.reference_blocks += c.reference.blocks.size();
     tally.library_blocks += c.library.blocks;
     tally.identical_blocks += c.identical_blocks;
-    // TAVLO_REFERENCE_ALL=1 lists the explained regions too, to check
-    // what each known difference is taken to explain.
+    // TAVLO_REFERENCE_ALL=1 lists every region, the explained ones too (to
+    // check what each known difference is taken to explain).
     static const bool list_all = std::getenv("TAVLO_REFERENCE_ALL") != nullptr;
     for (const Region &region : c.regions) {
+        if (list_all) std::cout << "== " << name << " " << describe_region(c, region);
         if (region.known != nullptr) {
             ++tally.known[region.known->name];
-            if (list_all) std::cout << "== " << name << " " << describe_region(c, region);
             continue;
         }
         ++tally.unexplained;
@@ -197,24 +197,27 @@ TEST(ReferenceBlocks, CheckedInDocuments) {
     print_and_judge("checked-in documents", tally);
 }
 
-// Runs under the ctest label system-docs.
+// Runs under the ctest label system-docs. TAVLO_REFERENCE_DIR=dir reads the
+// documents of another directory instead (to narrow a difference down).
 TEST(ReferenceBlocks, SystemDocuments) {
     const std::string program = reference_program();
     if (program.empty()) GTEST_SKIP() << "cmark is not installed; the comparison with a reference parser does not run";
+    const char *other = std::getenv("TAVLO_REFERENCE_DIR");
+    const std::string root = other != nullptr ? other : "/usr/share/doc";
     std::vector<std::filesystem::path> paths;
     std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator("/usr/share/doc", ec);
+    for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
         if (markdown_name(it->path()) && it->is_regular_file(ec)) paths.push_back(it->path());
     }
-    if (paths.empty()) GTEST_SKIP() << "no Markdown documents under /usr/share/doc";
+    if (paths.empty()) GTEST_SKIP() << "no Markdown documents under " << root;
     std::sort(paths.begin(), paths.end());
     Tally tally;
     for (const std::filesystem::path &path : paths) {
         const std::string document = tavlo_test::read_document(path, 1 << 24);
         if (!document.empty()) check_document(program, path.string(), document, tally);
     }
-    print_and_judge("documents under /usr/share/doc", tally);
+    print_and_judge("documents under " + root, tally);
 }
 
 }  // namespace
