@@ -5,9 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "parser/block_parser.h"
 #include "parser/front_matter.h"
@@ -198,14 +196,14 @@ std::optional<ReferenceView> reference_view(const std::string &program, std::str
         if (c != '\r') plain += c;
     }
     const std::vector<std::string> source = source_lines(plain);
-    char path[] = "/tmp/tavlo-reference-XXXXXX";
-    const int fd = mkstemp(path);
+    std::string path = (std::filesystem::temp_directory_path() / "tavlo-reference-XXXXXX").string();
+    const int fd = mkstemp(path.data());
     if (fd < 0) return std::nullopt;
     const bool written = write(fd, plain.data(), plain.size()) == static_cast<ssize_t>(plain.size());
     close(fd);
     std::optional<std::string> xml;
     if (written) xml = command_output(shell_quoted(program) + " -t xml --sourcepos " + shell_quoted(path));
-    std::remove(path);
+    std::remove(path.c_str());
     if (!xml) return std::nullopt;
 
     ReferenceView view;
