@@ -67,53 +67,23 @@ std::optional<std::string> command_output(const std::string &command) {
     return out;
 }
 
-void append_utf8(std::string &out, unsigned long code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
+// cmark's XML escapes only these five characters (a control character
+// comes out as U+FFFD).
 std::string xml_unescaped(std::string_view text) {
     static constexpr std::pair<std::string_view, char> kNamed[] = {
         {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '&') {
+        const auto named = text[i] != '&' ? std::end(kNamed)
+                                          : std::find_if(std::begin(kNamed), std::end(kNamed), [&](const auto &entry) {
+                                                return text.substr(i).starts_with(entry.first);
+                                            });
+        if (named == std::end(kNamed)) {
             out += text[i];
             continue;
         }
-        const std::size_t semicolon = text.find(';', i);
-        const std::string_view entity = text.substr(i, semicolon == std::string_view::npos ? 1 : semicolon - i + 1);
-        bool done = false;
-        for (const auto &[name, byte] : kNamed) {
-            if (entity == name) {
-                out += byte;
-                done = true;
-            }
-        }
-        if (!done && entity.size() > 3 && entity[1] == '#') {
-            const bool hex = entity[2] == 'x' || entity[2] == 'X';
-            const std::string digits(entity.substr(hex ? 3 : 2, entity.size() - (hex ? 4 : 3)));
-            append_utf8(out, std::strtoul(digits.c_str(), nullptr, hex ? 16 : 10));
-            done = true;
-        }
-        if (!done) {
-            out += '&';
-            continue;
-        }
-        i += entity.size() - 1;
+        out += named->second;
+        i += named->first.size() - 1;
     }
     return out;
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
 
@@ -82,6 +83,28 @@ bool markdown_name(const std::filesystem::path &path) {
     return name.ends_with(".md") || name.ends_with(".md.gz") || name.ends_with(".markdown");
 }
 
+class ReferenceBlocks : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (program.empty()) GTEST_SKIP() << "cmark is not installed; the comparison with a reference parser does not run";
+    }
+
+    // cmark's view of the document against this parser's, after `edit` has
+    // changed the latter; classified.
+    Comparison compare_edited(std::string_view document, const std::function<void(LibraryView &)> &edit) {
+        std::vector<std::string> source = source_lines(document);
+        std::optional<ReferenceView> reference = reference_view(program, document, source.size());
+        EXPECT_TRUE(reference.has_value());
+        LibraryView library = library_view(document, source.size());
+        edit(library);
+        Comparison c = compare_views(std::move(source), reference.value_or(ReferenceView{}), std::move(library));
+        classify_regions(c, program);
+        return c;
+    }
+
+    const std::string program = reference_program();
+};
+
 std::vector<std::string> region_kinds(const Comparison &c, std::string &described) {
     std::vector<std::string> kinds;
     for (const Region &region : c.regions) {
@@ -93,9 +116,7 @@ std::vector<std::string> region_kinds(const Comparison &c, std::string &describe
 
 // A difference each known one causes, put down to it by checking the
 // document; and the same kinds of construct where they make no difference.
-TEST(ReferenceBlocks, PutsEachDifferenceDownToItsCause) {
-    const std::string program = reference_program();
-    if (program.empty()) GTEST_SKIP() << "cmark is not installed; the comparison with a reference parser does not run";
+TEST_F(ReferenceBlocks, PutsEachDifferenceDownToItsCause) {
     struct Case {
         std::string_view document;
         std::vector<std::string> kinds;  // of the regions in order
@@ -122,9 +143,7 @@ TEST(ReferenceBlocks, PutsEachDifferenceDownToItsCause) {
 // Constructs whose difference shows only once a paragraph takes indented
 // lines as its continuation; the parser's own reading is replaced by that
 // one here, so the check does not depend on it.
-TEST(ReferenceBlocks, PutsADifferenceAfterAParagraphDownToItsCause) {
-    const std::string program = reference_program();
-    if (program.empty()) GTEST_SKIP() << "cmark is not installed; the comparison with a reference parser does not run";
+TEST_F(ReferenceBlocks, PutsADifferenceAfterAParagraphDownToItsCause) {
     struct Case {
         std::string_view document;
         std::size_t code_line;  // cmark's code line, which this dialect continues the paragraph with
@@ -135,13 +154,8 @@ TEST(ReferenceBlocks, PutsADifferenceAfterAParagraphDownToItsCause) {
         {"Title\n-----\n    code\n", 2, nullptr},  // a thematic break here too
     };
     for (const Case &test : cases) {
-        std::vector<std::string> source = source_lines(test.document);
-        std::optional<ReferenceView> reference = reference_view(program, test.document, source.size());
-        ASSERT_TRUE(reference.has_value());
-        LibraryView library = library_view(test.document, source.size());
-        library.lines[test.code_line] = CodeLine{};
-        Comparison c = compare_views(std::move(source), std::move(*reference), std::move(library));
-        classify_regions(c, program);
+        const Comparison c =
+            compare_edited(test.document, [&](LibraryView &library) { library.lines[test.code_line] = CodeLine{}; });
         std::string described;
         EXPECT_EQ(region_kinds(c, described), std::vector<std::string>{test.kind != nullptr ? test.kind : ""})
             << test.document << "\n" << described;
@@ -150,9 +164,7 @@ TEST(ReferenceBlocks, PutsADifferenceAfterAParagraphDownToItsCause) {
 
 // A link reference definition is text here and nothing in cmark; no case
 // is known where that moves a code block, but the rewrite is there for one.
-TEST(ReferenceBlocks, LinkDefinitionsAreRewrittenAsText) {
-    const std::string program = reference_program();
-    if (program.empty()) GTEST_SKIP() << "cmark is not installed; the comparison with a reference parser does not run";
+TEST_F(ReferenceBlocks, LinkDefinitionsAreRewrittenAsText) {
     const std::string_view document = "[a]: https://example.org\n\n> [b]:\n> /b\n\n[c] and [d]\n";
     std::vector<std::string> lines = source_lines(document);
     std::optional<ReferenceView> reference = reference_view(program, document, lines.size());
@@ -164,21 +176,14 @@ TEST(ReferenceBlocks, LinkDefinitionsAreRewrittenAsText) {
     EXPECT_EQ(lines, (std::vector<std::string>{"\\[a]: https://example.org", "", "> \\[b]:", "> /b", "", "[c] and [d]"}));
 }
 
-TEST(ReferenceBlocks, ReportsADifferenceNoKnownOneExplains) {
-    const std::string program = reference_program();
-    if (program.empty()) GTEST_SKIP() << "cmark is not installed; the comparison with a reference parser does not run";
-    const std::string_view document = "text\n\n```\ncode\n```\n\nafter\n";
-    std::vector<std::string> source = source_lines(document);
-    std::optional<ReferenceView> reference = reference_view(program, document, source.size());
-    ASSERT_TRUE(reference.has_value());
-    LibraryView shifted = library_view(document, source.size());
-    ASSERT_EQ(shifted.lines[3].role, CodeRole::code);
+TEST_F(ReferenceBlocks, ReportsADifferenceNoKnownOneExplains) {
     // As if the parser had kept the closing fence as code and run on.
-    shifted.lines[4] = CodeLine{CodeRole::code, shifted.lines[3].block, "```"};
-    shifted.lines[5] = CodeLine{CodeRole::code, shifted.lines[3].block, ""};
-    shifted.lines[6] = CodeLine{CodeRole::code, shifted.lines[3].block, "after"};
-    Comparison c = compare_views(std::move(source), std::move(*reference), std::move(shifted));
-    classify_regions(c, program);
+    const Comparison c = compare_edited("text\n\n```\ncode\n```\n\nafter\n", [](LibraryView &library) {
+        ASSERT_EQ(library.lines[3].role, CodeRole::code);
+        library.lines[4] = CodeLine{CodeRole::code, library.lines[3].block, "```"};
+        library.lines[5] = CodeLine{CodeRole::code, library.lines[3].block, ""};
+        library.lines[6] = CodeLine{CodeRole::code, library.lines[3].block, "after"};
+    });
     ASSERT_EQ(c.regions.size(), 1u);
     EXPECT_EQ(c.regions[0].known, nullptr);
     EXPECT_EQ(c.regions[0].lines.first, 4u);
@@ -186,9 +191,7 @@ TEST(ReferenceBlocks, ReportsADifferenceNoKnownOneExplains) {
     EXPECT_EQ(c.identical_blocks, 0u);
 }
 
-TEST(ReferenceBlocks, CheckedInDocuments) {
-    const std::string program = reference_program();
-    if (program.empty()) GTEST_SKIP() << "cmark is not installed; the comparison with a reference parser does not run";
+TEST_F(ReferenceBlocks, CheckedInDocuments) {
     Tally tally;
     for (const std::filesystem::path &path : fixture_documents()) {
         check_document(program, std::filesystem::relative(path, TAVLO_FIXTURES).string(),
@@ -199,9 +202,7 @@ TEST(ReferenceBlocks, CheckedInDocuments) {
 
 // Runs under the ctest label system-docs. TAVLO_REFERENCE_DIR=dir reads the
 // documents of another directory instead (to narrow a difference down).
-TEST(ReferenceBlocks, SystemDocuments) {
-    const std::string program = reference_program();
-    if (program.empty()) GTEST_SKIP() << "cmark is not installed; the comparison with a reference parser does not run";
+TEST_F(ReferenceBlocks, SystemDocuments) {
     const char *other = std::getenv("TAVLO_REFERENCE_DIR");
     const std::string root = other != nullptr ? other : "/usr/share/doc";
     std::vector<std::filesystem::path> paths;
