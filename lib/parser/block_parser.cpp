@@ -35,6 +35,28 @@ void drop_head_front(LineState &line, std::size_t count) {
     line.head_len -= count;
 }
 
+std::size_t index_at_column(const LineState &line, uint64_t column) {
+    uint64_t at = 0;
+    std::size_t i = 0;
+    while (i < line.head_len && at < column && is_blank(static_cast<unsigned char>(line.head[i]))) {
+        at = line.head[i] == '\t' ? (at / 4 + 1) * 4 : at + 1;
+        ++i;
+    }
+    return i;
+}
+
+// Puts spaces in front of a head whose text starts at `column`, so that it
+// starts at `indent` (as far as the head has room).
+void indent_head_to(LineState &line, uint64_t column, uint64_t indent) {
+    if (column >= indent) return;
+    uint64_t add = indent - column;
+    const uint64_t room = line.head_len < kLineHeadSize - 1 ? (kLineHeadSize - 1) - line.head_len : 0;
+    if (add > room) add = room;
+    std::memmove(line.head + add, line.head, line.head_len);
+    std::memset(line.head, ' ', add);
+    line.head_len += add;
+}
+
 namespace {
 
 uint64_t count_trailing_spaces(const char *bytes, std::size_t length) {
@@ -224,10 +246,16 @@ constexpr bool is_marker(const MarkerTest &m) {
     return m.kind == MarkerKind::bullet || m.kind == MarkerKind::ordered;
 }
 
+// A line of indented code: the next line of the open block, or a block of
+// its own, which ends the open item.
 Status indented_code_line(BlockParser &p) {
-    if (Status s = close_open_item(p)) return s;
-    p.block->last_was_ordered = false;
-    return start_indented_code(p, 4);
+    BlockState &bs = *p.block;
+    if (!bs.in_indented_code) {
+        if (Status s = close_open_item(p)) return s;
+        bs.last_was_ordered = false;
+        bs.code_indent = 4;
+    }
+    return start_indented_code(p, index_at_column(p.line, bs.code_indent));
 }
 
 // Item text: a line indented to the open item's content.
@@ -235,7 +263,10 @@ Status item_text_line(BlockParser &p, std::size_t h) {
     LineState &ls = p.line;
     BlockState &bs = *p.block;
     if (bs.list_blank) {
+        // A paragraph after a blank line is indented like the item's text,
+        // which a task box moves right of the content column.
         if (h > bs.item_indent) drop_head_front(ls, h - bs.item_indent);
+        indent_head_to(ls, h, bs.item_indent);
         bs.list_blank = false;
     } else if (bs.item_open && !bs.item_hard_break) {
         ls.soft_break_pending = true;
@@ -278,15 +309,7 @@ Status text_line(BlockParser &p, std::size_t h) {
             if (Status s = emit_mark(p, TOKEN_ITEM_END)) return s;
         } else if (bs.item_hard_break) {
             // The line after a hard break keeps the item's indentation.
-            const uint64_t column = tab_column(ls, h);
-            if (column < bs.item_indent) {
-                uint64_t add = bs.item_indent - column;
-                const uint64_t room = ls.head_len < kLineHeadSize - 1 ? (kLineHeadSize - 1) - ls.head_len : 0;
-                if (add > room) add = room;
-                std::memmove(ls.head + add, ls.head, ls.head_len);
-                std::memset(ls.head, ' ', add);
-                ls.head_len += add;
-            }
+            indent_head_to(ls, tab_column(ls, h), bs.item_indent);
             ls.soft_break_pending = false;
             bs.item_hard_break = false;
         } else {
@@ -496,9 +519,10 @@ Status lazy_quote_continuation(BlockParser &p, std::size_t h, const MarkerTest &
     return STATUS_OK;
 }
 
+// A line indented less than the open code block's lines ends it.
 Status end_indented_code(BlockParser &p, std::size_t h) {
     BlockState &bs = *p.block;
-    if (!bs.in_indented_code || h > 3) return STATUS_OK;
+    if (!bs.in_indented_code || tab_column(p.line, h) >= bs.code_indent) return STATUS_OK;
     bs.in_indented_code = false;
     return emit_mark(p, TOKEN_CODE_END);
 }
@@ -529,9 +553,13 @@ Status after_item_blank(BlockParser &p, std::size_t h, bool &done) {
         break;
     }
     if (h < bs.item_content_col + 4) return STATUS_OK;
+    // Code indented into the item belongs to it: its lines are indented from
+    // the item's content, and the item goes on after it.
     done = true;
-    if (Status s = leave_item_after_blank(p, h)) return s;
-    return start_indented_code(p, bs.item_content_col + 4);
+    bs.list_blank = false;
+    bs.last_was_ordered = false;
+    bs.code_indent = bs.item_content_col + 4;
+    return start_indented_code(p, index_at_column(p.line, bs.code_indent));
 }
 
 Status open_fence(BlockParser &p) {
@@ -545,10 +573,41 @@ Status open_fence(BlockParser &p) {
         ls.soft_break_pending = false;
         if (Status s = emit_mark(p, TOKEN_PARAGRAPH_END)) return s;
     }
+    const FencePrefix fence = fence_prefix(ls);
+    const bool quoted = fence.saw_quote || ls.quote_marks > 0 || ls.quote_open > 0 || bs.prev_quote_depth > 0;
+    if (!quoted && bs.item_content_col != 0 && enclosing_content_col(bs, fence.last_indent) == 0) {
+        // A fence left of every open item's content ends the list, and
+        // stands apart from it like any block after a list.
+        const bool separate = bs.item_open && !bs.list_blank;
+        if (Status s = close_open_item(p)) return s;
+        if (separate) {
+            if (Status s = emit_mark(p, TOKEN_LINE_BREAK)) return s;
+        }
+        reset_list_context(bs);
+    }
     bs.last_was_ordered = false;
     bs.list_blank = false;
-    open_fence_line(p, fence_prefix(ls).last_indent);
+    open_fence_line(p, fence.last_indent);
     return STATUS_OK;
+}
+
+// Running text goes on into this line: indented code never interrupts a
+// paragraph, in a quote or an item or outside both.
+bool paragraph_open(const BlockParser &p) {
+    const LineState &ls = p.line;
+    const BlockState &bs = *p.block;
+    if (bs.in_indented_code) return false;
+    if (ls.soft_break_pending) return true;
+    if (bs.quote_paragraph && ls.quote_open > 0) return true;
+    return bs.item_open && !bs.list_blank;
+}
+
+// An indented line that continues the open paragraph: its indentation is
+// not kept, and what it holds is text, never a rule or a heading.
+Status paragraph_continuation_line(BlockParser &p, std::size_t h) {
+    drop_head_front(p.line, h);
+    p.line.rule_candidate = false;
+    return text_line(p, 0);
 }
 
 // A line indented by four or more (or into an item's content): a quote
@@ -575,8 +634,10 @@ Status indented_line(BlockParser &p, std::size_t h, const MarkerTest &marker, bo
         }
         return STATUS_OK;
     }
-    if (h < 4) return STATUS_OK;
+    // A tab indents to the next multiple of four columns.
+    if (tab_column(ls, h) < 4) return STATUS_OK;
     done = true;
+    if (paragraph_open(p)) return paragraph_continuation_line(p, h);
     if ((bs.prev_quote_depth > 0 || bs.item_content_col != 0) && ls.head[h] == '>') {
         switch (is_quote_marker_at(ls, h)) {
         case HeadTest::wait: return STATUS_OK;
@@ -624,7 +685,12 @@ Status classify_line(BlockParser &p, std::size_t h, const MarkerTest &marker) {
     if (ls.head_len == kLineHeadSize) {
         if (bs.chart_open) return chart_head_full(p, byte);
         if (bs.in_fence) return code_fence_head_full(p, byte);
-        if (is_blank(byte) && first_non_blank(ls) == ls.head_len) return STATUS_OK;
+        if (is_blank(byte) && (ls.full_head_blank || first_non_blank(ls) == ls.head_len)) {
+            // The head does not change while blanks are dropped: it is
+            // looked at once, not once per blank.
+            ls.full_head_blank = true;
+            return STATUS_OK;
+        }
         if (Status s = flush_head(p)) return s;
         return streaming_step(p, byte);
     }
@@ -738,7 +804,12 @@ Status line_end(BlockParser &p) {
         // A line still held inside a fenced block: short, blank or empty, it
         // is a code line all the same.
         kind = kLineCode;
-        if (Status s = code_fence_held_line_end(p)) return s;
+        bool closed = false;
+        if (Status s = code_fence_held_line_end(p, closed)) return s;
+        if (closed) {
+            finish_line(p);
+            return STATUS_OK;
+        }
     } else {
         const std::size_t h = first_non_blank(ls);
         if (h + 1 == ls.head_len && ls.head[h] == '>') {

@@ -58,11 +58,13 @@ struct LineState {
     bool marker_after_quote;
     int32_t quote_open;
     int32_t quote_marks;
+    bool full_head_blank;  // the head is full and holds only blanks
 };
 
 struct ListLevel {
-    uint64_t column;
-    uint64_t level;
+    uint64_t column;   // source column of the marker
+    uint64_t level;    // normalised indentation of the marker
+    uint64_t content;  // source column where the item's content starts
 };
 
 // A list item number kept as decimal digits: ordered markers may carry up
@@ -81,6 +83,7 @@ struct ChartBody {
 struct BlockState {
     bool in_fence;
     bool in_indented_code;
+    uint64_t code_indent;  // column the open indented code block's lines start at
     uint64_t item_content_col;
     uint64_t item_indent;
     ListLevel list_stack[kListStackSize];
@@ -110,6 +113,7 @@ struct BlockState {
     bool fence_quotes_open;  // the opening line's quote levels are still open
     uint64_t fence_container_col;
     uint64_t fence_indent;
+    uint64_t fence_length;  // backticks of the opening fence
     bool chart_open;
     int32_t chart_kind;
     int32_t chart_quote_depth;

@@ -36,6 +36,10 @@ std::size_t first_non_blank(const LineState &line);
 uint64_t tab_column(const LineState &line, std::size_t index);
 // Drops the first `count` bytes of the head.
 void drop_head_front(LineState &line, std::size_t count);
+// Puts spaces in front of a head whose text starts at `column`, up to `indent`.
+void indent_head_to(LineState &line, uint64_t column, uint64_t indent);
+// Index of the first head byte at or past `column`, skipping only blanks.
+std::size_t index_at_column(const LineState &line, uint64_t column);
 
 // Emits a pending soft break, then the head as one TOKEN_TEXT; the line
 // becomes streaming.
@@ -72,6 +76,11 @@ MarkerTest test_marker(const LineState &line, std::size_t h);
 // entry when there is none.
 uint64_t list_level(BlockState &block, uint64_t column);
 void reset_list_context(BlockState &block);
+// Sets the open item's content column, and its list level's.
+void set_item_content_col(BlockState &block, uint64_t marker_column, uint64_t content);
+// The content column of the innermost open item whose content starts at or
+// before `indent`; 0 when the indentation reaches into no item.
+uint64_t enclosing_content_col(const BlockState &block, uint64_t indent);
 // A bullet or ordered item at head index h. Sets `held` when the marker
 // cannot be written within 31 bytes (the line then stays held).
 Status start_bullet_item(BlockParser &p, std::size_t h, bool &held);
@@ -93,7 +102,7 @@ Status code_fence_head_step(BlockParser &p);
 // A code fence line whose head is full becomes a code line; `byte` follows.
 Status code_fence_head_full(BlockParser &p, unsigned char byte);
 // Line end of a held line inside a code fence: an empty or short code line.
-Status code_fence_held_line_end(BlockParser &p);
+Status code_fence_held_line_end(BlockParser &p, bool &closed);
 Status chart_head_step(BlockParser &p);
 // A chart line whose head is full becomes a body line; `byte` follows it.
 Status chart_head_full(BlockParser &p, unsigned char byte);

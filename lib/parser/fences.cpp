@@ -112,9 +112,11 @@ void open_fence_line(BlockParser &p, std::size_t indent) {
     ls.head_len = 0;
     bs.fence_info_pending = true;
     bs.fence_info_len = 0;
+    bs.fence_length = 3;
     bs.fence_indent = indent;
-    const bool in_item = bs.item_content_col != 0 && indent >= bs.item_content_col;
-    bs.fence_container_col = in_item ? bs.item_content_col : 0;
+    // The closing fence is indented from the content of the item the fence
+    // opened in, which may be an outer item of a nested list.
+    bs.fence_container_col = enclosing_content_col(bs, indent);
     ls.streaming = true;
     ls.line_kind = kLineFenceInfo;
 }
@@ -193,20 +195,39 @@ Status close_code_fence(BlockParser &p) {
     return emit_repeated(p, TOKEN_QUOTE_END, open);
 }
 
+// A closing fence is a run of at least as many backticks as opened the
+// block, indented at most 3 from the container's content, and nothing but
+// blanks after it. What the head holds of such a line so far:
+struct ClosingFence {
+    bool possible;      // the head is backticks at a closing indentation, then blanks
+    bool closes;        // ... and the run is long enough
+    bool run_at_end;    // the run reaches the end of the head: it may grow
+};
+
+ClosingFence closing_fence(const LineState &ls, const BlockState &bs, const FenceLineScan &scan) {
+    const std::size_t ticks_at = scan.content + scan.spaces;
+    if (!scan.decided || scan.spaces > bs.fence_container_col + 3 || ls.head[ticks_at] != '`') {
+        return {false, false, false};
+    }
+    std::size_t end = ticks_at;
+    while (end < ls.head_len && ls.head[end] == '`') ++end;
+    const bool run_at_end = end == ls.head_len;
+    const bool long_enough = end - ticks_at >= bs.fence_length;
+    while (end < ls.head_len && is_blank(static_cast<unsigned char>(ls.head[end]))) ++end;
+    const bool possible = end == ls.head_len;
+    return {possible, possible && long_enough, run_at_end};
+}
+
 }  // namespace
 
 Status code_fence_head_step(BlockParser &p) {
     LineState &ls = p.line;
-    BlockState &bs = *p.block;
-    const FenceLineScan scan = scan_fence_line(ls, bs.fence_quote_depth);
+    const FenceLineScan scan = scan_fence_line(ls, p.block->fence_quote_depth);
     if (!scan.decided) return STATUS_OK;  // blank so far: may still close the block
-    const std::size_t ticks_at = scan.content + scan.spaces;
-    if (scan.spaces <= bs.fence_container_col + 3 && ls.head[ticks_at] == '`') {
-        std::size_t ticks = 0;
-        while (ticks_at + ticks < ls.head_len && ls.head[ticks_at + ticks] == '`') ++ticks;
-        if (ticks >= 3) return close_code_fence(p);
-        if (ticks_at + ticks == ls.head_len) return STATUS_OK;
-    }
+    // Waits: a run of backticks and blanks closes the block if the line ends
+    // with it; anything after it makes the line code.
+    const ClosingFence fence = closing_fence(ls, *p.block, scan);
+    if (fence.possible && (fence.closes || fence.run_at_end)) return STATUS_OK;
     return start_fence_code_line(p, scan);
 }
 
@@ -218,8 +239,11 @@ Status code_fence_head_full(BlockParser &p, unsigned char byte) {
     return emit(p, TOKEN_CODE_TEXT, &c, 1, 0);
 }
 
-Status code_fence_held_line_end(BlockParser &p) {
-    return emit_fence_code(p, scan_fence_line(p.line, p.block->fence_quote_depth));
+Status code_fence_held_line_end(BlockParser &p, bool &closed) {
+    const FenceLineScan scan = scan_fence_line(p.line, p.block->fence_quote_depth);
+    closed = closing_fence(p.line, *p.block, scan).closes;
+    if (closed) return close_code_fence(p);
+    return emit_fence_code(p, scan);
 }
 
 // ---- Chart fence ----------------------------------------------------------------
@@ -353,6 +377,8 @@ Status fence_stream_byte(BlockParser &p, unsigned char byte) {
     BlockState &bs = *p.block;
     switch (p.line.line_kind) {
     case kLineFenceInfo:
+        // Backticks right after the first three lengthen the fence.
+        if (byte == '`' && bs.fence_info_len + uint64_t{3} == bs.fence_length) ++bs.fence_length;
         if (bs.fence_info_len < kFenceInfoSize - 1) {
             bs.fence_info[bs.fence_info_len++] = static_cast<char>(byte);
             bs.fence_info[bs.fence_info_len] = '\0';

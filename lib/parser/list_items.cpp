@@ -49,8 +49,24 @@ uint64_t list_level(BlockState &block, uint64_t column) {
     }
     uint64_t level = 0;
     if (column != 0) level = block.list_depth > 0 ? block.list_stack[block.list_depth - 1].level + 2 : 2;
-    if (block.list_depth < kListStackSize) block.list_stack[block.list_depth++] = ListLevel{column, level};
+    if (block.list_depth < kListStackSize) block.list_stack[block.list_depth++] = ListLevel{column, level, 0};
     return level;
+}
+
+void set_item_content_col(BlockState &block, uint64_t marker_column, uint64_t content) {
+    block.item_content_col = content;
+    if (block.list_depth > 0 && block.list_stack[block.list_depth - 1].column == marker_column) {
+        block.list_stack[block.list_depth - 1].content = content;
+    }
+}
+
+uint64_t enclosing_content_col(const BlockState &block, uint64_t indent) {
+    if (block.item_content_col != 0 && block.item_content_col <= indent) return block.item_content_col;
+    for (uint32_t i = block.list_depth; i > 0; --i) {
+        const uint64_t content = block.list_stack[i - 1].content;
+        if (content != 0 && content <= indent) return content;
+    }
+    return 0;
 }
 
 void reset_list_context(BlockState &block) {
@@ -142,7 +158,7 @@ Status start_bullet_item(BlockParser &p, std::size_t h, bool &held) {
     ls.marker_len = level + 1;
 
     const bool was_ordered = bs.last_was_ordered;
-    bs.item_content_col = column + 2;
+    set_item_content_col(bs, column, column + 2);
     bs.item_indent = level + 2;
     bs.last_was_ordered = false;
     if (nested) {
@@ -186,7 +202,7 @@ Status start_ordered_item(BlockParser &p, std::size_t h, const MarkerTest &marke
 
     bs.ordered_next = next_number(number);
     bs.ordered_col = column;
-    bs.item_content_col = column + marker.digits + 2;
+    set_item_content_col(bs, column, column + marker.digits + 2);
     bs.last_was_ordered = true;
     bs.item_indent = ls.marker_len + 1;
     if (Status s = close_open_item(p)) return s;
@@ -208,6 +224,10 @@ Status collect_item_head(BlockParser &p, unsigned char byte) {
     for (uint8_t i = 0; i < ls.item_head_count; ++i) only_spaces = only_spaces && ls.item_head[i] == ' ';
     ls.item_head[ls.item_head_count++] = static_cast<char>(byte);
     if (byte == ' ') {
+        if (only_spaces && bs.list_depth > 0) {
+            ListLevel &top = bs.list_stack[bs.list_depth - 1];
+            if (top.content == bs.item_content_col) ++top.content;
+        }
         if (only_spaces) ++bs.item_content_col;
         ++ls.trailing_spaces;
     } else {
@@ -223,7 +243,9 @@ Status collect_item_head(BlockParser &p, unsigned char byte) {
     }
     ls.marker_after_quote = false;
     if (!is_task_box(ls.item_head)) return emit(p, TOKEN_TEXT, ls.item_head, kItemHeadSize, 0);
-    bs.item_content_col += 4;
+    // The box is the first thing in the item's content: lines indented to
+    // the content column still belong to the item, while the renderer hangs
+    // the text under the words after the box.
     bs.item_indent += 4;
     ls.space_pending = true;
     if (ls.item_head[1] == ' ') return emit_mark(p, TOKEN_TASK_OPEN);

@@ -291,6 +291,14 @@ Status line_start_byte(TableLayer &layer, char byte) {
     if (!append(layer, layer.line, std::string_view(&byte, 1), kLineFirstCapacity)) {
         return STATUS_OUT_OF_MEMORY;
     }
+    // Waits: a line of blanks and quote markers so far may still open a row.
+    // Everything held before this byte was such a prefix, so only a byte
+    // that ends it calls for a look at the whole line: each line is scanned
+    // once, however long its prefix.
+    if (is_blank(byte) || byte == '>') {
+        layer.mode = LayerMode::undecided;
+        return STATUS_OK;
+    }
     switch (test_line_start(layer)) {
     case StartTest::candidate:
         layer.mode = LayerMode::candidate;

@@ -218,17 +218,51 @@ SOFT_LINE_END)T"},
                 HEADING_START 1
                 TEXT "h"
                 HEADING_END 1)T"},
-            {"indented_code_after_paragraph", "para\n    code\n", R"T(
+            // Indented code never interrupts a paragraph: the line goes on
+            // with the paragraph's text, its indentation dropped, and what
+            // would start a rule or a heading is text there.
+            {"indented_line_continues_paragraph", "para\n    code\n", R"T(
                 BYTES "para"
                 SOFT_LINE_END
+                SPACE " "
+                TEXT "c"
+                BYTES "ode"
+                SOFT_LINE_END)T"},
+            {"indented_rule_and_heading_continue_paragraph", "para\n    ***\n    # x\n", R"T(
+                BYTES "para"
+                SOFT_LINE_END
+                SPACE " "
+                TEXT "*"
+                BYTES "**"
+                SOFT_LINE_END
+                SPACE " "
+                TEXT "#"
+                BYTES " x"
+                SOFT_LINE_END)T"},
+            {"indented_code_after_blank_line", "para\n\n    code\n", R"T(
+                BYTES "para"
+                SOFT_LINE_END
+                PARAGRAPH_END
                 CODE_START
                 CODE_BYTES "code"
                 LINE_BREAK 0)T"},
             {"four_tabs_are_code", "\t\t\t\tx\n", R"T(
                 CODE_START
+                CODE_TEXT "\t\t\tx"
+                LINE_BREAK 0)T"},
+            // A tab indents to the next multiple of four columns: one is
+            // enough for code, and the code keeps what lies past column 4.
+            {"one_tab_is_code", "\tx\n", R"T(
+                CODE_START
                 CODE_TEXT "x"
                 LINE_BREAK 0)T"},
-            {"one_tab_is_text", "\tx\n", R"T(TEXT "x"
+            {"blanks_and_a_tab_are_code", "  \tx\n\t\ty\n", R"T(
+                CODE_START
+                CODE_TEXT "x"
+                LINE_BREAK 0
+                CODE_TEXT "\ty"
+                LINE_BREAK 0)T"},
+            {"three_blanks_are_text", "   x\n", R"T(TEXT "x"
 SOFT_LINE_END)T"},
             {"three_blank_lines", "a\n\n\n\nb\n", R"T(
                 TEXT "a"
@@ -665,7 +699,30 @@ const std::vector<TokenCase> &fence_cases() {
         {"long_blank_run_inside_fence_is_kept", "```\n" + std::string(300, ' ') + "x\n```\n",
          "CODE_START\nCODE_TEXT \"" + std::string(256, ' ') + "\"\nCODE_BYTES \"" +
              std::string(44, ' ') + "x\"\nLINE_BREAK 0\nCODE_END"},
-        {"four_backtick_fence", "````\nx\n````x\nafter\n", R"T(
+        // A block closes only with a run at least as long as the one that
+        // opened it, and with nothing but blanks after it: shorter runs and
+        // runs followed by text are code, so fences can be shown in code.
+        {"four_backtick_fence_holds_a_three_backtick_fence", "````md\n```js\nx\n```\n````\nafter\n", R"T(
+            CODE_START
+            CODE_TEXT "```j"
+            CODE_TEXT "s"
+            LINE_BREAK 0
+            CODE_TEXT "x"
+            LINE_BREAK 0
+            CODE_TEXT "```"
+            LINE_BREAK 0
+            CODE_END
+            BYTES "after"
+            SOFT_LINE_END)T"},
+        {"backticks_followed_by_text_are_code", "```\n```js\n```  \nafter\n", R"T(
+            CODE_START
+            CODE_TEXT "```j"
+            CODE_TEXT "s"
+            LINE_BREAK 0
+            CODE_END
+            BYTES "after"
+            SOFT_LINE_END)T"},
+        {"longer_closing_fence", "```\nx\n`````\nafter\n", R"T(
             CODE_START
             CODE_TEXT "x"
             LINE_BREAK 0

@@ -65,7 +65,8 @@ TEST(MarkdownEndToEnd, BlocksAfterAParagraphLine) {
     const Case cases[] = {
         {"para\n# H\nmore\n", "para\n\n# H\n\nmore\n"},
         {"para\n***\nnext\n", "para\n\nnext\n"},
-        {"para\n    code\nafter\n", "para\n\ncode\n\nafter\n"},
+        {"para\n    code\nafter\n", "para code after\n"},
+        {"para\n\n    code\nafter\n", "para\n\ncode\n\nafter\n"},
         {"para\n> q\n\nnext\n", "para\n\n> q\n\nnext\n"},
         {"para\n\n# H\n\nmore\n", "para\n\n# H\n\nmore\n"},
     };

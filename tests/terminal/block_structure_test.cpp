@@ -1,0 +1,113 @@
+// Which container a line belongs to, as real documents need it: a fence
+// inside a nested item closes at that item's content, an indented line
+// goes on with an open paragraph, a fence left of a list ends the list.
+// Each case is rendered whole and read one byte at a time; then nesting far
+// deeper than any document, whose cost must stay in proportion to its size.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "terminal_harness.h"
+
+using namespace terminal_test;
+
+namespace {
+
+struct Case {
+    const char *name;
+    std::string markdown;
+    std::string expected;  // boring output at width 60
+};
+
+Options boring60() {
+    Options options{60};
+    options.boring = true;
+    return options;
+}
+
+const std::vector<Case> &cases() {
+    static const std::vector<Case> table = {
+        // The fence stands at the content of item "b", not of the innermost
+        // item: its closing line closes it, and the list goes on.
+        {"fence_in_a_nested_item",
+         "- a\n  - b\n    - c\n    ```\n    code\n    ```\n    - d\n\nA paragraph after the list.\n\n"
+         "## Heading\n",
+         "- a\n  - b\n    - c\n      code\n\n    - d\n\nA paragraph after the list.\n\n## Heading\n"},
+        {"fence_in_an_outer_item_of_an_ordered_list",
+         "1. one\n   - inner\n   ```\n   x\n   ```\n2. two\n",
+         "1. one\n\n   - inner\n     x\n\n2. two\n"},
+        // Indented code never interrupts a paragraph.
+        {"indented_line_continues_a_paragraph", "A paragraph line\n    that continues indented.\n",
+         "A paragraph line that continues indented.\n"},
+        {"indented_line_continues_a_quoted_paragraph", "> A quoted line\n>     that goes on.\n",
+         "> A quoted line that goes on.\n"},
+        {"indented_line_continues_a_nested_item",
+         "- top\n  - nested item\n        continuation `code`\n  - next\n",
+         "- top\n  - nested item continuation code\n  - next\n"},
+        {"indented_code_after_a_blank_line", "A paragraph.\n\n    code\n",
+         "A paragraph.\n\ncode\n"},
+        // A task box is content: the item's lines are indented to the box.
+        {"continuation_of_a_nested_task_item",
+         "- top\n  - [ ] nested task item\n    continuation `code`\n  - next\n",
+         "- top\n  - [ ] nested task item continuation code\n  - next\n"},
+        {"paragraph_after_a_blank_line_in_a_task_item", "- [ ] task\n\n  more\n",
+         "- [ ] task\n\n      more\n"},
+        // A fence that is not indented to the item's content ends the list.
+        {"fence_after_an_item", "* item text\n```\nplain code\n```\n",
+         "- item text\n\nplain code\n"},
+        {"fence_after_a_blank_line_in_a_list", "- item\n\n```\ncode\n```\nafter\n",
+         "- item\n\ncode\n\nafter\n"},
+        {"fence_indented_into_the_item_stays_in_it", "- item\n  ```\n  code\n  ```\n- next\n",
+         "- item\n  code\n\n- next\n"},
+    };
+    return table;
+}
+
+TEST(BlockStructure, RendersExactly) {
+    for (const Case &c : cases()) {
+        SCOPED_TRACE(c.name);
+        const Output out = render_markdown(c.markdown, boring60());
+        ASSERT_EQ(out.status, STATUS_OK);
+        EXPECT_EQ(visible(out.bytes), visible(c.expected));
+    }
+}
+
+TEST(BlockStructure, SameForOneByteReads) {
+    for (const Case &c : cases()) {
+        SCOPED_TRACE(c.name);
+        const Output whole = render_markdown(c.markdown, boring60());
+        for (const bool styled : {false, true}) {
+            Options options = boring60();
+            options.boring = !styled;
+            const Output all = render_markdown(c.markdown, options);
+            const Output split = render_markdown_reads(c.markdown, 1, options);
+            ASSERT_EQ(split.status, STATUS_OK);
+            EXPECT_EQ(visible(split.bytes), visible(all.bytes)) << (styled ? "styled" : "boring");
+        }
+    }
+}
+
+// Nesting thousands of levels deep, and lines that start with a long run of
+// blanks, quote markers or tabs: every line is looked at a bounded number of
+// times. The suite's time limit on this program turns a return to quadratic
+// work into a failure.
+TEST(BlockStructure, DeepNestingAndLongLineStarts) {
+    std::string deep;
+    for (int level = 0; level < 3000; ++level) deep += std::string(2 * level, ' ') + "- item\n";
+    deep += "x\n";
+    const std::vector<std::string> documents = {
+        deep,
+        std::string(200000, ' ') + "x\n",
+        std::string(200000, '\t') + "x\n",
+        std::string(100000, '>') + "x\n",
+        "> " + std::string(50000, '>') + " x\n",
+    };
+    for (const std::string &markdown : documents) {
+        const Output out = render_markdown(markdown, boring60());
+        ASSERT_EQ(out.status, STATUS_OK);
+        EXPECT_NE(out.bytes.find('x'), std::string::npos);
+    }
+}
+
+}  // namespace
