@@ -278,9 +278,13 @@ private:
 
     void take(const token &tok) {
         if (tok.kind == TOKEN_CHART) view_.chart_lines.push_back(line);
-        // The marker of an item is indented two spaces per enclosing item.
+        // An item's marker is indented by the content indentation of the
+        // items it is nested in; one item is open at a time.
         if (tok.kind == TOKEN_LIST_ITEM) {
-            item_level_ = 1 + static_cast<int>(std::string_view(tok.text, tok.length).find_first_not_of(' ') / 2);
+            const std::size_t indent = std::string_view(tok.text, tok.length).find_first_not_of(' ');
+            while (!marker_indents_.empty() && marker_indents_.back() >= indent) marker_indents_.pop_back();
+            marker_indents_.push_back(indent);
+            item_level_ = static_cast<int>(marker_indents_.size());
         }
         if (tok.kind == TOKEN_ITEM_END) item_level_ = 0;
         if (tok.kind == TOKEN_CODE_START) {
@@ -322,6 +326,7 @@ private:
     bool has_lines_ = false;
     bool fenced_ = false;
     int block_ = -1;
+    std::vector<std::size_t> marker_indents_;  // of the items the last one is nested in, and its own
     int item_level_ = 0;   // items around the open item's content; 0 when none is open
     int block_items_ = 0;  // the same for the code block
     std::size_t block_start_ = 0;
