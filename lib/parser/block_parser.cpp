@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
 
+#include "core/saturating.h"
 #include "parser/block_parser_helpers.h"
 
 namespace tavlo {
@@ -215,6 +217,8 @@ Status streaming_step(BlockParser &p, unsigned char byte) {
 }
 
 // ---- Head step ------------------------------------------------------------
+
+Status settle_code_blank_lines(BlockParser &p, std::optional<uint64_t> column);
 
 // Re-opens the quote levels owed by an earlier line (an empty quote line, or
 // a blank line that ended a list item inside a quote).
@@ -705,6 +709,7 @@ Status classify_line(BlockParser &p, std::size_t h, const MarkerTest &marker) {
     if (h == ls.head_len) return STATUS_OK;
 
     bool done = false;
+    if (Status s = settle_code_blank_lines(p, tab_column(ls, h))) return s;
     if (Status s = pay_owed_breaks(p)) return s;
     if (Status s = reopen_interrupted_quotes(p, h, done); s || done) return s;
     const MarkerTest marker = test_marker(ls, h);
@@ -732,7 +737,9 @@ Status classify_line(BlockParser &p, std::size_t h, const MarkerTest &marker) {
 
 // ---- Line end ---------------------------------------------------------------
 
-Status blank_line(BlockParser &p) {
+// What a blank line does to the blocks around it; the line state is left
+// for the caller to finish.
+Status blank_line_effects(BlockParser &p) {
     LineState &ls = p.line;
     BlockState &bs = *p.block;
     if (bs.in_indented_code) {
@@ -757,7 +764,6 @@ Status blank_line(BlockParser &p) {
             bs.pending_breaks = 2;
         }
         ls.soft_break_pending = false;
-        finish_line(p);
         return STATUS_OK;
     }
     if (bs.item_open && ls.quote_marks > 0) {
@@ -785,6 +791,40 @@ Status blank_line(BlockParser &p) {
             }
         }
     }
+    return STATUS_OK;
+}
+
+// Blank lines held inside indented code, once the next line's indentation
+// is known (`column`, or none at the end of input): more code keeps them as
+// empty code lines; anything else ends the block before them.
+Status settle_code_blank_lines(BlockParser &p, std::optional<uint64_t> column) {
+    BlockState &bs = *p.block;
+    if (bs.code_blank_lines == 0) return STATUS_OK;
+    const int32_t blanks = bs.code_blank_lines;
+    bs.code_blank_lines = 0;
+    if (column && *column >= bs.code_indent) return emit_repeated(p, TOKEN_LINE_BREAK, blanks);
+    const LineState line = p.line;
+    for (int32_t i = 0; i < blanks; ++i) {
+        reset_line(p.line);
+        p.line.soft_break_pending = false;
+        if (Status s = blank_line_effects(p)) return s;
+        bs.prev_hard_break = false;
+    }
+    p.line = line;
+    return STATUS_OK;
+}
+
+Status blank_line(BlockParser &p) {
+    BlockState &bs = *p.block;
+    const LineState &ls = p.line;
+    if (bs.in_indented_code && ls.quote_marks == 0 && ls.quote_open == 0 && bs.prev_quote_depth == 0) {
+        // Waits: the next line tells whether the code goes on past the blank
+        // lines (they are empty code lines) or ended before them.
+        saturating_increment(bs.code_blank_lines);
+        finish_line(p);
+        return STATUS_OK;
+    }
+    if (Status s = blank_line_effects(p)) return s;
     finish_line(p);
     return STATUS_OK;
 }
@@ -966,6 +1006,7 @@ Status end_last_line(BlockParser &parser) { return line_feed(parser, false); }
 
 Status end_blocks(BlockParser &parser) {
     BlockState &bs = *parser.block;
+    if (Status s = settle_code_blank_lines(parser, std::nullopt)) return s;
     if (bs.quote_reopen_after_item > 0) {
         bs.quote_reopen_after_item = 0;
         bs.prev_quote_depth = 0;
@@ -979,6 +1020,7 @@ Status end_blocks(BlockParser &parser) {
 
 Status close_blocks_before_table(BlockParser &parser, bool quoted) {
     BlockState &bs = *parser.block;
+    if (Status s = settle_code_blank_lines(parser, std::nullopt)) return s;
     if (bs.pending_breaks > 0) {
         const int32_t breaks = bs.pending_breaks;
         bs.pending_breaks = 0;

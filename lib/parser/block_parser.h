@@ -83,7 +83,8 @@ struct ChartBody {
 struct BlockState {
     bool in_fence;
     bool in_indented_code;
-    uint64_t code_indent;  // column the open indented code block's lines start at
+    uint64_t code_indent;       // column the open indented code block's lines start at
+    int32_t code_blank_lines;   // blank lines inside it, not decided yet
     uint64_t item_content_col;
     uint64_t item_indent;
     ListLevel list_stack[kListStackSize];

@@ -262,6 +262,25 @@ SOFT_LINE_END)T"},
                 LINE_BREAK 0
                 CODE_TEXT "\ty"
                 LINE_BREAK 0)T"},
+            // Blank lines inside indented code wait for the next line: code
+            // goes on past them, anything else ends the block before them.
+            {"blank_lines_inside_indented_code", "    one\n\n\n    two\n", R"T(
+                CODE_START
+                CODE_BYTES "one"
+                LINE_BREAK 0
+                LINE_BREAK 0
+                LINE_BREAK 0
+                CODE_BYTES "two"
+                LINE_BREAK 0)T"},
+            {"blank_lines_after_indented_code", "    one\n\n\nafter\n", R"T(
+                CODE_START
+                CODE_BYTES "one"
+                LINE_BREAK 0
+                CODE_END
+                PARAGRAPH_END
+                PARAGRAPH_END
+                BYTES "after"
+                SOFT_LINE_END)T"},
             {"three_blanks_are_text", "   x\n", R"T(TEXT "x"
 SOFT_LINE_END)T"},
             {"three_blank_lines", "a\n\n\n\nb\n", R"T(

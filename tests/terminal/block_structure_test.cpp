@@ -60,6 +60,18 @@ const std::vector<Case> &cases() {
          "- item\n\ncode\n\nafter\n"},
         {"fence_indented_into_the_item_stays_in_it", "- item\n  ```\n  code\n  ```\n- next\n",
          "- item\n  code\n\n- next\n"},
+        // Indented code inside an item belongs to it, and its lines are
+        // indented from the item's content.
+        {"indented_code_in_an_item", "- item\n\n      code\n      more\n\n  para\n- next\n",
+         "- item\n\n  code\n  more\n\n  para\n- next\n"},
+        {"indented_code_in_an_ordered_item_keeps_its_own_indentation",
+         "2. item\n\n         code\n           more\n", "2. item\n\n     code\n       more\n"},
+        // A tab indents to the next multiple of four columns.
+        {"tab_indented_code", "text\n\n\tcode\n\tmore\n\nafter\n", "text\n\ncode\nmore\n\nafter\n"},
+        // Fences shown inside code: a block opened by four backticks holds a
+        // three-backtick fence.
+        {"fence_inside_a_longer_fence", "````md\n```js\nx\n```\n````\nafter\n",
+         "```js\nx\n```\n\nafter\n"},
     };
     return table;
 }
