@@ -225,7 +225,7 @@ std::optional<ReferenceView> reference_view(const std::string &program, std::str
 namespace {
 
 // A renderer that files the code lines of the token stream under the
-// source line that was being fed when they arrived.
+// source lines they come from.
 class CodeLineTagger {
 public:
     explicit CodeLineTagger(LibraryView &view) : view_(view) {
@@ -264,13 +264,17 @@ private:
         entry = CodeLine{role, block_, std::move(text), block_items_};
     }
 
+    // A block's first code line is filed under the line being fed when it
+    // arrived, every further one under the next line: a line may arrive
+    // late (blank lines inside indented code wait for the line after them).
     void end_code_line() {
-        const std::size_t at = line_open_ ? line_at_ : line;
+        const std::size_t at = has_lines_ ? last_line_ + 1 : line_open_ ? line_at_ : line;
         if (!has_lines_) {
             has_lines_ = true;
             fenced_ = at != block_start_;
             if (fenced_) mark(block_start_, CodeRole::open_fence, {});
         }
+        last_line_ = at;
         mark(at, CodeRole::code, std::move(text_));
         text_.clear();
         line_open_ = false;
@@ -331,7 +335,8 @@ private:
     int block_items_ = 0;  // the same for the code block
     std::size_t block_start_ = 0;
     bool line_open_ = false;
-    std::size_t line_at_ = 0;
+    std::size_t line_at_ = 0;    // where the code line being gathered began
+    std::size_t last_line_ = 0;  // where the block's last code line was filed
     std::string text_;
 };
 

@@ -123,6 +123,7 @@ TEST_F(ReferenceBlocks, PutsEachDifferenceDownToItsCause) {
     };
     const std::vector<Case> cases = {
         {"```js\nlet a;\n```\n\n    indented\n\n> ```\n> quoted\n", {}},
+        {"text\n\n    one\n\n\n    two\n\n", {}},  // the blank lines inside arrive with "two"
         {"~~~\ncode\n~~~\n", {"tilde fence"}},
         {"- item\n\n  ~~~\n  code\n  ~~~\n", {"tilde fence"}},
         {"<div>\n```\nnot code\n```\n</div>\n", {"HTML block"}},
