@@ -5,12 +5,12 @@
 // Both sides are reduced to one record per source line: is the line an
 // opening fence, a code line or a closing fence, which block it belongs to,
 // in how many list items that block stands, and the code text the line
-// contributes. Lines where the two disagree form
-// difference regions (a run of consecutive disagreeing lines; one cause
+// contributes. Lines where the two disagree form difference regions (a run
+// of disagreeing lines, widened over every block it touches: one cause
 // usually shifts everything up to the point where both agree again). Each
 // region is then checked against the dialect's known differences, each a
-// named test on the document itself; a region no known difference accounts
-// for is unexplained.
+// named check on the document itself; a region no known difference
+// accounts for is unexplained.
 #pragma once
 
 #include <cstddef>
@@ -49,7 +49,7 @@ struct ReferenceBlock {
 struct ReferenceView {
     std::vector<CodeLine> lines;
     std::vector<ReferenceBlock> blocks;
-    std::vector<ReferenceBlock> html_blocks;
+    std::vector<ReferenceBlock> html_blocks;  // lines and start column only
     std::vector<LineRange> setext_headings;
     std::vector<bool> covered;  // the line belongs to some leaf block (nothing for a link definition)
 };

@@ -69,18 +69,18 @@ void print_and_judge(const std::string &label, const Tally &tally) {
                                      << (tally.report.size() >= kReportLimit ? "(more left out)\n" : "");
 }
 
-std::vector<std::filesystem::path> fixture_documents() {
-    std::vector<std::filesystem::path> paths;
-    for (const auto &entry : std::filesystem::recursive_directory_iterator(TAVLO_FIXTURES)) {
-        if (entry.is_regular_file() && entry.path().extension() == ".md") paths.push_back(entry.path());
-    }
-    std::sort(paths.begin(), paths.end());
-    return paths;
-}
-
 bool markdown_name(const std::filesystem::path &path) {
     const std::string name = path.filename().string();
     return name.ends_with(".md") || name.ends_with(".md.gz") || name.ends_with(".markdown");
+}
+
+std::vector<std::filesystem::path> fixture_documents() {
+    std::vector<std::filesystem::path> paths;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(TAVLO_FIXTURES)) {
+        if (entry.is_regular_file() && markdown_name(entry.path())) paths.push_back(entry.path());
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
 }
 
 class ReferenceBlocks : public ::testing::Test {
