@@ -55,7 +55,7 @@ public:
     void bar_cell(const char *style);
     // A filled cell: the style, its fill background, a block and a reset.
     void fill_cell(const char *style, const FillColour &fill);
-    // Text on a filled tile: black on the fill background.
+    // Text on a filled tile: black or white on the fill background.
     void tile_text(const FillColour &fill, std::string_view bytes);
 
     // Ends the line with "\n" and writes it. Returns 0 or -1 (a failed

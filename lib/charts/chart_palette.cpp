@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "tavlo.h"
+#include "themes/palette.h"
 #include "themes/themes.h"
 
 namespace tavlo {
@@ -15,6 +16,8 @@ constexpr Slot kPalette[] = {Slot::heading1, Slot::heading2,    Slot::heading3,
 constexpr std::size_t kPaletteSize = sizeof(kPalette) / sizeof(kPalette[0]);
 constexpr int kNoColour = -1;
 constexpr int kMaxSgrNumbers = 32;
+constexpr int kBlackText = 30;
+constexpr int kWhiteText = 97;
 
 struct StyleColour {
     int background = kNoColour;  // basic background code (foreground + 10)
@@ -66,6 +69,14 @@ StyleColour scan_style(std::string_view style) {
     return colour;
 }
 
+// Black or bright white text, whichever reads better on the fill.
+int text_on(Rgb fill) { return prefers_black_text(fill) ? kBlackText : kWhiteText; }
+
+// The colour of a basic background code (40-47 or 100-107).
+Rgb basic_background_rgb(int code) {
+    return indexed_rgb(code >= 100 ? code - 100 + 8 : code - 40);
+}
+
 }  // namespace
 
 const char *chart_style(const Theme *theme, std::size_t index, int32_t descriptor) {
@@ -77,11 +88,13 @@ FillColour fill_colour(std::string_view style) {
     const StyleColour colour = scan_style(style);
     FillColour fill{};
     if (colour.index != kNoColour) {
+        const int text = text_on(indexed_rgb(colour.index));
         std::snprintf(fill.cell, sizeof(fill.cell), "\x1b[48;5;%dm", colour.index);
-        std::snprintf(fill.tile_text, sizeof(fill.tile_text), "\x1b[30;48;5;%dm", colour.index);
+        std::snprintf(fill.tile_text, sizeof(fill.tile_text), "\x1b[%d;48;5;%dm", text, colour.index);
     } else if (colour.background != kNoColour) {
+        const int text = text_on(basic_background_rgb(colour.background));
         std::snprintf(fill.cell, sizeof(fill.cell), "\x1b[%dm", colour.background);
-        std::snprintf(fill.tile_text, sizeof(fill.tile_text), "\x1b[30;%dm", colour.background);
+        std::snprintf(fill.tile_text, sizeof(fill.tile_text), "\x1b[%d;%dm", text, colour.background);
     } else {
         std::snprintf(fill.cell, sizeof(fill.cell), "\x1b[7m");
         std::snprintf(fill.tile_text, sizeof(fill.tile_text), "\x1b[7m");

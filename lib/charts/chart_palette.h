@@ -16,7 +16,7 @@ const char *chart_style(const Theme *theme, std::size_t index, int32_t descripto
 // The colour a style gives its text, turned into fill sequences.
 struct FillColour {
     char cell[24];       // background of a filled cell
-    char tile_text[24];  // black text on that background
+    char tile_text[24];  // black or white text, whichever reads better on it
 };
 
 FillColour fill_colour(std::string_view style);

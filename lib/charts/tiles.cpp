@@ -7,6 +7,7 @@
 #include "charts/chart_line.h"
 #include "charts/chart_numbers.h"
 #include "charts/chart_palette.h"
+#include "terminal/display_width.h"
 #include "terminal/line_output.h"
 #include "terminal/render_state.h"
 #include "themes/themes.h"
@@ -44,17 +45,17 @@ private:
     int start_ = 0;
 };
 
+// The text is shown centred on the tile when it fits its width.
 void tile(ChartLine &line, const char *style, int width, std::string_view text) {
     const FillColour fill = fill_colour(style);
-    const std::size_t shown = text.size() <= static_cast<std::size_t>(width) &&
-                                      text.size() <= kTileTextMax
-                                  ? text.size()
-                                  : 0;
-    const int before = shown == 0 ? width : (width - static_cast<int>(shown)) / 2;
+    const int text_columns =
+        text.size() <= kTileTextMax ? text_width(text.data(), text.size()) : width + 1;
+    const bool shown = text_columns <= width;
+    const int before = shown ? (width - text_columns) / 2 : width;
     for (int i = 0; i < before; ++i) line.fill_cell(style, fill);
-    if (shown == 0) return;
+    if (!shown) return;
     line.tile_text(fill, text);
-    for (int i = before + static_cast<int>(shown); i < width; ++i) line.fill_cell(style, fill);
+    for (int i = before + text_columns; i < width; ++i) line.fill_cell(style, fill);
 }
 
 // Row 1 shows the labels, row 2 the percentages.
@@ -91,8 +92,9 @@ int legend(const ChartDrawing &chart) {
     for (; taken < items.size(); ++taken) {
         NumberText value;
         if (!format_value(items[taken].value, value)) return -1;
-        const std::size_t entry =
-            items[taken].label_length + value.length + 3 + (taken > 0 ? 2 : 0);
+        const std::string_view label = chart.data.label(items[taken]);
+        const std::size_t entry = static_cast<std::size_t>(text_width(label.data(), label.size())) +
+                                  value.length + 3 + (taken > 0 ? 2 : 0);
         const std::size_t after =
             taken + 1 < items.size() ? overflow_text(items.size() - taken - 1).length : 0;
         if (width + entry + after > limit) break;

@@ -1,6 +1,6 @@
 // Vertical bars: one slot per item (or per group of items when they do not
 // fit), bars rising from an x axis beside a y axis with two value marks, and
-// a row with the last character of each slot's label.
+// a row with the start of each slot's label.
 #include <algorithm>
 #include <cstdint>
 
@@ -129,17 +129,14 @@ int slot_height(const ChartDrawing &chart, const Geometry &g, int k) {
     return h == 0 && value > 0 ? 1 : h;
 }
 
-// The last character of a label (its trailing blanks dropped), or a space.
-std::string_view last_character(std::string_view label) {
+// A label without its trailing blanks, or a space for an empty one.
+std::string_view shown_label(std::string_view label) {
     while (!label.empty() && (label.back() == ' ' || label.back() == '\t')) label.remove_suffix(1);
-    if (label.empty()) return " ";
-    std::size_t start = label.size() - 1;
-    while (start > 0 && label.size() - start < 4 &&
-           is_continuation_byte(static_cast<uint8_t>(label[start]))) {
-        --start;
-    }
-    return label.substr(start);
+    return label.empty() ? std::string_view(" ") : label;
 }
+
+// Half of a possibly negative number, rounded down.
+int floor_half(int n) { return n >= 0 ? n / 2 : -((1 - n) / 2); }
 
 struct YLabels {
     NumberText top;
@@ -194,18 +191,24 @@ int axis_row(const ChartDrawing &chart, const Geometry &g, const YLabels &y) {
     return line.finish();
 }
 
+// Each slot shows the start of its first item's label, cut to leave a
+// column before the next slot and centred under the bar where it can be.
 int label_row(const ChartDrawing &chart, const Geometry &g, const YLabels &y) {
     const auto items = chart.data.items();
     ChartLine line(chart.state, chart.sink);
     line.centre(g.plot() + 3 + y.width);
     line.spaces(y.width + 3);
-    const int offset = (g.bar - 1) / 2 + g.gap() / 2;
+    const int room = std::max(g.slot - 1, 1);
     for (int k = 0; k < g.slots; ++k) {
         const SlotItems range = slot_items(static_cast<std::size_t>(k),
                                            static_cast<std::size_t>(g.slots), items.size());
+        const std::string_view label = shown_label(chart.data.label(items[range.first]));
+        const ColumnCut cut = cut_to_columns(label, room);
+        const int centred = g.gap() / 2 + floor_half(g.bar - cut.width);
+        const int offset = std::clamp(centred, 0, std::max(room - cut.width, 0));
         line.spaces(offset);
-        line.text(last_character(chart.data.label(items[range.first])));
-        line.spaces(g.slot - std::max(offset, 0) - 1);
+        line.text(label.substr(0, cut.length));
+        line.spaces(g.slot - offset - cut.width);
     }
     return line.finish();
 }

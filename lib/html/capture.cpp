@@ -1,6 +1,8 @@
 // The capture's escape-sequence parser, line assembly and line writing.
 #include "html/capture.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 
@@ -16,6 +18,7 @@ constexpr std::size_t kSmallFirstCapacity = 64;
 constexpr char kEscape = '\x1b';
 constexpr char kBell = '\x07';
 constexpr int kMaxHeadingLevel = 6;
+constexpr std::size_t kChartBoxOpenSize = 256;
 
 bool reserve(HtmlCapture &capture, ByteBuffer &buffer, std::size_t extra, std::size_t first) {
     if (capture.output.failed) return false;
@@ -423,6 +426,7 @@ void capture_prepare(HtmlCapture &capture, const CaptureSetup &setup, const Sink
     if (capture.ready) return;
     capture.ready = true;
     capture.boring = setup.boring;
+    capture.tone = page_tone(setup.theme, setup.boring);
     capture.classes = theme_classes(setup.theme);
     capture.quote_marker = parse_style(style_quote_marker(setup.theme));
     capture.axis_column = -1;
@@ -520,9 +524,11 @@ void capture_begin_chart(HtmlCapture &capture, int kind) {
     capture.chart_mode = true;
     capture.chart_kind = kind;
     capture.axis_column = -1;
-    output_put(capture.output,
-               "<div class=\"tvl-chart-block\" style=\"width:100%;text-align:center;\">"
-               "<span class=\"tvl-chart-box\" style=\"display:inline-block;text-align:left;\">");
+    // The chart's box gives its width in columns, known once every line is
+    // in: the lines wait in the output until then.
+    capture.chart_columns = 0;
+    capture.chart_start = capture.output.bytes.length;
+    capture.output.held = true;
 }
 
 void capture_end_chart(HtmlCapture &capture) {
@@ -530,6 +536,16 @@ void capture_end_chart(HtmlCapture &capture) {
     clear_line(capture);
     close_span(capture);
     capture.chart_mode = false;
+    char box[kChartBoxOpenSize];
+    const int length = std::snprintf(
+        box, sizeof box,
+        "<div class=\"tvl-chart-block\" style=\"width:100%%;text-align:center;\">"
+        "<span class=\"tvl-chart-box\" style=\"display:inline-block;text-align:left;"
+        "--tvl-chart-columns:%d;\">",
+        std::max(capture.chart_columns, 1));
+    output_insert(capture.output, capture.chart_start,
+                  std::string_view(box, length > 0 ? static_cast<std::size_t>(length) : 0));
+    capture.output.held = false;
     output_put(capture.output, "</span></div>");
 }
 
@@ -552,7 +568,7 @@ bool same_span_look(bool boring, const Attributes &a, const Attributes &b) {
 
 void put_span_style(HtmlCapture &capture, const Attributes &attributes, int size_class) {
     char style[kSpanStyleMax + 1];
-    const std::size_t length = span_style(attributes, size_class, capture.boring, style);
+    const std::size_t length = span_style(attributes, size_class, capture.tone, style);
     if (length == 0) {
         output_fail(capture.output);
         return;
@@ -568,7 +584,8 @@ void close_span(HtmlCapture &capture) {
 }
 
 void switch_span(HtmlCapture &capture, const Attributes &attributes, std::string_view link) {
-    const int size_class = text_class(capture.classes, attributes);
+    // Chart text keeps the size of its box, which scales to the page.
+    const int size_class = capture.chart_mode ? 0 : text_class(capture.classes, attributes);
     if (capture.span_open && capture.span_class == size_class &&
         same_span_look(capture.boring, capture.span_attributes, attributes) &&
         std::string_view(capture.span_link.data, capture.span_link.length) == link) {

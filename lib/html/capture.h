@@ -33,6 +33,7 @@ struct HtmlCapture {
     Attributes quote_marker;
     bool ready;   // the fields above are set up for this document
     bool boring;  // neutral colours
+    PageTone tone;
 
     // Escape-sequence parser and the attributes and link it leaves in force.
     CaptureState capture_state;
@@ -66,6 +67,8 @@ struct HtmlCapture {
     bool chart_mode;
     int32_t chart_kind;
     int32_t axis_column;  // -1: not seen yet
+    std::size_t chart_start;    // where the chart's markup begins in the output
+    int32_t chart_columns;      // the widest chart line so far
 
     bool line_ended;        // a line was written out since the output last left
 

@@ -1,10 +1,12 @@
 // Chart lines: bars of full blocks become coloured boxes and the axis
 // characters become drawn lines, so the chart holds together whatever the
 // font's box-drawing glyphs look like.
+#include <algorithm>
 #include <array>
 #include <string_view>
 
 #include "html/line_markup.h"
+#include "terminal/display_width.h"
 
 namespace tavlo {
 namespace {
@@ -143,8 +145,11 @@ void put_chart_line(HtmlCapture &capture) {
         return;
     }
     const bool centred = capture.chart_kind == kCentredKind;
+    const std::size_t dropped = dropped_prefix(capture, text);
+    capture.chart_columns = std::max(
+        capture.chart_columns, text_width(text.data() + dropped, text.size() - dropped));
     output_put(capture.output, centred ? kCentredLineOpen : kLineOpen);
-    for_each_clipped(capture, dropped_prefix(capture, text), text.size(),
+    for_each_clipped(capture, dropped, text.size(),
                      [&](const Segment &segment, std::string_view piece) {
                          put_chart_text(capture, segment, piece);
                      });

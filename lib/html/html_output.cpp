@@ -37,7 +37,7 @@ std::string_view html_entity(char byte) {
 void output_put(HtmlOutput &output, const char *bytes, std::size_t length) {
     if (output.failed || length == 0) return;
     if (output.bytes.length + length > kOutputFlushSize && output.bytes.length > 0 &&
-        output.sink != nullptr && output_flush(output) != 0) {
+        output.sink != nullptr && !output.held && output_flush(output) != 0) {
         return;
     }
     if (!reserve(output, length)) return;
@@ -55,6 +55,14 @@ void output_escaped(HtmlOutput &output, const char *bytes, std::size_t length) {
         start = i + 1;
     }
     output_put(output, bytes + start, length - start);
+}
+
+void output_insert(HtmlOutput &output, std::size_t at, std::string_view text) {
+    if (text.empty() || at > output.bytes.length || !reserve(output, text.size())) return;
+    char *place = output.bytes.data + at;
+    std::memmove(place + text.size(), place, output.bytes.length - at);
+    std::memcpy(place, text.data(), text.size());
+    output.bytes.length += text.size();
 }
 
 void output_fail(HtmlOutput &output) { output.failed = true; }

@@ -18,6 +18,7 @@ struct HtmlOutput {
     char *error_text;       // the renderer's last-error text
     const Sink *sink;       // set while a renderer call runs
     bool failed;
+    bool held;  // nothing is handed to the sink: markup is still to go in front
 };
 
 // Appending beyond this many bytes hands the buffer to the sink first.
@@ -33,6 +34,8 @@ void output_escaped(HtmlOutput &output, const char *bytes, std::size_t length);
 inline void output_escaped(HtmlOutput &output, std::string_view text) {
     output_escaped(output, text.data(), text.size());
 }
+// Puts `text` in front of the bytes collected from `at` on.
+void output_insert(HtmlOutput &output, std::size_t at, std::string_view text);
 // Marks the output failed (the error text is left as it is).
 void output_fail(HtmlOutput &output);
 // Writes what has collected to the sink. 0, or -1 once anything failed.

@@ -7,6 +7,7 @@
 #include "core/allocator.h"
 #include "core/text_sanitize.h"
 #include "core/sink_io.h"
+#include "html/link_check.h"
 #include "html/page_frame.h"
 
 namespace tavlo {
@@ -71,10 +72,21 @@ int translate_token(HtmlWriter &html, const token &tok) {
     if (tok.kind != TOKEN_DOCUMENT_END) capture.has_content = true;
     const bool chart = tok.kind == TOKEN_CHART && chart_has_body(tok);
     if (chart && begin_chart(html, tok.param & CHART_KIND_MASK) != 0) return -1;
-    if (run_terminal(html, tok, chart) != 0) return -1;
+    if (run_terminal(html, tok, chart) != 0) {
+        if (chart) capture_end_chart(capture);  // the output holds the chart until it ends
+        return -1;
+    }
     if (terminal_line_complete(html.terminal)) capture_finish_pending_line(capture);
     if (chart) capture_end_chart(capture);
     return 0;
+}
+
+// The terminal renderer behind the page: its output is captured, and links
+// whose destination may not become an anchor show it as text.
+TerminalSettings page_terminal_settings(const RendererOptions &options) {
+    TerminalSettings settings = capture_settings(options);
+    settings.hyperlink_allowed = destination_accepted;
+    return settings;
 }
 
 }  // namespace
@@ -87,7 +99,7 @@ void html_prepare(HtmlWriter &html, const Sink *sink) {
 }
 
 HtmlWriter::HtmlWriter(Emitter &emitter, const Theme *theme, const RendererOptions &options_)
-    : options(options_), terminal(emitter, theme, capture_settings(options_)), title(nullptr),
+    : options(options_), terminal(emitter, theme, page_terminal_settings(options_)), title(nullptr),
       title_length(0), head_written(0), capture{} {}
 
 int html_begin(HtmlWriter &html, const Sink *sink) {

@@ -44,6 +44,10 @@ bool link_accepted(std::string_view uri) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte <= 32 || byte == 127) return false;
     }
+    return destination_accepted(uri);
+}
+
+bool destination_accepted(std::string_view uri) {
     const std::size_t colon = uri.find(':');
     if (colon == std::string_view::npos) return true;
     if (uri.substr(0, colon).find_first_of("#/?") != std::string_view::npos) return true;

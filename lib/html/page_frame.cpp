@@ -40,7 +40,10 @@ constexpr std::string_view kRulesAfterWidth =
     "align-items:start;margin:1em 0;clear:both;}\n"
     ".tvl-table-block .tvl-table{margin:0;}\n"
     ".tvl-corner-image{float:right;max-width:96pt;max-height:96pt;margin-left:8pt;"
-    "margin-bottom:8pt;object-fit:contain;}\n";
+    "margin-bottom:8pt;object-fit:contain;}\n"
+    ".tvl-chart-block{container-type:inline-size;}\n"
+    ".tvl-chart-box{max-width:100%;font-size:min(1em,calc(100cqi / var(--tvl-chart-columns) / "
+    "0.6));}\n";
 
 constexpr std::string_view kTableRules =
     ".tvl-table th,.tvl-table td{vertical-align:top;overflow-wrap:anywhere;white-space:pre-wrap;}\n";
@@ -196,24 +199,27 @@ std::string_view family_of(const FontSet *fonts) {
     return fonts->family;
 }
 
+// Each face is declared for its own weight only: bold text has no face of
+// its own, so the browser draws it by emboldening the regular one.
 void put_font_faces(HtmlOutput &output, const FontSet *fonts) {
     const std::string_view family = family_of(fonts);
     if (family.empty() || fonts->upright_face.format == FONT_FORMAT_NONE) return;
     put_font_rule(output, family, fonts->upright_face, "400", "normal");
-    put_font_rule(output, family, fonts->upright_face, "700", "normal");
     if (fonts->italic_face.format == FONT_FORMAT_NONE) return;
     put_font_rule(output, family, fonts->italic_face, "400", "italic");
-    put_font_rule(output, family, fonts->italic_face, "700", "italic");
 }
 
 void put_style_sheet(HtmlOutput &output, const PageSettings &settings) {
-    const char *background = settings.boring ? "transparent" : "rgb(0,0,0)";
-    const char *text_colour = settings.boring ? "rgb(0,0,0)" : "rgb(220,220,220)";
+    const PageTone tone = page_tone(settings.theme, settings.boring);
+    const std::string_view background = page_background(tone);
+    const std::string_view text_colour = page_text_colour(tone);
     const char *wire_colour = settings.boring ? "rgb(0,0,0)" : "rgb(127,127,127)";
     put_font_faces(output, settings.fonts);
     output_put(output, ":root{color-scheme:dark light;}\n");
-    put_formatted(output, "html,body{margin:0;min-height:100%%;background:%s;}\n", background);
-    put_formatted(output, "body{color:%s;font-family:", text_colour);
+    put_formatted(output, "html,body{margin:0;min-height:100%%;background:%.*s;}\n",
+                  static_cast<int>(background.size()), background.data());
+    put_formatted(output, "body{color:%.*s;font-family:", static_cast<int>(text_colour.size()),
+                  text_colour.data());
     const std::string_view family = family_of(settings.fonts);
     if (family.empty()) {
         output_put(output, kSystemFonts);
@@ -237,7 +243,7 @@ void put_style_sheet(HtmlOutput &output, const PageSettings &settings) {
     output_put(output, kTableRules);
     const Attributes header = parse_style(style_table_header(settings.theme));
     char colour[kColourTextSize];
-    colour_text(settings.boring, header.fg, header.bold, colour);
+    text_colour_text(tone, header.fg, header.bold, colour);
     put_formatted(output,
                   ".tvl-table th{color:rgb(%s);font-weight:700;overflow-wrap:normal;"
                   "word-break:normal;}\n",

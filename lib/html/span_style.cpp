@@ -5,46 +5,25 @@
 #include <cstdio>
 #include <cstring>
 
+#include "themes/palette.h"
 #include "themes/themes.h"
 
 namespace tavlo {
 namespace {
 
-struct Rgb {
-    int r, g, b;
-};
-
-// The sixteen basic colours in index order (30-37, then 90-97).
-constexpr std::array<Rgb, 16> kBasic = {{
-    {0, 0, 0}, {205, 0, 0}, {0, 205, 0}, {205, 205, 0},
-    {59, 156, 255}, {205, 0, 205}, {0, 205, 205}, {220, 220, 220},
-    {127, 127, 127}, {255, 0, 0}, {0, 255, 0}, {255, 255, 0},
-    {59, 156, 255}, {255, 0, 255}, {0, 255, 255}, {255, 255, 255},
-}};
-constexpr Rgb kDefaultRgb = {220, 220, 220};
 constexpr Rgb kBoldWhite = {229, 229, 229};
-constexpr std::array<int, 6> kCubeLevels = {0, 95, 135, 175, 215, 255};
-
-Rgb indexed_rgb(int index) {
-    if (index < 16) return kBasic[static_cast<std::size_t>(index)];
-    if (index < 232) {
-        const int cube = index - 16;
-        return {kCubeLevels[static_cast<std::size_t>(cube / 36)],
-                kCubeLevels[static_cast<std::size_t>(cube / 6 % 6)],
-                kCubeLevels[static_cast<std::size_t>(cube % 6)]};
-    }
-    const int grey = 8 + 10 * (index - 232);
-    return {grey, grey, grey};
-}
+constexpr Rgb kLightPageText = {34, 34, 34};
+constexpr double kReadableContrast = 4.5;
+constexpr int kBlendSteps = 32;
 
 Rgb code_rgb(int32_t code, bool bold) {
-    if (code == 37) return bold ? kBoldWhite : kDefaultRgb;
-    if (code >= 30 && code <= 37) return kBasic[static_cast<std::size_t>(code - 30)];
-    if (code >= 90 && code <= 97) return kBasic[static_cast<std::size_t>(code - 90 + 8)];
+    if (code == 37) return bold ? kBoldWhite : kDefaultTextRgb;
+    if (code >= 30 && code <= 37) return indexed_rgb(code - 30);
+    if (code >= 90 && code <= 97) return indexed_rgb(code - 90 + 8);
     if (code >= kIndexedColour && code <= kIndexedColour + 255) {
         return indexed_rgb(code - kIndexedColour);
     }
-    return kDefaultRgb;
+    return kDefaultTextRgb;
 }
 
 // One field of a parameter list: a base-10 number, empty meaning 0.
@@ -104,10 +83,31 @@ void append(char *buffer, std::size_t &length, bool &fits, std::string_view text
     length += text.size();
 }
 
+// `colour` moved `step` blend steps of kBlendSteps towards `target`.
+Rgb blend(Rgb colour, Rgb target, int step) {
+    auto mix = [step](int from, int to) {
+        return (from * (kBlendSteps - step) + to * step + kBlendSteps / 2) / kBlendSteps;
+    };
+    return {mix(colour.r, target.r), mix(colour.g, target.g), mix(colour.b, target.b)};
+}
+
+Rgb readable_on(Rgb colour, PageTone tone) {
+    const Rgb page = tone == PageTone::light ? kWhiteRgb : kBlackRgb;
+    const Rgb target = tone == PageTone::light ? kBlackRgb : kWhiteRgb;
+    for (int step = 0; step < kBlendSteps; ++step) {
+        const Rgb candidate = blend(colour, target, step);
+        if (contrast_ratio(candidate, page) >= kReadableContrast) return candidate;
+    }
+    return target;
+}
+
+std::size_t print_rgb(Rgb rgb, char *buffer) {
+    const int written = std::snprintf(buffer, kColourTextSize, "%d,%d,%d", rgb.r, rgb.g, rgb.b);
+    return written > 0 ? static_cast<std::size_t>(written) : 0;
+}
+
 void append_colour(char *buffer, std::size_t &length, bool &fits, std::string_view property,
-                   bool boring, int32_t code, bool bold) {
-    char colour[kColourTextSize];
-    const std::size_t colour_length = colour_text(boring, code, bold, colour);
+                   const char *colour, std::size_t colour_length) {
     append(buffer, length, fits, property);
     append(buffer, length, fits, ":rgb(");
     append(buffer, length, fits, std::string_view(colour, colour_length));
@@ -190,10 +190,37 @@ Attributes parse_style(std::string_view style) {
     return attributes;
 }
 
+PageTone page_tone(const Theme *theme, bool boring) {
+    if (boring) return PageTone::neutral;
+    return is_light_theme(theme) ? PageTone::light : PageTone::dark;
+}
+
+std::string_view page_background(PageTone tone) {
+    switch (tone) {
+    case PageTone::dark: return "rgb(0,0,0)";
+    case PageTone::light: return "rgb(255,255,255)";
+    case PageTone::neutral: break;
+    }
+    return "transparent";
+}
+
+std::string_view page_text_colour(PageTone tone) {
+    switch (tone) {
+    case PageTone::dark: return "rgb(220,220,220)";
+    case PageTone::light: return "rgb(34,34,34)";
+    case PageTone::neutral: break;
+    }
+    return "rgb(0,0,0)";
+}
+
 std::size_t colour_text(bool boring, int32_t code, bool bold, char *buffer) {
-    const Rgb rgb = boring ? Rgb{0, 0, 0} : code_rgb(code, bold);
-    const int written = std::snprintf(buffer, kColourTextSize, "%d,%d,%d", rgb.r, rgb.g, rgb.b);
-    return written > 0 ? static_cast<std::size_t>(written) : 0;
+    return print_rgb(boring ? kBlackRgb : code_rgb(code, bold), buffer);
+}
+
+std::size_t text_colour_text(PageTone tone, int32_t code, bool bold, char *buffer) {
+    if (tone == PageTone::neutral) return print_rgb(kBlackRgb, buffer);
+    if (code == kDefaultColour && tone == PageTone::light) return print_rgb(kLightPageText, buffer);
+    return print_rgb(readable_on(code_rgb(code, bold), tone), buffer);
 }
 
 ThemeClasses theme_classes(const Theme *theme) {
@@ -220,12 +247,19 @@ int text_class(const ThemeClasses &classes, const Attributes &attributes) {
     return 0;
 }
 
-std::size_t span_style(const Attributes &attributes, int size_class, bool boring, char *buffer) {
+std::size_t span_style(const Attributes &attributes, int size_class, PageTone tone, char *buffer) {
     std::size_t length = 0;
     bool fits = true;
-    append_colour(buffer, length, fits, "color", boring, attributes.fg, attributes.bold);
-    if (attributes.bg != kDefaultColour) {
-        append_colour(buffer, length, fits, "background-color", boring, attributes.bg, false);
+    const bool boring = tone == PageTone::neutral;
+    const bool own_background = attributes.bg != kDefaultColour;
+    char colour[kColourTextSize];
+    std::size_t colour_length =
+        own_background ? colour_text(boring, attributes.fg, attributes.bold, colour)
+                       : text_colour_text(tone, attributes.fg, attributes.bold, colour);
+    append_colour(buffer, length, fits, "color", colour, colour_length);
+    if (own_background) {
+        colour_length = colour_text(boring, attributes.bg, false, colour);
+        append_colour(buffer, length, fits, "background-color", colour, colour_length);
         append(buffer, length, fits,
                "display:inline-block;height:1lh;line-height:1lh;vertical-align:top;");
     }

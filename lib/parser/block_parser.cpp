@@ -642,6 +642,12 @@ Status indented_line(BlockParser &p, std::size_t h, const MarkerTest &marker, bo
     if (tab_column(ls, h) < 4) return STATUS_OK;
     done = true;
     if (paragraph_open(p)) return paragraph_continuation_line(p, h);
+    // Indented to the content of an outer item of the list: a paragraph of
+    // that item, not code.
+    if (!bs.in_indented_code && bs.item_open && ls.head[h] != '>' &&
+        enclosing_content_col(bs, tab_column(ls, h)) != 0) {
+        return item_text_line(p, h);
+    }
     if ((bs.prev_quote_depth > 0 || bs.item_content_col != 0) && ls.head[h] == '>') {
         switch (is_quote_marker_at(ls, h)) {
         case HeadTest::wait: return STATUS_OK;
@@ -856,7 +862,8 @@ Status line_end(BlockParser &p) {
             // An empty quote line: rendered when the quote goes on.
             if (Status s = close_open_item(p)) return s;
             ls.soft_break_pending = false;
-            bs.quote_reopen_after_blank = 1;
+            // As deep as its markers: the last one and those consumed.
+            bs.quote_reopen_after_blank = (ls.quote_marks > 0 ? ls.quote_marks : ls.quote_open) + 1;
             finish_line(p);
             return STATUS_OK;
         }

@@ -132,6 +132,34 @@ void distribute(const LayoutWork &work, std::size_t n, int64_t spare, uint64_t *
     }
 }
 
+// A column of single words (no cell wider than its longest word: numbers,
+// names) that phase 3 left split takes width from columns of running text
+// that still keep their longest words whole, while such a column is wider
+// than it: running text wraps anyway, a number cut in pieces is unreadable.
+void keep_single_words(const LayoutWork &work, std::size_t n, uint64_t *widths) {
+    bool keeps_words[kMaxColumns];
+    for (std::size_t i = 0; i < n; ++i) {
+        const ColumnStats &column = work.columns[i];
+        keeps_words[i] = column.natural > column.word && widths[i] >= column.word;
+    }
+    for (std::size_t j = 0; j < n; ++j) {
+        const ColumnStats &single = work.columns[j];
+        if (single.natural != single.word) continue;
+        while (widths[j] < single.word) {
+            std::size_t donor = n;
+            for (std::size_t i = 0; i < n; ++i) {
+                if (keeps_words[i] && widths[i] > widths[j] && widths[i] > work.columns[i].hard &&
+                    (donor == n || widths[i] > widths[donor])) {
+                    donor = i;
+                }
+            }
+            if (donor == n) break;
+            widths[donor] -= 1;
+            widths[j] += 1;
+        }
+    }
+}
+
 }  // namespace
 
 void layout_work_release(LayoutWork &work, AllocatorHooks &hooks) {
@@ -219,6 +247,7 @@ void choose_widths(LayoutWork &work, std::size_t n, int64_t available, int64_t f
     }
     if (budget <= sum) return;
     distribute(work, n, budget - sum, widths);
+    keep_single_words(work, n, widths);
 }
 
 namespace {

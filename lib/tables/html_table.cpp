@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "html/html_writer.h"
+#include "html/link_check.h"
 #include "renderer/instance_state.h"
 #include "tables/cell_render.h"
 #include "tables/table_model.h"
@@ -56,6 +57,7 @@ Status put_row(HtmlWriter &html, TableModel &table, TableWork &work, std::string
     TerminalSettings settings = cell_settings(html.options, true);
     settings.boring = 0;
     use_capture_behaviour(settings);
+    settings.hyperlink_allowed = destination_accepted;
     const int32_t default_colour =
         table.quoted && !is_header ? parse_style(style_quote_text(html.terminal.theme)).fg
                                    : kDefaultColour;

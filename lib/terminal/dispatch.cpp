@@ -236,13 +236,16 @@ int heading_end(RenderState &state, const Sink *sink) {
 }
 
 int quote_start(RenderState &state, const token &tok, const Sink *sink) {
+    if (state.quote.rejoin_next_level()) return 0;
     if (flush_code_line(state, sink) != 0) return -1;
     if (!state.quote.quote_closed_open_line && state.quote.list_quote_state == 0) {
         if (end_open_paragraph(state, sink, true) != 0) return -1;
     }
     if (state.quote.list_quote_state != 0) {
+        // The quote goes on after its paragraph: each level opens again, so
+        // the next line is drawn as deep as the quote is.
         state.quote.list_quote_state = 2;
-        state.quote.resume();
+        state.quote.enter_level();
         return 0;
     }
     if (state.quote.quote_closed_open_line) {
@@ -251,7 +254,7 @@ int quote_start(RenderState &state, const token &tok, const Sink *sink) {
             if (state.column > 0 && commit_and_end_line(state, sink) != 0) return -1;
         } else if (state.column != 0) {
             // The quoted paragraph goes on: the two source lines join.
-            state.quote.in_quote = 1;
+            state.quote.rejoin_first_level();
             if (state.quote.quote_prefix_written) {
                 state.quote.quote_prefix_written = 0;
             } else if (inline_emphasis_pending(state)) {
@@ -299,6 +302,9 @@ int quote_end(RenderState &state, const Sink *sink) {
     // While a span is open its gathered word is the span's: it is written
     // when the span's runs are settled, never ahead of them.
     if (!emphasis && commit_word(state, sink, 0) != 0) return -1;
+    // The line holds nothing but the markers of every open level (and the
+    // space owed after them): an empty quote line, as deep as the quote.
+    const bool only_markers = state.column - state.margin_left <= quote_markers_end(state) - 1;
     state.quote.leave_level();
     if (!emphasis) {
         if (state.column == 0) {
@@ -306,14 +312,14 @@ int quote_end(RenderState &state, const Sink *sink) {
             if (state.quote.quote_depth == 0) state.quote.quote_indent = 0;
             return 0;
         }
-        if (state.column - state.margin_left <= state.quote.quote_indent + 1 && state.pending_space) {
+        if (only_markers && state.pending_space) {
             state.pending_space = 0;
             state.pending_space_plain = 0;
             state.quote.close_open_line();
             return commit_and_end_line(state, sink);
         }
     }
-    state.quote.quote_closed_open_line = 1;
+    state.quote.close_level_on_open_line();
     return 0;
 }
 
@@ -427,7 +433,10 @@ int render_token(RenderState &state, const token &tok, const Sink *sink) {
     if (kind != TOKEN_TEXT && kind != TOKEN_SPACE && kind != TOKEN_CODE_TEXT) {
         if (inline_flush_deferred(state, sink) != 0) return -1;
     }
-    if (kind != TOKEN_QUOTE_START && kind != TOKEN_QUOTE_END) state.quote.quote_prefix_written = 0;
+    if (kind != TOKEN_QUOTE_START && kind != TOKEN_QUOTE_END) {
+        state.quote.quote_prefix_written = 0;
+        state.quote.rejoin_levels = 0;
+    }
     switch (kind) {
     case TOKEN_TEXT:
     case TOKEN_SPACE:

@@ -24,6 +24,8 @@ struct QuoteContext {
     // Quote levels opened on this line after its prefix became compressed
     // were not drawn: the prefix is drawn anew before the line's first text.
     int32_t quote_redraw_owed;
+    int32_t closed_levels;  // levels closed since quote_closed_open_line was set
+    int32_t rejoin_levels;  // levels a joining line has still to open again
 
     // The line is inside a quote.
     bool active() const { return in_quote || quote_continues || quote_depth >= 1; }
@@ -53,6 +55,27 @@ struct QuoteContext {
         saturating_increment(quote_depth);
         quote_continues = 1;
         quote_redraw_owed = 1;
+    }
+    // A level closes while its last line still has text.
+    void close_level_on_open_line() {
+        if (!quote_closed_open_line) closed_levels = 0;
+        quote_closed_open_line = 1;
+        saturating_increment(closed_levels);
+    }
+    // The next source line joins the paragraph of the line left open: it
+    // opens the levels that line closed, the first one here and the others
+    // with the quote starts that follow.
+    void rejoin_first_level() {
+        rejoin_levels = closed_levels - 1;
+        closed_levels = 0;
+        saturating_increment(quote_depth);
+        in_quote = 1;
+    }
+    bool rejoin_next_level() {
+        if (rejoin_levels <= 0) return false;
+        rejoin_levels -= 1;
+        saturating_increment(quote_depth);
+        return true;
     }
     // One level closes.
     void leave_level() {

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "core/emitter.h"
 #include "tavlo.h"
@@ -37,6 +38,10 @@ struct TerminalSettings {
     NbspMode nbsp_mode;
     int32_t chart_uncentered;  // charts are captured: no centring spaces, and a
                                // chart goes on from the line it starts on
+    // Which link destinations become hyperlinks; the others are written as
+    // without hyperlinks, their destination shown after the text. nullptr:
+    // every one.
+    bool (*hyperlink_allowed)(std::string_view destination);
 };
 
 // Terminal output as the options ask for it; `wrap_limit` is the width less

@@ -106,7 +106,12 @@ TEST(ChartPalette, FillColoursDerivedFromStyles) {
         {"\x1b[1;32m", "\x1b[42m", "\x1b[30;42m"},
         {"\x1b[1m\x1b[1;37m", "\x1b[47m", "\x1b[30;47m"},
         {"\x1b[95m", "\x1b[105m", "\x1b[30;105m"},
-        {"\x1b[1;38;5;130m", "\x1b[48;5;130m", "\x1b[30;48;5;130m"},
+        // Text on the tile is black or bright white, whichever contrasts
+        // more: 130 (175,95,0) is dark enough for white.
+        {"\x1b[1;38;5;130m", "\x1b[48;5;130m", "\x1b[97;48;5;130m"},
+        {"\x1b[38;5;24m", "\x1b[48;5;24m", "\x1b[97;48;5;24m"},
+        {"\x1b[34m", "\x1b[44m", "\x1b[30;44m"},
+        {"\x1b[30m", "\x1b[40m", "\x1b[97;40m"},
         {"\x1b[38;5;33m\x1b[31m", "\x1b[48;5;33m", "\x1b[30;48;5;33m"},  // the index wins
         {"\x1b[38;5;300m", "\x1b[7m", "\x1b[7m"},
         {"\x1b[1m", "\x1b[7m", "\x1b[7m"},

@@ -100,15 +100,16 @@ std::string base64(const std::string &bytes) {
 }
 
 // The page carries the faces kept in the repository, byte for byte, upright
-// then italic, each for both weights.
+// then italic, each for its regular weight only (bold is the browser's
+// emboldened face).
 TEST(CliHtml, EmbeddedFontFaces) {
     const std::string fonts = std::string(TAVLO_SOURCE_DIR) + "/lib/html/fonts/";
     const std::string upright = base64(read_file(fonts + "JetBrainsMono-Regular.woff2"));
     const std::string italic = base64(read_file(fonts + "JetBrainsMono-Italic.woff2"));
     ASSERT_GT(upright.size(), 1000u);
     std::string rules;
-    for (const auto &[data, weight, style] : {std::tuple{upright, "400", "normal"}, {upright, "700", "normal"},
-                                              {italic, "400", "italic"}, {italic, "700", "italic"}}) {
+    for (const auto &[data, weight, style] :
+         {std::tuple{upright, "400", "normal"}, {italic, "400", "italic"}}) {
         rules += std::string("@font-face{font-family:\"JetBrains Mono\";src:url(data:font/woff2;base64,") + data +
                  ") format('woff2');font-weight:" + weight + ";font-style:" + style + ";font-display:block;}\n";
     }

@@ -1,6 +1,8 @@
 // A page in a real browser (headless Chromium, when installed): the embedded
 // faces load, lines keep their prefix column, tables are laid out as tables,
-// and a screenshot can be taken.
+// a screenshot can be taken; in wide and narrow windows nothing scrolls
+// sideways, charts fit, bold is heavier than regular and light themes sit on
+// a light page.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -147,7 +149,7 @@ TEST(Browser, PageRendersWithItsFonts) {
     ASSERT_NE(start, std::string::npos) << "no probe result in the page:\n" << dom.substr(0, 2000);
     const std::string probe = dom.substr(start + 20, dom.find("</div>", start) - start - 20);
     EXPECT_NE(probe.find("check=true/true;"), std::string::npos) << probe;
-    EXPECT_NE(probe.find("faces=normal-400-loaded,normal-700-loaded,italic-400-loaded,italic-700-loaded;"),
+    EXPECT_NE(probe.find("faces=normal-400-loaded,italic-400-loaded;"),
               std::string::npos)
         << probe;
     EXPECT_NE(probe.find("headings=2;"), std::string::npos) << probe;
@@ -171,4 +173,109 @@ TEST(Browser, PageRendersWithItsFonts) {
     png.read(signature.data(), 8);
     EXPECT_EQ(signature, "\x89PNG\r\n\x1a\n");
     EXPECT_GT(std::filesystem::file_size(shot), 1000u);
+}
+
+namespace {
+
+const char *const kWideDocument =
+    "# Fruit report\n\n"
+    "Plain text with **bold words** and *italic words*.\n\n"
+    "| Fruit | Description | Price |\n"
+    "|-------|-------------|------:|\n"
+    "| apple | a round fruit that grows on trees in orchards all over the world | 1,234.50 |\n\n"
+    "```tvl-bar-chart\n"
+    "Apples, 10\nOranges, 20\nPears, 5\n"
+    "```\n\n"
+    "```tvl-vertical-bar-chart\n"
+    "Mon, 3\nTue, 5\nWed, 2\nThu, 7\nFri, 4\nSat, 1\nSun, 6\n"
+    "```\n\n"
+    "```tvl-tile-chart\n"
+    "Apples, 10\nOranges, 20\nPears, 5\nPlums, 8\n"
+    "```\n";
+
+// Measures the page: sideways scrolling, charts against their blocks, ink of
+// bold and regular text in the page's font, and the page colours.
+const char *const kLayoutProbe = R"(<script>
+(async () => {
+  await document.fonts.ready;
+  const family = getComputedStyle(document.body).fontFamily;
+  const ink = weight => {
+    const canvas = document.createElement('canvas');
+    canvas.width = 400; canvas.height = 60;
+    const ctx = canvas.getContext('2d');
+    ctx.fillStyle = '#fff'; ctx.fillRect(0, 0, 400, 60);
+    ctx.fillStyle = '#000'; ctx.font = weight + ' 24px ' + family;
+    ctx.fillText('Bold words HIJ', 4, 40);
+    const data = ctx.getImageData(0, 0, 400, 60).data;
+    let sum = 0;
+    for (let i = 0; i < data.length; i += 4) sum += 255 - data[i];
+    return sum;
+  };
+  const scroller = document.scrollingElement;
+  const charts = [...document.querySelectorAll('.tvl-chart-box')];
+  const fits = charts.every(c => c.getBoundingClientRect().right <=
+                                 c.parentElement.getBoundingClientRect().right + 0.5);
+  const probe = document.createElement('div');
+  probe.id = 'tvl-probe';
+  probe.textContent = ['scroll=' + (scroller.scrollWidth > scroller.clientWidth ? 'sideways' : 'none'),
+                       'charts=' + charts.length + (fits ? '/fit' : '/overflow'),
+                       'bold=' + (ink('bold') > ink('normal') * 1.1 ? 'heavier' : 'same'),
+                       'background=' + getComputedStyle(document.body).backgroundColor].join(';');
+  document.body.appendChild(probe);
+})();
+</script>
+)";
+
+std::string probe_result(const std::string &dom) {
+    const std::size_t start = dom.find("<div id=\"tvl-probe\">");
+    if (start == std::string::npos) return "(no probe result)";
+    return dom.substr(start + 20, dom.find("</div>", start) - start - 20);
+}
+
+}  // namespace
+
+TEST(Browser, WideAndNarrowWindowsKeepThePageInside) {
+    const std::string chromium = find_chromium();
+    if (chromium.empty()) GTEST_SKIP() << "chromium is not installed; the browser check does not run";
+    TempDirectory dir;
+    ASSERT_FALSE(dir.path().empty());
+    // A dark and a light theme: the page background follows the theme.
+    struct Case {
+        const char *theme;
+        const char *background;
+    };
+    for (const Case &c : {Case{"default", "rgb(0, 0, 0)"}, Case{"github-light", "rgb(255, 255, 255)"}}) {
+        const Page page = render_page(kWideDocument, [&](RendererOptions &o) {
+            tavlo::cli::install_embedded_fonts(o);
+            o.theme = c.theme;
+        });
+        ASSERT_EQ(page.status, STATUS_OK) << page.error;
+        ASSERT_EQ(markup_fault(page.bytes), "");
+        std::string probed = page.bytes;
+        probed.insert(probed.rfind("</body>"), kLayoutProbe);
+        const std::string name = std::string(c.theme);
+        write_file(dir.path() + "/" + name + ".html", page.bytes);
+        write_file(dir.path() + "/" + name + "-probed.html", probed);
+        for (const int width : {1000, 420}) {
+            const std::string window = "--window-size=" + std::to_string(width) + ",1400 ";
+            const std::string probe = probe_result(
+                run_chromium(chromium, dir.path() + "/profile",
+                             window + "--virtual-time-budget=5000 --dump-dom 'file://" + dir.path() +
+                                 "/" + name + "-probed.html'"));
+            const std::string where = name + " at " + std::to_string(width) + " px: " + probe;
+            EXPECT_NE(probe.find("scroll=none;"), std::string::npos) << where;
+            EXPECT_NE(probe.find("charts=3/fit;"), std::string::npos) << where;
+            EXPECT_NE(probe.find("bold=heavier;"), std::string::npos) << where;
+            EXPECT_NE(probe.find(std::string("background=") + c.background), std::string::npos)
+                << where;
+
+            const char *keep = std::getenv("TAVLO_BROWSER_SHOTS");
+            const std::string shot = (keep != nullptr ? std::string(keep) : dir.path()) + "/" + name +
+                                     "-" + std::to_string(width) + ".png";
+            run_chromium(chromium, dir.path() + "/profile",
+                         window + "--screenshot='" + shot + "' 'file://" + dir.path() + "/" + name +
+                             ".html'");
+            EXPECT_TRUE(std::filesystem::exists(shot)) << shot;
+        }
+    }
 }

@@ -80,9 +80,12 @@ struct Case {
     CaptureRun run = {};
 };
 
-const std::string kChartOpen =
-    "<div class=\"tvl-chart-block\" style=\"width:100%;text-align:center;\">"
-    "<span class=\"tvl-chart-box\" style=\"display:inline-block;text-align:left;\">";
+// A chart's box gives the width of its widest line in columns.
+std::string chart_open(int columns) {
+    return "<div class=\"tvl-chart-block\" style=\"width:100%;text-align:center;\">"
+           "<span class=\"tvl-chart-box\" style=\"display:inline-block;text-align:left;"
+           "--tvl-chart-columns:" + std::to_string(columns) + ";\">";
+}
 const std::string kChartClose = "</span></div>";
 
 const std::string kLevel2 =
@@ -117,7 +120,8 @@ const Case kCases[] = {
     {"level-2 heading", "\x1b[1;34m## \x1b[0m\x1b[1;34mTitle text\x1b[0m\n", kLevel2 + "## Title text</span>\n"},
     {"heading with a styled word",
      "\x1b[1;34m## \x1b[0m\x1b[1;34mA \x1b[35mcode\x1b[0m\x1b[1;34m b\x1b[0m\n",
-     kLevel2 + "## A <span style=\"color:rgb(205,0,205);font-weight:700;\">code</span> b</span>\n"},
+     // Magenta (205,0,205) reads at 4.4:1 on black: lifted to 4.5:1.
+     kLevel2 + "## A <span style=\"color:rgb(207,8,207);font-weight:700;\">code</span> b</span>\n"},
     {"heading inside a quote", "\x1b[90m>\x1b[0m \x1b[1;34m## \x1b[0m\x1b[1;34mQ\x1b[0m\n",
      kLevel2 + "## Q</span>\n"},
     {"hash words are text", "#tag and ####### seven\n", plain("#tag and ####### seven") + "\n"},
@@ -140,7 +144,7 @@ const Case kCases[] = {
      "<span style=\"color:rgb(135,175,215);font-size:12pt;font-weight:700;\">code</span>\n",
      {"ayu-mirage"}},
     {"code block in a light theme", "\x1b[38;5;66mcode\x1b[0m\n",
-     "<span style=\"color:rgb(95,135,135);font-size:12pt;font-weight:700;\">code</span>\n",
+     "<span style=\"color:rgb(86,122,122);font-size:12pt;font-weight:700;\">code</span>\n",
      {"ayu-light"}},
     {"http link", osc_link("http://x.org/a?b=1&c", "t") + "\n", anchor("http://x.org/a?b=1&amp;c", "t") + "\n"},
     {"https link", osc_link("https://x.org", "t") + "\n", anchor("https://x.org", "t") + "\n"},
@@ -170,16 +174,16 @@ const Case kCases[] = {
     {"boring empty quote line", "\x1b[90m>\x1b[0m\n", "<span style=\"color:rgb(0,0,0);\">&gt;</span>\n",
      {nullptr, true}},
     {"horizontal chart line", "   \x1b[32m\xe2\x96\x88\xe2\x96\x88\x1b[0m 2\n",
-     kChartOpen + "<span class=\"tvl-line tvl-chart-line\" style=\"white-space:pre;overflow-wrap:normal;text-align:left;\">"
+     chart_open(4) + "<span class=\"tvl-line tvl-chart-line\" style=\"white-space:pre;overflow-wrap:normal;text-align:left;\">"
      "<span class=\"tvl-prefix\"></span><span class=\"tvl-content\" style=\"white-space:pre;overflow-wrap:normal;"
      "text-align:left;\"><span style=\"color:rgb(0,205,0);\"><span style=\"display:inline-block;height:1lh;"
      "line-height:1lh;vertical-align:top;white-space:pre;color:transparent;background-color:rgb(0,205,0);\">"
      "\xe2\x96\x88\xe2\x96\x88</span></span>" + plain(" 2") + "</span></span>\n" + kChartClose,
      {nullptr, false, 1}},
     {"tile chart line", "\x1b[31m\xe2\x96\x88\x1b[0m\n",
-     kChartOpen + "<span class=\"tvl-line tvl-chart-line\" style=\"display:block;white-space:pre;overflow-wrap:normal;"
+     chart_open(1) + "<span class=\"tvl-line tvl-chart-line\" style=\"display:block;white-space:pre;overflow-wrap:normal;"
      "text-align:center;\"><span class=\"tvl-prefix\"></span><span class=\"tvl-content\" style=\"display:"
-     "inline-block;white-space:pre;overflow-wrap:normal;text-align:left;\"><span style=\"color:rgb(205,0,0);\">"
+     "inline-block;white-space:pre;overflow-wrap:normal;text-align:left;\"><span style=\"color:rgb(216,56,56);\">"
      "<span style=\"display:inline-block;height:1lh;line-height:1lh;vertical-align:top;white-space:pre;"
      "color:transparent;background-color:rgb(205,0,0);\">\xe2\x96\x88</span></span></span></span>" + kChartClose,
      {nullptr, false, 3}},
@@ -255,7 +259,7 @@ TEST(Capture, TableCellsAreSpansWithoutLines) {
          "x <span style=\"color:rgb(220,220,220);font-weight:700;\">bold</span> y"},
         {"default colour", "x \x1b[3mi\x1b[0m", 32,
          "<span style=\"color:rgb(0,205,0);\">x </span><span style=\"color:rgb(0,205,0);font-style:italic;\">i</span>"},
-        {"own colour wins", "\x1b[31mr\x1b[0m", 32, "<span style=\"color:rgb(205,0,0);\">r</span>"},
+        {"own colour wins", "\x1b[31mr\x1b[0m", 32, "<span style=\"color:rgb(216,56,56);\">r</span>"},
         {"link", osc_link("http://a", "t"), tavlo::kDefaultColour, anchor("http://a", "t")},
         {"refused link", osc_link("javascript:x", "t"), tavlo::kDefaultColour, "t"},
         {"open link and style closed at the end", "\x1b]8;;http://a\x1b\\\x1b[1mt", tavlo::kDefaultColour,
@@ -296,7 +300,7 @@ TEST(Capture, ChartAfterQuotedText) {
     tavlo::capture_release(capture);
     const std::string marker = kGreyMarker + kSpace;
     EXPECT_EQ(out, "<span class=\"tvl-line\"><span class=\"tvl-prefix\">" + marker +
-                       "</span><span class=\"tvl-content\">" + plain("text") + "</span></span>" + kChartOpen +
+                       "</span><span class=\"tvl-content\">" + plain("text") + "</span></span>" + chart_open(6) +
                        "<span class=\"tvl-line tvl-chart-line\" style=\"white-space:pre;overflow-wrap:normal;"
                        "text-align:left;\"><span class=\"tvl-prefix\"></span><span class=\"tvl-content\" style=\""
                        "white-space:pre;overflow-wrap:normal;text-align:left;\">" +

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "html/link_check.h"
+
 namespace html_test {
 namespace {
 
@@ -89,6 +91,20 @@ std::string text_fault(std::string_view text, std::size_t offset) {
 
 bool is_void_element(std::string_view name) { return name == "meta" || name == "!doctype"; }
 
+// A hyperlink target with its "%XX" escapes turned back into bytes.
+std::string percent_decoded(std::string_view uri) {
+    std::string out;
+    for (std::size_t i = 0; i < uri.size(); ++i) {
+        if (uri[i] == '%' && i + 2 < uri.size()) {
+            out += static_cast<char>(std::stoi(std::string(uri.substr(i + 1, 2)), nullptr, 16));
+            i += 2;
+        } else {
+            out += uri[i];
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 Page render_page(std::string_view markdown, const Adjust &adjust, const char *title,
@@ -107,10 +123,28 @@ std::string render_boring_terminal(std::string_view markdown) {
     options.width = 100000;
     options.table_wire = TABLE_WIRE_SPACE;
     std::string text = render_with(FORMAT_ANSI, options, markdown, nullptr, 0).bytes;
-    // Hyperlinks stay; their sequences are not text.
+    // Hyperlinks stay; their sequences are not text. A link the page may not
+    // make an anchor shows its destination after its text there, unless the
+    // text is the destination itself (an autolink).
+    std::string refused;
+    std::size_t text_start = 0;
     for (std::size_t at = text.find("\x1b]"); at != std::string::npos; at = text.find("\x1b]", at)) {
         const std::size_t end = text.find("\x1b\\", at);
+        const std::string payload =
+            text.substr(at + 2, end == std::string::npos ? std::string::npos : end - at - 2);
         text.erase(at, end == std::string::npos ? std::string::npos : end + 2 - at);
+        if (payload.size() > 3 && payload.starts_with("8;;")) {
+            const std::string uri = payload.substr(3);
+            refused = tavlo::link_accepted(uri) ? "" : percent_decoded(uri);
+            text_start = at;
+        } else if (payload == "8;;" && !refused.empty()) {
+            if (text.compare(text_start, at - text_start, refused) != 0) {
+                const std::string shown = " (" + refused + ")";
+                text.insert(at, shown);
+                at += shown.size();
+            }
+            refused.clear();
+        }
     }
     return text;
 }

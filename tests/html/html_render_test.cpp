@@ -123,6 +123,43 @@ TEST(HtmlRender, DocumentTextNeverBecomesMarkup) {
     }
 }
 
+// A link that may not become an anchor shows its destination after its text,
+// as the terminal does without hyperlinks; the others stay anchors.
+TEST(HtmlRender, LinksOfUnsafeSchemesShowTheirDestination) {
+    const struct {
+        const char *markdown;
+        const char *text;  // what a reader sees
+        bool anchor;
+    } cases[] = {
+        {"[guide](pypug:tutorials/installing)\n", "guide (pypug:tutorials/installing)", false},
+        {"[x](javascript:alert(1))\n", "x (javascript:alert(1))", false},
+        {"[x](DATA:text/html,hi)\n", "x (DATA:text/html,hi)", false},
+        {"[x](file:///etc/passwd)\n", "x (file:///etc/passwd)", false},
+        {"[site](http://example.org/)\n", "site", true},
+        {"[site](https://example.org/a?b=c)\n", "site", true},
+        {"[me](mailto:me@example.org)\n", "me", true},
+        {"[up](../README.md)\n", "up", true},
+        {"[top](#top)\n", "top", true},
+        {"[ftp](ftp://example.org/f)\n", "ftp", true},
+        {"| h |\n|---|\n| [guide](pypug:a/b) |\n", "h guide (pypug:a/b)", false},
+        {"| h |\n|---|\n| [site](http://example.org/) |\n", "h site", true},
+    };
+    for (const auto &c : cases) {
+        const Page page = render_page(c.markdown);
+        ASSERT_EQ(page.status, STATUS_OK) << page.error;
+        const std::string body = body_of(page.bytes);
+        EXPECT_EQ(markup_fault(page.bytes), "") << c.markdown;
+        std::string seen;
+        for (const std::string &word : words_of(visible_text(body))) seen += (seen.empty() ? "" : " ") + word;
+        EXPECT_EQ(seen, c.text) << c.markdown << body;
+        EXPECT_EQ(body.find("<a ") != std::string::npos, c.anchor) << c.markdown << body;
+    }
+    // The destination keeps the link-destination style of the theme.
+    const std::string body = body_of(render_page("[guide](pypug:x)\n").bytes);
+    EXPECT_NE(body.find("<span style=\"color:rgb(127,127,127);\">pypug:x</span>"), std::string::npos)
+        << body;
+}
+
 TEST(HtmlRender, ControlBytesOfTheDocumentAreShownAsPictures) {
     EXPECT_EQ(body_of(render_page("a\x1b[31mb\x07\x7f\n").bytes),
               plain("a\xe2\x90\x9b[31mb\xe2\x90\x87\xe2\x90\xa1") + "\n");
@@ -230,7 +267,7 @@ TEST(HtmlRender, RenderingAgainGivesTheSamePage) {
 TEST(HtmlRender, ChartsAreDrawnLinesInTheirBlock) {
     const std::string block_open =
         "<div class=\"tvl-chart-block\" style=\"width:100%;text-align:center;\"><span class=\"tvl-chart-box\" "
-        "style=\"display:inline-block;text-align:left;\">";
+        "style=\"display:inline-block;text-align:left;--tvl-chart-columns:";
     const std::string line_open = "<span class=\"tvl-line tvl-chart-line\" style=\"white-space:pre;";
     const std::string centred_open = "<span class=\"tvl-line tvl-chart-line\" style=\"display:block;";
     const std::string bar = "color:transparent;background-color:rgb(";

@@ -55,16 +55,19 @@ TEST(HtmlTable, Markup) {
          "<table class=\"tvl-table tvl-table-bordered\"><thead><tr>" + cell("th", "left", "h") +
              "</tr></thead><tbody><tr>" +
              cell("td", "left",
-                  "<span style=\"color:rgb(229,229,229);font-weight:700;\">b</span> <span style=\"color:rgb(205,0,205);"
+                  "<span style=\"color:rgb(229,229,229);font-weight:700;\">b</span> <span style=\"color:rgb(207,8,207);"
                   "\">c</span> <a href=\"http://a/?q=&#34;1&#34;\"><span style=\"color:rgb(59,156,255);font-weight:700;"
                   "text-decoration:underline;\">x</span></a> &lt;i&gt;&amp;") +
              "</tr></tbody></table>\n\n"},
+        // ayu-light is a light theme: on its white page the default colour
+        // is dark and the quote text colour 65 (95,135,95) is darkened to
+        // read at 4.5:1.
         {"quoted data cells take the quote text colour", "> | h |\n> |---|\n> | *e* f |\n",
-         "<div class=\"tvl-table-block\"><span class=\"tvl-prefix\"><span style=\"color:rgb(108,108,108);\">&gt;</span>" +
-             kPlainSpace + "</span><table class=\"tvl-table tvl-table-bordered\"><thead><tr>" + cell("th", "left", "h") +
+         "<div class=\"tvl-table-block\"><span class=\"tvl-prefix\"><span style=\"color:rgb(108,108,108);\">&gt;</span>"
+         "<span style=\"color:rgb(34,34,34);\"> </span></span><table class=\"tvl-table tvl-table-bordered\"><thead><tr>" + cell("th", "left", "h") +
              "</tr></thead><tbody><tr>" +
              cell("td", "left",
-                  "<span style=\"color:rgb(135,175,175);font-style:italic;\">e</span><span style=\"color:rgb(95,135,95);"
+                  "<span style=\"color:rgb(93,120,120);font-style:italic;\">e</span><span style=\"color:rgb(89,127,89);"
                   "\"> f</span>") +
              "</tr></tbody></table>\n</div>\n",
          [](RendererOptions &o) { o.theme = "ayu-light"; }},

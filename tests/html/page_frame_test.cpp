@@ -51,6 +51,9 @@ std::string expected_head(const HeadValues &v) {
            ".tvl-table-block .tvl-table{margin:0;}\n"
            ".tvl-corner-image{float:right;max-width:96pt;max-height:96pt;margin-left:8pt;margin-bottom:"
            "8pt;object-fit:contain;}\n"
+           ".tvl-chart-block{container-type:inline-size;}\n"
+           ".tvl-chart-box{max-width:100%;font-size:min(1em,calc(100cqi / var(--tvl-chart-columns) / "
+           "0.6));}\n"
            ".tvl-table{--tvl-table-wire:" + v.wire +
            ";white-space:normal;border-collapse:collapse;margin:1em 0;clear:both;}\n"
            ".tvl-table th,.tvl-table td{vertical-align:top;overflow-wrap:anywhere;white-space:pre-wrap;}\n"
@@ -203,6 +206,24 @@ TEST(PageFrame, TableHeaderColourFollowsTheTheme) {
     }
 }
 
+TEST(PageFrame, LightThemesHaveALightPage) {
+    // github-light is a light theme: white page, dark text, and its header
+    // colour 109 (135,175,175) darkened until it reads at 4.5:1 on white.
+    HeadValues light;
+    light.background = "rgb(255,255,255)";
+    light.text_colour = "rgb(34,34,34)";
+    light.header = "93,120,120";
+    const Page page = render_page("", [](RendererOptions &o) { o.theme = "github-light"; });
+    EXPECT_EQ(page.bytes, expected_head(light) + kEmptyClosing);
+    // gruvbox-light is not on the list of light themes: its page stays black.
+    HeadValues dark;
+    dark.header = "175,175,0";
+    const Page gruvbox = render_page("", [](RendererOptions &o) { o.theme = "gruvbox-light"; });
+    EXPECT_EQ(gruvbox.bytes, expected_head(dark) + kEmptyClosing);
+}
+
+// Each face is declared for weight 400 only, so that bold text is drawn by
+// emboldening it instead of by the regular face itself.
 TEST(PageFrame, FontFaces) {
     const std::string upright = face_bytes(10, 1);
     const std::string italic = face_bytes(11, 2);
@@ -218,22 +239,17 @@ TEST(PageFrame, FontFaces) {
     const Case cases[] = {
         {"both faces", {"Mo\"no\\x", memory_face(FONT_FORMAT_WOFF2, upright), memory_face(FONT_FORMAT_WOFF2, italic)},
          font_rule(quoted_family, "font/woff2", upright, "woff2", "400", "normal") +
-             font_rule(quoted_family, "font/woff2", upright, "woff2", "700", "normal") +
-             font_rule(quoted_family, "font/woff2", italic, "woff2", "400", "italic") +
-             font_rule(quoted_family, "font/woff2", italic, "woff2", "700", "italic"),
+             font_rule(quoted_family, "font/woff2", italic, "woff2", "400", "italic"),
          family_list},
         {"TrueType upright, no italic", {"Mo\"no\\x", memory_face(FONT_FORMAT_TRUETYPE, upright), FontFace{}},
-         font_rule(quoted_family, "font/ttf", upright, "truetype", "400", "normal") +
-             font_rule(quoted_family, "font/ttf", upright, "truetype", "700", "normal"),
+         font_rule(quoted_family, "font/ttf", upright, "truetype", "400", "normal"),
          family_list},
         {"no upright format: no rules", {"Mo\"no\\x", FontFace{}, memory_face(FONT_FORMAT_WOFF2, italic)}, "", family_list},
         {"unknown format", {"Mo\"no\\x", memory_face(7, upright), memory_face(FONT_FORMAT_WOFF2, italic)},
-         font_rule(quoted_family, "font/woff2", italic, "woff2", "400", "italic") +
-             font_rule(quoted_family, "font/woff2", italic, "woff2", "700", "italic"),
+         font_rule(quoted_family, "font/woff2", italic, "woff2", "400", "italic"),
          family_list},
         {"face without bytes", {"Mo\"no\\x", memory_face(FONT_FORMAT_WOFF2, ""), memory_face(FONT_FORMAT_WOFF2, italic)},
-         font_rule(quoted_family, "font/woff2", italic, "woff2", "400", "italic") +
-             font_rule(quoted_family, "font/woff2", italic, "woff2", "700", "italic"),
+         font_rule(quoted_family, "font/woff2", italic, "woff2", "400", "italic"),
          family_list},
         {"empty family", {"", memory_face(FONT_FORMAT_WOFF2, upright), memory_face(FONT_FORMAT_WOFF2, italic)}, "", system_list},
         {"no family", {nullptr, memory_face(FONT_FORMAT_WOFF2, upright), memory_face(FONT_FORMAT_WOFF2, italic)}, "", system_list},
@@ -252,8 +268,7 @@ TEST(PageFrame, FaceReadInPiecesIsOneBase64Stream) {
         ReadFace face{face_bytes(10001, 3), piece};
         FontSet fonts{"F", FontFace{FONT_FORMAT_WOFF2, nullptr, 0, &face, read_face}, FontFace{}};
         HeadValues values;
-        values.fonts = font_rule("\"F\"", "font/woff2", face.bytes, "woff2", "400", "normal") +
-                       font_rule("\"F\"", "font/woff2", face.bytes, "woff2", "700", "normal");
+        values.fonts = font_rule("\"F\"", "font/woff2", face.bytes, "woff2", "400", "normal");
         values.font_list = "\"F\",monospace;font-size:12pt;line-height:1.4;}\n";
         const Page page = render_page("", [&](RendererOptions &o) { o.fonts = fonts; });
         EXPECT_EQ(page.bytes, expected_head(values) + kEmptyClosing) << piece;

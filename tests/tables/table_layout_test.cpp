@@ -120,6 +120,33 @@ TEST(TableLayout, WidthsFollowTheAvailableWidth) {
     }
 }
 
+// When not even the longest words fit, columns of running text give up
+// width before a column of single words (a number, a name) is cut: the price
+// and its header stay whole while the notes wrap inside their words.
+TEST(TableLayout, SingleWordColumnsAreCutAfterRunningText) {
+    const std::string table =
+        lines({"| Fruit | Notes | Extra | Right |", "|:--|:--|:--|--:|",
+               "| apple | crunchy, delicious, refreshing, wonderful | seasonal, imported, expensive | "
+               "1,234.50 |",
+               "| kiwi | fuzzy | tart | 7 |"});
+    Settings settings;
+    settings.width = 40;
+    EXPECT_EQ(render(table, settings).bytes,
+              lines({"┌───────┬─────────┬─────────┬──────────┐",
+                     "│ Fruit │ Notes   │ Extra   │    Right │",
+                     "├───────┼─────────┼─────────┼──────────┤",
+                     "│ apple │ crunchy │ seasona │ 1,234.50 │",
+                     "│       │ ,       │ l,      │          │",
+                     "│       │ delicio │ importe │          │",
+                     "│       │ us,     │ d,      │          │",
+                     "│       │ refresh │ expensi │          │",
+                     "│       │ ing,    │ ve      │          │",
+                     "│       │ wonderf │         │          │",
+                     "│       │ ul      │         │          │",
+                     "│ kiwi  │ fuzzy   │ tart    │        7 │",
+                     "└───────┴─────────┴─────────┴──────────┘"}));
+}
+
 TEST(TableLayout, NarrowColumnsWrapAtSpacesAndCutLongWords) {
     Settings settings;
     settings.width = 20;
@@ -169,7 +196,9 @@ TEST(TableLayout, MarginsAndQuotePrefixReduceTheWidth) {
                narrow)
             .bytes;
     EXPECT_EQ(columns(first_line(quoted)), 30u) << quoted;
-    EXPECT_EQ(rule_widths(first_line(quoted)), (std::vector<int>{5, 11, 2}));
+    // 18 columns for words of 5, 11 and 3: the running text gives the one
+    // column short, so "Qty" stays whole.
+    EXPECT_EQ(rule_widths(first_line(quoted)), (std::vector<int>{5, 10, 3}));
 }
 
 TEST(TableRecognition, LinesThatAreNotTables) {

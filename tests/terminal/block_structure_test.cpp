@@ -47,6 +47,8 @@ const std::vector<Case> &cases() {
          "- top\n  - nested item continuation code\n  - next\n"},
         {"indented_code_after_a_blank_line", "A paragraph.\n\n    code\n",
          "A paragraph.\n\ncode\n"},
+        {"paragraph_of_a_middle_item_is_not_code", "- a\n  - b\n\n    - c\n\n    after\n",
+         "- a\n  - b\n\n    - c\n\n      after\n"},
         // A task box is content: the item's lines are indented to the box.
         {"continuation_of_a_nested_task_item",
          "- top\n  - [ ] nested task item\n    continuation `code`\n  - next\n",
@@ -70,6 +72,17 @@ const std::vector<Case> &cases() {
         {"tab_indented_code", "text\n\n\tcode\n\tmore\n\nafter\n", "text\n\ncode\nmore\n\nafter\n"},
         // Fences shown inside code: a block opened by four backticks holds a
         // three-backtick fence.
+        // Nested quotes keep their depth: a paragraph's lines join at every
+        // depth, a quote goes on after a blank line as deep as it was, and
+        // an empty quoted line (mail quoting) is drawn with all its markers.
+        {"nested_quote_lines_join", "> > two\n> > three\n", "> > two three\n"},
+        {"nested_quote_after_a_blank_line", "> > one\n\n> > two\n> > three\n",
+         "> > one\n\n> > two three\n"},
+        {"empty_nested_quote_line", "> > > one\n> > >\n> > > two\n", "> > > one\n> > >\n> > > two\n"},
+        {"empty_nested_quote_line_with_a_trailing_space", "> > > one\n> > > \n> > > two\n",
+         "> > > one\n> > >\n> > > two\n"},
+        {"lazy_lines_of_a_nested_quote", "> > > one\n> > > two\n> three\nfour\n",
+         "> > > one two three four\n"},
         {"fence_inside_a_longer_fence", "````md\n```js\nx\n```\n````\nafter\n",
          "```js\nx\n```\n\nafter\n"},
     };

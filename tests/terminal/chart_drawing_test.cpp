@@ -101,7 +101,9 @@ TEST(ChartDrawing, VerticalBars) {
         expected += "\n";
     }
     expected += sp(13) + " 0 " + kCorner + rep(kDash, 49) + "\n";
-    expected += sp(13) + sp(5) + rep(sp(7) + "s" + sp(8), 3) + "\n";
+    // Each label starts under its bar, centred on it where the slot allows.
+    expected += sp(13) + sp(5) + sp(5) + "Apples" + sp(5) + sp(4) + "Oranges" + sp(5) + sp(5) +
+                "Pears" + sp(6) + "\n";
     expect_boring(fence("tvl-vertical-bar-chart", kFruit), 80, expected);
 
     const Output out = draw(fence("tvl-vertical-bar-chart", kFruit), 80, false);
@@ -138,6 +140,34 @@ TEST(ChartDrawing, SevenVerticalBarsAtWidth40) {
     expect_boring(fence("tvl-vertical-bar-chart", body), 40, expected);
 }
 
+TEST(ChartDrawing, VerticalLabelsShowTheirStartCutToTheSlot) {
+    // Slot width 4 leaves 3 columns per label and one before the next slot.
+    const std::string days = "Mon,1\nTue,2\nWed,3\nThu,4\nFri,5\nSat,6\nSunday,7\n";
+    const Output week = draw(fence("tvl-vertical-bar-chart", days), 40, true);
+    ASSERT_EQ(week.status, STATUS_OK);
+    const auto week_lines = lines_of(week.bytes);
+    ASSERT_EQ(week_lines.size(), 9u);
+    // Centred with 2 spaces; the y labels ("3.50") take 4 columns.
+    EXPECT_EQ(week_lines[8], sp(2) + sp(7) + "Mon Tue Wed Thu Fri Sat Sun ");
+
+    // Labels are cut by display width, whole characters only: two
+    // ideographs leave one column of a three-column room empty; trailing
+    // blanks are dropped before centring.
+    const std::string ideograph = "\xE4\xB8\xAD";
+    const std::string body = rep(ideograph, 3) + ",1\nab \t,2\nx,3\n" + rep(ideograph, 1) + ",4\n";
+    const Output out = draw(fence("tvl-vertical-bar-chart", body), 20, true);
+    ASSERT_EQ(out.status, STATUS_OK);
+    const auto lines = lines_of(out.bytes);
+    ASSERT_FALSE(lines.empty());
+    // Width 20: 4 slots of width 3 (bar width 2, gap 1), centred with 2
+    // spaces; a one-column label sits under the bar's first column.
+    EXPECT_EQ(lines.back(), sp(2) + sp(4) + rep(ideograph, 1) + sp(1) + "ab" + sp(1) + "x" +
+                                sp(2) + rep(ideograph, 1) + sp(1));
+    for (const std::string &line : lines) {
+        EXPECT_LE(tavlo::text_width(line.data(), line.size()), 20) << line;
+    }
+}
+
 TEST(ChartDrawing, TwelveEqualTiles) {
     std::string body;
     for (char c = 'a'; c <= 'l'; ++c) body += std::string(1, c) + ",1\n";
@@ -166,6 +196,31 @@ TEST(ChartDrawing, TwelveEqualTiles) {
     EXPECT_NE(lines[3].find("\x1b[1m\x1b[36m +7" + R), std::string::npos);  // table_header
 }
 
+TEST(ChartDrawing, TileTextIsBlackOrWhiteByTheTileColour) {
+    // github-light's heading1 is the dark teal 24 (0,95,135): white text;
+    // catppuccin-mocha's heading1 is the light 223 (255,215,175): black text.
+    // The default theme's basic green (0,205,0) keeps black text.
+    struct Case {
+        const char *theme;
+        std::string text_on_tile;
+    };
+    const Case cases[] = {
+        {"github-light", "\x1b[97;48;5;24m"},
+        {"catppuccin-mocha", "\x1b[30;48;5;223m"},
+        {"default", "\x1b[30;42m"},
+    };
+    for (const Case &c : cases) {
+        Options options{40};
+        options.theme = c.theme;
+        const Output out = render_markdown(fence("tvl-tile-chart", "a,1\nb,1\n"), options);
+        ASSERT_EQ(out.status, STATUS_OK);
+        const auto lines = lines_of(out.bytes);
+        ASSERT_EQ(lines.size(), 4u);
+        EXPECT_NE(lines[0].find(c.text_on_tile + "a" + R), std::string::npos) << c.theme;
+        EXPECT_NE(lines[1].find(c.text_on_tile + "50.0%" + R), std::string::npos) << c.theme;
+    }
+}
+
 TEST(ChartDrawing, TilesOfZeroValuesAndWideLabels) {
     // A zero value gets no tile but stays in the legend.
     expect_boring(fence("tvl-tile-chart", "a,1\nb,0\nc,1\n"), 40,
@@ -173,13 +228,14 @@ TEST(ChartDrawing, TilesOfZeroValuesAndWideLabels) {
                       "\n" + rep(kBlock, 7) + "50.0%" + rep(kBlock, 8) + rep(kBlock, 7) + "50.0%" +
                       rep(kBlock, 8) + "\n\n" + sp(10) + kMark + " a 1  " + kMark + " b 0  " +
                       kMark + " c 1\n");
-    // Fit and centring of tile text count bytes: the six-byte label leaves
-    // 2 cells on each side, so its row is 2 columns short.
+    // Fit and centring of tile text count display columns: the label of two
+    // ideographs (4 columns) leaves 3 cells on each side, so both rows are
+    // 20 columns; the legend counts 4 columns for it too.
     const std::string cjk = "\xE4\xB8\xAD\xE6\x96\x87";
     expect_boring(fence("tvl-tile-chart", cjk + ",1\nab,1\n"), 20,
-                  rep(kBlock, 2) + cjk + rep(kBlock, 2) + rep(kBlock, 4) + "ab" + rep(kBlock, 4) +
+                  rep(kBlock, 3) + cjk + rep(kBlock, 3) + rep(kBlock, 4) + "ab" + rep(kBlock, 4) +
                       "\n" + rep(kBlock, 2) + "50.0%" + rep(kBlock, 3) + rep(kBlock, 2) + "50.0%" +
-                      rep(kBlock, 3) + "\n\n" + sp(1) + kMark + " " + cjk + " 1  " + kMark +
+                      rep(kBlock, 3) + "\n\n" + sp(2) + kMark + " " + cjk + " 1  " + kMark +
                       " ab 1\n");
     // Every value 0: empty rows, every share 0.0.
     expect_boring(fence("tvl-tile-chart", "a,0\nb,0\n"), 40,

@@ -335,7 +335,8 @@ int write_link(RenderState &state, const Sink *sink, const char *surrounding) {
     const int first = leading_word_width(t.text, t.length) + (paren ? 1 : 0);
     if (commit_and_owe_space(state, sink, first) != 0) return -1;
     const int w = state.wrap_limit;
-    const bool osc8 = state.osc8 || state.always_hyperlink;
+    const bool osc8 = (state.osc8 || state.always_hyperlink) &&
+                      (state.hyperlink_allowed == nullptr || state.hyperlink_allowed(dest));
     if (osc8 && paren) {
         state.paren_owed = 0;
         if (tavlo::put_text_char(state, sink, '(') != 0) return -1;
