@@ -305,6 +305,12 @@ Status text_line(BlockParser &p, std::size_t h) {
         ls.rule_candidate = false;
     }
     ls.streaming = true;
+    if (bs.item_open && bs.list_blank && !bs.item_hard_break &&
+        enclosing_content_col(bs, tab_column(ls, h)) != 0) {
+        // After a blank line, indented to an outer item's content: a
+        // paragraph of that item; the list goes on.
+        return item_text_line(p, h);
+    }
     if (bs.item_open) {
         if (bs.list_blank && !bs.item_hard_break) {
             bs.item_open = false;

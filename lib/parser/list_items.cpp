@@ -217,6 +217,22 @@ Status start_ordered_item(BlockParser &p, std::size_t h, const MarkerTest &marke
     return emit(p, TOKEN_LIST_ITEM, ls.marker, ls.marker_len, param);
 }
 
+// A fence right after the bullet: the item opens with a code block, whose
+// lines are indented to the item's content.
+Status fence_on_item_line(BlockParser &p) {
+    LineState &ls = p.line;
+    BlockState &bs = *p.block;
+    ls.item_head_pending = false;
+    ls.item_token_pending = false;
+    const int32_t param = bullet_item_param(ls, bs);
+    if (Status s = emit(p, TOKEN_LIST_ITEM, ls.marker, ls.marker_len, param)) return s;
+    ls.marker_after_quote = false;
+    bs.item_open = true;
+    bs.quote_paragraph = false;
+    open_fence_line(p, bs.item_content_col);
+    return STATUS_OK;
+}
+
 Status collect_item_head(BlockParser &p, unsigned char byte) {
     LineState &ls = p.line;
     BlockState &bs = *p.block;
@@ -233,6 +249,7 @@ Status collect_item_head(BlockParser &p, unsigned char byte) {
     } else {
         ls.trailing_spaces = 0;
     }
+    if (ls.item_head_count == 3 && std::memcmp(ls.item_head, "```", 3) == 0) return fence_on_item_line(p);
     if (ls.item_head_count < kItemHeadSize) return STATUS_OK;
 
     ls.item_head_pending = false;

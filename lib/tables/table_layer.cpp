@@ -251,7 +251,11 @@ Status end_table_line(TableLayer &layer) {
     const std::string_view line = held(layer);
     const std::string_view row = row_text(table, line);
     std::size_t cells = 0;
-    if (!count_cells(layer, row, cells)) return STATUS_OUT_OF_MEMORY;
+    // A row is quoted as its table is: a quote line after a table, or a
+    // line after a quoted table without markers, ends the table.
+    if (line_start(line).quoted == table.quoted && !count_cells(layer, row, cells)) {
+        return STATUS_OUT_OF_MEMORY;
+    }
     if (cells > 0) {
         if (!table.has_header && !layer.target.fixed_columns && cells > table.column_count) {
             set_column_count(table, cells);

@@ -556,6 +556,22 @@ const std::vector<KnownDifference> &known_differences() {
          }},
         {"pipe table", "rows of a pipe table are drawn as a table wherever they stand", nullptr,
          [](const Comparison &c, std::size_t f) { return any_contains(c.library.tables, f); }},
+        {"return to a parent item",
+         "the tokens cannot say that a nested item ended and its parent goes on: a block that follows a "
+         "nested item in its parent is drawn inside the nested item, in the same list",
+         nullptr, [](const Comparison &c, std::size_t f) {
+             // Every differing line from here on is the same code in both,
+             // only in more items than the reference puts it in, and in one.
+             bool any = false;
+             for (std::size_t i = f; i < c.reference.lines.size() && i < c.library.lines.size() && line_differs(c, i);
+                  ++i) {
+                 const CodeLine &a = c.reference.lines[i];
+                 const CodeLine &b = c.library.lines[i];
+                 if (a.role != b.role || a.text != b.text || a.items < 1 || b.items <= a.items) return false;
+                 any = true;
+             }
+             return any;
+         }},
     };
     return list;
 }

@@ -49,6 +49,16 @@ const std::vector<Case> &cases() {
          "A paragraph.\n\ncode\n"},
         {"paragraph_of_a_middle_item_is_not_code", "- a\n  - b\n\n    - c\n\n    after\n",
          "- a\n  - b\n\n    - c\n\n      after\n"},
+        {"paragraph_and_fence_of_an_outer_item", "- a\n\n  - b\n\n  after in a\n\n  ```\n  x\n  ```\n",
+         "- a\n\n  - b\n\n    after in a\n\n    x\n"},
+        {"fence_on_the_marker_line", "- ```\n  code\n  ```\n- next\n", "-\n  code\n\n- next\n"},
+        // A row is quoted as its table is.
+        {"quote_line_after_a_table",
+         "| a | b |\n|---|---|\n> > > | c | d |\n",
+         "\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80\xE2\x94\xAC\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80"
+         "\xE2\x94\x90\n\xE2\x94\x82 a \xE2\x94\x82 b \xE2\x94\x82\n\xE2\x94\x9C\xE2\x94\x80\xE2\x94\x80"
+         "\xE2\x94\x80\xE2\x94\xBC\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80\xE2\x94\xA4\n\xE2\x94\x94\xE2\x94\x80"
+         "\xE2\x94\x80\xE2\x94\x80\xE2\x94\xB4\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80\xE2\x94\x98\n> > > | c | d |\n"},
         // A task box is content: the item's lines are indented to the box.
         {"continuation_of_a_nested_task_item",
          "- top\n  - [ ] nested task item\n    continuation `code`\n  - next\n",
