@@ -707,6 +707,7 @@ Status classify_line(BlockParser &p, std::size_t h, const MarkerTest &marker) {
             ls.full_head_blank = true;
             return STATUS_OK;
         }
+        if (Status s = settle_code_blank_lines(p, tab_column(ls, first_non_blank(ls)))) return s;
         if (Status s = flush_head(p)) return s;
         return streaming_step(p, byte);
     }
