@@ -218,7 +218,7 @@ Status streaming_step(BlockParser &p, unsigned char byte) {
 
 // ---- Head step ------------------------------------------------------------
 
-Status settle_code_blank_lines(BlockParser &p, std::optional<uint64_t> column);
+Status settle_code_blank_lines(BlockParser &p, std::optional<std::size_t> first_text);
 
 // Re-opens the quote levels owed by an earlier line (an empty quote line, or
 // a blank line that ended a list item inside a quote).
@@ -707,7 +707,7 @@ Status classify_line(BlockParser &p, std::size_t h, const MarkerTest &marker) {
             ls.full_head_blank = true;
             return STATUS_OK;
         }
-        if (Status s = settle_code_blank_lines(p, tab_column(ls, first_non_blank(ls)))) return s;
+        if (Status s = settle_code_blank_lines(p, first_non_blank(ls))) return s;
         if (Status s = flush_head(p)) return s;
         return streaming_step(p, byte);
     }
@@ -722,7 +722,7 @@ Status classify_line(BlockParser &p, std::size_t h, const MarkerTest &marker) {
     if (h == ls.head_len) return STATUS_OK;
 
     bool done = false;
-    if (Status s = settle_code_blank_lines(p, tab_column(ls, h))) return s;
+    if (Status s = settle_code_blank_lines(p, h)) return s;
     if (Status s = pay_owed_breaks(p)) return s;
     if (Status s = reopen_interrupted_quotes(p, h, done); s || done) return s;
     const MarkerTest marker = test_marker(ls, h);
@@ -808,14 +808,17 @@ Status blank_line_effects(BlockParser &p) {
 }
 
 // Blank lines held inside indented code, once the next line's indentation
-// is known (`column`, or none at the end of input): more code keeps them as
-// empty code lines; anything else ends the block before them.
-Status settle_code_blank_lines(BlockParser &p, std::optional<uint64_t> column) {
+// is known (the head index of its first text, or none at the end of input):
+// more code keeps them as empty code lines; anything else ends the block
+// before them.
+Status settle_code_blank_lines(BlockParser &p, std::optional<std::size_t> first_text) {
     BlockState &bs = *p.block;
     if (bs.code_blank_lines == 0) return STATUS_OK;
     const int32_t blanks = bs.code_blank_lines;
     bs.code_blank_lines = 0;
-    if (column && *column >= bs.code_indent) return emit_repeated(p, TOKEN_LINE_BREAK, blanks);
+    if (first_text && tab_column(p.line, *first_text) >= bs.code_indent) {
+        return emit_repeated(p, TOKEN_LINE_BREAK, blanks);
+    }
     const LineState line = p.line;
     for (int32_t i = 0; i < blanks; ++i) {
         reset_line(p.line);
