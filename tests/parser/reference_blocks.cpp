@@ -89,7 +89,9 @@ std::string xml_unescaped(std::string_view text) {
 }
 
 std::string attribute(std::string_view tag, std::string_view name) {
-    const std::string key = " " + std::string(name) + "=\"";
+    std::string key = " ";
+    key += name;
+    key += "=\"";
     const std::size_t at = tag.find(key);
     if (at == std::string_view::npos) return {};
     const std::size_t start = at + key.size();
@@ -681,14 +683,20 @@ namespace {
 
 // "code#3", and "@2" after it for a block inside two list items.
 std::string role_name(const CodeLine &line) {
-    const std::string block = "#" + std::to_string(line.block) + (line.items > 0 ? "@" + std::to_string(line.items) : "");
+    std::string name;
     switch (line.role) {
-    case CodeRole::open_fence: return "open" + block;
-    case CodeRole::code: return "code" + block;
-    case CodeRole::close_fence: return "close" + block;
-    case CodeRole::none: break;
+    case CodeRole::open_fence: name = "open"; break;
+    case CodeRole::code: name = "code"; break;
+    case CodeRole::close_fence: name = "close"; break;
+    case CodeRole::none: return "-";
     }
-    return "-";
+    name += '#';
+    name += std::to_string(line.block);
+    if (line.items > 0) {
+        name += '@';
+        name += std::to_string(line.items);
+    }
+    return name;
 }
 
 }  // namespace

@@ -61,9 +61,14 @@ void print_and_judge(const std::string &label, const Tally &tally) {
                           std::to_string(tally.identical_blocks) + " identical; differences:";
     for (const KnownDifference &known : known_differences()) {
         const auto it = tally.known.find(known.name);
-        summary += " " + std::string(known.name) + " " + std::to_string(it == tally.known.end() ? 0 : it->second) + ",";
+        summary += ' ';
+        summary += known.name;
+        summary += ' ';
+        summary += std::to_string(it == tally.known.end() ? 0 : it->second);
+        summary += ',';
     }
-    summary += " unexplained " + std::to_string(tally.unexplained);
+    summary += " unexplained ";
+    summary += std::to_string(tally.unexplained);
     std::cout << summary << "\n";
     EXPECT_EQ(tally.unexplained, 0u) << summary << "\n" << tally.report
                                      << (tally.report.size() >= kReportLimit ? "(more left out)\n" : "");
