@@ -24,6 +24,7 @@ enum LongOnly : int {
     kSimulate,
     kSimulateDelay,
     kTraceWrites,
+    kNoConfig,
 };
 
 // The leading ":" makes a missing value come back as ':', told apart from
@@ -50,6 +51,7 @@ constexpr option kLongOptions[] = {
     {"simulate-chunk", required_argument, nullptr, 'S'},
     {"simulate-delay", required_argument, nullptr, kSimulateDelay},
     {"trace-writes", required_argument, nullptr, kTraceWrites},
+    {"no-config", no_argument, nullptr, kNoConfig},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -77,6 +79,14 @@ constexpr const char *kUsageLines[] = {
     "      --simulate-chunk N     Simulate input streaming with max N bytes per read\n",
     "      --simulate-delay D     Delay duration between simulated reads; implies --simulate\n",
     "      --trace-writes PATH    Write ANSI renderer-emission NDJSON trace to PATH or - for stderr\n",
+    "      --no-config            Skip the configuration file\n",
+};
+
+// The options a configuration file may set: how documents look, not what
+// one run reads, writes or does.
+constexpr std::string_view kConfigurable[] = {
+    "theme", "width", "margin-left", "margin-right", "osc8",
+    "boring", "html-content-width", "table-buffer", "table-wire",
 };
 
 struct Mode {
@@ -179,6 +189,17 @@ std::optional<long> parse_integer(const char *text, long low, long high) {
     const long value = std::strtol(text, &end, 10);
     if (end == text || *end != '\0' || errno != 0 || value < low || value > high) return std::nullopt;
     return value;
+}
+
+ConfigUse config_use(std::string_view name) {
+    for (const option *candidate = kLongOptions; candidate->name != nullptr; ++candidate) {
+        if (candidate->name != name) continue;
+        for (const std::string_view configurable : kConfigurable) {
+            if (configurable == name) return candidate->has_arg == no_argument ? ConfigUse::flag : ConfigUse::value;
+        }
+        return ConfigUse::command_line_only;
+    }
+    return ConfigUse::unknown;
 }
 
 std::size_t effective_simulate_chunk(const Settings &settings) {
@@ -302,6 +323,8 @@ std::optional<int> parse_command_line(int argc, char **argv, Settings &settings,
         }
         case kTraceWrites:
             settings.trace_path = value;
+            break;
+        case kNoConfig:  // seen before parsing: see skips_config
             break;
         default:  // unknown option, missing value, ambiguous prefix
             return refuse_option(streams, code, argc, argv);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tavlo.h"
@@ -46,6 +47,11 @@ struct Streams {
 // the defaults). Returns the exit status when the run ends here (help,
 // version, a usage error), nothing when it goes on. argv is permuted.
 std::optional<int> parse_command_line(int argc, char **argv, Settings &settings, const Streams &streams);
+
+// How a long option (its name without "--") may appear in the
+// configuration file.
+enum class ConfigUse { unknown, command_line_only, flag, value };
+ConfigUse config_use(std::string_view name);
 
 // The chunk size the reads use: a simulation (or a delay) without a chunk
 // size reads 3 bytes at a time.

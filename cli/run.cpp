@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "config_file.h"
 #include "embedded_fonts.h"
 #include "input_source.h"
 #include "output_sink.h"
@@ -188,6 +189,11 @@ int run(int argc, char **argv, const Streams &streams) {
     renderer_options_defaults(&settings.options);
     settings.options.osc8 = detect_osc8();
 
+    if (!skips_config(argc, argv)) {
+        if (const auto path = config_path()) {
+            if (const auto status = apply_config_file(*path, settings, streams)) return *status;
+        }
+    }
     if (const auto status = parse_command_line(argc, argv, settings, streams)) return *status;
 
     if (settings.list_themes) {
