@@ -25,6 +25,7 @@ enum LongOnly : int {
     kSimulateDelay,
     kTraceWrites,
     kNoConfig,
+    kExtended,
 };
 
 // The leading ":" makes a missing value come back as ':', told apart from
@@ -52,6 +53,7 @@ constexpr option kLongOptions[] = {
     {"simulate-delay", required_argument, nullptr, kSimulateDelay},
     {"trace-writes", required_argument, nullptr, kTraceWrites},
     {"no-config", no_argument, nullptr, kNoConfig},
+    {"extended", no_argument, nullptr, kExtended},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -80,13 +82,14 @@ constexpr const char *kUsageLines[] = {
     "      --simulate-delay D     Delay duration between simulated reads; implies --simulate\n",
     "      --trace-writes PATH    Write ANSI renderer-emission NDJSON trace to PATH or - for stderr\n",
     "      --no-config            Skip the configuration file\n",
+    "      --extended             Markdown extensions: ~~~ fences, strikethrough, images, ...\n",
 };
 
 // The options a configuration file may set: how documents look, not what
 // one run reads, writes or does.
 constexpr std::string_view kConfigurable[] = {
     "theme", "width", "margin-left", "margin-right", "osc8",
-    "boring", "html-content-width", "table-buffer", "table-wire",
+    "boring", "html-content-width", "table-buffer", "table-wire", "extended",
 };
 
 struct Mode {
@@ -325,6 +328,9 @@ std::optional<int> parse_command_line(int argc, char **argv, Settings &settings,
             settings.trace_path = value;
             break;
         case kNoConfig:  // seen before parsing: see skips_config
+            break;
+        case kExtended:
+            settings.options.extended = 1;
             break;
         default:  // unknown option, missing value, ambiguous prefix
             return refuse_option(streams, code, argc, argv);

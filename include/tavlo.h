@@ -129,6 +129,11 @@ typedef struct RendererOptions {
 
     TraceHook trace;
     AllocatorHooks allocator;
+
+    /* Opt-in Markdown beyond the default dialect (0: off): "~~~" fences,
+     * strikethrough, images, setext underlines, HTML comments, reference
+     * links and footnotes. Off, every output stays as without it. */
+    int32_t extended;
 } RendererOptions;
 
 /* Fills *options with the library defaults (all fields zero except

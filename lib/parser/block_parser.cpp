@@ -402,16 +402,20 @@ HeadTest is_atx_heading_line(const LineState &ls, std::size_t h, int32_t &level)
     return HeadTest::yes;
 }
 
-// A code fence opening: three backticks after blanks and quote markers, not
-// indented into code.
-HeadTest is_fence_line(const LineState &ls, const BlockState &bs) {
+// A fence character: the backtick, and with the extensions the tilde.
+bool is_fence_char(char c, bool extended) { return c == '`' || (extended && c == '~'); }
+
+// A code fence opening: three backticks (or tildes) after blanks and quote
+// markers, not indented into code.
+HeadTest is_fence_line(const LineState &ls, const BlockState &bs, bool extended) {
     const FencePrefix fence = fence_prefix(ls);
     const std::size_t ticks_left = ls.head_len - fence.rest;
-    bool all_ticks = ticks_left > 0;
-    for (std::size_t i = fence.rest; i < ls.head_len && all_ticks; ++i) all_ticks = ls.head[i] == '`';
+    if (ticks_left == 0 || !is_fence_char(ls.head[fence.rest], extended)) return HeadTest::no;
+    const char tick = ls.head[fence.rest];
+    bool all_ticks = true;
+    for (std::size_t i = fence.rest; i < ls.head_len && all_ticks; ++i) all_ticks = ls.head[i] == tick;
     if (all_ticks && ticks_left <= 2) return HeadTest::wait;
-    if (ticks_left < 3 || ls.head[fence.rest] != '`' || ls.head[fence.rest + 1] != '`' ||
-        ls.head[fence.rest + 2] != '`') {
+    if (ticks_left < 3 || ls.head[fence.rest + 1] != tick || ls.head[fence.rest + 2] != tick) {
         return HeadTest::no;
     }
     const bool indented_out = fence.indent >= 4 && !fence.saw_quote && bs.item_content_col == 0 &&
@@ -597,7 +601,7 @@ Status open_fence(BlockParser &p) {
     }
     bs.last_was_ordered = false;
     bs.list_blank = false;
-    open_fence_line(p, fence.last_indent);
+    open_fence_line(p, fence.last_indent, ls.head[fence.rest]);
     return STATUS_OK;
 }
 
@@ -717,7 +721,7 @@ Status classify_line(BlockParser &p, std::size_t h, const MarkerTest &marker) {
     if (bs.chart_open) return chart_head_step(p);
     if (bs.in_fence) return code_fence_head_step(p);
 
-    if (ls.head[0] == '`' && ls.head_len <= 2) return STATUS_OK;
+    if (is_fence_char(ls.head[0], p.extended) && ls.head_len <= 2) return STATUS_OK;
     const std::size_t h = first_non_blank(ls);
     if (h == ls.head_len) return STATUS_OK;
 
@@ -737,7 +741,7 @@ Status classify_line(BlockParser &p, std::size_t h, const MarkerTest &marker) {
         if (marker.kind == MarkerKind::pending) return STATUS_OK;
         deep_marker = is_marker(marker);
     }
-    switch (is_fence_line(ls, bs)) {
+    switch (is_fence_line(ls, bs, p.extended)) {
     case HeadTest::wait: return STATUS_OK;
     case HeadTest::yes: return open_fence(p);
     case HeadTest::no: break;

@@ -114,7 +114,8 @@ struct BlockState {
     bool fence_quotes_open;  // the opening line's quote levels are still open
     uint64_t fence_container_col;
     uint64_t fence_indent;
-    uint64_t fence_length;  // backticks of the opening fence
+    uint64_t fence_length;  // backticks (or tildes) of the opening fence
+    char fence_char;        // '`', or '~' with the extensions
     bool chart_open;
     int32_t chart_kind;
     int32_t chart_quote_depth;
@@ -137,6 +138,7 @@ struct BlockParser {
     const Sink *sink;
     AllocatorHooks *hooks;  // the chart body's memory
     char *last_error;       // receives "out of memory"; may be null
+    bool extended;          // the opt-in constructs are recognised
 };
 
 // Prepares a fresh line state over `block`.

@@ -96,7 +96,7 @@ Status flush_item_head(BlockParser &p);
 
 // The fence opening decided by the head step, its backticks `indent` spaces
 // in: the head is discarded and the rest of the line is the info string.
-void open_fence_line(BlockParser &p, std::size_t indent);
+void open_fence_line(BlockParser &p, std::size_t indent, char fence_char);
 // Head step inside a fenced code block and inside a chart fence.
 Status code_fence_head_step(BlockParser &p);
 // A code fence line whose head is full becomes a code line; `byte` follows.

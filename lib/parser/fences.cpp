@@ -106,13 +106,14 @@ int32_t classify_fence_info(const char *bytes, std::size_t length) {
 
 // ---- Opening line -------------------------------------------------------------
 
-void open_fence_line(BlockParser &p, std::size_t indent) {
+void open_fence_line(BlockParser &p, std::size_t indent, char fence_char) {
     LineState &ls = p.line;
     BlockState &bs = *p.block;
     ls.head_len = 0;
     bs.fence_info_pending = true;
     bs.fence_info_len = 0;
     bs.fence_length = 3;
+    bs.fence_char = fence_char;
     bs.fence_indent = indent;
     // The closing fence is indented from the content of the item the fence
     // opened in, which may be an outer item of a nested list.
@@ -206,11 +207,11 @@ struct ClosingFence {
 
 ClosingFence closing_fence(const LineState &ls, const BlockState &bs, const FenceLineScan &scan) {
     const std::size_t ticks_at = scan.content + scan.spaces;
-    if (!scan.decided || scan.spaces > bs.fence_container_col + 3 || ls.head[ticks_at] != '`') {
+    if (!scan.decided || scan.spaces > bs.fence_container_col + 3 || ls.head[ticks_at] != bs.fence_char) {
         return {false, false, false};
     }
     std::size_t end = ticks_at;
-    while (end < ls.head_len && ls.head[end] == '`') ++end;
+    while (end < ls.head_len && ls.head[end] == bs.fence_char) ++end;
     const bool run_at_end = end == ls.head_len;
     const bool long_enough = end - ticks_at >= bs.fence_length;
     while (end < ls.head_len && is_blank(static_cast<unsigned char>(ls.head[end]))) ++end;
@@ -328,10 +329,10 @@ std::size_t chart_text_start(const LineState &ls) {
     }
 }
 
-// Three or more backticks followed only by blanks.
-bool is_closing_fence(const LineState &ls, std::size_t from) {
+// Three or more fence characters followed only by blanks.
+bool is_closing_fence(const LineState &ls, std::size_t from, char fence_char) {
     std::size_t i = from;
-    while (i < ls.head_len && ls.head[i] == '`') ++i;
+    while (i < ls.head_len && ls.head[i] == fence_char) ++i;
     if (i - from < 3) return false;
     while (i < ls.head_len && is_blank(static_cast<unsigned char>(ls.head[i]))) ++i;
     return i == ls.head_len;
@@ -355,7 +356,7 @@ Status chart_head_step(BlockParser &p) {
     if (scan.result == ScanResult::no_content_yet) return STATUS_OK;
     if (scan.result == ScanResult::content) {
         std::size_t ticks = 0;
-        while (scan.content + ticks < ls.head_len && ls.head[scan.content + ticks] == '`') ++ticks;
+        while (scan.content + ticks < ls.head_len && ls.head[scan.content + ticks] == p.block->fence_char) ++ticks;
         if (ticks >= 3) {
             std::size_t i = scan.content + ticks;
             while (i < ls.head_len && is_blank(static_cast<unsigned char>(ls.head[i]))) ++i;
@@ -377,8 +378,8 @@ Status fence_stream_byte(BlockParser &p, unsigned char byte) {
     BlockState &bs = *p.block;
     switch (p.line.line_kind) {
     case kLineFenceInfo:
-        // Backticks right after the first three lengthen the fence.
-        if (byte == '`' && bs.fence_info_len + uint64_t{3} == bs.fence_length) ++bs.fence_length;
+        // Fence characters right after the first three lengthen the fence.
+        if (byte == static_cast<unsigned char>(bs.fence_char) && bs.fence_info_len + uint64_t{3} == bs.fence_length) ++bs.fence_length;
         if (bs.fence_info_len < kFenceInfoSize - 1) {
             bs.fence_info[bs.fence_info_len++] = static_cast<char>(byte);
             bs.fence_info[bs.fence_info_len] = '\0';
@@ -443,7 +444,7 @@ Status fence_line_end(BlockParser &p) {
     // A held line of an open chart: the closing fence, or a line of blanks
     // and quote markers.
     const ChartScan scan = scan_chart_prefix(ls, bs.item_indent);
-    if (scan.result == ScanResult::content && is_closing_fence(ls, scan.content)) {
+    if (scan.result == ScanResult::content && is_closing_fence(ls, scan.content, p.block->fence_char)) {
         ls.line_kind = kLineIgnored;
         bs.prev_quote_depth = 0;
         finish_line(p);

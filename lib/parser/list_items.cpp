@@ -229,7 +229,7 @@ Status fence_on_item_line(BlockParser &p) {
     ls.marker_after_quote = false;
     bs.item_open = true;
     bs.quote_paragraph = false;
-    open_fence_line(p, bs.item_content_col);
+    open_fence_line(p, bs.item_content_col, ls.item_head[0]);
     return STATUS_OK;
 }
 
@@ -249,7 +249,10 @@ Status collect_item_head(BlockParser &p, unsigned char byte) {
     } else {
         ls.trailing_spaces = 0;
     }
-    if (ls.item_head_count == 3 && std::memcmp(ls.item_head, "```", 3) == 0) return fence_on_item_line(p);
+    if (ls.item_head_count == 3 &&
+        (std::memcmp(ls.item_head, "```", 3) == 0 || (p.extended && std::memcmp(ls.item_head, "~~~", 3) == 0))) {
+        return fence_on_item_line(p);
+    }
     if (ls.item_head_count < kItemHeadSize) return STATUS_OK;
 
     ls.item_head_pending = false;

@@ -16,6 +16,7 @@ ParseRun::ParseRun(ParserState &s, Renderer *renderer, const Sink *sink)
     : state(s), blocks(), route(), front(), scan(), deciding(true) {
     block_parser_begin(blocks, state.block, renderer, state.byte_run, sink, &state.hooks,
                        state.last_error);
+    blocks.extended = state.options.extended != 0;
     route_begin(route, blocks);
 }
 

@@ -29,6 +29,7 @@ Renderer *make_renderer(const Options &options) {
     o.margin_right = options.margin_right;
     o.boring = options.boring ? 1 : 0;
     o.osc8 = options.osc8 ? 1 : 0;
+    o.extended = options.extended ? 1 : 0;
     if (options.theme != nullptr) o.theme = options.theme;
     Renderer *renderer = nullptr;
     if (create_renderer(FORMAT_ANSI, &o, &renderer) != STATUS_OK) return nullptr;

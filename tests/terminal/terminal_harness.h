@@ -37,6 +37,7 @@ struct Options {
     bool boring = false;
     bool osc8 = false;
     const char *theme = nullptr;
+    bool extended = false;
 };
 
 struct Output {
