@@ -293,7 +293,7 @@ Status text_line(BlockParser &p, std::size_t h) {
     BlockState &bs = *p.block;
     if (ls.rule_candidate) {
         const char c = ls.head[h];
-        if (c == '*' || c == '-' || c == '_') {
+        if (c == '*' || c == '-' || c == '_' || (p.extended && c == '=')) {
             std::size_t i = h;
             while (i < ls.head_len && ls.head[i] == c) ++i;
             if (i == ls.head_len) {
@@ -849,6 +849,15 @@ Status blank_line(BlockParser &p) {
     return STATUS_OK;
 }
 
+// 1 for a line of "=", 2 for one of "-", held as a rule candidate right
+// after a paragraph line when the extensions are on; else 0.
+int32_t setext_underline(const BlockParser &p) {
+    const LineState &ls = p.line;
+    if (!p.extended || !ls.soft_break_pending || ls.quote_open > 0 || ls.quote_marks > 0) return 0;
+    if (ls.rule_byte == '=') return 1;
+    return ls.rule_byte == '-' ? 2 : 0;
+}
+
 Status line_end(BlockParser &p) {
     LineState &ls = p.line;
     BlockState &bs = *p.block;
@@ -881,10 +890,14 @@ Status line_end(BlockParser &p) {
             finish_line(p);
             return STATUS_OK;
         }
-        if (ls.rule_candidate && ls.rule_count >= 3) {
+        // With the extensions, "===" or "---" right under a paragraph line
+        // underlines it as a heading of level 1 or 2 (param); "===" under
+        // anything else is text.
+        const int32_t underline = setext_underline(p);
+        if (ls.rule_candidate && ls.rule_count >= 3 && (ls.rule_byte != '=' || underline != 0)) {
             if (Status s = close_open_item(p)) return s;
             ls.soft_break_pending = false;
-            if (Status s = emit_mark(p, TOKEN_RULE)) return s;
+            if (Status s = emit_mark(p, TOKEN_RULE, underline)) return s;
             // Quote levels opened for this line are closed with it.
             const int32_t open = ls.quote_open;
             bs.prev_quote_depth = 0;

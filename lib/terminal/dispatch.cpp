@@ -11,6 +11,7 @@
 #include "terminal/document_text.h"
 #include "terminal/inline/inline_formatter.h"
 #include "terminal/line_output.h"
+#include "terminal/text_writer.h"
 #include "terminal/render_state.h"
 #include "terminal/word_wrap.h"
 #include "themes/themes.h"
@@ -359,8 +360,39 @@ int code_end(RenderState &state, const Sink *sink) {
     return 0;
 }
 
-int rule(RenderState &state, const Sink *sink) {
+// A heading underline ("===" or "---" under a paragraph line, level 1 or
+// 2): the line above is written already, so it is underlined as wide as its
+// text, in the heading style, on a line of its own.
+int underline_paragraph(RenderState &state, int level, const Sink *sink) {
+    if (finish_inline(state, sink) != 0 || commit_word(state, sink, 0) != 0) return -1;
+    // Unwrapped output (the page) has no line to measure against: at most
+    // as wide as a terminal's usual line.
+    constexpr int kUnwrappedMost = 80;
+    int width = state.column - prefix_column(state);
+    if (state.wrap_limit <= 0 && width > kUnwrappedMost) width = kUnwrappedMost;
+    if (!state.paragraph_has_text || width <= 0) return 0;
+    // 16 box-drawing lines of three bytes each per piece.
+    constexpr std::string_view kDouble = "\u2550\u2550\u2550\u2550\u2550\u2550\u2550\u2550"
+                                         "\u2550\u2550\u2550\u2550\u2550\u2550\u2550\u2550";
+    constexpr std::string_view kSingle = "\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500"
+                                         "\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500";
+    const std::string_view lines = level == 1 ? kDouble : kSingle;
+    if (break_line(state, sink) != 0) return -1;
+    const char *style = state.boring ? "" : style_heading(state.theme, level);
+    for (int left = width; left > 0; left -= 16) {
+        const std::size_t bytes = static_cast<std::size_t>(left < 16 ? left : 16) * 3;
+        const int rc = left == width ? put_styled_run(state, sink, style, lines.data(), bytes)
+                                     : put_run(state, sink, lines.data(), bytes);
+        if (rc != 0) return -1;
+    }
+    return write_reset(state, sink);
+}
+
+int rule(RenderState &state, const token &tok, const Sink *sink) {
     if (flush_code_line(state, sink) != 0) return -1;
+    if (state.extended && (tok.param == 1 || tok.param == 2) && !state.in_heading && !state.in_code_block) {
+        if (underline_paragraph(state, tok.param, sink) != 0) return -1;
+    }
     if (end_open_paragraph(state, sink, false) != 0) return -1;
     return commit_word(state, sink, 0);
 }
@@ -473,7 +505,7 @@ int render_token(RenderState &state, const token &tok, const Sink *sink) {
     case TOKEN_CODE_END:
         return code_end(state, sink);
     case TOKEN_RULE:
-        return rule(state, sink);
+        return rule(state, tok, sink);
     case TOKEN_DOCUMENT_END:
         return document_end(state, sink);
     case TOKEN_CHART:

@@ -12,6 +12,7 @@ TerminalSettings terminal_settings(const RendererOptions &options, int32_t wrap_
     settings.margin_right = options.margin_right;
     settings.boring = options.boring ? 1 : 0;
     settings.osc8 = options.osc8 ? 1 : 0;
+    settings.extended = options.extended != 0;
     return settings;
 }
 

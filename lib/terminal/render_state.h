@@ -43,6 +43,7 @@ struct TerminalSettings {
     // every one.
     bool (*hyperlink_allowed)(std::string_view destination);
     int32_t mark_headings;     // kHeadingMark is written before heading marks
+    bool extended;             // the opt-in Markdown constructs are drawn
 };
 
 // Written (only when a capture asked for it with mark_headings) right before

@@ -29,6 +29,12 @@ const Case kCases[] = {
      "- ~~~\n  x\n  ~~~\n",
      "\x1b[36m-\x1b[0m\n  \x1b[32mx\x1b[0m\n",
      "-\n  x\n"},
+    {"setext underlines",
+     "Title\n=====\n\nA longer paragraph whose last line is short\n---\n\n===\n",
+     "Title\n\x1b[1;32m\u2550\u2550\u2550\u2550\u2550\x1b[0m\n\n"
+     "A longer paragraph whose last line is\nshort\n\x1b[1;34m\u2500\u2500\u2500\u2500\u2500\x1b[0m\n\n===\n",
+     "Title\n\u2550\u2550\u2550\u2550\u2550\n\n"
+     "A longer paragraph whose last line is\nshort\n\u2500\u2500\u2500\u2500\u2500\n\n===\n"},
 };
 
 Options extended(bool boring) {
