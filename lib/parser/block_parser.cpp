@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <optional>
+#include <string_view>
 
 #include "core/saturating.h"
 #include "parser/block_parser_helpers.h"
@@ -668,9 +669,36 @@ Status indented_line(BlockParser &p, std::size_t h, const MarkerTest &marker, bo
     return indented_code_line(p);
 }
 
+// "<!--" at h opens an HTML comment (with the extensions): like a fence, it
+// ends an open paragraph, and everything up to the "-->" is dropped.
+HeadTest is_comment_start(const BlockParser &p, std::size_t h) {
+    constexpr std::string_view kOpening = "<!--";
+    if (!p.extended) return HeadTest::no;
+    const std::string_view head(p.line.head + h, p.line.head_len - h);
+    if (head.size() < kOpening.size()) return kOpening.starts_with(head) ? HeadTest::wait : HeadTest::no;
+    return head.starts_with(kOpening) ? HeadTest::yes : HeadTest::no;
+}
+
+Status open_comment(BlockParser &p) {
+    LineState &ls = p.line;
+    if (ls.soft_break_pending) {
+        ls.soft_break_pending = false;
+        if (Status s = emit_mark(p, TOKEN_PARAGRAPH_END)) return s;
+    }
+    p.block->in_comment = true;
+    p.block->comment_dashes = 0;
+    drop_comment_line(p);
+    return STATUS_OK;
+}
+
 // The line's kind by what stands at h: heading, quote, list item or text.
 Status classify_line(BlockParser &p, std::size_t h, const MarkerTest &marker) {
     const LineState &ls = p.line;
+    switch (is_comment_start(p, h)) {
+    case HeadTest::wait: return STATUS_OK;
+    case HeadTest::yes: return open_comment(p);
+    case HeadTest::no: break;
+    }
     int32_t level = 0;
     switch (is_atx_heading_line(ls, h, level)) {
     case HeadTest::wait: return STATUS_OK;
@@ -714,6 +742,11 @@ Status classify_line(BlockParser &p, std::size_t h, const MarkerTest &marker) {
         if (Status s = settle_code_blank_lines(p, first_non_blank(ls))) return s;
         if (Status s = flush_head(p)) return s;
         return streaming_step(p, byte);
+    }
+    if (bs.in_comment) {
+        drop_comment_line(p);
+        comment_byte(bs, byte);
+        return STATUS_OK;
     }
     // Waits: the next bytes still decide what kind of line this is.
     ls.head[ls.head_len++] = static_cast<char>(byte);
@@ -862,6 +895,10 @@ Status line_end(BlockParser &p) {
     LineState &ls = p.line;
     BlockState &bs = *p.block;
     if (ls.line_kind >= kLineIgnored || (bs.chart_open && !ls.streaming)) return fence_line_end(p);
+    if (bs.in_comment) {  // an empty line inside a comment
+        finish_line(p);
+        return STATUS_OK;
+    }
 
     uint8_t kind = ls.line_kind;
     if (ls.streaming) {

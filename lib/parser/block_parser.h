@@ -32,6 +32,7 @@ enum LineKind : uint8_t {
     kLineIgnored = 6,     // rest of the line is dropped (closing fence)
     kLineFenceInfo = 7,   // the opening line of a fence
     kLineChartBody = 8,   // a chart body line being copied
+    kLineComment = 9,     // a line inside an HTML comment: dropped
 };
 
 struct LineState {
@@ -116,6 +117,11 @@ struct BlockState {
     uint64_t fence_indent;
     uint64_t fence_length;  // backticks (or tildes) of the opening fence
     char fence_char;        // '`', or '~' with the extensions
+    // An HTML comment (with the extensions) that has not ended yet, and the
+    // dashes just read in it: "-->" ends it with the line.
+    bool in_comment;
+    uint8_t comment_dashes;
+
     bool chart_open;
     int32_t chart_kind;
     int32_t chart_quote_depth;

@@ -97,6 +97,10 @@ Status flush_item_head(BlockParser &p);
 // The fence opening decided by the head step, its backticks `indent` spaces
 // in: the head is discarded and the rest of the line is the info string.
 void open_fence_line(BlockParser &p, std::size_t indent, char fence_char);
+// A byte inside an HTML comment: follows the "-->" that ends it.
+void comment_byte(BlockState &bs, unsigned char byte);
+// The rest of the current line belongs to an HTML comment and is dropped.
+void drop_comment_line(BlockParser &p);
 // Head step inside a fenced code block and inside a chart fence.
 Status code_fence_head_step(BlockParser &p);
 // A code fence line whose head is full becomes a code line; `byte` follows.

@@ -374,6 +374,22 @@ Status chart_head_full(BlockParser &p, unsigned char byte) {
     return chart_append(p, &c, 1);
 }
 
+void comment_byte(BlockState &bs, unsigned char byte) {
+    if (byte == '>' && bs.comment_dashes >= 2) {
+        bs.in_comment = false;
+    } else if (byte == '-') {
+        if (bs.comment_dashes < 2) ++bs.comment_dashes;
+        return;
+    }
+    bs.comment_dashes = 0;
+}
+
+void drop_comment_line(BlockParser &p) {
+    p.line.head_len = 0;
+    p.line.streaming = true;
+    p.line.line_kind = kLineComment;
+}
+
 Status fence_stream_byte(BlockParser &p, unsigned char byte) {
     BlockState &bs = *p.block;
     switch (p.line.line_kind) {
@@ -389,6 +405,9 @@ Status fence_stream_byte(BlockParser &p, unsigned char byte) {
         const char c = static_cast<char>(byte);
         return chart_append(p, &c, 1);
     }
+    case kLineComment:
+        comment_byte(bs, byte);
+        return STATUS_OK;
     default:
         return STATUS_OK;
     }
@@ -433,6 +452,7 @@ Status fence_line_end(BlockParser &p) {
         return STATUS_OK;
     }
     case kLineIgnored:
+    case kLineComment:
         finish_line(p);
         return STATUS_OK;
     case kLineChartBody:

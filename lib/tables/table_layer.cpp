@@ -322,7 +322,7 @@ Status line_start_byte(TableLayer &layer, char byte) {
 
 bool inside_fence(const TableLayer &layer) {
     const BlockState &block = *layer.blocks->block;
-    return block.in_fence || block.chart_open;
+    return block.in_fence || block.chart_open || block.in_comment;
 }
 
 }  // namespace

@@ -35,6 +35,10 @@ const Case kCases[] = {
      "A longer paragraph whose last line is\nshort\n\x1b[1;34m\u2500\u2500\u2500\u2500\u2500\x1b[0m\n\n===\n",
      "Title\n\u2550\u2550\u2550\u2550\u2550\n\n"
      "A longer paragraph whose last line is\nshort\n\u2500\u2500\u2500\u2500\u2500\n\n===\n"},
+    {"HTML comments at line starts",
+     "Before\n<!-- one line --> hidden\nafter\n\n<!--\n| a | b |\n|---|---|\n\n# not\n-->\nText\n\n<!-- open\n",
+     "Before\n\nafter\n\nText\n",
+     "Before\n\nafter\n\nText\n"},
 };
 
 Options extended(bool boring) {
