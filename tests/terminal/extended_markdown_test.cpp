@@ -39,6 +39,11 @@ const Case kCases[] = {
      "Before\n<!-- one line --> hidden\nafter\n\n<!--\n| a | b |\n|---|---|\n\n# not\n-->\nText\n\n<!-- open\n",
      "Before\n\nafter\n\nText\n",
      "Before\n\nafter\n\nText\n"},
+    {"images and badges",
+     "An ![alt](p.png) and [![Go](b.svg)](https://x.y/z) wow! ![](e.png) ![open [x\n",
+     "An \x1b[4m\x1b[1;34m\u25A3 alt\x1b[0m (\x1b[90mp.png\x1b[0m) and \x1b[4m\x1b[1;34m\u25A3 Go\x1b[0m\n"
+     "(\x1b[90mhttps://x.y/z\x1b[0m) wow! \x1b[4m\x1b[1;34m\u25A3\x1b[0m (\x1b[90me.png\x1b[0m) ![open [x\n",
+     "An \u25A3 alt (p.png) and \u25A3 Go\n(https://x.y/z) wow! \u25A3 (e.png) ![open [x\n"},
 };
 
 Options extended(bool boring) {
@@ -58,7 +63,17 @@ TEST(ExtendedMarkdown, EachConstructStyledAndBoring) {
 
 TEST(ExtendedMarkdown, OffByDefault) {
     // Without the option the constructs stay the default dialect's text.
-    EXPECT_EQ(render_markdown("~~~sh\necho\n~~~\n", Options{40, 0, 0, true}).bytes, "~~~sh echo ~~~\n");
+    const Options boring{40, 0, 0, true};
+    EXPECT_EQ(render_markdown("~~~sh\necho\n~~~\n", boring).bytes, "~~~sh echo ~~~\n");
+    EXPECT_EQ(render_markdown("A\n===\n<!-- c -->\n", boring).bytes, "A === <!-- c -->\n");
+    EXPECT_EQ(render_markdown("![a](p.png)\n", boring).bytes, "!a (p.png)\n");
+}
+
+TEST(ExtendedMarkdown, ImagesWithHyperlinksLinkToTheirSource) {
+    Options options = extended(true);
+    options.osc8 = true;
+    EXPECT_EQ(render_markdown("![alt](p.png) [![b](i.svg)](https://x.y)\n", options).bytes,
+              "\x1b]8;;p.png\x1b\\\u25A3 alt\x1b]8;;\x1b\\ \x1b]8;;https://x.y\x1b\\\u25A3 b\x1b]8;;\x1b\\\n");
 }
 
 TEST(ExtendedMarkdown, SameBytesForReadsOfOneToNineBytes) {

@@ -102,6 +102,11 @@ int dispatch_plain(RenderState &state, const Sink *sink, uint8_t c) {
         case '<':
             start_autolink(state, false);
             return 0;
+        case '!':
+            if (!state.extended) return ordinary(state, sink, c);
+            // Waits: "![" starts an image.
+            state.bang_held = true;
+            return 0;
         case '_':
             if ((!state.pending_space || state.word.length > 0) && is_alnum(state.last_byte)) {
                 return ordinary(state, sink, c);
@@ -168,8 +173,20 @@ int scan_byte(RenderState &state, const Sink *sink, uint8_t c) {
     return 0;
 }
 
+// A held "!" that turned out to be text, written before `next` (< 0: the
+// run ended).
+int release_bang(RenderState &state, const Sink *sink, int next, bool &consumed) {
+    state.bang_held = false;
+    if (ordinary(state, sink, '!') != 0) return -1;
+    return resolve_break(state, sink, next, consumed);
+}
+
 // Decisions that wait for a next byte that will not come.
 int settle_pending(RenderState &state, const Sink *sink) {
+    if (state.bang_held) {
+        bool consumed = false;
+        if (release_bang(state, sink, -1, consumed) != 0) return -1;
+    }
     if (state.break_punct != 0) {
         bool consumed = false;
         if (resolve_break(state, sink, -1, consumed) != 0) return -1;
@@ -208,6 +225,18 @@ int settle_for_plain_byte(RenderState &state, const Sink *sink, uint8_t c, bool 
             if (consumed) return 0;
         }
     }
+    if (state.bang_held) {
+        if (c == '[') {
+            state.bang_held = false;
+            state.paren_owed = 0;
+            start_link(state, false);
+            state.link_is_image = true;
+            consumed = true;
+            return 0;
+        }
+        if (release_bang(state, sink, c, consumed) != 0) return -1;
+        if (consumed) return 0;
+    }
     if (state.held_output.bytes.length > 0) {
         if (glue_held_output(state, sink, c, consumed) != 0) return -1;
         if (consumed) return 0;
@@ -243,7 +272,7 @@ int settle_for_plain_byte(RenderState &state, const Sink *sink, uint8_t c, bool 
 int plain_byte(RenderState &state, const Sink *sink, uint8_t c) {
     // Most bytes find nothing waiting for them.
     if (state.escape_pending || state.held_output.bytes.length > 0 || state.url_suffix_pending ||
-        state.paren_deferred || state.em_closed) {
+        state.paren_deferred || state.em_closed || state.bang_held) {
         bool consumed = false;
         if (settle_for_plain_byte(state, sink, c, consumed) != 0) return -1;
         if (consumed) return 0;

@@ -48,6 +48,11 @@ struct InlineFields {
     int32_t paren_deferred;     // "(" read, not written yet
     int32_t paren_owed;         // "(" stands right before the link/code span
     int32_t skip_close_paren;   // drop the next byte if it is ")"
+    // Extended Markdown: images and the brackets of an image inside link
+    // text (a badge).
+    bool bang_held;             // "!" read in plain text: an image if "[" follows
+    bool link_is_image;         // the link being read began with "!["
+    uint32_t label_brackets;    // "[" inside the link text not closed yet
     int32_t nbsp_pending;       // HTML: a non-breaking space waits for its next byte
     int32_t nbsp_after_digit;
 

@@ -1,5 +1,6 @@
 // Reading links and autolinks: the bracketed text, the destination, the
 // address between "<" and ">", and the literal fallback of an unfinished one.
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -17,6 +18,51 @@ bool in_emphasis_link(const RenderState &state) {
 void clear_link(RenderState &state) {
     state.link_label.length = 0;
     state.link_dest.length = 0;
+    state.link_is_image = false;
+    state.label_brackets = 0;
+}
+
+// An image is shown as its alt text behind this mark, linked to its source.
+constexpr std::string_view kImageMark = "\u25A3 ";  // ▣
+
+// Rewrites, in place, each "![alt](src)" inside link text (a badge: an
+// image that is itself a link) to the mark and the alt text; the outer
+// link's destination stays the target. The result is never longer.
+void show_images_in_label(ByteBuffer &label) {
+    std::string_view text(label.data == nullptr ? "" : label.data, label.length);
+    std::size_t out = 0;
+    std::size_t in = 0;
+    while (in < text.size()) {
+        const std::size_t open = text.find("![", in);
+        const std::size_t close = open == std::string_view::npos ? open : text.find("](", open + 2);
+        const std::size_t end = close == std::string_view::npos ? close : text.find(')', close + 2);
+        if (end == std::string_view::npos) break;
+        std::memmove(label.data + out, text.data() + in, open - in);
+        out += open - in;
+        // The alt text moves first: the mark is longer than the "![" it
+        // replaces, and the alt text ends before the "](src)" it drops.
+        std::memmove(label.data + out + kImageMark.size(), text.data() + open + 2, close - open - 2);
+        std::memcpy(label.data + out, kImageMark.data(), kImageMark.size());
+        out += kImageMark.size() + (close - open - 2);
+        in = end + 1;
+    }
+    std::memmove(label.data + out, text.data() + in, text.size() - in);
+    out += text.size() - in;
+    label.length = out;
+    if (label.data != nullptr) label.data[out] = '\0';
+}
+
+// Puts the image mark in front of an image's alt text.
+int mark_image(RenderState &state) {
+    ByteBuffer &label = state.link_label;
+    const std::size_t alt = label.length;
+    // Without alt text, the mark alone.
+    const std::string_view mark = alt == 0 ? kImageMark.substr(0, kImageMark.size() - 1) : kImageMark;
+    for (const char c : mark) {
+        if (append_byte(state, label, static_cast<uint8_t>(c)) != 0) return -1;
+    }
+    std::rotate(label.data, label.data + alt, label.data + label.length);
+    return 0;
 }
 
 // Appends a byte of link text or destination, with backslash escapes.
@@ -68,10 +114,15 @@ int link_byte(RenderState &state, const Sink *sink, uint8_t c) {
         case ScanState::em_link_text:
             if (append_escaped(state, state.link_label, c, handled) != 0) return -1;
             if (handled) return 0;
+            if (c == ']' && state.label_brackets > 0) {
+                --state.label_brackets;
+                return append_byte(state, state.link_label, c);
+            }
             if (c == ']') {
                 state.scan_state = em ? ScanState::em_link_closed : ScanState::link_closed;
                 return 0;
             }
+            if (c == '[' && state.extended) ++state.label_brackets;
             if (c == '\n') return abandon_with(state, sink, c);
             return append_byte(state, state.link_label, c);
         case ScanState::link_closed:
@@ -87,6 +138,10 @@ int link_byte(RenderState &state, const Sink *sink, uint8_t c) {
             if (handled) return 0;
             if (c == '\n') return abandon_with(state, sink, c);
             if (c != ')') return append_byte(state, state.link_dest, c);
+            if (state.extended) {
+                show_images_in_label(state.link_label);
+                if (state.link_is_image && mark_image(state) != 0) return -1;
+            }
             const char *surrounding = em ? current_em_style(state) : nullptr;
             if (em) {
                 state.scan_state = ScanState::emphasis;
@@ -152,6 +207,7 @@ int finish_link(RenderState &state, const Sink *sink) {
         state.paren_owed = 0;
         if (put_inline_char(state, sink, '(') != 0) return -1;
     }
+    if (state.link_is_image && put_inline_char(state, sink, '!') != 0) return -1;
     if (put_inline_char(state, sink, '[') != 0) return -1;
     if (put_inline_bytes(state, sink, state.link_label.data, state.link_label.length) != 0) return -1;
     if (s != ScanState::link_text && s != ScanState::em_link_text) {
