@@ -168,7 +168,12 @@ enum {
      * soft break itself still follows as a TOKEN_SPACE " " just before the
      * next line's first text. (Quote, heading and list-item lines end with
      * their own tokens.) */
-    TOKEN_SOFT_LINE_END = 18
+    TOKEN_SOFT_LINE_END = 18,
+    /* Only with RendererOptions.extended: a link reference definition line
+     * ("[label]: destination"). text is the label followed by the
+     * destination, param the label's length. The line ends like a line with
+     * a hard break (a TOKEN_LINE_BREAK follows). */
+    TOKEN_LINK_DEFINITION = 19
 };
 
 /* Chart descriptor bits (param of TOKEN_CHART). */

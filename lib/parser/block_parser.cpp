@@ -691,12 +691,51 @@ Status open_comment(BlockParser &p) {
     return STATUS_OK;
 }
 
+void drop_colon_after_label(LineState &ls, std::size_t colon) {
+    std::memmove(ls.head + colon, ls.head + colon + 1, ls.head_len - colon - 1);
+    --ls.head_len;
+}
+
+// "[label]:" at h, where no paragraph goes on (with the extensions): a link
+// reference definition; sets `label_length`.
+HeadTest is_definition_start(const BlockParser &p, std::size_t h, std::size_t &label_length) {
+    const LineState &ls = p.line;
+    if (!p.extended || ls.head[h] != '[' || paragraph_open(p)) return HeadTest::no;
+    for (std::size_t j = h + 1; j < ls.head_len; ++j) {
+        const char c = ls.head[j];
+        if (c == '\\') {
+            ++j;
+        } else if (c == '[') {
+            return HeadTest::no;
+        } else if (c == ']') {
+            if (j == h + 1) return HeadTest::no;
+            if (j + 1 == ls.head_len) return HeadTest::wait;
+            label_length = j - h - 1;
+            return ls.head[j + 1] == ':' ? HeadTest::yes : HeadTest::no;
+        }
+    }
+    return HeadTest::wait;
+}
+
 // The line's kind by what stands at h: heading, quote, list item or text.
 Status classify_line(BlockParser &p, std::size_t h, const MarkerTest &marker) {
     const LineState &ls = p.line;
     switch (is_comment_start(p, h)) {
     case HeadTest::wait: return STATUS_OK;
     case HeadTest::yes: return open_comment(p);
+    case HeadTest::no: break;
+    }
+    std::size_t label_length = 0;
+    switch (is_definition_start(p, h, label_length)) {
+    case HeadTest::wait: return STATUS_OK;
+    case HeadTest::yes:
+        if (ls.head[h + 1] != '^') return open_definition(p, h + 1, label_length);
+        // A footnote ("[^note]: text"): a line led by the note's mark,
+        // without the colon, ending like a line with a hard break so that
+        // the next note starts a line of its own.
+        drop_colon_after_label(p.line, h + label_length + 2);
+        p.line.hard_break = true;
+        return text_line(p, h);
     case HeadTest::no: break;
     }
     int32_t level = 0;
@@ -894,6 +933,12 @@ int32_t setext_underline(const BlockParser &p) {
 Status line_end(BlockParser &p) {
     LineState &ls = p.line;
     BlockState &bs = *p.block;
+    if (ls.line_kind == kLineDefinition) {
+        // Shown on a line of its own: it ends like a line with a hard break.
+        if (Status s = emit_definition(p)) return s;
+        ls.line_kind = kLinePlain;
+        ls.hard_break = true;
+    }
     if (ls.line_kind >= kLineIgnored || (bs.chart_open && !ls.streaming)) return fence_line_end(p);
     if (bs.in_comment) {  // an empty line inside a comment
         finish_line(p);

@@ -33,6 +33,7 @@ enum LineKind : uint8_t {
     kLineFenceInfo = 7,   // the opening line of a fence
     kLineChartBody = 8,   // a chart body line being copied
     kLineComment = 9,     // a line inside an HTML comment: dropped
+    kLineDefinition = 10, // a link reference definition being read
 };
 
 struct LineState {
@@ -121,6 +122,11 @@ struct BlockState {
     // dashes just read in it: "-->" ends it with the line.
     bool in_comment;
     uint8_t comment_dashes;
+
+    // A link reference definition line being read (with the extensions):
+    // its label, then its destination and what follows.
+    ChartBody definition;
+    uint64_t definition_label;  // bytes of the label at its start
 
     bool chart_open;
     int32_t chart_kind;

@@ -97,6 +97,15 @@ Status flush_item_head(BlockParser &p);
 // The fence opening decided by the head step, its backticks `indent` spaces
 // in: the head is discarded and the rest of the line is the info string.
 void open_fence_line(BlockParser &p, std::size_t indent, char fence_char);
+// Appends to a growable body (a chart's, a definition line's); records
+// "out of memory" when it cannot grow.
+Status body_append(BlockParser &p, ChartBody &body, const char *bytes, std::size_t length);
+// A link reference definition line: opened with the label at head
+// [from, from + length) and the head after the colon, its bytes, its end
+// (the TOKEN_LINK_DEFINITION).
+Status open_definition(BlockParser &p, std::size_t label_from, std::size_t label_length);
+Status definition_byte(BlockParser &p, unsigned char byte);
+Status emit_definition(BlockParser &p);
 // A byte inside an HTML comment: follows the "-->" that ends it.
 void comment_byte(BlockState &bs, unsigned char byte);
 // The rest of the current line belongs to an HTML comment and is dropped.

@@ -247,12 +247,7 @@ Status code_fence_held_line_end(BlockParser &p, bool &closed) {
     return emit_fence_code(p, scan);
 }
 
-// ---- Chart fence ----------------------------------------------------------------
-
-namespace {
-
-Status chart_append(BlockParser &p, const char *bytes, std::size_t length) {
-    ChartBody &body = p.block->chart_body;
+Status body_append(BlockParser &p, ChartBody &body, const char *bytes, std::size_t length) {
     if (length > UINT64_MAX - 1 - body.length) return STATUS_OUT_OF_MEMORY;
     const uint64_t needed = body.length + length + 1;
     if (needed > body.capacity) {
@@ -281,6 +276,14 @@ Status chart_append(BlockParser &p, const char *bytes, std::size_t length) {
     body.length += length;
     body.data[body.length] = '\0';
     return STATUS_OK;
+}
+
+// ---- Chart fence ----------------------------------------------------------------
+
+namespace {
+
+Status chart_append(BlockParser &p, const char *bytes, std::size_t length) {
+    return body_append(p, p.block->chart_body, bytes, length);
 }
 
 enum class ScanResult : uint8_t { no_content_yet, failed, content };
@@ -408,6 +411,8 @@ Status fence_stream_byte(BlockParser &p, unsigned char byte) {
     case kLineComment:
         comment_byte(bs, byte);
         return STATUS_OK;
+    case kLineDefinition:
+        return definition_byte(p, byte);
     default:
         return STATUS_OK;
     }
@@ -478,10 +483,10 @@ Status fence_line_end(BlockParser &p) {
 }
 
 void release_block_state(BlockState &block, AllocatorHooks &hooks) {
-    if (block.chart_body.data != nullptr) {
-        mem_release(hooks, block.chart_body.data, block.chart_body.capacity);
+    for (ChartBody *body : {&block.chart_body, &block.definition}) {
+        if (body->data != nullptr) mem_release(hooks, body->data, body->capacity);
+        *body = ChartBody{};
     }
-    block.chart_body = ChartBody{};
 }
 
 }  // namespace tavlo

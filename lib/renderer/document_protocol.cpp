@@ -21,7 +21,7 @@ Status refuse(Renderer *renderer, const char *message) {
 
 bool needs_text(int32_t kind) {
     return kind == TOKEN_TEXT || kind == TOKEN_SPACE || kind == TOKEN_CODE_TEXT ||
-           kind == TOKEN_CHART;
+           kind == TOKEN_CHART || kind == TOKEN_LINK_DEFINITION;
 }
 
 }  // namespace

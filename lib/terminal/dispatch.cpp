@@ -397,6 +397,45 @@ int rule(RenderState &state, const token &tok, const Sink *sink) {
     return commit_word(state, sink, 0);
 }
 
+// Text of the renderer's own, given to render_token as the parser would
+// give it: runs of blanks as TOKEN_SPACE, the rest as TOKEN_TEXT, each
+// ASCII punctuation byte behind a backslash when `literal`.
+int own_text(RenderState &state, std::string_view text, bool literal, const Sink *sink) {
+    constexpr std::string_view kEscapable = "!#()*+-.<>[\\]_`{|}&";
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool blank = c == ' ' || c == '\t';
+        if (!blank && literal && kEscapable.find(c) != std::string_view::npos) {
+            const token escape{TOKEN_TEXT, "\\", 1, 0};
+            if (render_token(state, escape, sink) != 0) return -1;
+        }
+        const token tok{blank ? TOKEN_SPACE : TOKEN_TEXT, text.data() + i, 1, 0};
+        if (render_token(state, tok, sink) != 0) return -1;
+    }
+    return 0;
+}
+
+// A link reference definition (with the extensions): kept for the
+// reference links after it and shown as "[label] → destination", the
+// destination as an address when it is one.
+int link_definition(RenderState &state, const token &tok, const Sink *sink) {
+    if (!state.extended || tok.text == nullptr) return 0;
+    const std::string_view text(tok.text, tok.length);
+    const std::size_t split = std::min<std::size_t>(static_cast<std::size_t>(std::max(tok.param, 0)), text.size());
+    const std::string_view label = text.substr(0, split);
+    const std::string_view destination = text.substr(split);
+    if (finish_inline(state, sink) != 0) return -1;
+    if (inline_define_link(state, label, destination) != 0) return -1;
+    const bool address = destination.find("://") != std::string_view::npos;
+    if (own_text(state, "[", true, sink) != 0 || own_text(state, label, true, sink) != 0 ||
+        own_text(state, "] \u2192 ", true, sink) != 0) {
+        return -1;
+    }
+    if (address && own_text(state, "<", false, sink) != 0) return -1;
+    if (own_text(state, destination, !address, sink) != 0) return -1;
+    return address ? own_text(state, ">", false, sink) : 0;
+}
+
 int document_end(RenderState &state, const Sink *sink) {
     if (flush_code_line(state, sink) != 0) return -1;
     if (finish_inline(state, sink) != 0) return -1;
@@ -510,6 +549,8 @@ int render_token(RenderState &state, const token &tok, const Sink *sink) {
         return document_end(state, sink);
     case TOKEN_CHART:
         return draw_chart(state, tok, sink);
+    case TOKEN_LINK_DEFINITION:
+        return link_definition(state, tok, sink);
     default:
         return 0;
     }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "output_safety.h"
 #include "terminal_harness.h"
 
 namespace {
@@ -44,6 +45,14 @@ const Case kCases[] = {
      "An \x1b[4m\x1b[1;34m\u25A3 alt\x1b[0m (\x1b[90mp.png\x1b[0m) and \x1b[4m\x1b[1;34m\u25A3 Go\x1b[0m\n"
      "(\x1b[90mhttps://x.y/z\x1b[0m) wow! \x1b[4m\x1b[1;34m\u25A3\x1b[0m (\x1b[90me.png\x1b[0m) ![open [x\n",
      "An \u25A3 alt (p.png) and \u25A3 Go\n(https://x.y/z) wow! \u25A3 (e.png) ![open [x\n"},
+    {"reference links and their definitions",
+     "See [V8][] and [the docs][id], [later][l] and [V8] or [nope].\n\n[id]: https://example.com/docs \"Title\"\n[V8]: <https://v8.dev>\n[rel]: docs/*guide*.md\n\nAfter [later][l], [V8][v8], ![logo][id].\n\n[l]: https://later.example\n",
+     "See \x1b[4m\x1b[1;34mV8\x1b[0m and \x1b[4m\x1b[1;34mthe docs\x1b[0m, \x1b[4m\x1b[1;34mlater\x1b[0m and [V8] or\n[nope].\n\n[id] \u2192 \x1b[4m\x1b[1;34mhttps://example.com/docs\x1b[0m\n[V8] \u2192 \x1b[4m\x1b[1;34mhttps://v8.dev\x1b[0m\n[rel] \u2192 docs/*guide*.md\n\nAfter \x1b[4m\x1b[1;34mlater\x1b[0m, \x1b[4m\x1b[1;34mV8\x1b[0m (\x1b[90mhttps://v8.dev\x1b[0m), \x1b[4m\x1b[1;34m\u25A3 logo\x1b[0m\n(\x1b[90mhttps://example.com/docs\x1b[0m).\n\n[l] \u2192 \x1b[4m\x1b[1;34mhttps://later.example\x1b[0m\n",
+     "See V8 and the docs, later and [V8] or\n[nope].\n\n[id] \u2192 https://example.com/docs\n[V8] \u2192 https://v8.dev\n[rel] \u2192 docs/*guide*.md\n\nAfter later, V8 (https://v8.dev), \u25A3 logo\n(https://example.com/docs).\n\n[l] \u2192 https://later.example\n"},
+    {"footnotes",
+     "Text with a note[^1] and [^long note].\n\n[^1]: The note itself.\n[^long note]: Another.\n",
+     "Text with a note\x1b[4m\x1b[1;34m[1]\x1b[0m and \x1b[4m\x1b[1;34m[long note]\x1b[0m.\n\n\x1b[4m\x1b[1;34m[1]\x1b[0m The note itself.\n\x1b[4m\x1b[1;34m[long note]\x1b[0m Another.\n",
+     "Text with a note[1] and [long note].\n\n[1] The note itself.\n[long note] Another.\n"},
 };
 
 Options extended(bool boring) {
@@ -74,6 +83,22 @@ TEST(ExtendedMarkdown, ImagesWithHyperlinksLinkToTheirSource) {
     options.osc8 = true;
     EXPECT_EQ(render_markdown("![alt](p.png) [![b](i.svg)](https://x.y)\n", options).bytes,
               "\x1b]8;;p.png\x1b\\\u25A3 alt\x1b]8;;\x1b\\ \x1b]8;;https://x.y\x1b\\\u25A3 b\x1b]8;;\x1b\\\n");
+}
+
+TEST(ExtendedMarkdown, DefinitionsAndImagesCarryNoControlFromTheDocument) {
+    const std::string hostile =
+        "[a\x07b]: https://x.y/\x1b]8;;https://evil\x1b\\z\n\n"
+        "[t][a\x07b] ![\x1b[31mred](p\x1b[2J.png) [^\x1b]0;title\x07]\n\n"
+        "[^n\x9b]: note \xff\n";
+    for (bool osc8 : {false, true}) {
+        for (bool boring : {false, true}) {
+            Options options = extended(boring);
+            options.osc8 = osc8;
+            const auto output = render_markdown(hostile, options);
+            ASSERT_EQ(output.status, STATUS_OK);
+            EXPECT_EQ(tavlo::test::terminal_output_fault(output.bytes), "") << visible(output.bytes);
+        }
+    }
 }
 
 TEST(ExtendedMarkdown, SameBytesForReadsOfOneToNineBytes) {

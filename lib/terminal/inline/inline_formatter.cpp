@@ -3,6 +3,9 @@
 // and the literal fallback of every unfinished construct.
 #include "terminal/inline/inline_formatter.h"
 
+#include <utility>
+
+#include "core/text_sanitize.h"
 #include "terminal/inline/inline_internal.h"
 #include "terminal/render_state.h"
 #include "terminal/word_wrap.h"
@@ -157,6 +160,7 @@ int scan_byte(RenderState &state, const Sink *sink, uint8_t c) {
         case ScanState::em_link_text:
         case ScanState::em_link_closed:
         case ScanState::em_link_dest:
+        case ScanState::link_ref:
             return link_byte(state, sink, c);
         case ScanState::code_text:
         case ScanState::code_open:
@@ -287,6 +291,7 @@ int abandon_construct(RenderState &state, const Sink *sink) {
         case ScanState::link_text:
         case ScanState::link_closed:
         case ScanState::link_dest:
+        case ScanState::link_ref:
         case ScanState::autolink:
             return finish_link(state, sink);
         case ScanState::em_link_text:
@@ -377,11 +382,35 @@ int inline_release_emphasis_as_space(RenderState &state, const Sink *sink) {
     return inl::emphasis_byte(state, sink, '\n');
 }
 
+int inline_define_link(RenderState &state, std::string_view label, std::string_view destination) {
+    // The two scratch buffers are free: a definition comes at a line start,
+    // after finish_inline.
+    for (auto [text, safe] : {std::pair{label, &state.link_label}, std::pair{destination, &state.link_dest}}) {
+        safe->length = 0;
+        auto keep = [&state, safe](const char *bytes, std::size_t length) {
+            return inl::append(state, *safe, bytes, length);
+        };
+        SanitizeCarry carry{};
+        if (sanitize_text(carry, text.data(), text.size(), keep) != 0 || sanitize_finish(carry, keep) != 0) {
+            return -1;
+        }
+    }
+    const bool kept = state.definitions.define(state.emitter.pool_view,
+                                               {state.link_label.data, state.link_label.length},
+                                               {state.link_dest.data, state.link_dest.length});
+    state.link_label.length = 0;
+    state.link_dest.length = 0;
+    return kept ? 0 : inl::fail_memory(state);
+}
+
 void inline_reset_document(RenderState &state) {
     InlineFields &f = state;
     ByteBuffer buffers[] = {f.link_label, f.link_dest, f.code_text, f.entity_name,
                             f.em_text,    f.url_suffix, f.segment_text};
+    LinkDefinitions definitions = f.definitions;
+    definitions.clear();
     f = InlineFields{};
+    f.definitions = definitions;
     f.link_label = buffers[0];
     f.link_dest = buffers[1];
     f.code_text = buffers[2];
@@ -401,6 +430,7 @@ void inline_release(RenderState &state) {
                           &state.segment_text}) {
         inl::release_buffer(state, *b);
     }
+    state.definitions.release(state.emitter.pool_view);
 }
 
 }  // namespace tavlo

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 #include "tavlo.h"
 
@@ -27,6 +28,10 @@ int inline_line_ended(RenderState &state, const Sink *sink);
 bool inline_emphasis_pending(const RenderState &state);
 // Releases a pending emphasis run's delimiters and treats the break as a space.
 int inline_release_emphasis_as_space(RenderState &state, const Sink *sink);
+
+// Keeps a link reference definition (made safe text first) for the
+// reference links after it; the first definition of a label wins.
+int inline_define_link(RenderState &state, std::string_view label, std::string_view destination);
 
 void inline_reset_document(RenderState &state);
 void inline_release(RenderState &state);

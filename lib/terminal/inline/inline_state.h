@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "core/byte_buffer.h"
+#include "terminal/inline/link_definitions.h"
 
 namespace tavlo {
 
@@ -28,6 +29,7 @@ enum class ScanState : int32_t {
     em_link_closed = 11,
     em_link_dest = 12,
     em_autolink = 13,
+    link_ref = 14,  // extended: the label of "[text][label]"
 };
 
 constexpr std::size_t kInlineFirstCapacity = 64;
@@ -53,6 +55,7 @@ struct InlineFields {
     bool bang_held;             // "!" read in plain text: an image if "[" follows
     bool link_is_image;         // the link being read began with "!["
     uint32_t label_brackets;    // "[" inside the link text not closed yet
+    LinkDefinitions definitions;  // "[id]: destination" lines seen so far
     int32_t nbsp_pending;       // HTML: a non-breaking space waits for its next byte
     int32_t nbsp_after_digit;
 

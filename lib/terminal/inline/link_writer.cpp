@@ -366,7 +366,7 @@ int resolve_url_suffix(RenderState &state, const Sink *sink, int next) {
     return suffix_segments(state, sink, dest, false, false);
 }
 
-int write_link(RenderState &state, const Sink *sink, const char *surrounding) {
+int write_link(RenderState &state, const Sink *sink, const char *surrounding, bool has_destination) {
     if (write_closed_emphasis(state, sink) != 0) return -1;
     const LinkText t = prepare_link_text(state, surrounding);
     const std::string_view dest = view(state.link_dest);
@@ -374,9 +374,9 @@ int write_link(RenderState &state, const Sink *sink, const char *surrounding) {
     const int first = leading_word_width(t.text, t.length) + (paren ? 1 : 0);
     if (commit_and_owe_space(state, sink, first) != 0) return -1;
     const int w = state.wrap_limit;
-    const bool osc8 = (state.osc8 || state.always_hyperlink) &&
+    const bool osc8 = has_destination && (state.osc8 || state.always_hyperlink) &&
                       (state.hyperlink_allowed == nullptr || state.hyperlink_allowed(dest));
-    if (osc8 && paren) {
+    if ((osc8 || !has_destination) && paren) {
         state.paren_owed = 0;
         if (tavlo::put_text_char(state, sink, '(') != 0) return -1;
         if (commit_word(state, sink, first) != 0) return -1;
@@ -386,8 +386,8 @@ int write_link(RenderState &state, const Sink *sink, const char *surrounding) {
     if (w > 0 && state.column > content_start(state) && state.column + first > w) {
         if (break_line(state, sink) != 0) return -1;
     }
-    if (osc8) {
-        const bool started = t.length > 0;
+    if (osc8 || !has_destination) {
+        const bool started = osc8 && t.length > 0;
         if (started) {
             if (write_hyperlink_start(state, sink, "", dest) != 0) return -1;
             state.hyperlink_open = 1;

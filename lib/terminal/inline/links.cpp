@@ -11,9 +11,12 @@
 namespace tavlo::inl {
 namespace {
 
-bool in_emphasis_link(const RenderState &state) {
-    return state.scan_state >= ScanState::em_link_text;
+bool is_emphasis_link(ScanState s) {
+    return s == ScanState::em_link_text || s == ScanState::em_link_closed || s == ScanState::em_link_dest ||
+           s == ScanState::em_autolink;
 }
+
+bool in_emphasis_link(const RenderState &state) { return is_emphasis_link(state.scan_state); }
 
 void clear_link(RenderState &state) {
     state.link_label.length = 0;
@@ -106,6 +109,73 @@ void start_autolink(RenderState &state, bool in_emphasis) {
     state.scan_state = in_emphasis ? ScanState::em_autolink : ScanState::autolink;
 }
 
+namespace {
+
+// Writes the link read so far (its destination in link_dest when
+// `has_destination`) and leaves the construct.
+int complete_link(RenderState &state, const Sink *sink, bool has_destination) {
+    const bool em = in_emphasis_link(state);
+    if (state.extended) {
+        show_images_in_label(state.link_label);
+        if (state.link_is_image && mark_image(state) != 0) return -1;
+    }
+    const char *surrounding = em ? current_em_style(state) : nullptr;
+    state.scan_state = em ? ScanState::emphasis : ScanState::plain;
+    if (write_link(state, sink, surrounding, has_destination) != 0) return -1;
+    clear_link(state);
+    if (em) return_to_emphasis(state);
+    return 0;
+}
+
+// With the extensions: the destination defined for `label`, copied into
+// link_dest. False when there is none.
+bool take_definition(RenderState &state, std::string_view label, int &status) {
+    status = 0;
+    const auto destination = state.definitions.find(label);
+    if (!destination) return false;
+    state.link_dest.length = 0;
+    status = append(state, state.link_dest, destination->data(), destination->size());
+    return true;
+}
+
+std::string_view view_of(const ByteBuffer &buffer) {
+    return {buffer.data == nullptr ? "" : buffer.data, buffer.length};
+}
+
+// "[text]" not followed by "(" or "[": a link when the text is a defined
+// label, a footnote mark for "[^note]". `written` tells whether it was one.
+int write_shortcut_link(RenderState &state, const Sink *sink, bool &written) {
+    written = false;
+    if (!state.extended || state.scan_state != ScanState::link_closed) return 0;
+    ByteBuffer &label = state.link_label;
+    if (label.length > 1 && label.data[0] == '^' && !state.link_is_image) {
+        // Shown as "[note]" in the link style.
+        written = true;
+        label.data[0] = '[';
+        if (append_byte(state, label, ']') != 0) return -1;
+        state.link_dest.length = 0;
+        return complete_link(state, sink, false);
+    }
+    int status = 0;
+    if (!take_definition(state, view_of(state.link_label), status)) return 0;
+    written = true;
+    if (status != 0) return -1;
+    return complete_link(state, sink, true);
+}
+
+// The "]" that ends the label of "[text][label]" ("[text][]": the text is
+// the label). Without a definition yet, the text alone in the link style.
+int write_reference_link(RenderState &state, const Sink *sink) {
+    const std::string_view label = state.link_dest.length > 0 ? view_of(state.link_dest) : view_of(state.link_label);
+    int status = 0;
+    const bool defined = take_definition(state, label, status);
+    if (status != 0) return -1;
+    if (!defined) state.link_dest.length = 0;
+    return complete_link(state, sink, defined);
+}
+
+}  // namespace
+
 int link_byte(RenderState &state, const Sink *sink, uint8_t c) {
     const bool em = in_emphasis_link(state);
     bool handled = false;
@@ -131,29 +201,29 @@ int link_byte(RenderState &state, const Sink *sink, uint8_t c) {
                 state.scan_state = em ? ScanState::em_link_dest : ScanState::link_dest;
                 return 0;
             }
+            if (c == '[' && state.extended && !em) {
+                state.scan_state = ScanState::link_ref;
+                return 0;
+            }
+            {
+                bool written = false;
+                if (write_shortcut_link(state, sink, written) != 0) return -1;
+                if (written) return plain_byte(state, sink, c);
+            }
             return abandon_with(state, sink, c);
+        case ScanState::link_ref:
+            if (append_escaped(state, state.link_dest, c, handled) != 0) return -1;
+            if (handled) return 0;
+            if (c == ']') return write_reference_link(state, sink);
+            if (c == '\n' || c == '[') return abandon_with(state, sink, c);
+            return append_byte(state, state.link_dest, c);
         case ScanState::link_dest:
         case ScanState::em_link_dest: {
             if (append_escaped(state, state.link_dest, c, handled) != 0) return -1;
             if (handled) return 0;
             if (c == '\n') return abandon_with(state, sink, c);
             if (c != ')') return append_byte(state, state.link_dest, c);
-            if (state.extended) {
-                show_images_in_label(state.link_label);
-                if (state.link_is_image && mark_image(state) != 0) return -1;
-            }
-            const char *surrounding = em ? current_em_style(state) : nullptr;
-            if (em) {
-                state.scan_state = ScanState::emphasis;
-            } else {
-                state.scan_state = ScanState::plain;
-            }
-            if (write_link(state, sink, surrounding) != 0) return -1;
-            clear_link(state);
-            if (em) {
-                return_to_emphasis(state);
-            }
-            return 0;
+            return complete_link(state, sink, true);
         }
         default:
             return 0;
@@ -187,7 +257,7 @@ int autolink_byte(RenderState &state, const Sink *sink, uint8_t c) {
 
 int finish_link(RenderState &state, const Sink *sink) {
     const ScanState s = state.scan_state;
-    const bool em = s >= ScanState::em_link_text;
+    const bool em = is_emphasis_link(s);
     state.scan_state = em ? ScanState::emphasis : ScanState::plain;
     if (s == ScanState::autolink || s == ScanState::em_autolink) {
         if (put_inline_char(state, sink, '<') != 0) return -1;
@@ -198,10 +268,17 @@ int finish_link(RenderState &state, const Sink *sink) {
     }
     if (state.escape_pending) {
         state.escape_pending = 0;
-        ByteBuffer &buffer = (s == ScanState::link_dest || s == ScanState::em_link_dest)
+        ByteBuffer &buffer = (s == ScanState::link_dest || s == ScanState::em_link_dest || s == ScanState::link_ref)
                                  ? state.link_dest
                                  : state.link_label;
         if (append_byte(state, buffer, '\\') != 0) return -1;
+    }
+    if (s == ScanState::link_closed) {
+        state.scan_state = s;
+        bool written = false;
+        if (write_shortcut_link(state, sink, written) != 0) return -1;
+        if (written) return 0;
+        state.scan_state = ScanState::plain;
     }
     if (!em && state.paren_owed) {
         state.paren_owed = 0;
@@ -212,6 +289,10 @@ int finish_link(RenderState &state, const Sink *sink) {
     if (put_inline_bytes(state, sink, state.link_label.data, state.link_label.length) != 0) return -1;
     if (s != ScanState::link_text && s != ScanState::em_link_text) {
         if (put_inline_char(state, sink, ']') != 0) return -1;
+    }
+    if (s == ScanState::link_ref) {
+        if (put_inline_char(state, sink, '[') != 0) return -1;
+        if (put_inline_bytes(state, sink, state.link_dest.data, state.link_dest.length) != 0) return -1;
     }
     if (s == ScanState::link_dest || s == ScanState::em_link_dest) {
         if (put_inline_char(state, sink, '(') != 0) return -1;
