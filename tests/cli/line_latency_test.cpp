@@ -24,9 +24,9 @@ const std::vector<std::string> kBoring80 = {"-w", "80", "--boring"};
 
 // What the tool shows while it waits for more input after being given every
 // line of `input`.
-std::string shown_after_all_lines(const char *input) {
+std::string shown_after_all_lines(const char *input, const std::vector<std::string> &args = kBoring80) {
     const std::vector<std::string> lines = lines_of(input);
-    const StreamedRun run = run_tavlo_streamed(kBoring80, lines);
+    const StreamedRun run = run_tavlo_streamed(args, lines);
     EXPECT_EQ(run.visible.size(), lines.size() + 1) << input;
     EXPECT_EQ(run.result.status, 0) << run.result.err;
     return run.visible.empty() ? std::string() : run.visible.back();
@@ -53,6 +53,7 @@ TEST(LineLatency, LastWordOfEachLineShownBeforeTheNextLine) {
         {"ends in an escape \\*\n", "ends in an escape *"},
         {"ends in a comma,\n", "ends in a comma,"},
         {"ends in a bracket (x)\n", "ends in a bracket (x)"},
+        {"ends in a reference [1]\n", "ends in a reference [1]"},
         {"an *open emphasis\n\n", "an open emphasis"},
     };
     for (const Case &c : cases) {
@@ -63,6 +64,27 @@ TEST(LineLatency, LastWordOfEachLineShownBeforeTheNextLine) {
         EXPECT_EQ(run_tavlo_streamed(kBoring80, bytes).result.out,
                   tavlo_test::run_tavlo(kBoring80, c.input).out)
             << c.input;
+    }
+}
+
+// The extensions hold no completed line back either.
+TEST(LineLatency, ExtendedConstructsShownBeforeTheNextLine) {
+    std::vector<std::string> args = kBoring80;
+    args.emplace_back("--extended");
+    const Case cases[] = {
+        {"text ![alt](p.png) and more\n", "text \u25A3 alt (p.png) and more"},
+        {"[id]: https://x.y/z\n", "[id] \u2192 https://x.y/z\n"},
+        {"~~~sh\necho hi\n", "echo hi\n"},
+        {"Title\n=====\n", "Title\n\u2550\u2550\u2550\u2550\u2550"},
+        {"<!-- c -->\nafter\n", "after"},
+        {"[id]: https://x.y/z\n\nsee [a][id], [b][later]\n", "[id] \u2192 https://x.y/z\n\nsee a (https://x.y/z), b"},
+        {"a note[^1]\n", "a note[1]"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(shown_after_all_lines(c.input, args), c.shown) << c.input;
+        std::vector<std::string> bytes;
+        for (const char b : std::string_view(c.input)) bytes.emplace_back(1, b);
+        EXPECT_EQ(run_tavlo_streamed(args, bytes).result.out, tavlo_test::run_tavlo(args, c.input).out) << c.input;
     }
 }
 

@@ -354,6 +354,12 @@ int inline_line_ended(RenderState &state, const Sink *sink) {
     // line's last word. Anything else waits only for the byte after the
     // line, which is the blank of the soft break or nothing at all, and
     // both settle it alike but for the case below.
+    // "[text]" at the line end is decided: the blank that comes next ends
+    // it as text (or, with the extensions, as a shortcut link or a note).
+    if (state.scan_state == ScanState::link_closed && !state.skip_item_spaces && !state.in_code_block &&
+        inl::finish_link(state, sink) != 0) {
+        return -1;
+    }
     if (state.scan_state != ScanState::plain || state.skip_item_spaces || state.in_code_block) {
         return 0;
     }
