@@ -82,7 +82,7 @@ constexpr const char *kUsageLines[] = {
     "      --simulate-delay D     Delay duration between simulated reads; implies --simulate\n",
     "      --trace-writes PATH    Write ANSI renderer-emission NDJSON trace to PATH or - for stderr\n",
     "      --no-config            Skip the configuration file\n",
-    "      --extended             Markdown extensions: ~~~ fences, strikethrough, images, ...\n",
+    "      --extended             Render extended Markdown\n",
 };
 
 // The options a configuration file may set: how documents look, not what

@@ -14,7 +14,8 @@ constexpr std::size_t kOptionBytes = 3;
 // Byte 0: bit 0 HTML, bit 1 boring, bit 2 OSC 8, bit 3 table rows buffered
 // one by one, bits 4-5 table wire (3 counts as line; ascii is refused with
 // HTML and becomes space there), bits 6-7 the shape of the document
-// (document_shapes.h). Byte 1: width 1..200. Byte 2: left margin (bits 0-2)
+// (document_shapes.h). Byte 1: width 1..200, and from 200 on the Markdown
+// extensions too (widths 1..56 then). Byte 2: left margin (bits 0-2)
 // and right margin (bits 3-5), both dropped when they would leave no column
 // for text; bits 6-7 the HTML content width: 0 the default, 1 the width (as
 // the tool makes it from its width option), 2 the widest a page can use, 3 a
@@ -32,6 +33,7 @@ inline RendererOptions options_from(const uint8_t *bytes, int32_t &format) {
     if (wire == TABLE_WIRE_ASCII && format == FORMAT_HTML) wire = TABLE_WIRE_SPACE;
     options.table_wire = wire;
     options.width = 1 + bytes[1] % 200;
+    options.extended = bytes[1] >= 200 ? 1 : 0;
     options.margin_left = bytes[2] & 7;
     options.margin_right = (bytes[2] >> 3) & 7;
     if (options.margin_left + options.margin_right >= options.width) {

@@ -131,8 +131,9 @@ typedef struct RendererOptions {
     AllocatorHooks allocator;
 
     /* Opt-in Markdown beyond the default dialect (0: off): "~~~" fences,
-     * strikethrough, images, setext underlines, HTML comments, reference
-     * links and footnotes. Off, every output stays as without it. */
+     * images and badges, setext underlines, HTML comments, link reference
+     * definitions and reference links, footnotes. Off, every output stays
+     * as without it. */
     int32_t extended;
 } RendererOptions;
 

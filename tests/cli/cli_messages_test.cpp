@@ -38,7 +38,8 @@ const std::string kUsage =
     "      --simulate-chunk N     Simulate input streaming with max N bytes per read\n"
     "      --simulate-delay D     Delay duration between simulated reads; implies --simulate\n"
     "      --trace-writes PATH    Write ANSI renderer-emission NDJSON trace to PATH or - for stderr\n"
-    "      --no-config            Skip the configuration file\n";
+    "      --no-config            Skip the configuration file\n"
+    "      --extended             Render extended Markdown\n";
 
 const std::string kThemes =
     "ayu-light\nayu-mirage\ncatppuccin-mocha\ndefault\ndracula\neverforest\neverforest-light\n"

@@ -72,6 +72,14 @@ TEST(ConfigFile, FlagsTakeOnOrOffAndTheLastLineWins) {
     }
 }
 
+TEST(ConfigFile, TurnsTheMarkdownExtensionsOn) {
+    const std::string document = "Title\n===\n\n![logo](p.png)\n";
+    const ConfigHome home("extended = on\n");
+    const auto configured = run_tavlo({"-b"}, document, home.env());
+    EXPECT_EQ(configured.out, run_tavlo({"-b", "--extended"}, document).out);
+    EXPECT_NE(configured.out, run_tavlo({"-b"}, document).out);
+}
+
 TEST(ConfigFile, ABadLineIsAUsageErrorNamingTheFileAndLine) {
     const struct {
         const char *config;
