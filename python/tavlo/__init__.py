@@ -75,7 +75,12 @@ def _settings(width: Optional[int], theme: str, format: str, boring: bool, hyper
         raise ValueError(f"format must be 'ansi' or 'html', not {format!r}")
     if width is not None and not 1 <= _whole_number("width", width) <= _WIDTH_LIMIT:
         raise ValueError(f"width must be from 1 to {_WIDTH_LIMIT}, not {width}")
-    left, right = (margins, margins) if isinstance(margins, int) else tuple(margins)
+    if isinstance(margins, tuple) and len(margins) == 2:
+        left, right = margins
+    elif isinstance(margins, int):
+        left = right = margins
+    else:
+        raise TypeError(f"margins must be an int or a (left, right) pair, not {margins!r}")
     if _whole_number("margins", left) < 0 or _whole_number("margins", right) < 0:
         raise ValueError(f"margins must not be negative, not {margins!r}")
     if not isinstance(theme, str):
