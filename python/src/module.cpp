@@ -214,22 +214,18 @@ bool set_attribute(PyObject *object, const char *name, PyObject *value) {
 // the output written before the failure (`output`, or nothing when null).
 void raise_error(Status status, std::string_view message, PyObject *output) {
     PyObject *message_object = text_object(message);
-    if (message_object == nullptr) return;
-    PyObject *text = PyUnicode_FromFormat("%s: %U", status_name(status), message_object);
+    PyObject *text =
+        message_object != nullptr ? PyUnicode_FromFormat("%s: %U", status_name(status), message_object) : nullptr;
     PyObject *error = text != nullptr ? PyObject_CallOneArg(error_type, text) : nullptr;
     Py_XDECREF(text);
-    if (error == nullptr) {
-        Py_DECREF(message_object);
-        return;
-    }
-    if (output != nullptr) Py_INCREF(output);
-    if (set_attribute(error, "status", PyLong_FromLong(status)) &&
-        set_attribute(error, "status_name", PyUnicode_FromString(status_name(status))) &&
-        set_attribute(error, "message", message_object) &&
-        set_attribute(error, "output", output != nullptr ? output : PyUnicode_FromString(""))) {
-        PyErr_SetObject(error_type, error);
-    }
-    Py_DECREF(error);
+    bool made = error != nullptr;
+    made = made && set_attribute(error, "status", PyLong_FromLong(status));
+    made = made && set_attribute(error, "status_name", PyUnicode_FromString(status_name(status)));
+    made = made && set_attribute(error, "message", Py_NewRef(message_object));
+    made = made && set_attribute(error, "output", output != nullptr ? Py_NewRef(output) : PyUnicode_FromString(""));
+    if (made) PyErr_SetObject(error_type, error);
+    Py_XDECREF(error);
+    Py_XDECREF(message_object);
 }
 
 // The document of an object that can take a call, else null with an
