@@ -46,6 +46,18 @@ def test_render_writes_what_the_tool_writes(tool, name, options, arguments):
     assert tavlo.render(data.decode("utf-8"), **options) == expected
 
 
+@pytest.mark.parametrize("document", [
+    b"\n \t\r\n## Spaced title ##\nText\n", b"# Only a heading", b"    # indented code\n", b"#NoSpace\n",
+    b"####### seven\n", b"# Title\r\n\r\nText\r\n", b"#\n\nempty heading\n", b"", b"\n\n",
+    b"# " + b"a heading too long to wait for " * 2500 + b"\n",
+])
+def test_the_page_title_is_the_tools_for_any_split(tool, document):
+    expected = tool(["--html", "-8", "off"], document)
+    assert tavlo.render(document, format="html", hyperlinks=False) == expected
+    one_by_one = [document[i:i + 1] for i in range(len(document))]
+    assert "".join(fed(one_by_one, format="html", hyperlinks=False)) == expected
+
+
 def test_width_none_is_the_terminal_width_else_columns(tool, monkeypatch):
     data = fixture_bytes(REPLY)
     monkeypatch.setenv("COLUMNS", "33")
