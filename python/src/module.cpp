@@ -71,8 +71,8 @@ public:
 
     // On failure, the status and *message say why.
     static std::unique_ptr<Document> create(int32_t format, const RendererOptions &options,
-                                            std::optional<std::string> title, bool detect_title,
-                                            Status &status, std::string &message) {
+                                            std::optional<std::string> title, Status &status,
+                                            std::string &message) {
         std::unique_ptr<Document> document(new (std::nothrow) Document);
         if (document == nullptr) {
             status = STATUS_OUT_OF_MEMORY;
@@ -85,7 +85,7 @@ public:
             return nullptr;
         }
         document->title_ = std::move(title);
-        document->detecting_ = format == FORMAT_HTML && !document->title_ && detect_title;
+        document->detecting_ = format == FORMAT_HTML && !document->title_;
         if (!document->detecting_) status = document->start();
         if (status != STATUS_OK) {
             message = document->last_error();
@@ -291,8 +291,7 @@ PyObject *call_result(Document &document, Status status, bool all) {
 
 int renderer_init(RendererObject *self, PyObject *args, PyObject *kwargs) {
     static const char *keywords[] = {"format", "width", "margin_left", "margin_right", "boring",
-                                     "hyperlinks", "theme", "content_width", "title", "detect_title",
-                                     nullptr};
+                                     "hyperlinks", "theme", "content_width", "title", nullptr};
     int format = FORMAT_ANSI;
     int width = 0;
     int margin_left = 0;
@@ -303,10 +302,9 @@ int renderer_init(RendererObject *self, PyObject *args, PyObject *kwargs) {
     double content_width = 0.0;
     const char *title = nullptr;
     Py_ssize_t title_length = 0;
-    int detect_title = 1;
-    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "|$iiiippsdz#p", const_cast<char **>(keywords), &format,
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "|$iiiippsdz#", const_cast<char **>(keywords), &format,
                                      &width, &margin_left, &margin_right, &boring, &hyperlinks, &theme_name,
-                                     &content_width, &title, &title_length, &detect_title)) {
+                                     &content_width, &title, &title_length)) {
         return -1;
     }
     if (self->busy) {
@@ -342,7 +340,7 @@ int renderer_init(RendererObject *self, PyObject *args, PyObject *kwargs) {
     Status status = STATUS_OK;
     std::string message;
     std::unique_ptr<Document> document =
-        Document::create(format, options, std::move(given_title), detect_title != 0, status, message);
+        Document::create(format, options, std::move(given_title), status, message);
     if (document == nullptr) {
         raise_error(status, message, nullptr);
         return -1;
