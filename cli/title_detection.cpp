@@ -17,60 +17,6 @@ constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-// Where the scan of the first non-blank line stands.
-enum class Phase {
-    blank_lines,  // skipping lines of spaces, tabs and carriage returns
-    marks,        // in the run of "#" that opens a heading
-    heading,      // in the rest of the heading line
-};
-
-// The line decision, byte by byte: blank lines are skipped; the first
-// other line decides. Keeps the start of the current line in `prefix`.
-class FirstLine {
-public:
-    enum class Verdict { undecided, no_title, heading_ended };
-
-    // `at`: the byte's offset in the prefix.
-    Verdict take(char byte, std::size_t at) {
-        switch (phase_) {
-        case Phase::blank_lines:
-            if (byte == '\n') {
-                line_start_ = at + 1;
-                spaces_ = 0;
-                tab_ = false;
-            } else if (byte == ' ') {
-                ++spaces_;
-            } else if (byte == '\t') {
-                tab_ = true;
-            } else if (byte != '\r') {
-                if (byte != '#' || spaces_ >= 4 || tab_) return Verdict::no_title;
-                phase_ = Phase::marks;
-                level_ = 1;
-            }
-            return Verdict::undecided;
-        case Phase::marks:
-            if (byte == '#') return ++level_ > kMaxHeadingLevel ? Verdict::no_title : Verdict::undecided;
-            if (byte != ' ' && byte != '\t' && byte != '\r' && byte != '\n') return Verdict::no_title;
-            phase_ = Phase::heading;
-            return byte == '\n' ? Verdict::heading_ended : Verdict::undecided;
-        case Phase::heading:
-            return byte == '\n' ? Verdict::heading_ended : Verdict::undecided;
-        }
-        return Verdict::no_title;
-    }
-
-    // At the end of input: a heading line ends there, blank lines give none.
-    bool heading_at_end() const { return phase_ != Phase::blank_lines; }
-    std::size_t line_start() const { return line_start_; }
-
-private:
-    Phase phase_ = Phase::blank_lines;
-    std::size_t line_start_ = 0;
-    int spaces_ = 0;
-    bool tab_ = false;
-    int level_ = 0;
-};
-
 // Reads one block onto the end of `prefix`: the count, 0 at the end of
 // input, -1 on failure (recorded in `detection`).
 long read_block(int fd, TitleDetection &detection) {
@@ -120,30 +66,68 @@ std::optional<std::string> heading_line_title(std::string_view line) {
     return title.append(text);
 }
 
+TitleScan::Verdict TitleScan::take(char byte, std::size_t at) {
+    switch (phase_) {
+    case Phase::blank_lines:
+        if (byte == '\n') {
+            line_start_ = at + 1;
+            spaces_ = 0;
+            tab_ = false;
+        } else if (byte == ' ') {
+            ++spaces_;
+        } else if (byte == '\t') {
+            tab_ = true;
+        } else if (byte != '\r') {
+            if (byte != '#' || spaces_ >= 4 || tab_) return Verdict::no_title;
+            phase_ = Phase::marks;
+            level_ = 1;
+        }
+        return Verdict::undecided;
+    case Phase::marks:
+        if (byte == '#') return ++level_ > kMaxHeadingLevel ? Verdict::no_title : Verdict::undecided;
+        if (byte != ' ' && byte != '\t' && byte != '\r' && byte != '\n') return Verdict::no_title;
+        phase_ = Phase::heading;
+        return byte == '\n' ? Verdict::heading_ended : Verdict::undecided;
+    case Phase::heading:
+        return byte == '\n' ? Verdict::heading_ended : Verdict::undecided;
+    }
+    return Verdict::no_title;
+}
+
+bool TitleScan::scan(std::string_view held) {
+    for (; !decided_ && scanned_ < held.size(); ++scanned_) {
+        const Verdict verdict = take(held[scanned_], scanned_);
+        if (verdict == Verdict::no_title) {
+            decided_ = true;
+        } else if (verdict == Verdict::heading_ended) {
+            title_ = heading_line_title(held.substr(line_start_, scanned_ + 1 - line_start_));
+            decided_ = true;
+        }
+    }
+    return decided_;
+}
+
+void TitleScan::finish(std::string_view held) {
+    if (scan(held)) return;
+    if (phase_ != Phase::blank_lines) title_ = heading_line_title(held.substr(line_start_));
+    decided_ = true;
+}
+
 TitleDetection detect_html_title(int fd) {
     TitleDetection detection;
     if (fd < 0) {
         detection.error = EBADF;
         return detection;
     }
-    FirstLine line;
-    std::size_t scanned = 0;
+    TitleScan scan;
     while (detection.prefix.size() < kTitleHeldLimit) {
         const long got = read_block(fd, detection);
         if (got < 0) return detection;
         const std::string_view held(detection.prefix);
-        if (got == 0) {
-            if (line.heading_at_end()) detection.title = heading_line_title(held.substr(line.line_start()));
+        if (got == 0) scan.finish(held);
+        if (scan.scan(held)) {
+            detection.title = scan.title();
             return detection;
-        }
-        for (; scanned < held.size(); ++scanned) {
-            const FirstLine::Verdict verdict = line.take(held[scanned], scanned);
-            if (verdict == FirstLine::Verdict::no_title) return detection;
-            if (verdict == FirstLine::Verdict::heading_ended) {
-                const std::size_t length = scanned + 1 - line.line_start();
-                detection.title = heading_line_title(held.substr(line.line_start(), length));
-                return detection;
-            }
         }
     }
     return detection;  // undecided within the limit: no title

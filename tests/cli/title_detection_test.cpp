@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "title_detection.h"
 
@@ -78,6 +79,16 @@ TEST(TitleDetection, FirstNonBlankLineDecides) {
         EXPECT_EQ(detection.prefix.substr(0, c.decided.size()), c.decided);
         // Nothing is lost: the prefix and the unread rest make the input.
         EXPECT_EQ(detection.prefix + file.rest(), c.input);
+
+        // Scanned as the input arrives, a byte at a time: the same title,
+        // decided by the same bytes.
+        tavlo::cli::TitleScan scan;
+        std::size_t arrived = 0;
+        while (arrived < c.input.size() && !scan.scan(std::string_view(c.input).substr(0, ++arrived))) {
+        }
+        if (!scan.decided()) scan.finish(c.input);
+        EXPECT_EQ(scan.title(), c.title);
+        EXPECT_EQ(arrived, c.decided.size());
     }
 }
 
