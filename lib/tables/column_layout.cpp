@@ -9,6 +9,7 @@
 #include "tables/styled_text.h"
 #include "tables/table_model.h"
 #include "tables/table_work.h"
+#include "terminal/line_output.h"
 
 namespace tavlo {
 namespace {
@@ -258,8 +259,10 @@ int64_t frame_cost(const TableModel &table, int32_t wire) {
 }
 
 int64_t available_columns(const TableModel &table, const InstanceState &instance) {
-    const int64_t offset = table.quoted ? static_cast<int64_t>(table.spaces_after_quote) + 2
-                                        : static_cast<int64_t>(table.indent);
+    const int64_t offset =
+        table.quoted ? static_cast<int64_t>(table.spaces_after_quote) +
+                           quote_prefix_width(instance.terminal, quote_levels(table))
+                     : static_cast<int64_t>(table.indent);
     const int64_t available =
         static_cast<int64_t>(instance.working_width) - instance.terminal.margin_left - offset;
     return available < 1 ? 1 : available;

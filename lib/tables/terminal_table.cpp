@@ -109,10 +109,13 @@ void write_prefix(LineWriter &line, const TableModel &table, const RenderState &
         line.spaces(table.indent);
         return;
     }
-    line.style(style_quote_marker(state.theme));
-    line.text(">");
-    line.reset();
-    line.text(" ");
+    const QuoteMarkers markers = quote_markers(state, quote_levels(table));
+    for (int marker = 0; marker < markers.count; ++marker) {
+        line.style(style_quote_marker(state.theme));
+        line.text({markers.text, markers.length});
+        line.reset();
+        line.text(" ");
+    }
     line.spaces(table.spaces_after_quote);
 }
 

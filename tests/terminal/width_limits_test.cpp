@@ -107,6 +107,19 @@ std::vector<Case> cases() {
          "                []string{\"1/1/2014\",\n \"January Hosting\", \"2233\", \"$54.95\"},\n"},
         {"tabs in code inside a list item", "- a\n\n  ```\n  \tb\n  ```\n", boring(40),
          "- a\n\n          b\n"},
+        // A code line cut inside a list item goes on at the item's
+        // indentation; under a list-like lead word in a quote, at the hang
+        // after the quote markers.
+        {"code line cut in a task item",
+         "- a\n  - [ ] b\n\n    ```\n    We will release new versions of <add versions> release lines on "
+         "or shortly\n    ```\n",
+         boring(80),
+         "- a\n  - [ ] b\n\n        We will release new versions of <add versions>\n"
+         "         release lines on or shortly\n"},
+        {"quoted code line cut after a list-like lead word",
+         "> ```\n> - We will release new versions of <add versions> release lines on or shortly and "
+         "more\n> ```\n",
+         boring(60), "> - We will release new versions of <add versions>\n>    release lines on or shortly and more\n"},
         // An anchor wider than the line is cut, not written whole.
         {"anchor destination wider than the line",
          "- [a](#aaaaaaaaaa-bbbbbbbbbb-cccccccccc)\n", boring(20),
