@@ -66,6 +66,31 @@ ValueRead read_value(ValueText &scratch, std::string_view text, double &value) {
     return ValueRead::number;
 }
 
+// Copies `length` bytes of label text from `text` to `out` with every tab
+// written as the spaces up to the next tab stop, counted from the label's
+// start; returns the bytes written. The text may lie in `out`'s own room as
+// long as it starts kTabStop - 1 bytes per tab after `out`: a tab adds at
+// most that many, so the writing never overtakes the reading.
+std::size_t expand_label_tabs(const char *text, std::size_t length, char *out) {
+    std::size_t written = 0;
+    int column = 0;
+    while (length > 0) {
+        const auto *tab = static_cast<const char *>(std::memchr(text, '\t', length));
+        const std::size_t run = tab == nullptr ? length : static_cast<std::size_t>(tab - text);
+        std::memmove(out + written, text, run);
+        written += run;
+        column += text_width(out + written - run, run);
+        if (tab == nullptr) break;
+        const int spaces = spaces_to_tab_stop(column);
+        std::memset(out + written, ' ', static_cast<std::size_t>(spaces));
+        written += static_cast<std::size_t>(spaces);
+        column += spaces;
+        text += run + 1;
+        length -= run + 1;
+    }
+    return written;
+}
+
 }  // namespace
 
 ChartData::~ChartData() {
@@ -80,15 +105,20 @@ bool ChartData::add(std::string_view label, double value) {
                         kFirstItemCapacity * item_bytes, emitter_.last_error)) {
         return false;
     }
-    // The label is document text: it is kept made safe.
+    // The label is document text: it is kept made safe, its tabs written as
+    // the spaces a terminal would show.
     const uint64_t offset = labels_.length;
-    const std::size_t size = sanitize_whole(label.data(), label.size(), nullptr);
-    if (!buffer_reserve(labels_, emitter_.pool_view, labels_.length + size + 1, kFirstLabelCapacity,
-                        emitter_.last_error)) {
+    const auto tabs = static_cast<std::size_t>(std::count(label.begin(), label.end(), '\t'));
+    const std::size_t tab_room = tabs * (kTabStop - 1);
+    const std::size_t safe_size = sanitize_whole(label.data(), label.size(), nullptr);
+    if (!buffer_reserve(labels_, emitter_.pool_view, labels_.length + tab_room + safe_size + 1,
+                        kFirstLabelCapacity, emitter_.last_error)) {
         return false;
     }
     char *stored = labels_.data + labels_.length;
-    sanitize_whole(label.data(), label.size(), stored);
+    sanitize_whole(label.data(), label.size(), stored + tab_room);
+    const std::size_t size =
+        tabs == 0 ? safe_size : expand_label_tabs(stored + tab_room, safe_size, stored);
     stored[size] = '\0';
     labels_.length += size + 1;
     reinterpret_cast<ChartItem *>(items_.data)[count_] = ChartItem{value, offset, size};

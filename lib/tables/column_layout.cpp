@@ -9,6 +9,7 @@
 #include "tables/styled_text.h"
 #include "tables/table_model.h"
 #include "tables/table_work.h"
+#include "terminal/line_output.h"
 
 namespace tavlo {
 namespace {
@@ -258,8 +259,10 @@ int64_t frame_cost(const TableModel &table, int32_t wire) {
 }
 
 int64_t available_columns(const TableModel &table, const InstanceState &instance) {
-    const int64_t offset = table.quoted ? static_cast<int64_t>(table.spaces_after_quote) + 2
-                                        : static_cast<int64_t>(table.indent);
+    const int64_t offset =
+        table.quoted ? static_cast<int64_t>(table.spaces_after_quote) +
+                           quote_prefix_width(instance.terminal, quote_levels(table))
+                     : static_cast<int64_t>(table.indent);
     const int64_t available =
         static_cast<int64_t>(instance.working_width) - instance.terminal.margin_left - offset;
     return available < 1 ? 1 : available;
@@ -271,7 +274,8 @@ Status measure_row(TableModel &table, TableWork &work, const InstanceState &inst
     RowCells cells;
     const std::size_t n = static_cast<std::size_t>(table.column_count);
     if (!split_row(work.scanner, row, n, table.extend_last_cell, cells)) return STATUS_OUT_OF_MEMORY;
-    for (std::size_t i = 0; i < cells.stored && i < n; ++i) {
+    const std::size_t count = std::min(cells.stored, n);
+    for (std::size_t i = 0; i < count; ++i) {
         const ContentRange range = cells.cells[i];
         const std::string_view text = row.substr(range.begin, range.end - range.begin);
         ByteBuffer &rendered = work.rendered[i];
@@ -283,7 +287,7 @@ Status measure_row(TableModel &table, TableWork &work, const InstanceState &inst
             return STATUS_OUT_OF_MEMORY;
         }
     }
-    return STATUS_OK;
+    return keep_rendered_row(work, count) ? STATUS_OK : STATUS_OUT_OF_MEMORY;
 }
 
 }  // namespace
@@ -292,6 +296,7 @@ Status layout_columns(TableModel &table, TableWork &work, const InstanceState &i
     const auto n = static_cast<std::size_t>(table.column_count);
     const int64_t available = available_columns(table, instance);
     layout_begin(work.layout, n, static_cast<uint64_t>(available));
+    keep_cells_begin(work, n);
     if (table.has_header) {
         if (Status status = measure_row(table, work, instance, header_row(table))) return status;
     }

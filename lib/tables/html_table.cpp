@@ -11,6 +11,7 @@
 #include "tables/cell_render.h"
 #include "tables/table_model.h"
 #include "tables/table_work.h"
+#include "terminal/line_output.h"
 #include "tables/terminal_table.h"
 #include "themes/themes.h"
 
@@ -36,12 +37,15 @@ void put_spaces(HtmlCapture &capture, uint64_t count) {
 }
 
 // The quote marker or list indentation in front of the table.
-void put_prefix(HtmlCapture &capture, const TableModel &table) {
+void put_prefix(HtmlCapture &capture, const RenderState &terminal, const TableModel &table) {
     output_put(capture.output, "<div class=\"tvl-table-block\"><span class=\"tvl-prefix\">");
     uint64_t spaces = table.indent;
     if (table.quoted) {
-        put_styled_text(capture, capture.quote_marker, ">");
-        put_styled_text(capture, Attributes{}, " ");
+        const QuoteMarkers markers = quote_markers(terminal, quote_levels(table));
+        for (int marker = 0; marker < markers.count; ++marker) {
+            put_styled_text(capture, capture.quote_marker, {markers.text, markers.length});
+            put_styled_text(capture, Attributes{}, " ");
+        }
         spaces = table.spaces_after_quote;
     }
     if (spaces > 0) put_spaces(capture, spaces);
@@ -90,7 +94,7 @@ Status put_row(HtmlWriter &html, TableModel &table, TableWork &work, std::string
 Status put_table(HtmlWriter &html, TableModel &table, TableWork &work, bool ending_line_empty) {
     HtmlCapture &capture = html.capture;
     const bool wrapped = table.quoted || table.indent > 0;
-    if (wrapped) put_prefix(capture, table);
+    if (wrapped) put_prefix(capture, html.terminal, table);
     output_put(capture.output, html.options.table_wire == TABLE_WIRE_SPACE
                                    ? "<table class=\"tvl-table tvl-table-space\">"
                                    : "<table class=\"tvl-table tvl-table-bordered\">");

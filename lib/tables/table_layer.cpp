@@ -33,16 +33,16 @@ struct LineStart {
     std::size_t lead;          // blanks before the first non-blank
     std::size_t content;       // index of the first byte after blanks and markers
     std::size_t after_marker;  // index after the last marker and its space
-    bool quoted;
+    uint64_t depth;            // quote markers
 };
 
 LineStart line_start(std::string_view line) {
-    LineStart start{0, 0, 0, false};
+    LineStart start{0, 0, 0, 0};
     std::size_t i = 0;
     while (i < line.size() && is_blank(line[i])) ++i;
     start.lead = i;
     while (i < line.size() && line[i] == '>') {
-        start.quoted = true;
+        ++start.depth;
         ++i;
         if (i < line.size() && line[i] == ' ') ++i;
         start.after_marker = i;
@@ -59,7 +59,7 @@ StartTest test_line_start(const TableLayer &layer) {
     const LineStart start = line_start(line);
     if (start.content == line.size()) return StartTest::undecided;
     if (line[start.content] != '|') return StartTest::other;
-    const bool placed = start.lead < kCodeIndent || start.quoted || layer.blocks->block->item_indent != 0;
+    const bool placed = start.lead < kCodeIndent || start.depth > 0 || layer.blocks->block->item_indent != 0;
     return placed ? StartTest::candidate : StartTest::other;
 }
 
@@ -67,7 +67,7 @@ StartTest test_line_start(const TableLayer &layer) {
 std::string_view row_text(const TableModel &table, std::string_view line) {
     if (!table.quoted) return line;
     const LineStart start = line_start(line);
-    return start.quoted ? line.substr(start.after_marker) : line;
+    return start.depth > 0 ? line.substr(start.after_marker) : line;
 }
 
 bool is_empty_line(std::string_view line) {
@@ -193,10 +193,11 @@ Status end_candidate_line(TableLayer &layer) {
     TableModel &table = layer.table;
     const std::string_view line = held(layer);
     const LineStart start = line_start(line);
-    table.quoted = start.quoted;
+    table.quoted = start.depth > 0;
+    table.quote_depth = start.depth;
     const uint64_t item_indent = layer.blocks->block->item_indent;
-    table.indent = (!start.quoted && item_indent > 0 && start.lead >= item_indent) ? item_indent : 0;
-    table.spaces_after_quote = start.quoted ? start.content - start.after_marker : 0;
+    table.indent = (!table.quoted && item_indent > 0 && start.lead >= item_indent) ? item_indent : 0;
+    table.spaces_after_quote = table.quoted ? start.content - start.after_marker : 0;
     std::size_t cells = 0;
     if (!count_cells(layer, row_text(table, line), cells)) return STATUS_OUT_OF_MEMORY;
     if (cells == 0) {
@@ -251,9 +252,9 @@ Status end_table_line(TableLayer &layer) {
     const std::string_view line = held(layer);
     const std::string_view row = row_text(table, line);
     std::size_t cells = 0;
-    // A row is quoted as its table is: a quote line after a table, or a
-    // line after a quoted table without markers, ends the table.
-    if (line_start(line).quoted == table.quoted && !count_cells(layer, row, cells)) {
+    // A row is quoted as deep as its table: a line of another quote depth
+    // ends the table.
+    if (line_start(line).depth == table.quote_depth && !count_cells(layer, row, cells)) {
         return STATUS_OUT_OF_MEMORY;
     }
     if (cells > 0) {

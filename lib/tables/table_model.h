@@ -4,6 +4,8 @@
 // drawing. Drawers read it; only the table layer changes it.
 #pragma once
 
+#include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -39,12 +41,18 @@ struct TableModel {
     bool quoted;
     bool extend_last_cell;      // the last column runs to the end of its row
     uint64_t indent;            // list indentation of an unquoted table
+    uint64_t quote_depth;       // quote markers before the table
     uint64_t spaces_after_quote;
     uint64_t widths[kMaxColumns];
 };
 
 inline std::string_view buffer_view(const ByteBuffer &buffer) {
     return {buffer.data, buffer.length};
+}
+
+// The quote levels a quoted table's prefix draws.
+inline int quote_levels(const TableModel &table) {
+    return static_cast<int>(std::min<uint64_t>(table.quote_depth, INT32_MAX));
 }
 
 inline std::string_view header_row(const TableModel &table) {

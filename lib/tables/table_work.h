@@ -3,12 +3,25 @@
 // rendered text of each column and the layout statistics.
 #pragma once
 
+#include <cstddef>
+#include <string_view>
+
 #include "core/byte_buffer.h"
 #include "tables/cell_render.h"
 #include "tables/column_layout.h"
 #include "tables/row_cells.h"
 
 namespace tavlo {
+
+// The rendered cells of the rows measured for the column layout, kept so
+// that drawing those rows does not render them again: every cell's bytes
+// back to back, with the end offset of each cell, row after row.
+struct KeptCells {
+    ByteBuffer bytes;
+    ByteBuffer ends;  // std::size_t per cell
+    std::size_t columns;
+    std::size_t rows;
+};
 
 struct TableWork {
     AllocatorHooks *hooks;
@@ -17,9 +30,18 @@ struct TableWork {
     CellRenderer cells;
     ByteBuffer rendered[kMaxColumns];
     LayoutWork layout;
+    KeptCells kept;
 };
 
 void table_work_init(TableWork &work, AllocatorHooks *hooks, char *error_text);
 void table_work_release(TableWork &work);
+
+// Starts keeping rows of `columns` cells.
+void keep_cells_begin(TableWork &work, std::size_t columns);
+// Keeps the first `count` rendered cells of the row measured last, the
+// others of its `columns` as empty. False when memory runs out.
+bool keep_rendered_row(TableWork &work, std::size_t count);
+// The kept rendered text of a cell.
+std::string_view kept_cell(const TableWork &work, std::size_t row, std::size_t column);
 
 }  // namespace tavlo

@@ -109,10 +109,13 @@ void write_prefix(LineWriter &line, const TableModel &table, const RenderState &
         line.spaces(table.indent);
         return;
     }
-    line.style(style_quote_marker(state.theme));
-    line.text(">");
-    line.reset();
-    line.text(" ");
+    const QuoteMarkers markers = quote_markers(state, quote_levels(table));
+    for (int marker = 0; marker < markers.count; ++marker) {
+        line.style(style_quote_marker(state.theme));
+        line.text({markers.text, markers.length});
+        line.reset();
+        line.text(" ");
+    }
     line.spaces(table.spaces_after_quote);
 }
 
@@ -165,15 +168,15 @@ void write_cell_line(LineWriter &line, CellCursor &cursor, const TableModel &tab
     if (is_header) line.reset();
 }
 
-Status draw_row(const Drawing &drawing, TableModel &table, TableWork &work, std::string_view row,
-                bool is_header) {
+// The cells of a row not measured for the layout, rendered.
+Status render_row(const Drawing &drawing, const TableModel &table, TableWork &work,
+                  std::string_view row, CellCursor *cursors) {
     RenderState &state = drawing.state;
     const RendererOptions &options = drawing.instance.options;
     const auto n = static_cast<std::size_t>(table.column_count);
     RowCells cells;
     if (!split_row(work.scanner, row, n, table.extend_last_cell, cells)) return STATUS_OUT_OF_MEMORY;
     const TerminalSettings settings = cell_settings(options, state.osc8 != 0);
-    CellCursor cursors[kMaxColumns];
     for (std::size_t i = 0; i < n; ++i) {
         std::string_view text;
         if (i < cells.stored) {
@@ -185,6 +188,15 @@ Status draw_row(const Drawing &drawing, TableModel &table, TableWork &work, std:
         }
         cursor_start(cursors[i], buffer_view(work.rendered[i]));
     }
+    return STATUS_OK;
+}
+
+// Draws a row from its cells' rendered text, as many lines as its highest
+// cell needs.
+Status draw_cells(const Drawing &drawing, const TableModel &table, CellCursor *cursors,
+                  bool is_header) {
+    RenderState &state = drawing.state;
+    const auto n = static_cast<std::size_t>(table.column_count);
     const Wire &wire = drawing.wire;
     const bool rules = drawing.rules;
     bool first = true;
@@ -203,22 +215,37 @@ Status draw_row(const Drawing &drawing, TableModel &table, TableWork &work, std:
     return STATUS_OK;
 }
 
+Status draw_row(const Drawing &drawing, const TableModel &table, TableWork &work,
+                std::string_view row) {
+    CellCursor cursors[kMaxColumns];
+    if (Status status = render_row(drawing, table, work, row, cursors)) return status;
+    return draw_cells(drawing, table, cursors, false);
+}
+
+// A row whose cells the layout rendered and kept.
+Status draw_kept_row(const Drawing &drawing, const TableModel &table, const TableWork &work,
+                     std::size_t row, bool is_header) {
+    CellCursor cursors[kMaxColumns];
+    for (std::size_t i = 0; i < table.column_count; ++i) cursor_start(cursors[i], kept_cell(work, row, i));
+    return draw_cells(drawing, table, cursors, is_header);
+}
+
 Status draw_first_part(const Drawing &drawing, TableModel &table, TableWork &work) {
     if (Status status = begin_table_output(drawing.state, drawing.sink)) return status;
     if (Status status = layout_columns(table, work, drawing.instance)) return status;
     if (drawing.rules) {
         if (Status status = draw_rule(drawing, table, Rule::top)) return status;
     }
+    // The layout rendered the header and the stored rows, in this order.
+    std::size_t kept = 0;
     if (table.has_header) {
-        if (Status status = draw_row(drawing, table, work, header_row(table), true)) return status;
+        if (Status status = draw_kept_row(drawing, table, work, kept++, true)) return status;
         if (drawing.rules) {
             if (Status status = draw_rule(drawing, table, Rule::header)) return status;
         }
     }
     for (std::size_t row = 0; row < table.rows.count; ++row) {
-        if (Status status = draw_row(drawing, table, work, stored_row(table, row), false)) {
-            return status;
-        }
+        if (Status status = draw_kept_row(drawing, table, work, kept++, false)) return status;
     }
     return STATUS_OK;
 }
@@ -286,7 +313,7 @@ Status draw_table_start(TableModel &table, TableWork &work, InstanceState &insta
 
 Status draw_table_row(TableModel &table, TableWork &work, InstanceState &instance,
                       const Sink *sink, std::string_view row) {
-    return settle_table_status(instance, draw_row(drawing_for(instance, sink), table, work, row, false));
+    return settle_table_status(instance, draw_row(drawing_for(instance, sink), table, work, row));
 }
 
 Status close_table(TableModel &table, TableWork &, InstanceState &instance, const Sink *sink,

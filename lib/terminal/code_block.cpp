@@ -164,10 +164,13 @@ int code_line_break(RenderState &state, const Sink *sink) {
     state.hang_indent = hang;
     state.hang_after_quote = hang_after;
     if (rc != 0) return -1;
-    // The line state break_line leaves (margin and quote markers counted) is
-    // kept, so the margin is written once per continuation line.
+    // break_line wrote the margin and the quote markers; the continuation
+    // goes on at the hang under a list-like lead word, or else at the code's
+    // own left edge (a list item's indentation).
+    const int edge = state.code_hang > 0 ? state.code_hang : prefix_column_base(state);
+    const int at = state.column - margin_written(state);
+    if (edge > at && write_spaces(state, sink, edge - at) != 0) return -1;
     if (state.code_hang > 0) {
-        if (write_spaces(state, sink, state.code_hang) != 0) return -1;
         state.code_lead_state = 2;
         state.code_lead_length = 0;
     }

@@ -88,19 +88,6 @@ int decimal_digits(int value) {
     return digits;
 }
 
-// The one marker of a compressed prefix and the depth after it.
-int append_compressed_marker(RenderState &state, int levels) {
-    char digits[16];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + levels % 10);
-        levels /= 10;
-    } while (levels > 0);
-    int rc = scratch_append(state.emitter, kCompressedMarker, std::strlen(kCompressedMarker));
-    while (n > 0) rc |= scratch_append(state.emitter, &digits[--n], 1);
-    return rc;
-}
-
 // A hyperlink that was open when the line ended continues after the prefix
 // of the new line.
 int reopen_hyperlink(RenderState &state, const Sink *sink) {
@@ -134,6 +121,23 @@ int quote_prefix_width(const RenderState &state, int levels) {
     if (levels <= 0) return 0;
     if (!quote_prefix_compressed(state, levels)) return 2 * levels;
     return kCompressedMarkerColumns + decimal_digits(levels) + 1;
+}
+
+QuoteMarkers quote_markers(const RenderState &state, int levels) {
+    QuoteMarkers markers{std::max(levels, 0), 1, ">"};
+    if (!quote_prefix_compressed(state, levels)) return markers;
+    // One marker followed by the depth.
+    markers.count = 1;
+    markers.length = std::strlen(kCompressedMarker);
+    std::memcpy(markers.text, kCompressedMarker, markers.length);
+    char digits[12];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + levels % 10);
+        levels /= 10;
+    } while (levels > 0);
+    while (n > 0) markers.text[markers.length++] = digits[--n];
+    return markers;
 }
 
 int quote_markers_end(const RenderState &state) {
@@ -252,19 +256,18 @@ int write_quote_prefix(RenderState &state, const Sink *sink, int levels, int ind
     if (write_margin(state, sink) != 0) return -1;
     const bool styled = !state.boring;
     const char *marker_style = styled ? style_quote_marker(state.theme) : "";
-    const bool compressed = quote_prefix_compressed(state, levels);
-    const int markers = compressed ? 1 : std::max(levels, 0);
+    const QuoteMarkers markers = quote_markers(state, levels);
     int rc = scratch_clear(state.emitter);
     if (state.quote.quote_text_on) {
         state.quote.quote_text_on = 0;
         if (styled) rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
     }
     rc |= append_spaces(state, indent);
-    for (int marker = 0; marker < markers; ++marker) {
+    for (int marker = 0; marker < markers.count; ++marker) {
         rc |= scratch_append_text(state.emitter, marker_style);
-        rc |= compressed ? append_compressed_marker(state, levels) : scratch_append(state.emitter, ">", 1);
+        rc |= scratch_append(state.emitter, markers.text, markers.length);
         if (styled) rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
-        if (last_space || marker + 1 < markers) rc |= scratch_append(state.emitter, " ", 1);
+        if (last_space || marker + 1 < markers.count) rc |= scratch_append(state.emitter, " ", 1);
     }
     rc |= append_spaces(state, after);
     if (rc != 0 || scratch_flush(state.emitter, sink) != 0) return -1;

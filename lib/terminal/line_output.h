@@ -22,6 +22,14 @@ bool quote_prefix_compressed(const RenderState &state, int levels);
 // Columns of the markers of a quote prefix `levels` deep, with the space
 // after the last one.
 int quote_prefix_width(const RenderState &state, int levels);
+// The markers of a quote prefix `levels` deep: `count` markers, each drawn
+// as `text` (">", or ">×N" once the prefix is compressed), one space apart.
+struct QuoteMarkers {
+    int count;
+    std::size_t length;
+    char text[16];
+};
+QuoteMarkers quote_markers(const RenderState &state, int levels);
 // Column (margin taken off) where the markers of the open quote levels end.
 int quote_markers_end(const RenderState &state);
 // Column where text starts on a continuation line, without and with the

@@ -247,6 +247,9 @@ int lay_out_word(RenderState &state, const Sink *sink, const WordView &view, int
     bool space = false;
     bool fits_after_space = false;
     const bool plain = state.pending_space_plain != 0;
+    // A word with a styled head is written whole or cut by width as a whole
+    // line's word; only a plain URL-like word is cut at its break points.
+    const bool split_styled = state.word_style != nullptr && state.word_style_split;
     if (W <= 0 || c <= 0) {
         space = state.pending_space != 0;
         state.pending_space = 0;
@@ -266,7 +269,7 @@ int lay_out_word(RenderState &state, const Sink *sink, const WordView &view, int
             // starts here, cut if it must be, rather than leave the marker
             // alone on its line (unless the prefix leaves no room at all).
             space = true;
-        } else if (is_url_like(view.data, view.length) &&
+        } else if (!split_styled && is_url_like(view.data, view.length) &&
                    std::memchr(view.data, '<', view.length) == nullptr && W - c - 1 > 0 &&
                    url_break_within(view.data, view.length, W - c - 1)) {
             space = true;

@@ -44,6 +44,11 @@ TEST(HtmlTable, Markup) {
          "<div class=\"tvl-table-block\"><span class=\"tvl-prefix\">" + kMarker + kPlainSpace +
              "</span><table class=\"tvl-table tvl-table-bordered\"><thead><tr>" + cell("th", "left", "a") +
              "</tr></thead><tbody><tr>" + cell("td", "left", "b") + "</tr></tbody></table>\n</div>\n"},
+        {"three quotes deep", "> > > | a |\n> > > |---|\n> > > | b |\n",
+         "<div class=\"tvl-table-block\"><span class=\"tvl-prefix\">" + kMarker + kPlainSpace + kMarker +
+             kPlainSpace + kMarker + kPlainSpace +
+             "</span><table class=\"tvl-table tvl-table-bordered\"><thead><tr>" + cell("th", "left", "a") +
+             "</tr></thead><tbody><tr>" + cell("td", "left", "b") + "</tr></tbody></table>\n</div>\n"},
         {"in a list item", "- item\n\n  | a |\n  |---|\n  | b |\n",
          "<span class=\"tvl-line\"><span class=\"tvl-prefix\"><span style=\"color:rgb(0,205,205);\">-</span>" +
              kPlainSpace + "</span><span class=\"tvl-content\"><span style=\"color:rgb(220,220,220);\">item</span>"

@@ -127,13 +127,16 @@ std::string WidthCounts::summary() const {
 WidthCounts check_widths(const std::vector<std::string> &documents,
                          const std::vector<std::string> &names) {
     WidthCounts counts;
-    int shown = 0;
     for (std::size_t d = 0; d < documents.size(); ++d) {
         const std::string doc = without_charts(documents[d], counts.charts);
         ++counts.documents;
         for (int width : {80, 40, 20}) {
             for (bool margins : {false, true}) {
                 for (bool styled : {false, true}) {
+                    const std::string where = names[d] + " width " + std::to_string(width) +
+                                              (margins ? " with margins" : "") +
+                                              (styled ? " styled" : " boring");
+                    int table_lines = 0;
                     std::istringstream in(without_sequences(render(doc, width, margins, styled)));
                     for (std::string line; std::getline(in, line);) {
                         ++counts.lines;
@@ -141,21 +144,25 @@ WidthCounts check_widths(const std::vector<std::string> &documents,
                         case Overflow::none:
                             break;
                         case Overflow::table:
-                            ++counts.table_lines;
+                            ++table_lines;
                             break;
                         case Overflow::one_character:
                             ++counts.one_character;
+                            counts.exceptions += "one character wider than the room: " + where + ": [" + line + "]\n";
                             break;
-                        case Overflow::fault:
+                        case Overflow::fault: {
                             ++counts.faults;
-                            if (shown++ < 20) {
-                                counts.first_faults += names[d] + " width " + std::to_string(width) +
-                                                       (margins ? " with margins" : "") +
-                                                       (styled ? " styled" : " boring") + ": [" +
-                                                       line + "]\n";
-                            }
+                            const std::string entry = where + ": [" + line + "]\n";
+                            counts.exceptions += "UNEXPLAINED: " + entry;
+                            counts.faults_shown += entry;
                             break;
                         }
+                        }
+                    }
+                    if (table_lines > 0) {
+                        counts.table_lines += table_lines;
+                        counts.exceptions += "table at its narrowest: " + where + ": " +
+                                             std::to_string(table_lines) + " lines\n";
                     }
                 }
             }

@@ -19,7 +19,11 @@ struct WidthCounts {
     int table_lines = 0;
     int one_character = 0;
     int faults = 0;
-    std::string first_faults;  // the first unexplained lines, with where they come from
+    // Every exception with its cause and where it comes from: one entry per
+    // line for single characters and unexplained lines, one per rendering
+    // for the table lines it holds.
+    std::string exceptions;
+    std::string faults_shown;  // the unexplained lines alone
 
     std::string summary() const;
 };

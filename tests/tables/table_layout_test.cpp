@@ -255,6 +255,35 @@ TEST(TablePlacement, QuotedAndListTables) {
               lines({"- item", "  ┌───┬───┐", "  │ c │ d │", "  ├───┼───┤", "  │ 3 │ 4 │", "  └───┴───┘"}));
 }
 
+// Every line of a table in a nested quote carries the markers of its depth,
+// wrapped cell lines included, and the columns share what the markers leave;
+// a line of another depth ends the table.
+TEST(TablePlacement, NestedQuoteTables) {
+    EXPECT_EQ(render(lines({"> > > | a | b |", "> > > |---|---|", "> > > | c | d |"})).bytes,
+              lines({"> > > ┌───┬───┐", "> > > │ a │ b │", "> > > ├───┼───┤", "> > > │ c │ d │",
+                     "> > > └───┴───┘"}));
+    Settings narrow;
+    narrow.width = 20;
+    EXPECT_EQ(render(lines({">>> | a | b |", ">>> |---|---|", ">>> | c | long words here |"}), narrow).bytes,
+              lines({"> > > ┌───┬────────┐", "> > > │ a │ b      │", "> > > ├───┼────────┤",
+                     "> > > │ c │ long   │", "> > > │   │ words  │", "> > > │   │ here   │",
+                     "> > > └───┴────────┘"}));
+    Settings row = narrow;
+    row.buffer = TABLE_BUFFER_ROW;
+    EXPECT_EQ(render(lines({"> > | a | b |", "> > |---|---|", "> > | c | d |", "> > | e | f g h i j |"}), row)
+                  .bytes,
+              lines({"> > ┌───┬───┐", "> > │ a │ b │", "> > ├───┼───┤", "> > │ c │ d │", "> > │ e │ f │",
+                     "> > │   │ g │", "> > │   │ h │", "> > │   │ i │", "> > │   │ j │", "> > └───┴───┘"}));
+    // Deeper than the markers drawn one by one: one marker and the depth.
+    const std::string deep = ">>>>>>>>>>>>>>>>>>>> ";
+    EXPECT_EQ(render(deep + "| a |\n" + deep + "|---|\n").bytes, lines({">×20 ┌───┐", ">×20 │ a │", ">×20 ├───┤", ">×20 └───┘"}));
+    // A row one level shallower or deeper is not the table's.
+    EXPECT_EQ(render(lines({"> > | a | b |", "> > |---|---|", "> | c | d |"})).bytes,
+              lines({"> > ┌───┬───┐", "> > │ a │ b │", "> > ├───┼───┤", "> > └───┴───┘", "> | c | d |"}));
+    EXPECT_EQ(render(lines({"> | a | b |", "> |---|---|", "> > | c | d |"})).bytes,
+              lines({"> ┌───┬───┐", "> │ a │ b │", "> ├───┼───┤", "> └───┴───┘", "> > | c | d |"}));
+}
+
 TEST(TablePlacement, SeparationFromNeighbouringBlocks) {
     const std::string table = lines({"| a |", "|---|", "| 1 |"});
     const std::string drawn = lines({"┌───┐", "│ a │", "├───┤", "│ 1 │", "└───┘"});

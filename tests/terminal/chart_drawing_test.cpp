@@ -90,6 +90,20 @@ TEST(ChartDrawing, HorizontalLabelsAreCutByDisplayWidth) {
                   sp(8) + rep(ideograph, 4) + kRule + rep(kBlock, 4) + " 1 100.0%\n");
 }
 
+// A tab in a label is the spaces up to the next tab stop, counted from the
+// label's start, so labels line up and no tab reaches the terminal.
+TEST(ChartDrawing, TabsInLabelsExpandToTabStops) {
+    const std::string ideograph = "\xE4\xB8\xAD";
+    const std::string body = "a\tb, 1\n" + ideograph + "\tx, 2\n";
+    expect_boring(fence("tvl-bar-chart", body), 80,
+                  sp(16) + "a" + sp(7) + "b" + kRule + rep(kBlock, 14) + sp(15) + "1 33.3%\n" +
+                  sp(16) + ideograph + sp(6) + "x" + kRule + rep(kBlock, 28) + " 2 66.7%\n");
+    // Cut to a narrower label column, the spaces count like any character.
+    expect_boring(fence("tvl-bar-chart", body), 40,
+                  sp(8) + "a" + sp(7) + kRule + rep(kBlock, 3) + sp(3) + "1 33.3%\n" +
+                  sp(8) + ideograph + sp(6) + kRule + rep(kBlock, 5) + " 2 66.7%\n");
+}
+
 TEST(ChartDrawing, VerticalBars) {
     // Slot width 16, bar width 6, height 12; bars of 6, 12 and 3 rows.
     std::string expected;

@@ -78,7 +78,7 @@ struct Construct {
     std::string before;
     std::string after;
     bool visible;  // the payload is shown (not only inside a hyperlink target)
-    bool code = false;  // a tab is shown as the spaces to the next tab stop
+    bool code = false;  // a tab is shown as the spaces to the next tab stop (code, labels)
     bool cell = false;  // a tab is a blank of the cell's text: one space
 };
 
@@ -98,7 +98,7 @@ std::vector<Construct> constructs(bool osc8) {
         {"quote", "> ", "\n", true},
         {"quoted list item", "> 1. ", "\n", true},
         {"table cell", "| ", " | b |\n|---|---|\n| c | d |\n", true, false, true},
-        {"chart label", "```tvl-horizontal-bar-chart\n", ", 3\nb, 5\n```\n", true},
+        {"chart label", "```tvl-horizontal-bar-chart\n", ", 3\nb, 5\n```\n", true, true},
         {"vertical chart label", "```tvl-vertical-bar-chart\n", ", 3\nb, 5\n```\n", false},
         {"tile chart label", "```tvl-tile-chart\n", ", 3\nb, 5\n```\n", false},
     };
@@ -123,7 +123,7 @@ TEST(UntrustedText, NoControlReachesTheTerminalAndNoTextIsLost) {
                     ASSERT_EQ(out.status, STATUS_OK) << where;
                     EXPECT_EQ(terminal_output_fault(out.bytes), "") << where << ": " << visible(out.bytes);
                     if (c.visible) {
-                        // "X" stands in the first column of the code line.
+                        // "X" stands in the first column of the code line or label.
                         std::string shown = s.shown;
                         if (s.bytes == "\t" && c.code) shown = "       ";
                         if (s.bytes == "\t" && c.cell) shown = " ";

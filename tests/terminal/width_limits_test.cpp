@@ -107,6 +107,29 @@ std::vector<Case> cases() {
          "                []string{\"1/1/2014\",\n \"January Hosting\", \"2233\", \"$54.95\"},\n"},
         {"tabs in code inside a list item", "- a\n\n  ```\n  \tb\n  ```\n", boring(40),
          "- a\n\n          b\n"},
+        // A code line cut inside a list item goes on at the item's
+        // indentation; under a list-like lead word in a quote, at the hang
+        // after the quote markers.
+        {"code line cut in a task item",
+         "- a\n  - [ ] b\n\n    ```\n    We will release new versions of <add versions> release lines on "
+         "or shortly\n    ```\n",
+         boring(80),
+         "- a\n  - [ ] b\n\n        We will release new versions of <add versions>\n"
+         "         release lines on or shortly\n"},
+        {"quoted code line cut after a list-like lead word",
+         "> ```\n> - We will release new versions of <add versions> release lines on or shortly and "
+         "more\n> ```\n",
+         boring(60), "> - We will release new versions of <add versions>\n>    release lines on or shortly and more\n"},
+        // A span's last word with the punctuation after it is cut like any
+        // word when it is wider than the room after the prefix.
+        {"strong span and a colon at a line start", "- **a (CVE-2018-7158)**: b\n", boring(14),
+         "- a\n  (CVE-2018-71\n  58): b\n"},
+        {"strong span and a colon in a narrow line", "**a CVE2018**: b\n", boring(5), "a\nCVE20\n18: b\n"},
+        // A path-like span with punctuation after it that does not fit goes
+        // to the next line whole.
+        {"emphasised path and a comma at the edge",
+         "1. a\n   1. If target does not start with a _\"./\"_, then more\n", boring(40),
+         "1. a\n  1. If target does not start with a\n     \"./\", then more\n"},
         // An anchor wider than the line is cut, not written whole.
         {"anchor destination wider than the line",
          "- [a](#aaaaaaaaaa-bbbbbbbbbb-cccccccccc)\n", boring(20),
@@ -205,7 +228,8 @@ std::string read_file(const std::filesystem::path &path) {
 // widths 80, 40 and 20, without and with margins, boring and styled with
 // hyperlinks: no line is wider than the width, except table lines at their
 // narrowest and lines whose first character alone is wider than the room
-// the prefix leaves. The counts are printed.
+// the prefix leaves. The counts and every exception with its cause are
+// printed.
 TEST(WidthLimits, NoLineWiderThanTheWidthOverTheFixtures) {
     std::vector<std::string> documents;
     std::vector<std::string> names;
@@ -214,8 +238,8 @@ TEST(WidthLimits, NoLineWiderThanTheWidthOverTheFixtures) {
         names.push_back(path.string());
     }
     const tavlo_test::WidthCounts counts = tavlo_test::check_widths(documents, names);
-    std::printf("%s\n", counts.summary().c_str());
-    EXPECT_EQ(counts.faults, 0) << counts.first_faults;
+    std::printf("%s\n%s", counts.summary().c_str(), counts.exceptions.c_str());
+    EXPECT_EQ(counts.faults, 0) << counts.faults_shown;
 }
 
 }  // namespace

@@ -140,6 +140,23 @@ int write_phrase(RenderState &state, const Sink *sink, const char *style, const 
     return 0;
 }
 
+// Writes the gathered word with its first `head` bytes in the span's
+// style: as one word, or, wider than a whole line, cut by width with only
+// the span's text styled.
+int write_head_styled_word(RenderState &state, const Sink *sink, const char *style, std::size_t head) {
+    const int width = text_width(state.word.data, state.word.length);
+    if (state.wrap_limit > 0 &&
+        width > std::max(state.wrap_limit - landing_column(state), available_width(state))) {
+        if (write_long_styled(state, sink, state.boring ? "" : style, state.word.data, head) != 0) {
+            return -1;
+        }
+        if (!state.boring && head > 0) state.reset_needed = 1;
+        return write_long_styled(state, sink, "", state.word.data + head, state.word.length - head);
+    }
+    return put_split_styled_word(state, sink, word_write_style(state, style), state.word.data, head,
+                                 state.word.length);
+}
+
 }  // namespace
 
 void clear_word_style(RenderState &state) {
@@ -179,11 +196,7 @@ int word_style_check(RenderState &state, const Sink *sink, uint8_t c, bool &cons
             if (flush_held_output(state, sink) != 0) return -1;
             const std::size_t styled = state.word.length;
             if (gather_byte(state, c) != 0) return -1;
-            const char *write_style = word_write_style(state, style);
-            if (put_split_styled_word(state, sink, write_style, state.word.data, styled,
-                                      state.word.length) != 0) {
-                return -1;
-            }
+            if (write_head_styled_word(state, sink, style, styled) != 0) return -1;
             clear_word_style(state);
             clear_word(state);
             state.active_style = nullptr;
@@ -224,24 +237,7 @@ int write_joined_word(RenderState &state, const Sink *sink) {
                state.column + width > state.wrap_limit && state.column != content_start(state)) {
         if (break_line(state, sink) != 0) return -1;
     }
-    const char *write_style = word_write_style(state, state.word_style);
-    const std::size_t head = state.word_style_end;
-    if (state.wrap_limit > 0 &&
-        width > std::max(state.wrap_limit - landing_column(state), available_width(state))) {
-        // Wider than a whole line: cut by width, only the span's text styled.
-        if (write_long_styled(state, sink, state.boring ? "" : state.word_style,
-                              state.word.data, head) != 0) {
-            return -1;
-        }
-        if (!state.boring && head > 0) state.reset_needed = 1;
-        if (write_long_styled(state, sink, "", state.word.data + head,
-                              state.word.length - head) != 0) {
-            return -1;
-        }
-    } else if (put_split_styled_word(state, sink, write_style, state.word.data, head,
-                                     state.word.length) != 0) {
-        return -1;
-    }
+    if (write_head_styled_word(state, sink, state.word_style, state.word_style_end) != 0) return -1;
     clear_word_style(state);
     clear_word(state);
     if (!state.boring) state.reset_needed = 1;
