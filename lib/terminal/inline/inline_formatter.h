@@ -28,7 +28,4 @@ bool inline_emphasis_pending(const RenderState &state);
 // Releases a pending emphasis run's delimiters and treats the break as a space.
 int inline_release_emphasis_as_space(RenderState &state, const Sink *sink);
 
-void inline_reset_document(RenderState &state);
-void inline_release(RenderState &state);
-
 }  // namespace tavlo
