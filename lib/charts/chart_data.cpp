@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/display_width.h"
 #include "core/text_sanitize.h"
-#include "terminal/display_width.h"
 
 namespace tavlo {
 namespace {

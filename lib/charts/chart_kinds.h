@@ -4,17 +4,15 @@
 
 #include <cstdint>
 
+#include "charts/chart_canvas.h"
 #include "charts/chart_data.h"
-#include "tavlo.h"
-
-struct RenderState;
 
 namespace tavlo {
 
 // Draws a chart of at least one item.
 struct ChartDrawing {
-    RenderState &state;
-    const Sink *sink;
+    ChartCanvas &canvas;
+    const Theme *theme;
     const ChartData &data;
     int32_t descriptor;
 };

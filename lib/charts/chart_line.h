@@ -8,10 +8,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "charts/chart_canvas.h"
 #include "charts/chart_palette.h"
-#include "tavlo.h"
-
-struct RenderState;
 
 namespace tavlo {
 
@@ -23,12 +21,8 @@ inline constexpr int kUnwrappedChartWidth = 80;
 // leaves the range of int.
 inline constexpr int kChartWidthMax = 1 << 20;
 
-// The columns a chart may use (0: no wrapping), at most kChartWidthMax.
-// Charts keep their own rule: without margins the whole width is theirs,
-// whatever prefix the line has.
-int chart_available_width(const RenderState &state);
-// The available width, or kUnwrappedChartWidth without wrapping.
-int chart_room(const RenderState &state);
+// The canvas's available width, or kUnwrappedChartWidth without wrapping.
+int chart_room(const ChartCanvas &canvas);
 
 inline constexpr std::string_view kBlock = "\xE2\x96\x88";         // full block
 inline constexpr std::string_view kVerticalRule = " \xE2\x94\x82 ";  // " │ "
@@ -44,7 +38,7 @@ ColumnCut cut_to_columns(std::string_view text, int columns);
 class ChartLine {
 public:
     // Starts a line with the current line prefix.
-    ChartLine(RenderState &state, const Sink *sink);
+    explicit ChartLine(ChartCanvas &canvas);
     ChartLine(const ChartLine &) = delete;
     ChartLine &operator=(const ChartLine &) = delete;
 
@@ -73,14 +67,13 @@ public:
 
 private:
     void append(std::string_view bytes);
-    void write_prefix();
+    void reset_style();
     int room() const { return limit_ - columns_; }
     // `bytes` when they fit whole (their width is taken from the room), else
     // nothing, and nothing more fits on the line.
     std::string_view fit(std::string_view bytes);
 
-    RenderState &state_;
-    const Sink *sink_;
+    ChartCanvas &canvas_;
     int prefix_width_ = 0;
     int columns_ = 0;  // on the line so far, margin included
     int limit_;

@@ -1,15 +1,16 @@
-// Charts in the terminal renderer: a chart token's body drawn as
-// horizontal bars, vertical bars or tiles.
+// A chart token's body drawn as horizontal bars, vertical bars or tiles.
 #pragma once
 
-#include "tavlo.h"
+#include <cstdint>
+#include <string_view>
 
-struct RenderState;
+#include "charts/chart_canvas.h"
 
 namespace tavlo {
 
-// Handles TOKEN_CHART; returns 0 or -1. One line end is owed afterwards,
-// also after a failure.
-int draw_chart(RenderState &state, const token &tok, const Sink *sink);
+// The chart of `body` (its "label, value" lines) as `descriptor` (the
+// token's parameter) asks, or "chart: no data", onto `canvas`. Returns 0 or
+// -1.
+int draw_chart(ChartCanvas &canvas, std::string_view body, int32_t descriptor);
 
 }  // namespace tavlo

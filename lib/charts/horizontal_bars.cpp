@@ -6,8 +6,6 @@
 #include "charts/chart_line.h"
 #include "charts/chart_numbers.h"
 #include "charts/chart_palette.h"
-#include "terminal/line_output.h"
-#include "terminal/render_state.h"
 #include "themes/themes.h"
 
 namespace tavlo {
@@ -51,7 +49,7 @@ bool value_column(const ChartDrawing &chart, const ChartShares &shares, int &col
 }
 
 BarLayout layout(const ChartDrawing &chart, int value) {
-    const ChartWidth chart_size = chart_width(chart_available_width(chart.state));
+    const ChartWidth chart_size = chart_width(chart.canvas.available_width());
     const int width = chart_size.width;
     BarLayout bars{
         std::max(1, std::min({kLabelColumnMax, chart.data.label_width_max(), chart_size.label_cap})),
@@ -72,20 +70,20 @@ int cells(const ChartItem &item, double value_max, int bar) {
 int bar_line(const ChartDrawing &chart, const ChartShares &shares, const BarLayout &bars,
              std::size_t index) {
     const ChartItem &item = chart.data.items()[index];
-    const char *style = chart_style(chart.state.theme, index, chart.descriptor);
+    const char *style = chart_style(chart.theme, index, chart.descriptor);
     NumberText value;
     NumberText percent;
     if (!format_value(item.value, value) ||
         !format_percent(shares.percent_of(item), true, percent)) {
         return -1;
     }
-    ChartLine line(chart.state, chart.sink);
+    ChartLine line(chart.canvas);
     line.centre(bars.content());
     const std::string_view label = chart.data.label(item);
     const ColumnCut cut = cut_to_columns(label, bars.label);
     line.styled(style, label.substr(0, cut.length));
     line.spaces(bars.label - cut.width);
-    line.styled(style_table_border(chart.state.theme), kVerticalRule);
+    line.styled(style_table_border(chart.theme), kVerticalRule);
     const int n = cells(item, chart.data.value_max(), bars.bar);
     for (int i = 0; i < n; ++i) line.bar_cell(style);
     line.spaces(bars.bar + 1 - n);

@@ -7,9 +7,7 @@
 #include "charts/chart_line.h"
 #include "charts/chart_numbers.h"
 #include "charts/chart_palette.h"
-#include "terminal/display_width.h"
-#include "terminal/line_output.h"
-#include "terminal/render_state.h"
+#include "core/display_width.h"
 #include "themes/themes.h"
 
 namespace tavlo {
@@ -60,7 +58,7 @@ void tile(ChartLine &line, const char *style, int width, std::string_view text) 
 
 // Row 1 shows the labels, row 2 the percentages.
 int strip_row(const ChartDrawing &chart, const ChartShares &shares, int width, bool labels) {
-    ChartLine line(chart.state, chart.sink);
+    ChartLine line(chart.canvas);
     if (chart.data.value_max() > 0) {
         line.centre(width);
         TileWalk walk(chart.data, shares, width);
@@ -70,7 +68,7 @@ int strip_row(const ChartDrawing &chart, const ChartShares &shares, int width, b
             if (w == 0) continue;
             NumberText percent;
             if (!labels && !format_percent(shares.percent_of(items[i]), false, percent)) return -1;
-            tile(line, chart_style(chart.state.theme, i, chart.descriptor), w,
+            tile(line, chart_style(chart.theme, i, chart.descriptor), w,
                  labels ? chart.data.label(items[i]) : percent.view());
         }
     }
@@ -86,7 +84,7 @@ NumberText overflow_text(std::size_t count) {
 
 int legend(const ChartDrawing &chart) {
     const auto items = chart.data.items();
-    const auto limit = static_cast<std::size_t>(chart_room(chart.state));
+    const auto limit = static_cast<std::size_t>(chart_room(chart.canvas));
     std::size_t width = 0;
     std::size_t taken = 0;
     for (; taken < items.size(); ++taken) {
@@ -104,10 +102,10 @@ int legend(const ChartDrawing &chart) {
     const bool dropped = taken < items.size();
     if (dropped && width + overflow.length <= limit) width += overflow.length;
 
-    ChartLine line(chart.state, chart.sink);
+    ChartLine line(chart.canvas);
     line.centre(static_cast<int>(width));
     for (std::size_t i = 0; i < taken; ++i) {
-        const char *style = chart_style(chart.state.theme, i, chart.descriptor);
+        const char *style = chart_style(chart.theme, i, chart.descriptor);
         NumberText value;
         if (!format_value(items[i].value, value)) return -1;
         if (i > 0) line.spaces(2);
@@ -117,18 +115,18 @@ int legend(const ChartDrawing &chart) {
         line.text(" ");
         line.styled(style, value.view());
     }
-    if (dropped) line.styled(style_table_header(chart.state.theme), overflow.view());
+    if (dropped) line.styled(style_table_header(chart.theme), overflow.view());
     return line.finish();
 }
 
 }  // namespace
 
 int draw_tiles(const ChartDrawing &chart) {
-    const int width = std::min(kStripWidthMax, chart_room(chart.state));
+    const int width = std::min(kStripWidthMax, chart_room(chart.canvas));
     const ChartShares shares(chart.data);
     if (strip_row(chart, shares, width, true) != 0) return -1;
     if (strip_row(chart, shares, width, false) != 0) return -1;
-    if (ChartLine(chart.state, chart.sink).finish() != 0) return -1;
+    if (ChartLine(chart.canvas).finish() != 0) return -1;
     return legend(chart);
 }
 

@@ -8,9 +8,7 @@
 #include "charts/chart_line.h"
 #include "charts/chart_numbers.h"
 #include "charts/chart_palette.h"
-#include "terminal/display_width.h"
-#include "terminal/line_output.h"
-#include "terminal/render_state.h"
+#include "core/display_width.h"
 #include "themes/themes.h"
 
 namespace tavlo {
@@ -151,8 +149,8 @@ bool y_labels(double value_max, YLabels &y) {
 }
 
 int bar_row(const ChartDrawing &chart, const Geometry &g, const YLabels &y, int row) {
-    const char *border = style_table_border(chart.state.theme);
-    ChartLine line(chart.state, chart.sink);
+    const char *border = style_table_border(chart.theme);
+    ChartLine line(chart.canvas);
     line.centre(g.plot() + 3 + y.width);
     const NumberText *mark = row == g.height               ? &y.top
                              : row == (g.height + 1) / 2 ? &y.middle
@@ -169,7 +167,7 @@ int bar_row(const ChartDrawing &chart, const Geometry &g, const YLabels &y, int 
     for (int k = 0; k < g.slots; ++k) {
         line.spaces(gap / 2);
         if (slot_height(chart, g, k) >= row) {
-            const char *style = chart_style(chart.state.theme, static_cast<std::size_t>(k), chart.descriptor);
+            const char *style = chart_style(chart.theme, static_cast<std::size_t>(k), chart.descriptor);
             for (int i = 0; i < g.bar; ++i) line.bar_cell(style);
         } else {
             line.spaces(g.bar);
@@ -180,8 +178,8 @@ int bar_row(const ChartDrawing &chart, const Geometry &g, const YLabels &y, int 
 }
 
 int axis_row(const ChartDrawing &chart, const Geometry &g, const YLabels &y) {
-    const char *border = style_table_border(chart.state.theme);
-    ChartLine line(chart.state, chart.sink);
+    const char *border = style_table_border(chart.theme);
+    ChartLine line(chart.canvas);
     line.centre(g.plot() + 3 + y.width);
     line.spaces(y.width - 1);
     line.text("0");
@@ -195,7 +193,7 @@ int axis_row(const ChartDrawing &chart, const Geometry &g, const YLabels &y) {
 // column before the next slot and centred under the bar where it can be.
 int label_row(const ChartDrawing &chart, const Geometry &g, const YLabels &y) {
     const auto items = chart.data.items();
-    ChartLine line(chart.state, chart.sink);
+    ChartLine line(chart.canvas);
     line.centre(g.plot() + 3 + y.width);
     line.spaces(y.width + 3);
     const int room = std::max(g.slot - 1, 1);
@@ -216,7 +214,7 @@ int label_row(const ChartDrawing &chart, const Geometry &g, const YLabels &y) {
 }  // namespace
 
 int draw_vertical_bars(const ChartDrawing &chart) {
-    const Geometry g = measure(plan_slots(chart_available_width(chart.state), chart.data.size()));
+    const Geometry g = measure(plan_slots(chart.canvas.available_width(), chart.data.size()));
     YLabels y;
     if (!y_labels(chart.data.value_max(), y)) return -1;
     for (int row = g.height; row >= 1; --row) {

@@ -5,8 +5,8 @@
 #include <array>
 #include <string_view>
 
+#include "core/display_width.h"
 #include "html/line_markup.h"
-#include "terminal/display_width.h"
 
 namespace tavlo {
 namespace {

@@ -5,10 +5,11 @@
 #include <cstring>
 
 #include "core/allocator.h"
-#include "core/text_sanitize.h"
 #include "core/sink_io.h"
+#include "core/text_sanitize.h"
 #include "html/link_check.h"
 #include "html/page_frame.h"
+#include "terminal/blocks/terminal_renderer.h"
 
 namespace tavlo {
 namespace {

@@ -4,6 +4,7 @@
 
 #include "renderer/instance_state.h"
 #include "renderer/renderer_operations.h"
+#include "terminal/blocks/terminal_renderer.h"
 
 namespace tavlo {
 namespace {

@@ -7,6 +7,7 @@
 
 #include "core/emitter.h"
 #include "html/html_writer.h"
+#include "renderer/table_drawers.h"
 #include "tavlo.h"
 #include "terminal/open_controls.h"
 #include "terminal/render_state.h"
@@ -29,6 +30,11 @@ struct InstanceState {
     const tavlo::Theme *theme;
     RenderState terminal;         // FORMAT_ANSI output
     tavlo::HtmlWriter html;       // FORMAT_HTML output
+    // The table drawers of the two formats; `tables` is the one of this
+    // instance's format, chosen when it is created.
+    tavlo::TerminalTableDrawer terminal_tables;
+    tavlo::HtmlTableDrawer html_tables;
+    tavlo::TableDrawer *tables;
     // What the ANSI output written so far leaves open (followed through the
     // emitter's watch); cleared when a document starts.
     tavlo::OpenControls open_controls;

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "core/sink_io.h"
-#include "parser/parser.h"
 #include "renderer/instance_state.h"
+#include "renderer/pull_parser.h"
 #include "renderer/renderer_operations.h"
 
 namespace tavlo {

@@ -8,8 +8,8 @@
 
 #include "core/allocator.h"
 #include "core/error_text.h"
-#include "parser/parse_run.h"
 #include "renderer/instance_state.h"
+#include "renderer/parse_run.h"
 #include "renderer/renderer_operations.h"
 
 struct PushParserState {

@@ -64,7 +64,8 @@ InstanceState::InstanceState(int32_t format_, const RendererOptions &options_,
                              const tavlo::Theme *theme_, int32_t working_width_)
     : emitter{}, format(format_), options(options_), working_width(working_width_), theme(theme_),
       terminal(emitter, theme_, tavlo::terminal_settings(options_, working_width_)),
-      html(emitter, theme_, options) {}
+      html(emitter, theme_, options), terminal_tables(*this), html_tables(*this),
+      tables(format_ == FORMAT_HTML ? static_cast<tavlo::TableDrawer *>(&html_tables) : &terminal_tables) {}
 
 extern "C" void renderer_options_defaults(RendererOptions *options) {
     if (!options) return;

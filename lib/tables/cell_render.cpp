@@ -8,9 +8,10 @@
 #include <cstring>
 #include <new>
 
+#include "core/display_width.h"
 #include "core/emitter.h"
 #include "tables/table_model.h"
-#include "terminal/display_width.h"
+#include "terminal/blocks/terminal_renderer.h"
 
 namespace tavlo {
 

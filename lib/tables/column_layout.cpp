@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "renderer/instance_state.h"
 #include "tables/cell_render.h"
 #include "tables/styled_text.h"
+#include "tables/table_context.h"
 #include "tables/table_model.h"
 #include "tables/table_work.h"
 #include "terminal/line_output.h"
@@ -258,7 +258,7 @@ int64_t frame_cost(const TableModel &table, int32_t wire) {
     return wire == TABLE_WIRE_SPACE ? 2 * n - 2 : 3 * n + 1;
 }
 
-int64_t available_columns(const TableModel &table, const InstanceState &instance) {
+int64_t available_columns(const TableModel &table, const TableContext &instance) {
     const int64_t offset =
         table.quoted ? static_cast<int64_t>(table.spaces_after_quote) +
                            quote_prefix_width(instance.terminal, quote_levels(table))
@@ -268,7 +268,7 @@ int64_t available_columns(const TableModel &table, const InstanceState &instance
     return available < 1 ? 1 : available;
 }
 
-Status measure_row(TableModel &table, TableWork &work, const InstanceState &instance,
+Status measure_row(TableModel &table, TableWork &work, const TableContext &instance,
                    std::string_view row) {
     const TerminalSettings settings = cell_settings(instance.options, instance.terminal.osc8 != 0);
     RowCells cells;
@@ -292,7 +292,7 @@ Status measure_row(TableModel &table, TableWork &work, const InstanceState &inst
 
 }  // namespace
 
-Status layout_columns(TableModel &table, TableWork &work, const InstanceState &instance) {
+Status layout_columns(TableModel &table, TableWork &work, const TableContext &instance) {
     const auto n = static_cast<std::size_t>(table.column_count);
     const int64_t available = available_columns(table, instance);
     layout_begin(work.layout, n, static_cast<uint64_t>(available));

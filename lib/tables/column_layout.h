@@ -52,16 +52,15 @@ void choose_widths(LayoutWork &work, std::size_t columns, int64_t available, int
 
 }  // namespace tavlo
 
-struct InstanceState;
-
 namespace tavlo {
 
+struct TableContext;
 struct TableModel;
 struct TableWork;
 
 // Renders and measures the header and the stored rows of `table` and fills
 // its widths for the terminal output of `instance`. Returns 0, 2 (out of
 // memory) or another failure status of cell rendering.
-Status layout_columns(TableModel &table, TableWork &work, const InstanceState &instance);
+Status layout_columns(TableModel &table, TableWork &work, const TableContext &instance);
 
 }  // namespace tavlo

@@ -7,7 +7,6 @@
 
 #include "html/html_writer.h"
 #include "html/link_check.h"
-#include "renderer/instance_state.h"
 #include "tables/cell_render.h"
 #include "tables/table_model.h"
 #include "tables/table_work.h"
@@ -134,14 +133,13 @@ Status begin_page_output(HtmlWriter &html, const Sink *sink) {
 
 }  // namespace
 
-Status write_html_table(TableModel &table, TableWork &work, InstanceState &instance,
+Status write_html_table(TableModel &table, TableWork &work, HtmlWriter &html,
                         const Sink *sink, bool ending_line_empty) {
-    HtmlWriter &html = instance.html;
     Status status = begin_page_output(html, sink);
     if (status == STATUS_OK) status = put_table(html, table, work, ending_line_empty);
     end_table_output(html.terminal, false);
     if (status == STATUS_OK && output_flush(html.capture.output) != 0) status = STATUS_IO_ERROR;
-    return settle_table_status(instance, status);
+    return status;
 }
 
 }  // namespace tavlo

@@ -3,16 +3,15 @@
 
 #include "tavlo.h"
 
-struct InstanceState;
-
 namespace tavlo {
 
+struct HtmlWriter;
 struct TableModel;
 struct TableWork;
 
 // The whole table at its end. Returns 0, 2 (out of memory) or 3 (write
-// failure); a failure is recorded in the instance's last-error text.
-Status write_html_table(TableModel &table, TableWork &work, InstanceState &instance,
+// failure).
+Status write_html_table(TableModel &table, TableWork &work, HtmlWriter &html,
                         const Sink *sink, bool ending_line_empty);
 
 }  // namespace tavlo

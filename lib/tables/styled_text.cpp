@@ -1,7 +1,7 @@
 // Units of styled terminal text.
 #include "tables/styled_text.h"
 
-#include "terminal/display_width.h"
+#include "core/display_width.h"
 
 namespace tavlo {
 namespace {

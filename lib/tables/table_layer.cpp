@@ -328,17 +328,17 @@ bool inside_fence(const TableLayer &layer) {
 
 }  // namespace
 
-void table_layer_begin(TableLayer &layer, BlockParser &blocks) {
+void table_layer_begin(TableLayer &layer, BlockParser &blocks, const TableTarget &target) {
     layer = TableLayer{};
     layer.blocks = &blocks;
     layer.hooks = blocks.hooks;
-    layer.target = table_target(blocks.renderer, blocks.sink);
+    layer.target = target;
     layer.at_line_start = true;
     table_work_init(layer.work, blocks.hooks, blocks.last_error);
 }
 
 Status table_feed(TableLayer &layer, const char *bytes, std::size_t length) {
-    if (layer.target.drawer == TableDrawer::none) return feed_bytes(*layer.blocks, bytes, length);
+    if (layer.target.drawer == nullptr) return feed_bytes(*layer.blocks, bytes, length);
     std::size_t i = 0;
     while (i < length) {
         const char *line_feed = static_cast<const char *>(std::memchr(bytes + i, '\n', length - i));

@@ -40,9 +40,9 @@ struct TableLayer {
     TableWork work;
 };
 
-// Prepares the layer in front of `blocks` (whose renderer, sink, hooks and
-// error text it uses).
-void table_layer_begin(TableLayer &layer, BlockParser &blocks);
+// Prepares the layer in front of `blocks` (whose hooks and error text it
+// uses), drawing its tables through `target`.
+void table_layer_begin(TableLayer &layer, BlockParser &blocks, const TableTarget &target);
 // One read's bytes. Returns 0, 2 (out of memory) or a renderer or drawing
 // status.
 Status table_feed(TableLayer &layer, const char *bytes, std::size_t length);

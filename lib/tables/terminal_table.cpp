@@ -4,12 +4,12 @@
 #include <algorithm>
 
 #include "core/emitter.h"
-#include "renderer/instance_state.h"
 #include "tables/cell_lines.h"
 #include "tables/column_layout.h"
+#include "tables/table_context.h"
 #include "tables/table_model.h"
 #include "tables/table_work.h"
-#include "terminal/block_handlers.h"
+#include "terminal/blocks/block_handlers.h"
 #include "terminal/inline/inline_formatter.h"
 #include "terminal/line_output.h"
 #include "terminal/text_writer.h"
@@ -90,14 +90,14 @@ private:
 
 // What one drawing needs: the terminal renderer, the sink and the options.
 struct Drawing {
-    InstanceState &instance;
+    TableContext &instance;
     RenderState &state;
     const Sink *sink;
     const Wire &wire;
     bool rules;  // rules and outer borders are drawn
 };
 
-Drawing drawing_for(InstanceState &instance, const Sink *sink) {
+Drawing drawing_for(TableContext &instance, const Sink *sink) {
     int32_t wire = instance.options.table_wire;
     if (wire < TABLE_WIRE_LINE || wire > TABLE_WIRE_SPACE) wire = TABLE_WIRE_LINE;
     return Drawing{instance, instance.terminal, sink, kWires[wire], wire != TABLE_WIRE_SPACE};
@@ -290,35 +290,27 @@ void end_table_output(RenderState &state, bool ending_line_empty) {
     state.pending_breaks = ending_line_empty ? 1 : 0;
 }
 
-// The status of a drawing step, with the failure recorded as the renderer
-// records a failed token.
-Status settle_table_status(InstanceState &instance, Status status) {
-    if (status == STATUS_OK) return STATUS_OK;
-    if (status == STATUS_OUT_OF_MEMORY) return fail_reset(instance, status, "out of memory");
-    return fail_write(instance, "sink write failed");
-}
-
-Status draw_table(TableModel &table, TableWork &work, InstanceState &instance, const Sink *sink,
+Status draw_table(TableModel &table, TableWork &work, TableContext &instance, const Sink *sink,
                   bool ending_line_empty) {
     const Drawing drawing = drawing_for(instance, sink);
     Status status = draw_first_part(drawing, table, work);
     if (status == STATUS_OK) status = draw_end(drawing, table, ending_line_empty);
-    return settle_table_status(instance, status);
+    return status;
 }
 
-Status draw_table_start(TableModel &table, TableWork &work, InstanceState &instance,
+Status draw_table_start(TableModel &table, TableWork &work, TableContext &instance,
                         const Sink *sink) {
-    return settle_table_status(instance, draw_first_part(drawing_for(instance, sink), table, work));
+    return draw_first_part(drawing_for(instance, sink), table, work);
 }
 
-Status draw_table_row(TableModel &table, TableWork &work, InstanceState &instance,
+Status draw_table_row(TableModel &table, TableWork &work, TableContext &instance,
                       const Sink *sink, std::string_view row) {
-    return settle_table_status(instance, draw_row(drawing_for(instance, sink), table, work, row));
+    return draw_row(drawing_for(instance, sink), table, work, row);
 }
 
-Status close_table(TableModel &table, TableWork &, InstanceState &instance, const Sink *sink,
+Status close_table(TableModel &table, TableWork &, TableContext &instance, const Sink *sink,
                    bool ending_line_empty) {
-    return settle_table_status(instance, draw_end(drawing_for(instance, sink), table, ending_line_empty));
+    return draw_end(drawing_for(instance, sink), table, ending_line_empty);
 }
 
 }  // namespace tavlo

@@ -7,11 +7,11 @@
 
 #include "tavlo.h"
 
-struct InstanceState;
 struct RenderState;
 
 namespace tavlo {
 
+struct TableContext;
 struct TableModel;
 struct TableWork;
 
@@ -22,25 +22,21 @@ struct TableWork;
 // empty line or at the end of input.
 Status begin_table_output(RenderState &state, const Sink *sink);
 void end_table_output(RenderState &state, bool ending_line_empty);
-// A drawing step's status, with a failure recorded as the renderer records
-// a failed token.
-Status settle_table_status(InstanceState &instance, Status status);
 
 // Each draws through the terminal renderer of `instance` and returns 0, 2
-// (out of memory) or 3 (write failure); a failure is recorded in the
-// instance's last-error text.
+// (out of memory) or 3 (write failure).
 
 // The whole table at its end (full buffering).
-Status draw_table(TableModel &table, TableWork &work, InstanceState &instance, const Sink *sink,
+Status draw_table(TableModel &table, TableWork &work, TableContext &instance, const Sink *sink,
                   bool ending_line_empty);
 // Row buffering: widths from the header and the stored rows, the top rule,
 // the header with its rule and the stored rows.
-Status draw_table_start(TableModel &table, TableWork &work, InstanceState &instance, const Sink *sink);
+Status draw_table_start(TableModel &table, TableWork &work, TableContext &instance, const Sink *sink);
 // One further row with the widths already chosen.
-Status draw_table_row(TableModel &table, TableWork &work, InstanceState &instance, const Sink *sink,
+Status draw_table_row(TableModel &table, TableWork &work, TableContext &instance, const Sink *sink,
                       std::string_view row);
 // Row buffering: the bottom rule and the hand-back to the block layout.
-Status close_table(TableModel &table, TableWork &work, InstanceState &instance, const Sink *sink,
+Status close_table(TableModel &table, TableWork &work, TableContext &instance, const Sink *sink,
                    bool ending_line_empty);
 
 }  // namespace tavlo

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/display_width.h"
 #include "core/emitter.h"
-#include "terminal/display_width.h"
 #include "terminal/render_state.h"
 #include "terminal/text_writer.h"
 #include "terminal/word_wrap.h"

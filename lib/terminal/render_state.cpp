@@ -1,9 +1,42 @@
 // Creation, settings, per-document reset and release of a terminal renderer.
 #include "terminal/render_state.h"
 
-#include "terminal/inline/inline_formatter.h"
-
 namespace tavlo {
+namespace {
+
+// The inline fields between documents: zero, the buffers emptied.
+void inline_reset_document(RenderState &state) {
+    InlineFields &f = state;
+    ByteBuffer buffers[] = {f.link_label, f.link_dest, f.code_text, f.entity_name,
+                            f.em_text,    f.url_suffix, f.segment_text};
+    LinkDefinitions definitions = f.definitions;
+    definitions.clear();
+    f = InlineFields{};
+    f.definitions = definitions;
+    f.link_label = buffers[0];
+    f.link_dest = buffers[1];
+    f.code_text = buffers[2];
+    f.entity_name = buffers[3];
+    f.em_text = buffers[4];
+    f.url_suffix = buffers[5];
+    f.segment_text = buffers[6];
+    for (ByteBuffer *b : {&f.link_label, &f.link_dest, &f.code_text, &f.entity_name, &f.em_text,
+                          &f.url_suffix, &f.segment_text}) {
+        b->length = 0;
+    }
+}
+
+void inline_release(RenderState &state) {
+    for (ByteBuffer *b : {&state.link_label, &state.link_dest, &state.code_text,
+                          &state.entity_name, &state.em_text, &state.url_suffix,
+                          &state.segment_text}) {
+        buffer_release(*b, state.emitter.pool_view);
+        *b = ByteBuffer{};
+    }
+    state.definitions.release(state.emitter.pool_view);
+}
+
+}  // namespace
 
 TerminalSettings terminal_settings(const RendererOptions &options, int32_t wrap_limit) {
     TerminalSettings settings{};

@@ -88,7 +88,7 @@ struct TerminalFields {
     HeldOutput held_output;
 
     // The first bytes of a character cut at the end of a text token, and
-    // whether they came in code text (terminal/document_text.h).
+    // whether they came in code text (terminal/blocks/document_text.h).
     SanitizeCarry text_carry;
     int32_t text_carry_code;
 };

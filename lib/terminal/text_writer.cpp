@@ -9,9 +9,9 @@
 #include <cstring>
 #include <string_view>
 
+#include "core/display_width.h"
 #include "core/emitter.h"
 #include "core/saturating.h"
-#include "terminal/display_width.h"
 #include "terminal/line_output.h"
 #include "terminal/percent_encode.h"
 #include "terminal/render_state.h"

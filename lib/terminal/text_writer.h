@@ -3,7 +3,7 @@
 // through these functions; the callers (word wrapping, code blocks, the
 // inline formatter) decide where lines break and which style applies.
 // The text arrives already made safe where its token entered the renderer
-// (terminal/document_text.h): layout, widths and link targets are decided on
+// (terminal/blocks/document_text.h): layout, widths and link targets are decided on
 // that safe text, so the writers copy it as it is.
 #pragma once
 

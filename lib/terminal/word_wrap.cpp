@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "terminal/display_width.h"
+#include "core/display_width.h"
 #include "terminal/line_output.h"
 #include "terminal/render_state.h"
 #include "terminal/text_writer.h"

@@ -12,8 +12,9 @@
 #include "charts/chart_palette.h"
 #include "core/emitter.h"
 #include "renderer/instance_state.h"
-#include "terminal/render_state.h"
 #include "tavlo.h"
+#include "terminal/blocks/terminal_renderer.h"
+#include "terminal/render_state.h"
 #include "themes/themes.h"
 
 using namespace tavlo;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "renderer/instance_state.h"
+#include "terminal/blocks/terminal_renderer.h"
 
 namespace tavlo::test {
 namespace {

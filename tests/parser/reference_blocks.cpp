@@ -9,10 +9,10 @@
 
 #include "parser/block_parser.h"
 #include "parser/front_matter.h"
-#include "parser/parse_run.h"
-#include "parser/parser_state.h"
 #include "recording_renderer.h"
-#include "tables/table_output.h"
+#include "renderer/parse_run.h"
+#include "renderer/parser_state.h"
+#include "renderer/table_drawers.h"
 #include "tavlo.h"
 
 namespace tavlo::test {
@@ -397,7 +397,7 @@ LibraryView library_view(std::string_view document, std::size_t line_count) {
     const Sink sink = discard_sink();
     {
         ParseRun run(*parser->state, tagger.renderer(), &sink);
-        run.route.tables.target = table_target(terminal, &table_sink);
+        run.tables.target = table_target(terminal, &table_sink);
         std::size_t start = 0;
         while (start < document.size()) {
             const std::size_t end = std::min(document.find('\n', start), document.size() - 1) + 1;

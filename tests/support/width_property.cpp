@@ -5,8 +5,8 @@
 #include <sstream>
 #include <string_view>
 
+#include "core/display_width.h"
 #include "tavlo.h"
-#include "terminal/display_width.h"
 
 namespace tavlo_test {
 namespace {

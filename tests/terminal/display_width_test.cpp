@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "terminal/display_width.h"
+#include "core/display_width.h"
 
 using namespace tavlo;
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "terminal/display_width.h"
+#include "core/display_width.h"
 #include "terminal_harness.h"
 
 using namespace terminal_test;

@@ -131,8 +131,6 @@ TEST(SoftLineEnd, SameBytesWhetherOrNotTheRendererIsTold) {
         std::ifstream in(path, std::ios::binary);
         std::ostringstream text;
         text << in.rdbuf();
-        // Tables are drawn only through the library's own renderer handle.
-        if (text.str().find("\n|") != std::string::npos) continue;
         texts.push_back(text.str());
     }
     for (const std::string &markdown : texts) expect_same_told_and_untold(markdown);

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "terminal/display_width.h"
+#include "core/display_width.h"
 #include "terminal_harness.h"
 #include "width_property.h"
 

@@ -2,8 +2,8 @@
 // (never broken, shortened with "…" when wider than a line).
 #include <cstring>
 
+#include "core/display_width.h"
 #include "core/emitter.h"
-#include "terminal/display_width.h"
 #include "terminal/inline/inline_internal.h"
 #include "terminal/line_output.h"
 #include "terminal/render_state.h"

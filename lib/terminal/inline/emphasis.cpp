@@ -3,8 +3,8 @@
 // byte after it.
 #include <cstring>
 
+#include "core/display_width.h"
 #include "core/saturating.h"
-#include "terminal/display_width.h"
 #include "terminal/inline/inline_internal.h"
 #include "terminal/line_output.h"
 #include "terminal/render_state.h"

@@ -206,11 +206,6 @@ int settle_pending(RenderState &state, const Sink *sink) {
     return 0;
 }
 
-void release_buffer(RenderState &state, ByteBuffer &buffer) {
-    buffer_release(buffer, state.emitter.pool_view);
-    buffer = ByteBuffer{};
-}
-
 // The decisions of plain text that wait for the byte after them, taken for
 // c: a pending escape, held output, a link's destination suffix, a deferred
 // parenthesis and a closed emphasis span. `consumed` is set when one of them
@@ -407,36 +402,6 @@ int inline_define_link(RenderState &state, std::string_view label, std::string_v
     state.link_label.length = 0;
     state.link_dest.length = 0;
     return kept ? 0 : inl::fail_memory(state);
-}
-
-void inline_reset_document(RenderState &state) {
-    InlineFields &f = state;
-    ByteBuffer buffers[] = {f.link_label, f.link_dest, f.code_text, f.entity_name,
-                            f.em_text,    f.url_suffix, f.segment_text};
-    LinkDefinitions definitions = f.definitions;
-    definitions.clear();
-    f = InlineFields{};
-    f.definitions = definitions;
-    f.link_label = buffers[0];
-    f.link_dest = buffers[1];
-    f.code_text = buffers[2];
-    f.entity_name = buffers[3];
-    f.em_text = buffers[4];
-    f.url_suffix = buffers[5];
-    f.segment_text = buffers[6];
-    for (ByteBuffer *b : {&f.link_label, &f.link_dest, &f.code_text, &f.entity_name, &f.em_text,
-                          &f.url_suffix, &f.segment_text}) {
-        b->length = 0;
-    }
-}
-
-void inline_release(RenderState &state) {
-    for (ByteBuffer *b : {&state.link_label, &state.link_dest, &state.code_text,
-                          &state.entity_name, &state.em_text, &state.url_suffix,
-                          &state.segment_text}) {
-        inl::release_buffer(state, *b);
-    }
-    state.definitions.release(state.emitter.pool_view);
 }
 
 }  // namespace tavlo

@@ -33,7 +33,4 @@ int inline_release_emphasis_as_space(RenderState &state, const Sink *sink);
 // reference links after it; the first definition of a label wins.
 int inline_define_link(RenderState &state, std::string_view label, std::string_view destination);
 
-void inline_reset_document(RenderState &state);
-void inline_release(RenderState &state);
-
 }  // namespace tavlo

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "core/display_width.h"
 #include "core/emitter.h"
-#include "terminal/display_width.h"
 #include "terminal/inline/inline_internal.h"
 #include "terminal/line_output.h"
 #include "terminal/render_state.h"

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string_view>
 
+#include "core/display_width.h"
 #include "core/emitter.h"
-#include "terminal/block_handlers.h"
-#include "terminal/display_width.h"
+#include "terminal/blocks/block_handlers.h"
 #include "terminal/inline/inline_formatter.h"
 #include "terminal/line_output.h"
 #include "terminal/render_state.h"

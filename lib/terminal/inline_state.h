@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "core/byte_buffer.h"
-#include "terminal/inline/link_definitions.h"
+#include "terminal/link_definitions.h"
 
 namespace tavlo {
 

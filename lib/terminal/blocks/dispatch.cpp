@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "charts/draw_chart.h"
 #include "core/emitter.h"
-#include "terminal/block_handlers.h"
-#include "terminal/document_text.h"
+#include "terminal/blocks/block_handlers.h"
+#include "terminal/blocks/document_text.h"
+#include "terminal/blocks/terminal_renderer.h"
 #include "terminal/inline/inline_formatter.h"
 #include "terminal/line_output.h"
-#include "terminal/text_writer.h"
 #include "terminal/render_state.h"
+#include "terminal/text_writer.h"
 #include "terminal/word_wrap.h"
 #include "themes/themes.h"
 
@@ -548,7 +548,7 @@ int render_token(RenderState &state, const token &tok, const Sink *sink) {
     case TOKEN_DOCUMENT_END:
         return document_end(state, sink);
     case TOKEN_CHART:
-        return draw_chart(state, tok, sink);
+        return chart_block(state, tok, sink);
     case TOKEN_LINK_DEFINITION:
         return link_definition(state, tok, sink);
     default:

@@ -1,28 +1,29 @@
 // The Parser object and the parse driver: reads the source, drops front
-// matter, routes the document into the block parser and closes the document
-// at the end of input.
+// matter, passes the document through the table layer into the block parser
+// and closes the document at the end of input.
 #include <cstring>
 
 #include "core/allocator.h"
 #include "core/byte_buffer.h"
 #include "core/error_text.h"
 #include "parser/block_parser_helpers.h"
-#include "parser/parse_run.h"
-#include "parser/parser.h"
+#include "renderer/parse_run.h"
+#include "renderer/pull_parser.h"
+#include "renderer/table_drawers.h"
 
 namespace tavlo {
 
 ParseRun::ParseRun(ParserState &s, Renderer *renderer, const Sink *sink)
-    : state(s), blocks(), route(), front(), scan(), deciding(true) {
+    : state(s), blocks(), tables(), front(), scan(), deciding(true) {
     block_parser_begin(blocks, state.block, renderer, state.byte_run, sink, &state.hooks,
                        state.last_error);
     blocks.extended = state.options.extended != 0;
-    route_begin(route, blocks);
+    table_layer_begin(tables, blocks, table_target(renderer, sink));
 }
 
 ParseRun::~ParseRun() {
     buffer_release(front, state.hooks);
-    route_release(route);
+    table_layer_release(tables);
     release_block_state(state.block, state.hooks);
 }
 
@@ -51,7 +52,7 @@ Status feed_deciding(ParseRun &run, const char *bytes, std::size_t length) {
     }
     run.deciding = false;
     const std::size_t start = result.decision == FrontMatter::present ? result.body_start : 0;
-    const Status s = route_read(run.route, run.front.data + start, run.front.length - start);
+    const Status s = table_feed(run.tables, run.front.data + start, run.front.length - start);
     buffer_release(run.front, st.hooks);
     return s;
 }
@@ -64,7 +65,7 @@ Status parse_feed(ParseRun &run, const char *bytes, std::size_t length) {
     while (length > 0) {
         const std::size_t piece = length < kReadSize ? length : kReadSize;
         const Status s = run.deciding ? feed_deciding(run, bytes, piece)
-                                      : route_read(run.route, bytes, piece);
+                                      : table_feed(run.tables, bytes, piece);
         if (s != STATUS_OK) return s;
         bytes += piece;
         length -= piece;
@@ -77,11 +78,11 @@ Status parse_end(ParseRun &run) {
     if (run.deciding && run.front.length > 0) {
         const FrontMatterResult result = test_front_matter(run.scan, run.front.data, run.front.length, true);
         const std::size_t start = result.decision == FrontMatter::present ? result.body_start : 0;
-        if (Status s = route_read(run.route, run.front.data + start, run.front.length - start)) return s;
+        if (Status s = table_feed(run.tables, run.front.data + start, run.front.length - start)) return s;
     }
     run.deciding = false;
     buffer_release(run.front, st.hooks);
-    if (Status s = route_end(run.route)) return s;
+    if (Status s = table_end(run.tables)) return s;
     if (line_in_progress(run.blocks)) {
         if (Status s = end_last_line(run.blocks)) return s;
     }

@@ -1,8 +1,8 @@
 // The entry of document text into the terminal renderer.
-#include "terminal/document_text.h"
+#include "terminal/blocks/document_text.h"
 
 #include "core/text_sanitize.h"
-#include "terminal/block_handlers.h"
+#include "terminal/blocks/block_handlers.h"
 #include "terminal/inline/inline_formatter.h"
 #include "terminal/render_state.h"
 

@@ -36,4 +36,8 @@ void reset_code_lead(RenderState &state);
 int write_code_text_now(RenderState &state, const Sink *sink, const char *bytes,
                         std::size_t length);
 
+// Charts: TOKEN_CHART's body drawn in the block context. One line end is
+// owed afterwards, also after a failure.
+int chart_block(RenderState &state, const token &tok, const Sink *sink);
+
 }  // namespace tavlo

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/emitter.h"
-#include "terminal/block_handlers.h"
+#include "terminal/blocks/block_handlers.h"
 #include "terminal/inline/inline_formatter.h"
 #include "terminal/line_output.h"
 #include "terminal/render_state.h"

@@ -1,6 +1,6 @@
 // Display width: UTF-8 decoding that never rejects input, and the column
 // width of each code point from two fixed range tables.
-#include "terminal/display_width.h"
+#include "core/display_width.h"
 
 #include <algorithm>
 #include <array>
@@ -76,7 +76,7 @@ struct BreakRange {
     BreakGroup group;
 };
 
-#include "terminal/unicode_tables.inc"
+#include "core/unicode_tables.inc"
 
 template <std::size_t N>
 constexpr bool sorted_and_disjoint(const Range (&table)[N]) {

@@ -1,5 +1,5 @@
-// One document's pass through the parser: the front-matter filter, the input
-// route and the block parser, fed the document's bytes in order and then
+// One document's pass through the parser: the front-matter filter, the table
+// layer and the block parser, fed the document's bytes in order and then
 // ended. The pull parser feeds it from its source's reads, the push parser
 // from its caller's ranges; both give the same tokens for the same bytes.
 #pragma once
@@ -9,8 +9,8 @@
 #include "core/byte_buffer.h"
 #include "parser/block_parser.h"
 #include "parser/front_matter.h"
-#include "parser/input_route.h"
-#include "parser/parser_state.h"
+#include "renderer/parser_state.h"
+#include "tables/table_layer.h"
 #include "tavlo.h"
 
 namespace tavlo {
@@ -19,7 +19,7 @@ namespace tavlo {
 struct ParseRun {
     ParserState &state;
     BlockParser blocks;
-    InputRoute route;
+    TableLayer tables;       // in front of the block parser
     ByteBuffer front;        // the buffered start of the input while front matter is undecided
     FrontMatterScan scan;
     bool deciding;           // front matter not decided yet

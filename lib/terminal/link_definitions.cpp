@@ -1,4 +1,4 @@
-#include "terminal/inline/link_definitions.h"
+#include "terminal/link_definitions.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,0 +1,137 @@
+// Charts in the terminal renderer: entering a chart's block and the canvas
+// its lines are drawn on, in the block context's prefix.
+#include <algorithm>
+#include <string_view>
+
+#include "charts/chart_canvas.h"
+#include "charts/chart_line.h"
+#include "charts/draw_chart.h"
+#include "core/emitter.h"
+#include "terminal/blocks/block_handlers.h"
+#include "terminal/inline/inline_formatter.h"
+#include "terminal/line_output.h"
+#include "terminal/render_state.h"
+#include "terminal/text_writer.h"
+#include "terminal/word_wrap.h"
+#include "themes/themes.h"
+
+namespace tavlo {
+namespace {
+
+class TerminalChartCanvas final : public ChartCanvas {
+public:
+    TerminalChartCanvas(RenderState &state, const Sink *sink) : state_(state), sink_(sink) {}
+
+    Emitter &emitter() override { return state_.emitter; }
+    const Theme *theme() const override { return state_.theme; }
+    bool plain() const override { return state_.boring != 0; }
+    bool centred() const override { return state_.chart_uncentered == 0; }
+    // Charts keep their own rule: without margins the whole width is
+    // theirs, whatever prefix the line has.
+    int available_width() const override {
+        const RenderState &s = state_;
+        const int available =
+            s.margin_left == 0 && s.margin_right == 0 ? std::max(s.wrap_limit, 0) : tavlo::available_width(s);
+        return std::min(available, kChartWidthMax);
+    }
+    int wrap_limit() const override { return state_.wrap_limit; }
+
+    int begin_line(LineStart &start) override {
+        int rc = scratch_clear(state_.emitter);
+        start.column = state_.column;
+        start.prefix_width = write_prefix(rc);
+        if (start.column <= 0) start.column = std::max(state_.margin_left, 0) + start.prefix_width;
+        return rc;
+    }
+    int text(std::string_view bytes) override {
+        return append_text_piece(state_, sink_, bytes.data(), bytes.size());
+    }
+    int spaces(int count) override { return append_space_piece(state_, sink_, count); }
+    int reset_style() override { return append_text_piece(state_, sink_, kStyleReset, kStyleResetLength); }
+    int end_line(bool failed) override {
+        int rc = failed ? -1 : text("\n");
+        if (rc == 0) rc = scratch_flush(state_.emitter, sink_);
+        reset_line_state(state_);
+        state_.last_byte = '\n';
+        return rc;
+    }
+
+private:
+    // The prefix of the block context, written while `rc` is 0; returns its
+    // width. A line that already holds text (the first line of a chart that
+    // continues a quote line) gets none.
+    int write_prefix(int &rc) {
+        const RenderState &s = state_;
+        if (s.column > 0) {
+            return s.margin_left > 0 && s.column >= s.margin_left ? s.column - s.margin_left : s.column;
+        }
+        auto put_spaces = [&](int count) {
+            if (count > 0 && rc == 0) rc = spaces(count);
+        };
+        auto put = [&](std::string_view bytes) {
+            if (rc == 0) rc = text(bytes);
+        };
+        put_spaces(s.margin_left);
+        if (s.quote.active()) {
+            const int levels = s.quote.start_levels();
+            const int indent = std::max(s.quote.quote_indent, 0);
+            const char *marker = s.boring ? "" : style_quote_marker(s.theme);
+            put_spaces(indent);
+            for (int level = 0; level < levels; ++level) {
+                if (marker == nullptr || marker[0] == '\0') {
+                    put(">");
+                } else {
+                    put(marker);
+                    put(">");
+                    if (rc == 0) rc = reset_style();
+                }
+                put(" ");
+            }
+            const int after =
+                (s.hang_after_quote && s.hang_indent > 0 && !s.in_code_block) ? s.hang_indent : 0;
+            put_spaces(after);
+            return 2 * levels + indent + after;
+        }
+        if (s.in_list_item && !s.in_code_block && s.hang_indent > 0) {
+            put_spaces(s.hang_indent);
+            return s.hang_indent;
+        }
+        return 0;
+    }
+
+    RenderState &state_;
+    const Sink *sink_;
+};
+
+// Ends what the line holds before the chart's first line: a line with text
+// is ended; a line holding only its prefix keeps it for the first chart line.
+int enter_chart(RenderState &state, const Sink *sink) {
+    if (flush_code_line(state, sink) != 0) return -1;
+    if (finish_inline(state, sink) != 0) return -1;
+    if (commit_word(state, sink, 0) != 0) return -1;
+    if (separate_block(state, sink) != 0) return -1;
+    const bool margin_written = state.margin_left > 0 && !state.margin_pending;
+    const int text_start = prefix_column(state) + (margin_written ? state.margin_left : 0);
+    if (!state.chart_uncentered && state.column > text_start) {
+        state.pending_space = 0;
+        state.pending_space_plain = 0;
+        return commit_and_end_line(state, sink);
+    }
+    return commit_and_owe_space(state, sink, 1);
+}
+
+}  // namespace
+
+int chart_block(RenderState &state, const token &tok, const Sink *sink) {
+    int rc = enter_chart(state, sink);
+    if (rc == 0) {
+        TerminalChartCanvas canvas(state, sink);
+        const std::string_view body(tok.text != nullptr ? tok.text : "",
+                                    tok.text != nullptr ? static_cast<std::size_t>(tok.length) : 0);
+        rc = draw_chart(canvas, body, tok.param);
+    }
+    state.pending_breaks = std::max(state.pending_breaks, 1);
+    return rc;
+}
+
+}  // namespace tavlo
