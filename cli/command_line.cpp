@@ -24,6 +24,7 @@ enum LongOnly : int {
     kSimulate,
     kSimulateDelay,
     kTraceWrites,
+    kHighlight,
 };
 
 // The leading ":" makes a missing value come back as ':', told apart from
@@ -50,6 +51,7 @@ constexpr option kLongOptions[] = {
     {"simulate-chunk", required_argument, nullptr, 'S'},
     {"simulate-delay", required_argument, nullptr, kSimulateDelay},
     {"trace-writes", required_argument, nullptr, kTraceWrites},
+    {"highlight", no_argument, nullptr, kHighlight},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -77,6 +79,7 @@ constexpr const char *kUsageLines[] = {
     "      --simulate-chunk N     Simulate input streaming with max N bytes per read\n",
     "      --simulate-delay D     Delay duration between simulated reads; implies --simulate\n",
     "      --trace-writes PATH    Write ANSI renderer-emission NDJSON trace to PATH or - for stderr\n",
+    "      --highlight            Colour fenced code by the language its info string names\n",
 };
 
 struct Mode {
@@ -282,6 +285,9 @@ std::optional<int> parse_command_line(int argc, char **argv, Settings &settings,
             settings.options.table_wire = *mode;
             break;
         }
+        case kHighlight:
+            settings.highlight = true;
+            break;
         case kSimulate:
             settings.simulate = true;
             settings.simulate_chunk = kDefaultSimulateChunk;

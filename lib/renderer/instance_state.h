@@ -10,6 +10,7 @@
 #include "tavlo.h"
 #include "terminal/open_controls.h"
 #include "terminal/render_state.h"
+#include "themes/code_colours.h"
 
 namespace tavlo {
 struct Theme;
@@ -29,6 +30,9 @@ struct InstanceState {
     const tavlo::Theme *theme;
     RenderState terminal;         // FORMAT_ANSI output
     tavlo::HtmlWriter html;       // FORMAT_HTML output
+    // The theme's styles for coloured code, when code colouring is on
+    // (the renderers point at them).
+    tavlo::CodeStyles code_styles;
     // What the ANSI output written so far leaves open (followed through the
     // emitter's watch); cleared when a document starts.
     tavlo::OpenControls open_controls;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/emitter.h"
+#include "highlight/code_highlighter.h"
 #include "terminal/block_handlers.h"
 #include "terminal/display_width.h"
 #include "terminal/inline/inline_formatter.h"
@@ -15,6 +16,7 @@
 #include "terminal/render_state.h"
 #include "terminal/text_writer.h"
 #include "terminal/word_wrap.h"
+#include "themes/code_colours.h"
 #include "themes/themes.h"
 
 namespace tavlo {
@@ -95,8 +97,35 @@ PieceStyle piece_style(RenderState &state, const char *bytes, std::size_t length
 int append_style(RenderState &state, PieceStyle style) {
     int rc = 0;
     if (style == PieceStyle::reopen) rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
-    if (style != PieceStyle::none) rc |= scratch_append_text(state.emitter, style_code_block(state.theme));
+    if (style != PieceStyle::none) {
+        rc |= scratch_append_text(state.emitter, style_code_block(state.theme));
+        state.code_kind_open = static_cast<uint8_t>(CodeKind::plain);
+    }
     return rc;
+}
+
+// Bytes of the gathered code line; in a coloured block each run of bytes of
+// one kind is preceded by its style when another kind's is on.
+int append_code_piece(RenderState &state, const Sink *sink, const char *bytes, std::size_t length) {
+    const ByteBuffer &line = state.code_line;
+    const ByteBuffer &kinds = state.code_kinds;
+    if (kinds.length == 0 || bytes < line.data || bytes + length > line.data + kinds.length) {
+        return append_text_piece(state, sink, bytes, length);
+    }
+    const auto *kind = reinterpret_cast<const uint8_t *>(kinds.data) + (bytes - line.data);
+    std::size_t start = 0;
+    while (start < length) {
+        std::size_t end = start + 1;
+        while (end < length && kind[end] == kind[start]) ++end;
+        if (kind[start] != state.code_kind_open) {
+            state.code_kind_open = kind[start];
+            const char *style = state.code_styles->of(static_cast<CodeKind>(kind[start]));
+            if (scratch_append_text(state.emitter, style) != 0) return -1;
+        }
+        if (append_text_piece(state, sink, bytes + start, end - start) != 0) return -1;
+        start = end;
+    }
+    return 0;
 }
 
 // Writes a piece of `width` columns, shortened with "…" when it is wider
@@ -126,7 +155,7 @@ int write_truncated(RenderState &state, const Sink *sink, PieceStyle style, cons
             }
             kept = i;
         }
-        if (rc != 0 || append_text_piece(state, sink, bytes, kept) != 0) return -1;
+        if (rc != 0 || append_code_piece(state, sink, bytes, kept) != 0) return -1;
         rc |= scratch_append(state.emitter, kEllipsis, 3);
         if (rc != 0 || scratch_flush(state.emitter, sink) != 0) return -1;
         advance_column(state, bytes, kept);
@@ -134,7 +163,7 @@ int write_truncated(RenderState &state, const Sink *sink, PieceStyle style, cons
         state.last_byte = 0xA6;
         return 0;
     }
-    if (rc != 0 || append_text_piece(state, sink, bytes, length) != 0) return -1;
+    if (rc != 0 || append_code_piece(state, sink, bytes, length) != 0) return -1;
     if (scratch_flush(state.emitter, sink) != 0) return -1;
     if (width >= 0) {
         advance_column_measured(state, bytes, length, width);
@@ -195,10 +224,11 @@ int write_whole_line(RenderState &state, const Sink *sink, const char *line, std
     if (write_margin(state, sink) != 0) return -1;
     int rc = scratch_clear(state.emitter);
     rc |= append_style(state, style);
-    if (rc != 0 || append_text_piece(state, sink, line, split) != 0) return -1;
+    if (rc != 0 || append_code_piece(state, sink, line, split) != 0) return -1;
     rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
     rc |= scratch_append_text(state.emitter, style_code_block(state.theme));
-    if (rc != 0 || append_text_piece(state, sink, line + split, length - split) != 0) return -1;
+    state.code_kind_open = static_cast<uint8_t>(CodeKind::plain);
+    if (rc != 0 || append_code_piece(state, sink, line + split, length - split) != 0) return -1;
     if (rc != 0 || scratch_flush(state.emitter, sink) != 0) return -1;
     state.block_style_open = 1;
     advance_column_measured(state, line, length, width);
@@ -290,14 +320,65 @@ int append_code_bytes(RenderState &state, const char *bytes, std::size_t length)
 
 }  // namespace
 
+bool gathers_code_lines(const RenderState &state) {
+    return state.in_code_block && (state.wrap_limit > 0 || state.code_highlighter != nullptr);
+}
+
 int append_code_text(RenderState &state, const char *bytes, std::size_t length) {
     return expand_tabs(state, bytes, length, [&state](const char *run, std::size_t n) {
         return append_code_bytes(state, run, n);
     });
 }
 
+namespace {
+
+// The kind of every byte of the gathered line, from the block's state so
+// far; the line's state carries to the next one. Nothing is coloured after
+// the engine fails.
+int colour_code_line(RenderState &state) {
+    ByteBuffer &kinds = state.code_kinds;
+    kinds.length = 0;
+    const std::size_t length = state.code_line.length;
+    if (!buffer_reserve(kinds, state.emitter.pool_view, length + 1, kCodeLineFirstCapacity,
+                        state.emitter.last_error)) {
+        return -1;
+    }
+    auto *out = reinterpret_cast<CodeKind *>(kinds.data);
+    if (highlight_code_line(*state.code_highlighter, state.code_line.data, length, out)) {
+        kinds.length = length;
+    } else {
+        close_code_highlighter(state.code_highlighter);
+        state.code_highlighter = nullptr;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void start_code_colouring(RenderState &state, const token &tok) {
+    close_code_highlighter(state.code_highlighter);
+    state.code_highlighter = nullptr;
+    state.code_kinds.length = 0;
+    if (state.code_styles == nullptr || state.boring || tok.text == nullptr || tok.length == 0) return;
+    state.code_highlighter = open_code_highlighter(
+        std::string_view(tok.text, static_cast<std::size_t>(std::min<uint64_t>(tok.length, 255))));
+}
+
+void end_code_colouring(RenderState &state) {
+    close_code_highlighter(state.code_highlighter);
+    state.code_highlighter = nullptr;
+    state.code_kinds.length = 0;
+}
+
+void note_blank_code_line(RenderState &state) {
+    if (state.code_highlighter == nullptr || state.code_line.length != 0) return;
+    CodeKind none{};
+    if (!highlight_code_line(*state.code_highlighter, "", 0, &none)) end_code_colouring(state);
+}
+
 int flush_code_line(RenderState &state, const Sink *sink) {
     if (!state.in_code_block || state.code_line.length == 0) return 0;
+    if (state.code_highlighter != nullptr && colour_code_line(state) != 0) return -1;
     const char *line = state.code_line.data;
     const auto length = static_cast<std::size_t>(state.code_line.length);
     int rc = commit_and_owe_space(state, sink, 1);
@@ -316,6 +397,7 @@ int flush_code_line(RenderState &state, const Sink *sink) {
     }
     state.code_line.length = 0;
     state.code_line.data[0] = '\0';
+    state.code_kinds.length = 0;
     return rc;
 }
 
