@@ -21,10 +21,18 @@ install(FILES ${PROJECT_BINARY_DIR}/tavloConfig.cmake ${PROJECT_BINARY_DIR}/tavl
 
 # A static libtavlo needs the C++ runtime and libm in every program that links it; a
 # shared one brings it along.
+# With code colouring built in, a static one also needs KSyntaxHighlighting
+# and the Qt libraries under it.
 if(BUILD_SHARED_LIBS)
   set(TAVLO_PC_LIBS "-ltavlo")
+elseif(TAVLO_HAVE_HIGHLIGHT)
+  set(TAVLO_PC_LIBS "-ltavlo -lKF5SyntaxHighlighting -lQt5Core -lstdc++ -lm")
 else()
   set(TAVLO_PC_LIBS "-ltavlo -lstdc++ -lm")
+endif()
+set(TAVLO_FIND_HIGHLIGHT "")
+if(TAVLO_HAVE_HIGHLIGHT AND NOT BUILD_SHARED_LIBS)
+  set(TAVLO_FIND_HIGHLIGHT "find_dependency(KF5SyntaxHighlighting)")
 endif()
 # The prefix is found from the file's own place, so the file stays right for
 # any `cmake --install --prefix`.

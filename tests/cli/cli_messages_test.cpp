@@ -37,7 +37,8 @@ const std::string kUsage =
     "      --simulate             Simulate input streaming with default chunk\n"
     "      --simulate-chunk N     Simulate input streaming with max N bytes per read\n"
     "      --simulate-delay D     Delay duration between simulated reads; implies --simulate\n"
-    "      --trace-writes PATH    Write ANSI renderer-emission NDJSON trace to PATH or - for stderr\n";
+    "      --trace-writes PATH    Write ANSI renderer-emission NDJSON trace to PATH or - for stderr\n"
+    "      --highlight            Colour fenced code by the language its info string names\n";
 
 const std::string kThemes =
     "ayu-light\nayu-mirage\ncatppuccin-mocha\ndefault\ndracula\neverforest\neverforest-light\n"

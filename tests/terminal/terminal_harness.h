@@ -37,6 +37,7 @@ struct Options {
     bool boring = false;
     bool osc8 = false;
     const char *theme = nullptr;
+    bool highlight = false;  // set_code_highlight on (fails the render when not built in)
 };
 
 struct Output {
