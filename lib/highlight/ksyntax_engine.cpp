@@ -100,13 +100,10 @@ constexpr std::pair<std::string_view, std::string_view> kAliases[] = {
 constexpr std::string_view kPlainWords[] = {"text", "txt", "plain", "plaintext", "output", "none"};
 
 // The language word of an info string: its first word, lower case, without
-// a leading "." or "{" (as in "{.python}").
+// a leading "." or "{" (as in "{.python}") and without the backticks that
+// make a fence longer than three.
 std::string language_word(std::string_view info) {
-    std::size_t start = 0;
-    while (start < info.size() && (info[start] == ' ' || info[start] == '\t' ||
-                                   info[start] == '{' || info[start] == '.')) {
-        ++start;
-    }
+    const std::size_t start = std::min(info.find_first_not_of(" \t`{."), info.size());
     std::size_t end = start;
     while (end < info.size() && info[end] != ' ' && info[end] != '\t' && info[end] != ',' &&
            info[end] != '{' && info[end] != '}') {

@@ -94,12 +94,33 @@ PieceStyle piece_style(RenderState &state, const char *bytes, std::size_t length
     return PieceStyle::none;
 }
 
-int append_style(RenderState &state, PieceStyle style) {
+// The kinds of a piece of the gathered code line; nullptr when the line is
+// not coloured.
+const uint8_t *piece_kinds(const RenderState &state, const char *bytes, std::size_t length) {
+    const ByteBuffer &line = state.code_line;
+    const ByteBuffer &kinds = state.code_kinds;
+    if (kinds.length == 0 || bytes < line.data || bytes + length > line.data + kinds.length) {
+        return nullptr;
+    }
+    return reinterpret_cast<const uint8_t *>(kinds.data) + (bytes - line.data);
+}
+
+// No kind's style is on the line: the next run writes its own.
+constexpr uint8_t kNoKindOpen = 0xFF;
+
+// The style in front of a piece. A coloured piece whose first byte is not
+// plain code opens with that kind's style alone.
+int append_style(RenderState &state, PieceStyle style, const char *piece, std::size_t length) {
     int rc = 0;
     if (style == PieceStyle::reopen) rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
     if (style != PieceStyle::none) {
-        rc |= scratch_append_text(state.emitter, style_code_block(state.theme));
-        state.code_kind_open = static_cast<uint8_t>(CodeKind::plain);
+        const uint8_t *kinds = length > 0 ? piece_kinds(state, piece, length) : nullptr;
+        if (kinds != nullptr && kinds[0] != static_cast<uint8_t>(CodeKind::plain)) {
+            state.code_kind_open = kNoKindOpen;
+        } else {
+            rc |= scratch_append_text(state.emitter, style_code_block(state.theme));
+            state.code_kind_open = static_cast<uint8_t>(CodeKind::plain);
+        }
     }
     return rc;
 }
@@ -107,12 +128,8 @@ int append_style(RenderState &state, PieceStyle style) {
 // Bytes of the gathered code line; in a coloured block each run of bytes of
 // one kind is preceded by its style when another kind's is on.
 int append_code_piece(RenderState &state, const Sink *sink, const char *bytes, std::size_t length) {
-    const ByteBuffer &line = state.code_line;
-    const ByteBuffer &kinds = state.code_kinds;
-    if (kinds.length == 0 || bytes < line.data || bytes + length > line.data + kinds.length) {
-        return append_text_piece(state, sink, bytes, length);
-    }
-    const auto *kind = reinterpret_cast<const uint8_t *>(kinds.data) + (bytes - line.data);
+    const uint8_t *kind = piece_kinds(state, bytes, length);
+    if (kind == nullptr) return append_text_piece(state, sink, bytes, length);
     std::size_t start = 0;
     while (start < length) {
         std::size_t end = start + 1;
@@ -141,7 +158,7 @@ int write_truncated(RenderState &state, const Sink *sink, PieceStyle style, cons
         state.quote.quote_text_on = 0;
         rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
     }
-    rc |= append_style(state, style);
+    rc |= append_style(state, style, bytes, length);
     if (budget >= 1 && (width >= 0 ? width > budget : !fits_width(bytes, length, budget))) {
         // Characters while the width written is below budget - 1, then "…".
         int written = 0;
@@ -156,6 +173,11 @@ int write_truncated(RenderState &state, const Sink *sink, PieceStyle style, cons
             kept = i;
         }
         if (rc != 0 || append_code_piece(state, sink, bytes, kept) != 0) return -1;
+        if (state.code_kind_open == kNoKindOpen) {
+            // Nothing of a coloured piece fitted: the ellipsis is plain code.
+            rc |= scratch_append_text(state.emitter, style_code_block(state.theme));
+            state.code_kind_open = static_cast<uint8_t>(CodeKind::plain);
+        }
         rc |= scratch_append(state.emitter, kEllipsis, 3);
         if (rc != 0 || scratch_flush(state.emitter, sink) != 0) return -1;
         advance_column(state, bytes, kept);
@@ -223,7 +245,7 @@ int write_whole_line(RenderState &state, const Sink *sink, const char *line, std
     }
     if (write_margin(state, sink) != 0) return -1;
     int rc = scratch_clear(state.emitter);
-    rc |= append_style(state, style);
+    rc |= append_style(state, style, line, split);
     if (rc != 0 || append_code_piece(state, sink, line, split) != 0) return -1;
     rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
     rc |= scratch_append_text(state.emitter, style_code_block(state.theme));

@@ -3,6 +3,9 @@
 // where no colour applies, and every text kept at every width.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <regex>
 #include <string>
 #include <vector>
@@ -68,26 +71,27 @@ TEST(CodeColouring, ExactStylesForThreeLanguagesInTwoThemes) {
     SKIP_WITHOUT_ENGINE();
     const ExactCase cases[] = {
         {"python, default", "default", "```py\nif x: return 'a'  # c\n```\n",
-         "\x1b[32m\x1b[0;1;34mif\x1b[0m\x1b[32m x: \x1b[0;1;34mreturn\x1b[0m\x1b[32m "
+         "\x1b[0;1;34mif\x1b[0m\x1b[32m x: \x1b[0;1;34mreturn\x1b[0m\x1b[32m "
          "\x1b[0;33m'a'\x1b[0m\x1b[32m  \x1b[0;3;90m# c\x1b[0m\n"},
         {"python, nord", "nord", "```py\nif x: return 'a'  # c\n```\n",
-         "\x1b[38;5;67m\x1b[0;1;38;5;153mif\x1b[0m\x1b[38;5;67m x: "
+         "\x1b[0;1;38;5;153mif\x1b[0m\x1b[38;5;67m x: "
          "\x1b[0;1;38;5;153mreturn\x1b[0m\x1b[38;5;67m \x1b[0;38;5;109m'a'\x1b[0m\x1b[38;5;67m  "
          "\x1b[0;3;38;5;103m# c\x1b[0m\n"},
         {"c++, default", "default", "```cpp\nint n = 42; // x\n```\n",
-         "\x1b[32m\x1b[0;35mint\x1b[0m\x1b[32m n \x1b[0;36m=\x1b[0m\x1b[32m \x1b[0;35m42\x1b[0;36m;"
+         "\x1b[0;35mint\x1b[0m\x1b[32m n \x1b[0;36m=\x1b[0m\x1b[32m \x1b[0;35m42\x1b[0;36m;"
          "\x1b[0m\x1b[32m \x1b[0;3;90m// x\x1b[0m\n"},
         {"c++, nord", "nord", "```cpp\nint n = 42; // x\n```\n",
-         "\x1b[38;5;67m\x1b[0;38;5;152mint\x1b[0m\x1b[38;5;67m n \x1b[0;38;5;110m=\x1b[0m"
+         "\x1b[0;38;5;152mint\x1b[0m\x1b[38;5;67m n \x1b[0;38;5;110m=\x1b[0m"
          "\x1b[38;5;67m \x1b[0;38;5;210m42\x1b[0;38;5;110m;\x1b[0m\x1b[38;5;67m "
          "\x1b[0;3;38;5;103m// x\x1b[0m\n"},
+        // Keys take the type colour, braces and colons the operator one.
         {"json, default", "default", "```json\n{\"k\": [1, true]}\n```\n",
-         "\x1b[32m\x1b[0;1;34m{\x1b[0;33m\"k\"\x1b[0;1;34m:\x1b[0m\x1b[32m \x1b[0;1;34m[\x1b[0;35m1"
-         "\x1b[0;1;34m,\x1b[0m\x1b[32m \x1b[0;1;34mtrue]}\x1b[0m\n"},
+         "\x1b[0;36m{\x1b[0;35m\"k\"\x1b[0;36m:\x1b[0m\x1b[32m [\x1b[0;35m1\x1b[0m\x1b[32m, "
+         "\x1b[0;1;34mtrue\x1b[0m\x1b[32m]\x1b[0;36m}\x1b[0m\n"},
         {"json, nord", "nord", "```json\n{\"k\": [1, true]}\n```\n",
-         "\x1b[38;5;67m\x1b[0;1;38;5;153m{\x1b[0;38;5;109m\"k\"\x1b[0;1;38;5;153m:\x1b[0m"
-         "\x1b[38;5;67m \x1b[0;1;38;5;153m[\x1b[0;38;5;210m1\x1b[0;1;38;5;153m,\x1b[0m"
-         "\x1b[38;5;67m \x1b[0;1;38;5;153mtrue]}\x1b[0m\n"},
+         "\x1b[0;38;5;115m{\x1b[0;38;5;152m\"k\"\x1b[0;38;5;115m:\x1b[0m\x1b[38;5;67m "
+         "[\x1b[0;38;5;210m1\x1b[0m\x1b[38;5;67m, \x1b[0;1;38;5;153mtrue\x1b[0m\x1b[38;5;67m]"
+         "\x1b[0;38;5;115m}\x1b[0m\n"},
     };
     for (const ExactCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,11 +109,11 @@ TEST(CodeColouring, StringsAndCommentsKeepTheirColourOnTheNextLine) {
         const char *markdown;
         const char *second_line;  // how the block's second output line starts
     } cases[] = {
-        {"c comment", "```c\n/* one\ntwo */ int x;\n```\n", "\x1b[32m\x1b[0;3;90mtwo */"},
-        {"python docstring", "```python\n\"\"\"one\ntwo\"\"\"\n```\n", "\x1b[32m\x1b[0;3;90mtwo\"\"\""},
-        {"python string", "```python\nx = '''one\ntwo'''\n```\n", "\x1b[32m\x1b[0;33mtwo'''"},
-        {"html comment", "```html\n<!-- one\ntwo -->\n```\n", "\x1b[32m\x1b[0;3;90mtwo -->"},
-        {"after an empty line", "```c\n/* one\n\ntwo */\n```\n", "\n\x1b[32m\x1b[0;3;90mtwo */"},
+        {"c comment", "```c\n/* one\ntwo */ int x;\n```\n", "\x1b[0;3;90mtwo */"},
+        {"python docstring", "```python\n\"\"\"one\ntwo\"\"\"\n```\n", "\x1b[0;3;90mtwo\"\"\""},
+        {"python string", "```python\nx = '''one\ntwo'''\n```\n", "\x1b[0;33mtwo'''"},
+        {"html comment", "```html\n<!-- one\ntwo -->\n```\n", "\x1b[0;3;90mtwo -->"},
+        {"after an empty line", "```c\n/* one\n\ntwo */\n```\n", "\n\x1b[0;3;90mtwo */"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -164,7 +168,7 @@ TEST(CodeColouring, EachLineLeavesWhenItsLineFeedArrives) {
     ASSERT_EQ(push->feed(push, "still", 5), STATUS_OK);
     EXPECT_EQ(out.find("still"), std::string::npos);
     ASSERT_EQ(push->feed(push, " */\n", 4), STATUS_OK);
-    EXPECT_EQ(visible(out.substr(before)), visible("\x1b[32m\x1b[0;3;90mstill */\x1b[0m\n"));
+    EXPECT_EQ(visible(out.substr(before)), visible("\x1b[0;3;90mstill */\x1b[0m\n"));
     ASSERT_EQ(push->end(push), STATUS_OK);
     push->destroy(push);
     renderer->destroy(renderer);
@@ -312,7 +316,119 @@ TEST(CodeColouring, AnOpenBlockAtTheEndOfInputIsColouredAndReleased) {
     // checks the release).
     const auto out = render_markdown("```c\nint x", coloured());
     ASSERT_EQ(out.status, STATUS_OK);
-    EXPECT_EQ(visible(out.bytes), visible("\x1b[32m\x1b[0;35mint\x1b[0m\x1b[32m x\x1b[0m\n"));
+    EXPECT_EQ(visible(out.bytes), visible("\x1b[0;35mint\x1b[0m\x1b[32m x\x1b[0m\n"));
 }
 
 }  // namespace
+
+namespace {
+
+std::string read_text(const std::string &path) {
+    std::FILE *file = std::fopen(path.c_str(), "rb");
+    std::string text;
+    if (file == nullptr) return text;
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+    std::fclose(file);
+    return text;
+}
+
+}  // namespace
+
+TEST(CodeColouring, TheReadmeExampleIsWhatTheRendererWrites) {
+    SKIP_WITHOUT_ENGINE();
+    const std::string readme = read_text(std::string(TAVLO_SOURCE_DIR) + "/README.md");
+    // The document: the indented lines after "`code.md`:".
+    std::size_t at = readme.find("`code.md`:\n\n");
+    ASSERT_NE(at, std::string::npos);
+    at += 12;
+    std::string document;
+    while (readme.compare(at, 4, "    ") == 0) {
+        const std::size_t end = readme.find('\n', at);
+        document += readme.substr(at + 4, end + 1 - at - 4);
+        at = end + 1;
+    }
+    // The output: the lines after the command, escapes written as "\e".
+    at = readme.find("code.md | sed", at);
+    ASSERT_NE(at, std::string::npos);
+    at = readme.find('\n', at) + 1;
+    const std::string shown = readme.substr(at, readme.find("```", at) - at);
+    std::string expected;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (shown.compare(i, 2, "\\e") == 0) {
+            expected += '\x1b';
+            ++i;
+        } else {
+            expected += shown[i];
+        }
+    }
+    const auto out = render_markdown(document, coloured(40, "nord"));
+    ASSERT_EQ(out.status, STATUS_OK);
+    EXPECT_EQ(visible(out.bytes), visible(expected));
+}
+
+namespace {
+
+// A renderer that keeps the text of every TOKEN_CODE_START it is given.
+struct StartCatcher {
+    Renderer renderer{};
+    std::vector<std::string> starts;
+};
+
+Status catch_start(Renderer *renderer, const token *tok, const Sink *) {
+    if (tok->kind == TOKEN_CODE_START) {
+        reinterpret_cast<StartCatcher *>(renderer)->starts.push_back(
+            tok->text == nullptr ? "(none)" : std::string(tok->text, tok->length));
+    }
+    return STATUS_OK;
+}
+
+Status finish_nothing(Renderer *, const Sink *) { return STATUS_OK; }
+
+}  // namespace
+
+TEST(CodeColouring, ACodeFenceStartCarriesItsInfoString) {
+    const struct {
+        const char *markdown;
+        const char *start;
+    } cases[] = {
+        {"```python\nx\n```\n", "python"},
+        {"```  c++ title=\"a b\"\nx\n```\n", "  c++ title=\"a b\""},
+        {"````rs\nx\n````\n", "`rs"},  // a longer fence keeps its extra backticks
+        {"> ```sh\n> x\n", "sh"},
+        {"```\nx\n```\n", "(none)"},
+        {"    indented\n", "(none)"},
+        {"```tvl-bar-chart\na, 1\n```\n", nullptr},  // a chart starts no code block
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.markdown);
+        StartCatcher catcher;
+        catcher.renderer.write_token = catch_start;
+        catcher.renderer.finish = finish_nothing;
+        Parser *parser = nullptr;
+        ASSERT_EQ(create_parser(nullptr, &parser), STATUS_OK);
+        const std::string text = c.markdown;
+        struct Reader {
+            const std::string *text;
+            bool done;
+        } reader{&text, false};
+        const Source source{&reader, [](void *user, void *buffer, size_t capacity, int *) -> size_t {
+                                auto *r = static_cast<Reader *>(user);
+                                if (r->done) return 0;
+                                r->done = true;
+                                const std::size_t n = std::min(capacity, r->text->size());
+                                std::memcpy(buffer, r->text->data(), n);
+                                return n;
+                            }};
+        const Sink sink{nullptr, [](void *, const void *, size_t) { return 0; }};
+        EXPECT_EQ(parser->parse(parser, &source, &catcher.renderer, &sink), STATUS_OK);
+        parser->destroy(parser);
+        if (c.start == nullptr) {
+            EXPECT_TRUE(catcher.starts.empty());
+        } else {
+            ASSERT_EQ(catcher.starts.size(), 1u);
+            EXPECT_EQ(catcher.starts[0], c.start);
+        }
+    }
+}
