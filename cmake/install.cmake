@@ -12,6 +12,11 @@ install(TARGETS tavlo_lib EXPORT tavloTargets
   PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(EXPORT tavloTargets NAMESPACE tavlo:: DESTINATION ${TAVLO_CMAKE_DIR})
 
+# A static libtavlo with code colouring links KSyntaxHighlighting's target.
+set(TAVLO_FIND_HIGHLIGHT "")
+if(TAVLO_HAVE_HIGHLIGHT AND NOT BUILD_SHARED_LIBS)
+  set(TAVLO_FIND_HIGHLIGHT "find_dependency(KF5SyntaxHighlighting)")
+endif()
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/tavloConfig.cmake.in
   ${PROJECT_BINARY_DIR}/tavloConfig.cmake INSTALL_DESTINATION ${TAVLO_CMAKE_DIR})
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/tavloConfigVersion.cmake
@@ -29,10 +34,6 @@ elseif(TAVLO_HAVE_HIGHLIGHT)
   set(TAVLO_PC_LIBS "-ltavlo -lKF5SyntaxHighlighting -lQt5Core -lstdc++ -lm")
 else()
   set(TAVLO_PC_LIBS "-ltavlo -lstdc++ -lm")
-endif()
-set(TAVLO_FIND_HIGHLIGHT "")
-if(TAVLO_HAVE_HIGHLIGHT AND NOT BUILD_SHARED_LIBS)
-  set(TAVLO_FIND_HIGHLIGHT "find_dependency(KF5SyntaxHighlighting)")
 endif()
 # The prefix is found from the file's own place, so the file stays right for
 # any `cmake --install --prefix`.

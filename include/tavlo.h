@@ -150,8 +150,10 @@ enum {
     TOKEN_ITEM_END = 9,
     TOKEN_TASK_OPEN = 10,
     TOKEN_TASK_DONE = 11,
-    TOKEN_CODE_START = 12, /* a code fence's start carries its info string
-                              as text (none for indented code) */
+    TOKEN_CODE_START = 12, /* no text, except where the library's own parsing
+                              drives a renderer that colours code
+                              (set_code_highlight): then a code fence's
+                              start carries the fence's info string */
     TOKEN_CODE_END = 13,
     TOKEN_CODE_TEXT = 14,
     TOKEN_RULE = 15,

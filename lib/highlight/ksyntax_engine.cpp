@@ -181,7 +181,11 @@ private:
                 ++i;
                 continue;
             }
-            const int extra = b >= 0xF0 && b < 0xF5 ? 3 : b >= 0xE0 && b < 0xF0 ? 2 : b >= 0xC2 && b < 0xE0 ? 1 : 0;
+            // Continuation bytes the lead byte announces (0: not a lead byte).
+            const int extra = b >= 0xF0 && b < 0xF5   ? 3
+                              : b >= 0xE0 && b < 0xF0 ? 2
+                              : b >= 0xC2 && b < 0xE0 ? 1
+                                                      : 0;
             char32_t cp = b & (0x3Fu >> extra);
             bool valid = extra > 0 && i + static_cast<std::size_t>(extra) < length;
             for (int k = 1; valid && k <= extra; ++k) {

@@ -412,10 +412,11 @@ Status fence_line_end(BlockParser &p) {
     switch (ls.line_kind) {
     case kLineFenceInfo: {
         const int32_t descriptor = classify_fence_info(bs.fence_info, bs.fence_info_len);
-        // A code fence passes its info string on with its start (a renderer
-        // may use the language it names); the copy outlives the reset.
+        // A code fence passes its info string on with its start when the
+        // renderer asked for it (to colour the language it names); the copy
+        // outlives the reset.
         char info[kFenceInfoSize];
-        const uint8_t info_length = bs.fence_info_len;
+        const uint8_t info_length = p.pass_fence_info ? bs.fence_info_len : 0;
         std::memcpy(info, bs.fence_info, info_length);
         bs.fence_info_len = 0;
         bs.fence_info[0] = '\0';

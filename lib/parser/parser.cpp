@@ -16,6 +16,7 @@ ParseRun::ParseRun(ParserState &s, Renderer *renderer, const Sink *sink)
     : state(s), blocks(), route(), front(), scan(), deciding(true) {
     block_parser_begin(blocks, state.block, renderer, state.byte_run, sink, &state.hooks,
                        state.last_error);
+    blocks.pass_fence_info = state.pass_fence_info;
     route_begin(route, blocks);
 }
 
@@ -136,6 +137,10 @@ void parser_destroy(Parser *parser) {
 
 void parser_offer_byte_runs(Parser *parser, ByteRunWriter writer) {
     if (parser != nullptr && parser->state != nullptr) parser->state->byte_run = writer;
+}
+
+void parser_pass_fence_info(Parser *parser, bool pass) {
+    if (parser != nullptr && parser->state != nullptr) parser->state->pass_fence_info = pass;
 }
 
 }  // namespace tavlo

@@ -369,8 +369,7 @@ int colour_code_line(RenderState &state) {
     if (highlight_code_line(*state.code_highlighter, state.code_line.data, length, out)) {
         kinds.length = length;
     } else {
-        close_code_highlighter(state.code_highlighter);
-        state.code_highlighter = nullptr;
+        end_code_colouring(state);
     }
     return 0;
 }
@@ -378,12 +377,10 @@ int colour_code_line(RenderState &state) {
 }  // namespace
 
 void start_code_colouring(RenderState &state, const token &tok) {
-    close_code_highlighter(state.code_highlighter);
-    state.code_highlighter = nullptr;
-    state.code_kinds.length = 0;
+    end_code_colouring(state);
     if (state.code_styles == nullptr || state.boring || tok.text == nullptr || tok.length == 0) return;
-    state.code_highlighter = open_code_highlighter(
-        std::string_view(tok.text, static_cast<std::size_t>(std::min<uint64_t>(tok.length, 255))));
+    state.code_highlighter =
+        open_code_highlighter(std::string_view(tok.text, static_cast<std::size_t>(tok.length)));
 }
 
 void end_code_colouring(RenderState &state) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "highlight/code_highlighter.h"
+#include "parser/parser.h"
 #include "tavlo.h"
 #include "terminal_harness.h"
 #include "themes/code_colours.h"
@@ -388,7 +389,7 @@ Status finish_nothing(Renderer *, const Sink *) { return STATUS_OK; }
 
 }  // namespace
 
-TEST(CodeColouring, ACodeFenceStartCarriesItsInfoString) {
+TEST(CodeColouring, ACodeFenceStartCarriesItsInfoStringOnlyWhenAsked) {
     const struct {
         const char *markdown;
         const char *start;
@@ -401,34 +402,37 @@ TEST(CodeColouring, ACodeFenceStartCarriesItsInfoString) {
         {"    indented\n", "(none)"},
         {"```tvl-bar-chart\na, 1\n```\n", nullptr},  // a chart starts no code block
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.markdown);
-        StartCatcher catcher;
-        catcher.renderer.write_token = catch_start;
-        catcher.renderer.finish = finish_nothing;
-        Parser *parser = nullptr;
-        ASSERT_EQ(create_parser(nullptr, &parser), STATUS_OK);
-        const std::string text = c.markdown;
-        struct Reader {
-            const std::string *text;
-            bool done;
-        } reader{&text, false};
-        const Source source{&reader, [](void *user, void *buffer, size_t capacity, int *) -> size_t {
-                                auto *r = static_cast<Reader *>(user);
-                                if (r->done) return 0;
-                                r->done = true;
-                                const std::size_t n = std::min(capacity, r->text->size());
-                                std::memcpy(buffer, r->text->data(), n);
-                                return n;
-                            }};
-        const Sink sink{nullptr, [](void *, const void *, size_t) { return 0; }};
-        EXPECT_EQ(parser->parse(parser, &source, &catcher.renderer, &sink), STATUS_OK);
-        parser->destroy(parser);
-        if (c.start == nullptr) {
-            EXPECT_TRUE(catcher.starts.empty());
-        } else {
-            ASSERT_EQ(catcher.starts.size(), 1u);
-            EXPECT_EQ(catcher.starts[0], c.start);
+    for (const bool asked : {false, true}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.markdown) + (asked ? " (asked)" : ""));
+            StartCatcher catcher;
+            catcher.renderer.write_token = catch_start;
+            catcher.renderer.finish = finish_nothing;
+            Parser *parser = nullptr;
+            ASSERT_EQ(create_parser(nullptr, &parser), STATUS_OK);
+            if (asked) tavlo::parser_pass_fence_info(parser, true);
+            const std::string text = c.markdown;
+            struct Reader {
+                const std::string *text;
+                bool done;
+            } reader{&text, false};
+            const Source source{&reader, [](void *user, void *buffer, size_t capacity, int *) -> size_t {
+                                    auto *r = static_cast<Reader *>(user);
+                                    if (r->done) return 0;
+                                    r->done = true;
+                                    const std::size_t n = std::min(capacity, r->text->size());
+                                    std::memcpy(buffer, r->text->data(), n);
+                                    return n;
+                                }};
+            const Sink sink{nullptr, [](void *, const void *, size_t) { return 0; }};
+            EXPECT_EQ(parser->parse(parser, &source, &catcher.renderer, &sink), STATUS_OK);
+            parser->destroy(parser);
+            if (c.start == nullptr) {
+                EXPECT_TRUE(catcher.starts.empty());
+            } else {
+                ASSERT_EQ(catcher.starts.size(), 1u);
+                EXPECT_EQ(catcher.starts[0], asked ? c.start : "(none)");
+            }
         }
     }
 }
