@@ -26,6 +26,7 @@ enum LongOnly : int {
     kTraceWrites,
     kNoConfig,
     kExtended,
+    kHighlight,
 };
 
 // The leading ":" makes a missing value come back as ':', told apart from
@@ -54,6 +55,7 @@ constexpr option kLongOptions[] = {
     {"trace-writes", required_argument, nullptr, kTraceWrites},
     {"no-config", no_argument, nullptr, kNoConfig},
     {"extended", no_argument, nullptr, kExtended},
+    {"highlight", no_argument, nullptr, kHighlight},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -83,13 +85,14 @@ constexpr const char *kUsageLines[] = {
     "      --trace-writes PATH    Write ANSI renderer-emission NDJSON trace to PATH or - for stderr\n",
     "      --no-config            Skip the configuration file\n",
     "      --extended             Render extended Markdown\n",
+    "      --highlight            Colour fenced code by the language its info string names\n",
 };
 
 // The options a configuration file may set: how documents look, not what
 // one run reads, writes or does.
 constexpr std::string_view kConfigurable[] = {
     "theme", "width", "margin-left", "margin-right", "osc8",
-    "boring", "html-content-width", "table-buffer", "table-wire", "extended",
+    "boring", "html-content-width", "table-buffer", "table-wire", "extended", "highlight",
 };
 
 struct Mode {
@@ -306,6 +309,9 @@ std::optional<int> parse_command_line(int argc, char **argv, Settings &settings,
             settings.options.table_wire = *mode;
             break;
         }
+        case kHighlight:
+            settings.highlight = true;
+            break;
         case kSimulate:
             settings.simulate = true;
             settings.simulate_chunk = kDefaultSimulateChunk;

@@ -31,6 +31,7 @@ struct Settings {
     double simulate_delay = 0.0;     // seconds
     std::optional<std::string> trace_path;
     bool list_themes = false;
+    bool highlight = false;  // colour fenced code by language
     std::vector<std::string> inputs;  // positional arguments, in order
     RendererOptions options{};
 };

@@ -273,6 +273,12 @@ int run(int argc, char **argv, const Streams &streams) {
         return kExitFailure;
     }
 
+    // Without the colouring engine the document is still rendered, its code
+    // in one colour, after one line that says so.
+    if (settings.highlight && set_code_highlight(renderer.get(), 1) != STATUS_OK) {
+        std::fprintf(err, "tavlo: --highlight: this tavlo is built without code colouring\n");
+    }
+
     if (settings.html) {
         const std::optional<std::string> &title = settings.title ? settings.title : detection.title;
         if (title) {

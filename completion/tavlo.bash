@@ -41,7 +41,7 @@ _tavlo() {
         COMPREPLY=($(compgen -W "--help --version --html --boring --output --theme --title
             --width --margin-left --margin-right --osc8 --list-themes --html-content-width
             --table-buffer --table-wire --simulate --simulate-chunk --simulate-delay
-            --trace-writes --no-config --extended" -- "$cur"))
+            --trace-writes --no-config --extended --highlight" -- "$cur"))
         return
     fi
     COMPREPLY=($(compgen -f -- "$cur"))

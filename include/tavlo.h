@@ -156,7 +156,10 @@ enum {
     TOKEN_ITEM_END = 9,
     TOKEN_TASK_OPEN = 10,
     TOKEN_TASK_DONE = 11,
-    TOKEN_CODE_START = 12,
+    TOKEN_CODE_START = 12, /* no text, except where the library's own parsing
+                              drives a renderer that colours code
+                              (set_code_highlight): then a code fence's
+                              start carries the fence's info string */
     TOKEN_CODE_END = 13,
     TOKEN_CODE_TEXT = 14,
     TOKEN_RULE = 15,
@@ -218,6 +221,19 @@ TAVLO_API Status create_renderer(int32_t format, const RendererOptions *options,
 
 /* HTML renderers only; NULL removes the title. */
 TAVLO_API Status set_html_title(Renderer *renderer, const char *title);
+
+/* Colouring of fenced code by language (off by default). With on non-zero,
+ * a fenced code block whose info string names a known language (python,
+ * py, js, ts, sh, bash, c++, rs, go, json, yaml, sql, diff, html, ...) is
+ * coloured token by token in the theme's colours, each line as its line
+ * feed arrives, from the state the block's earlier lines left; other code
+ * is drawn as before. Boring output is never coloured. Takes effect from
+ * the next code block. A library built without the colouring engine
+ * refuses on = 1 with STATUS_INVALID_ARGUMENT; code_highlight_built_in
+ * tells beforehand. */
+TAVLO_API Status set_code_highlight(Renderer *renderer, int32_t on);
+/* 1 when this library can colour code by language, else 0. */
+TAVLO_API int32_t code_highlight_built_in(void);
 
 /* Starts a document (writes the HTML head for HTML). Optional for ANSI. */
 TAVLO_API Status begin(Renderer *renderer, const Sink *sink);

@@ -164,6 +164,7 @@ void block_parser_begin(BlockParser &parser, BlockState &block, Renderer *render
     parser.sink = sink;
     parser.hooks = hooks;
     parser.last_error = last_error;
+    parser.pass_fence_info = false;
 }
 
 // ---- Streaming step ---------------------------------------------------------

@@ -151,6 +151,9 @@ struct BlockParser {
     AllocatorHooks *hooks;  // the chart body's memory
     char *last_error;       // receives "out of memory"; may be null
     bool extended;          // the opt-in constructs are recognised
+    // A code fence's TOKEN_CODE_START carries its info string as text (for a
+    // renderer that colours code by language); otherwise it has none.
+    bool pass_fence_info;
 };
 
 // Prepares a fresh line state over `block`.

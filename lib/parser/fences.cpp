@@ -437,6 +437,12 @@ Status fence_line_end(BlockParser &p) {
     switch (ls.line_kind) {
     case kLineFenceInfo: {
         const int32_t descriptor = classify_fence_info(bs.fence_info, bs.fence_info_len);
+        // A code fence passes its info string on with its start when the
+        // renderer asked for it (to colour the language it names); the copy
+        // outlives the reset.
+        char info[kFenceInfoSize];
+        const uint8_t info_length = p.pass_fence_info ? bs.fence_info_len : 0;
+        std::memcpy(info, bs.fence_info, info_length);
         bs.fence_info_len = 0;
         bs.fence_info[0] = '\0';
         bs.fence_info_pending = false;
@@ -447,7 +453,7 @@ Status fence_line_end(BlockParser &p) {
             bs.fence_quote_depth = quote_open;
             bs.fence_quotes_open = quote_open > 0;
             reset_line(ls);
-            return emit_mark(p, TOKEN_CODE_START);
+            return emit(p, TOKEN_CODE_START, info_length > 0 ? info : nullptr, info_length, 0);
         }
         bs.chart_open = true;
         bs.chart_kind = descriptor;

@@ -111,6 +111,10 @@ ByteRunWriter byte_run_writer(const Renderer &renderer) {
     return renderer.write_token == write_token ? write_byte_run : nullptr;
 }
 
+bool wants_fence_info(const Renderer &renderer) {
+    return renderer.state != nullptr && renderer.state->terminal.code_styles != nullptr;
+}
+
 Status finish(Renderer *renderer, const Sink *sink) {
     if (!has_state(renderer) || !has_writer(sink)) {
         return refuse(renderer, "finish requires renderer and sink");

@@ -11,6 +11,7 @@
 #include "tavlo.h"
 #include "terminal/open_controls.h"
 #include "terminal/render_state.h"
+#include "themes/code_colours.h"
 
 namespace tavlo {
 struct Theme;
@@ -35,6 +36,9 @@ struct InstanceState {
     tavlo::TerminalTableDrawer terminal_tables;
     tavlo::HtmlTableDrawer html_tables;
     tavlo::TableDrawer *tables;
+    // The theme's styles for coloured code, when code colouring is on
+    // (the renderers point at them).
+    tavlo::CodeStyles code_styles;
     // What the ANSI output written so far leaves open (followed through the
     // emitter's watch); cleared when a document starts.
     tavlo::OpenControls open_controls;

@@ -11,4 +11,5 @@ struct ParserState {
     char last_error[tavlo::kErrorTextSize];
     tavlo::BlockState block;
     tavlo::ByteRunWriter byte_run;  // handed to the block parser of each parse
+    bool pass_fence_info;           // likewise (BlockParser::pass_fence_info)
 };

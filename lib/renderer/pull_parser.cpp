@@ -18,6 +18,7 @@ ParseRun::ParseRun(ParserState &s, Renderer *renderer, const Sink *sink)
     block_parser_begin(blocks, state.block, renderer, state.byte_run, sink, &state.hooks,
                        state.last_error);
     blocks.extended = state.options.extended != 0;
+    blocks.pass_fence_info = state.pass_fence_info;
     table_layer_begin(tables, blocks, table_target(renderer, sink));
 }
 
@@ -138,6 +139,10 @@ void parser_destroy(Parser *parser) {
 
 void parser_offer_byte_runs(Parser *parser, ByteRunWriter writer) {
     if (parser != nullptr && parser->state != nullptr) parser->state->byte_run = writer;
+}
+
+void parser_pass_fence_info(Parser *parser, bool pass) {
+    if (parser != nullptr && parser->state != nullptr) parser->state->pass_fence_info = pass;
 }
 
 }  // namespace tavlo

@@ -11,5 +11,8 @@ namespace tavlo {
 // one token per byte. Only for a parser whose parse is given the renderer
 // that `writer` belongs to.
 void parser_offer_byte_runs(Parser *parser, ByteRunWriter writer);
+// Makes a code fence's TOKEN_CODE_START carry its info string (by default it
+// carries none).
+void parser_pass_fence_info(Parser *parser, bool pass);
 
 }  // namespace tavlo

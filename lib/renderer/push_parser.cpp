@@ -73,6 +73,7 @@ Status close_document(PushParserState &st, Status status) {
 // between calls.
 void offer_byte_runs(PushParserState &st) {
     st.run->blocks.byte_run = byte_run_writer(*st.renderer);
+    st.run->blocks.pass_fence_info = wants_fence_info(*st.renderer);
 }
 
 Status push_feed(PushParser *parser, const void *bytes, std::size_t length) {

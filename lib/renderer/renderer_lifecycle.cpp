@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "highlight/code_highlighter.h"
 #include "renderer/instance_state.h"
 #include "renderer/renderer_operations.h"
 #include "themes/themes.h"
@@ -65,7 +66,8 @@ InstanceState::InstanceState(int32_t format_, const RendererOptions &options_,
     : emitter{}, format(format_), options(options_), working_width(working_width_), theme(theme_),
       terminal(emitter, theme_, tavlo::terminal_settings(options_, working_width_)),
       html(emitter, theme_, options), terminal_tables(*this), html_tables(*this),
-      tables(format_ == FORMAT_HTML ? static_cast<tavlo::TableDrawer *>(&html_tables) : &terminal_tables) {}
+      tables(format_ == FORMAT_HTML ? static_cast<tavlo::TableDrawer *>(&html_tables) : &terminal_tables),
+      code_styles{} {}
 
 extern "C" void renderer_options_defaults(RendererOptions *options) {
     if (!options) return;
@@ -125,6 +127,28 @@ extern "C" Status create_renderer(int32_t format, const RendererOptions *options
     reset_document(*state);
     *out = renderer;
     return STATUS_OK;
+}
+
+extern "C" Status set_code_highlight(Renderer *renderer, int32_t on) {
+    using namespace tavlo;
+    if (!renderer || !renderer->state) return STATUS_INVALID_ARGUMENT;
+    InstanceState &state = *renderer->state;
+    if (on && !code_highlighting_built_in()) {
+        return fail_argument(state, "code highlighting is not built into this library");
+    }
+    // Boring output stays without colour.
+    const CodeStyles *styles = nullptr;
+    if (on && !state.options.boring) {
+        make_code_styles(state.theme, state.code_styles);
+        styles = &state.code_styles;
+    }
+    state.terminal.code_styles = styles;
+    state.html.terminal.code_styles = styles;
+    return STATUS_OK;
+}
+
+extern "C" int32_t code_highlight_built_in(void) {
+    return tavlo::code_highlighting_built_in() ? 1 : 0;
 }
 
 extern "C" Status set_html_title(Renderer *renderer, const char *title) {

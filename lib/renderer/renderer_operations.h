@@ -19,6 +19,9 @@ Status write_byte_run(Renderer *renderer, int32_t kind, const char *bytes, std::
 // write_byte_run while the handle holds the renderer's own write_token, else
 // null: a caller that put its own write_token in the handle sees every token.
 ByteRunWriter byte_run_writer(const Renderer &renderer);
+// Whether the parsers that drive this renderer pass a code fence's info
+// string on (it colours code by language).
+bool wants_fence_info(const Renderer &renderer);
 const char *last_error(Renderer *renderer);
 void destroy(Renderer *renderer);
 

@@ -1,6 +1,8 @@
 // Creation, settings, per-document reset and release of a terminal renderer.
 #include "terminal/render_state.h"
 
+#include "highlight/code_highlighter.h"
+
 namespace tavlo {
 namespace {
 
@@ -68,8 +70,10 @@ TerminalSettings capture_settings(const RendererOptions &options) {
 
 void terminal_reset_document(RenderState &state) {
     TerminalFields &fields = state;
+    close_code_highlighter(fields.code_highlighter);
     ByteBuffer word = fields.word;
     ByteBuffer code = fields.code_line;
+    ByteBuffer kinds = fields.code_kinds;
     ByteBuffer held = fields.held_output.bytes;
 
     fields = TerminalFields{};
@@ -82,6 +86,7 @@ void terminal_reset_document(RenderState &state) {
     };
     keep_empty(fields.word, word);
     keep_empty(fields.code_line, code);
+    keep_empty(fields.code_kinds, kinds);
     keep_empty(fields.held_output.bytes, held);
     fields.margin_pending = 1;
     inline_reset_document(state);
@@ -89,9 +94,12 @@ void terminal_reset_document(RenderState &state) {
 
 void terminal_release(RenderState &state) {
     inline_release(state);
+    close_code_highlighter(state.code_highlighter);
+    state.code_highlighter = nullptr;
     AllocatorHooks &hooks = state.emitter.pool_view;
     buffer_release(state.word, hooks);
     buffer_release(state.code_line, hooks);
+    buffer_release(state.code_kinds, hooks);
     buffer_release(state.held_output.bytes, hooks);
 }
 

@@ -17,6 +17,7 @@
 
 namespace tavlo {
 struct Theme;
+struct CodeStyles;
 
 // How a non-breaking space ("&nbsp;") is written.
 enum class NbspMode : int32_t {
@@ -44,6 +45,9 @@ struct TerminalSettings {
     bool (*hyperlink_allowed)(std::string_view destination);
     int32_t mark_headings;     // kHeadingMark is written before heading marks
     bool extended;             // the opt-in Markdown constructs are drawn
+    // Fenced code in a language the colouring engine knows is coloured in
+    // these styles; nullptr: code is drawn in the code_block style alone.
+    const CodeStyles *code_styles;
 };
 
 // Written (only when a capture asked for it with mark_headings) right before

@@ -15,6 +15,7 @@
 #include "terminal/quote_context.h"
 
 namespace tavlo {
+struct CodeHighlighter;
 
 constexpr std::size_t kMarkerTextSize = 64;      // at most 63 bytes used
 constexpr std::size_t kCodeLeadWordSize = 15;
@@ -84,6 +85,12 @@ struct TerminalFields {
     int32_t code_lead_length;
     int32_t code_hang;
     int32_t code_text_columns;  // columns of code text on the line, for tab stops
+    // The colouring of the open code block (nullptr: not coloured), the kind
+    // of each byte of the gathered code line, and the kind whose style is on
+    // the output line (a CodeKind; plain once the code_block style is).
+    CodeHighlighter *code_highlighter;
+    ByteBuffer code_kinds;
+    uint8_t code_kind_open;
 
     HeldOutput held_output;
 

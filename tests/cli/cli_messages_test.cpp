@@ -39,7 +39,9 @@ const std::string kUsage =
     "      --simulate-delay D     Delay duration between simulated reads; implies --simulate\n"
     "      --trace-writes PATH    Write ANSI renderer-emission NDJSON trace to PATH or - for stderr\n"
     "      --no-config            Skip the configuration file\n"
-    "      --extended             Render extended Markdown\n";
+    "      --extended             Render extended Markdown\n"
+
+    "      --highlight            Colour fenced code by the language its info string names\n";
 
 const std::string kThemes =
     "ayu-light\nayu-mirage\ncatppuccin-mocha\ndefault\ndracula\neverforest\neverforest-light\n"

@@ -13,6 +13,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
+
+#ifdef TAVLO_TEST_PNG
+#include <png.h>
+#endif
 
 #include "embedded_fonts.h"
 #include "html_harness.h"
@@ -278,4 +283,113 @@ TEST(Browser, WideAndNarrowWindowsKeepThePageInside) {
             EXPECT_TRUE(std::filesystem::exists(shot)) << shot;
         }
     }
+}
+
+namespace {
+
+// The page of a document whose code is coloured (or not) in a theme.
+Page code_page(const std::string &markdown, const char *theme, bool highlight) {
+    return render_page(markdown, [theme](RendererOptions &o) {
+        o.theme = theme;
+        tavlo::cli::install_embedded_fonts(o);
+    }, nullptr, 0, highlight);
+}
+
+// "R,G,B" of the first span whose text starts with `text`.
+std::string span_colour(const std::string &page, const std::string &text) {
+    const std::size_t at = page.find("\">" + text);
+    if (at == std::string::npos) return {};
+    const std::size_t colour = page.rfind("color:rgb(", at);
+    if (colour == std::string::npos) return {};
+    return page.substr(colour + 10, page.find(')', colour) - colour - 10);
+}
+
+struct Pixels {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgb;
+};
+
+#ifdef TAVLO_TEST_PNG
+Pixels read_png(const std::string &path) {
+    Pixels pixels;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return pixels;
+    image.format = PNG_FORMAT_RGB;
+    pixels.rgb.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.rgb.data(), 0, nullptr)) {
+        pixels.rgb.clear();
+        return pixels;
+    }
+    pixels.width = static_cast<int>(image.width);
+    pixels.height = static_cast<int>(image.height);
+    return pixels;
+}
+#endif
+
+// Pixels within a small distance of "R,G,B" on every channel.
+int count_near(const Pixels &pixels, const std::string &colour) {
+    int r = 0, g = 0, b = 0;
+    if (std::sscanf(colour.c_str(), "%d,%d,%d", &r, &g, &b) != 3) return -1;
+    int count = 0;
+    for (std::size_t i = 0; i + 2 < pixels.rgb.size(); i += 3) {
+        if (std::abs(pixels.rgb[i] - r) <= 16 && std::abs(pixels.rgb[i + 1] - g) <= 16 &&
+            std::abs(pixels.rgb[i + 2] - b) <= 16) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+}  // namespace
+
+// The colours of coloured code reach the screen: a screenshot of the page
+// shows pixels in the keyword and string colours of the page's spans, and
+// the same page without colouring shows none in the keyword colour.
+TEST(Browser, ColouredCodeShowsItsColoursOnScreen) {
+    const std::string chromium = find_chromium();
+    if (chromium.empty()) GTEST_SKIP() << "chromium is not installed; the browser check does not run";
+    if (!code_highlight_built_in()) GTEST_SKIP() << "this build has no code-colouring engine";
+#ifndef TAVLO_TEST_PNG
+    GTEST_SKIP() << "libpng was not found at configuration; the screenshot is not read";
+#else
+    TempDirectory dir;
+    ASSERT_FALSE(dir.path().empty());
+    const std::string document =
+        "# Code\n\n"
+        "```python\n"
+        "while True: return return return return\n"
+        "'a string, a string, a string, a string'\n"
+        "```\n";
+    const Page coloured = code_page(document, "monokai-vibrant", true);
+    const Page plain = code_page(document, "monokai-vibrant", false);
+    ASSERT_EQ(coloured.status, STATUS_OK) << coloured.error;
+    ASSERT_EQ(markup_fault(coloured.bytes), "");
+    EXPECT_EQ(visible_text(body_of(coloured.bytes)), visible_text(body_of(plain.bytes)));
+    const std::string keyword = span_colour(coloured.bytes, "while");
+    const std::string string = span_colour(coloured.bytes, "&#39;a string");
+    const std::string code = span_colour(plain.bytes, "while");
+    ASSERT_FALSE(keyword.empty()) << body_of(coloured.bytes);
+    ASSERT_FALSE(string.empty()) << body_of(coloured.bytes);
+    EXPECT_NE(keyword, code);
+    EXPECT_NE(string, code);
+
+    write_file(dir.path() + "/coloured.html", coloured.bytes);
+    write_file(dir.path() + "/plain.html", plain.bytes);
+    Pixels shots[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string name = i == 0 ? "coloured" : "plain";
+        const std::string shot = dir.path() + "/" + name + ".png";
+        run_chromium(chromium, dir.path() + "/profile",
+                     "--window-size=900,500 --hide-scrollbars --screenshot='" + shot + "' 'file://" +
+                         dir.path() + "/" + name + ".html'");
+        shots[i] = read_png(shot);
+        ASSERT_GT(shots[i].width, 0) << "no screenshot " << shot;
+    }
+    EXPECT_GT(count_near(shots[0], keyword), 50) << "keyword rgb(" << keyword << ")";
+    EXPECT_GT(count_near(shots[0], string), 50) << "string rgb(" << string << ")";
+    EXPECT_EQ(count_near(shots[1], keyword), 0) << "keyword rgb(" << keyword << ") without colouring";
+    EXPECT_GT(count_near(shots[1], code), 50) << "code rgb(" << code << ")";
+#endif
 }

@@ -32,12 +32,13 @@ size_t chunk_read(void *user, void *buffer, size_t capacity, int *) {
 }
 
 Page render_with(int32_t format, RendererOptions &options, std::string_view markdown,
-                 const char *title, std::size_t read_size) {
+                 const char *title, std::size_t read_size, bool highlight = false) {
     Page page;
     Renderer *renderer = nullptr;
     page.status = create_renderer(format, &options, &renderer);
     if (page.status != STATUS_OK) return page;
-    if (title != nullptr) page.status = set_html_title(renderer, title);
+    if (highlight) page.status = set_code_highlight(renderer, 1);
+    if (title != nullptr && page.status == STATUS_OK) page.status = set_html_title(renderer, title);
     if (page.status == STATUS_OK) {
         ChunkSource chunks{markdown, 0, read_size};
         const Source source{&chunks, chunk_read};
@@ -108,11 +109,11 @@ std::string percent_decoded(std::string_view uri) {
 }  // namespace
 
 Page render_page(std::string_view markdown, const Adjust &adjust, const char *title,
-                 std::size_t read_size) {
+                 std::size_t read_size, bool highlight) {
     RendererOptions options;
     renderer_options_defaults(&options);
     if (adjust) adjust(options);
-    return render_with(FORMAT_HTML, options, markdown, title, read_size);
+    return render_with(FORMAT_HTML, options, markdown, title, read_size, highlight);
 }
 
 std::string render_boring_terminal(std::string_view markdown) {

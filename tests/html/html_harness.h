@@ -24,9 +24,9 @@ using Adjust = std::function<void(RendererOptions &)>;
 
 // The page for a Markdown text through render with reads of at most
 // `read_size` bytes (0: one read for everything). A non-null title is set
-// with set_html_title first.
+// with set_html_title first; `highlight` switches code colouring on.
 Page render_page(std::string_view markdown, const Adjust &adjust = {}, const char *title = nullptr,
-                 std::size_t read_size = 0);
+                 std::size_t read_size = 0, bool highlight = false);
 // The terminal text of the same document: boring, with hyperlinks, tables
 // without rules, no wrapping short of very long words.
 std::string render_boring_terminal(std::string_view markdown);

@@ -33,6 +33,10 @@ Renderer *make_renderer(const Options &options) {
     if (options.theme != nullptr) o.theme = options.theme;
     Renderer *renderer = nullptr;
     if (create_renderer(FORMAT_ANSI, &o, &renderer) != STATUS_OK) return nullptr;
+    if (options.highlight && set_code_highlight(renderer, 1) != STATUS_OK) {
+        renderer->destroy(renderer);
+        return nullptr;
+    }
     return renderer;
 }
 

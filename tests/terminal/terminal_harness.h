@@ -38,6 +38,7 @@ struct Options {
     bool osc8 = false;
     const char *theme = nullptr;
     bool extended = false;
+    bool highlight = false;  // set_code_highlight on (fails the render when not built in)
 };
 
 struct Output {

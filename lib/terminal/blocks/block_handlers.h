@@ -29,6 +29,14 @@ int task_box(RenderState &state, const token &tok, const Sink *sink);
 int item_end(RenderState &state, const Sink *sink);
 
 // Code blocks.
+// A code block's colouring, from the info string its start carries (when
+// the renderer colours code and knows the language), to its end.
+void start_code_colouring(RenderState &state, const token &tok);
+void end_code_colouring(RenderState &state);
+// An empty line of a coloured block: the colouring state moves past it.
+void note_blank_code_line(RenderState &state);
+// Code text waits for its line end: to be cut at the width, or coloured.
+bool gathers_code_lines(const RenderState &state);
 int append_code_text(RenderState &state, const char *bytes, std::size_t length);
 int flush_code_line(RenderState &state, const Sink *sink);
 void reset_code_lead(RenderState &state);

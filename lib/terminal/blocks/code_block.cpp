@@ -9,12 +9,14 @@
 
 #include "core/display_width.h"
 #include "core/emitter.h"
+#include "highlight/code_highlighter.h"
 #include "terminal/blocks/block_handlers.h"
 #include "terminal/inline/inline_formatter.h"
 #include "terminal/line_output.h"
 #include "terminal/render_state.h"
 #include "terminal/text_writer.h"
 #include "terminal/word_wrap.h"
+#include "themes/code_colours.h"
 #include "themes/themes.h"
 
 namespace tavlo {
@@ -92,11 +94,55 @@ PieceStyle piece_style(RenderState &state, const char *bytes, std::size_t length
     return PieceStyle::none;
 }
 
-int append_style(RenderState &state, PieceStyle style) {
+// The kinds of a piece of the gathered code line; nullptr when the line is
+// not coloured.
+const uint8_t *piece_kinds(const RenderState &state, const char *bytes, std::size_t length) {
+    const ByteBuffer &line = state.code_line;
+    const ByteBuffer &kinds = state.code_kinds;
+    if (kinds.length == 0 || bytes < line.data || bytes + length > line.data + kinds.length) {
+        return nullptr;
+    }
+    return reinterpret_cast<const uint8_t *>(kinds.data) + (bytes - line.data);
+}
+
+// No kind's style is on the line: the next run writes its own.
+constexpr uint8_t kNoKindOpen = 0xFF;
+
+// The style in front of a piece. A coloured piece whose first byte is not
+// plain code opens with that kind's style alone.
+int append_style(RenderState &state, PieceStyle style, const char *piece, std::size_t length) {
     int rc = 0;
     if (style == PieceStyle::reopen) rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
-    if (style != PieceStyle::none) rc |= scratch_append_text(state.emitter, style_code_block(state.theme));
+    if (style != PieceStyle::none) {
+        const uint8_t *kinds = length > 0 ? piece_kinds(state, piece, length) : nullptr;
+        if (kinds != nullptr && kinds[0] != static_cast<uint8_t>(CodeKind::plain)) {
+            state.code_kind_open = kNoKindOpen;
+        } else {
+            rc |= scratch_append_text(state.emitter, style_code_block(state.theme));
+            state.code_kind_open = static_cast<uint8_t>(CodeKind::plain);
+        }
+    }
     return rc;
+}
+
+// Bytes of the gathered code line; in a coloured block each run of bytes of
+// one kind is preceded by its style when another kind's is on.
+int append_code_piece(RenderState &state, const Sink *sink, const char *bytes, std::size_t length) {
+    const uint8_t *kind = piece_kinds(state, bytes, length);
+    if (kind == nullptr) return append_text_piece(state, sink, bytes, length);
+    std::size_t start = 0;
+    while (start < length) {
+        std::size_t end = start + 1;
+        while (end < length && kind[end] == kind[start]) ++end;
+        if (kind[start] != state.code_kind_open) {
+            state.code_kind_open = kind[start];
+            const char *style = state.code_styles->of(static_cast<CodeKind>(kind[start]));
+            if (scratch_append_text(state.emitter, style) != 0) return -1;
+        }
+        if (append_text_piece(state, sink, bytes + start, end - start) != 0) return -1;
+        start = end;
+    }
+    return 0;
 }
 
 // Writes a piece of `width` columns, shortened with "…" when it is wider
@@ -112,7 +158,7 @@ int write_truncated(RenderState &state, const Sink *sink, PieceStyle style, cons
         state.quote.quote_text_on = 0;
         rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
     }
-    rc |= append_style(state, style);
+    rc |= append_style(state, style, bytes, length);
     if (budget >= 1 && (width >= 0 ? width > budget : !fits_width(bytes, length, budget))) {
         // Characters while the width written is below budget - 1, then "…".
         int written = 0;
@@ -126,7 +172,12 @@ int write_truncated(RenderState &state, const Sink *sink, PieceStyle style, cons
             }
             kept = i;
         }
-        if (rc != 0 || append_text_piece(state, sink, bytes, kept) != 0) return -1;
+        if (rc != 0 || append_code_piece(state, sink, bytes, kept) != 0) return -1;
+        if (state.code_kind_open == kNoKindOpen) {
+            // Nothing of a coloured piece fitted: the ellipsis is plain code.
+            rc |= scratch_append_text(state.emitter, style_code_block(state.theme));
+            state.code_kind_open = static_cast<uint8_t>(CodeKind::plain);
+        }
         rc |= scratch_append(state.emitter, kEllipsis, 3);
         if (rc != 0 || scratch_flush(state.emitter, sink) != 0) return -1;
         advance_column(state, bytes, kept);
@@ -134,7 +185,7 @@ int write_truncated(RenderState &state, const Sink *sink, PieceStyle style, cons
         state.last_byte = 0xA6;
         return 0;
     }
-    if (rc != 0 || append_text_piece(state, sink, bytes, length) != 0) return -1;
+    if (rc != 0 || append_code_piece(state, sink, bytes, length) != 0) return -1;
     if (scratch_flush(state.emitter, sink) != 0) return -1;
     if (width >= 0) {
         advance_column_measured(state, bytes, length, width);
@@ -197,11 +248,12 @@ int write_whole_line(RenderState &state, const Sink *sink, const char *line, std
     }
     if (write_margin(state, sink) != 0) return -1;
     int rc = scratch_clear(state.emitter);
-    rc |= append_style(state, style);
-    if (rc != 0 || append_text_piece(state, sink, line, split) != 0) return -1;
+    rc |= append_style(state, style, line, split);
+    if (rc != 0 || append_code_piece(state, sink, line, split) != 0) return -1;
     rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
     rc |= scratch_append_text(state.emitter, style_code_block(state.theme));
-    if (rc != 0 || append_text_piece(state, sink, line + split, length - split) != 0) return -1;
+    state.code_kind_open = static_cast<uint8_t>(CodeKind::plain);
+    if (rc != 0 || append_code_piece(state, sink, line + split, length - split) != 0) return -1;
     if (rc != 0 || scratch_flush(state.emitter, sink) != 0) return -1;
     state.block_style_open = 1;
     advance_column_measured(state, line, length, width);
@@ -293,14 +345,62 @@ int append_code_bytes(RenderState &state, const char *bytes, std::size_t length)
 
 }  // namespace
 
+bool gathers_code_lines(const RenderState &state) {
+    return state.in_code_block && (state.wrap_limit > 0 || state.code_highlighter != nullptr);
+}
+
 int append_code_text(RenderState &state, const char *bytes, std::size_t length) {
     return expand_tabs(state, bytes, length, [&state](const char *run, std::size_t n) {
         return append_code_bytes(state, run, n);
     });
 }
 
+namespace {
+
+// The kind of every byte of the gathered line, from the block's state so
+// far; the line's state carries to the next one. Nothing is coloured after
+// the engine fails.
+int colour_code_line(RenderState &state) {
+    ByteBuffer &kinds = state.code_kinds;
+    kinds.length = 0;
+    const std::size_t length = state.code_line.length;
+    if (!buffer_reserve(kinds, state.emitter.pool_view, length + 1, kCodeLineFirstCapacity,
+                        state.emitter.last_error)) {
+        return -1;
+    }
+    auto *out = reinterpret_cast<CodeKind *>(kinds.data);
+    if (highlight_code_line(*state.code_highlighter, state.code_line.data, length, out)) {
+        kinds.length = length;
+    } else {
+        end_code_colouring(state);
+    }
+    return 0;
+}
+
+}  // namespace
+
+void start_code_colouring(RenderState &state, const token &tok) {
+    end_code_colouring(state);
+    if (state.code_styles == nullptr || state.boring || tok.text == nullptr || tok.length == 0) return;
+    state.code_highlighter =
+        open_code_highlighter(std::string_view(tok.text, static_cast<std::size_t>(tok.length)));
+}
+
+void end_code_colouring(RenderState &state) {
+    close_code_highlighter(state.code_highlighter);
+    state.code_highlighter = nullptr;
+    state.code_kinds.length = 0;
+}
+
+void note_blank_code_line(RenderState &state) {
+    if (state.code_highlighter == nullptr || state.code_line.length != 0) return;
+    CodeKind none{};
+    if (!highlight_code_line(*state.code_highlighter, "", 0, &none)) end_code_colouring(state);
+}
+
 int flush_code_line(RenderState &state, const Sink *sink) {
     if (!state.in_code_block || state.code_line.length == 0) return 0;
+    if (state.code_highlighter != nullptr && colour_code_line(state) != 0) return -1;
     const char *line = state.code_line.data;
     const auto length = static_cast<std::size_t>(state.code_line.length);
     int rc = commit_and_owe_space(state, sink, 1);
@@ -319,6 +419,7 @@ int flush_code_line(RenderState &state, const Sink *sink) {
     }
     state.code_line.length = 0;
     state.code_line.data[0] = '\0';
+    state.code_kinds.length = 0;
     return rc;
 }
 

@@ -173,6 +173,7 @@ int close_paragraph(RenderState &state, const Sink *sink) {
 }
 
 int paragraph_end(RenderState &state, const Sink *sink) {
+    if (state.in_code_block) note_blank_code_line(state);
     if (write_pending_marker(state, sink) != 0) return -1;
     if (flush_code_line(state, sink) != 0) return -1;
     if (finish_inline(state, sink) != 0) return -1;
@@ -331,7 +332,7 @@ int quote_end(RenderState &state, const Sink *sink) {
     return 0;
 }
 
-int code_start(RenderState &state, const Sink *sink) {
+int code_start(RenderState &state, const token &tok, const Sink *sink) {
     if (flush_code_line(state, sink) != 0) return -1;
     if (finish_inline(state, sink) != 0) return -1;
     if (end_open_paragraph(state, sink, true) != 0) return -1;
@@ -344,6 +345,7 @@ int code_start(RenderState &state, const Sink *sink) {
     if (separate_block(state, sink) != 0) return -1;
     reset_code_lead(state);
     state.in_code_block = 1;
+    start_code_colouring(state, tok);
     return 0;
 }
 
@@ -355,6 +357,7 @@ int code_end(RenderState &state, const Sink *sink) {
         state.block_style_open = 0;
     }
     state.in_code_block = 0;
+    end_code_colouring(state);
     reset_code_lead(state);
     owe_breaks(state, 1);
     return 0;
@@ -540,7 +543,7 @@ int render_token(RenderState &state, const token &tok, const Sink *sink) {
     case TOKEN_TASK_DONE:
         return task_box(state, tok, sink);
     case TOKEN_CODE_START:
-        return code_start(state, sink);
+        return code_start(state, tok, sink);
     case TOKEN_CODE_END:
         return code_end(state, sink);
     case TOKEN_RULE:
@@ -567,7 +570,7 @@ int render_byte_run(RenderState &state, int32_t kind, const char *bytes, std::si
         }
         if (!continues_document_text(state, kind) && settle_document_text(state, sink) != 0) return -1;
         note_running_text(state);
-        if (code && state.in_code_block && state.wrap_limit > 0) {
+        if (code && gathers_code_lines(state)) {
             // Gathering the code line changes nothing the test above reads,
             // and the safe text does not depend on where the bytes are cut.
             return feed_document_text(state, true, bytes + i, length - i, sink);

@@ -14,8 +14,9 @@ namespace {
 int pass_on(RenderState &state, bool code, const char *bytes, std::size_t length,
             const Sink *sink) {
     if (!code) return inline_feed(state, bytes, length, sink);
-    // Waits: the rest of the line decides where a code line is cut.
-    if (state.in_code_block && state.wrap_limit > 0) return append_code_text(state, bytes, length);
+    // Waits: the rest of the line decides where a code line is cut and what
+    // colours its pieces have.
+    if (gathers_code_lines(state)) return append_code_text(state, bytes, length);
     return write_code_text_now(state, sink, bytes, length);
 }
 

@@ -1,0 +1,16 @@
+// A build without a code-colouring engine: no language is known.
+#include "highlight/code_highlighter.h"
+
+namespace tavlo {
+
+bool code_highlighting_built_in() { return false; }
+
+CodeHighlighter *open_code_highlighter(std::string_view) { return nullptr; }
+
+bool highlight_code_line(CodeHighlighter &, const char *, std::size_t, CodeKind *) {
+    return false;
+}
+
+void close_code_highlighter(CodeHighlighter *) {}
+
+}  // namespace tavlo

@@ -1,0 +1,52 @@
+// --highlight through the executable: code lines leave coloured as their
+// line feeds arrive, and a build without the colouring engine says so in
+// one line and renders as without the option.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "subprocess.h"
+#include "tavlo.h"
+
+namespace {
+
+using tavlo_test::run_tavlo;
+using tavlo_test::run_tavlo_streamed;
+
+const char *const kBlock = "```python\nx = 1  # one\n\"\"\"two\nthree\"\"\"\n```\n";
+
+TEST(HighlightOption, EachCodeLineLeavesColouredWhenItsLineFeedArrives) {
+    if (!code_highlight_built_in()) GTEST_SKIP() << "this build has no code-colouring engine";
+    const std::vector<std::string> pieces = {"```python\n", "x = 1  # one\n", "\"\"\"two\n",
+                                             "three\"\"\"\n", "```\n"};
+    const auto run = run_tavlo_streamed({"--highlight", "-w", "40"}, pieces, {"TERM=dumb"});
+    ASSERT_EQ(run.result.status, 0) << run.result.err;
+    ASSERT_EQ(run.visible.size(), pieces.size() + 1);
+    // visible[i + 1] holds what was out after piece i.
+    EXPECT_NE(run.visible[2].find("\x1b[0;3;90m# one\x1b[0m\n"), std::string::npos);
+    EXPECT_NE(run.visible[3].find("\x1b[0;3;90m\"\"\"two\x1b[0m\n"), std::string::npos);
+    // The third line goes on in the docstring's colour it opened.
+    EXPECT_NE(run.visible[4].find("\x1b[0;3;90mthree\"\"\"\x1b[0m\n"), std::string::npos);
+    EXPECT_EQ(run.visible.back(), run.result.out);
+    EXPECT_EQ(run.result.err, "");
+}
+
+TEST(HighlightOption, WithoutTheEngineItSaysSoAndRendersPlainCode) {
+    const auto plain = run_tavlo({"-w", "40"}, kBlock, {"TERM=dumb"});
+    const auto coloured = run_tavlo({"-w", "40", "--highlight"}, kBlock, {"TERM=dumb"});
+    ASSERT_EQ(plain.status, 0);
+    ASSERT_EQ(coloured.status, 0);
+    if (code_highlight_built_in()) {
+        EXPECT_EQ(coloured.err, "");
+        EXPECT_NE(coloured.out, plain.out);
+    } else {
+        EXPECT_EQ(coloured.err, "tavlo: --highlight: this tavlo is built without code colouring\n");
+        EXPECT_EQ(coloured.out, plain.out);
+    }
+    // Boring output never carries colour.
+    EXPECT_EQ(run_tavlo({"-w", "40", "--boring", "--highlight"}, kBlock, {"TERM=dumb"}).out,
+              run_tavlo({"-w", "40", "--boring"}, kBlock, {"TERM=dumb"}).out);
+}
+
+}  // namespace
