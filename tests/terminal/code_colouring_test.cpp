@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "highlight/code_highlighter.h"
-#include "parser/parser.h"
+#include "renderer/pull_parser.h"
 #include "tavlo.h"
 #include "terminal_harness.h"
 #include "themes/code_colours.h"

@@ -386,13 +386,15 @@ int inline_release_emphasis_as_space(RenderState &state, const Sink *sink) {
 int inline_define_link(RenderState &state, std::string_view label, std::string_view destination) {
     // The two scratch buffers are free: a definition comes at a line start,
     // after finish_inline.
-    for (auto [text, safe] : {std::pair{label, &state.link_label}, std::pair{destination, &state.link_dest}}) {
-        safe->length = 0;
-        auto keep = [&state, safe](const char *bytes, std::size_t length) {
-            return inl::append(state, *safe, bytes, length);
+    for (const auto &entry : {std::pair{label, &state.link_label}, std::pair{destination, &state.link_dest}}) {
+        ByteBuffer &safe = *entry.second;
+        safe.length = 0;
+        auto keep = [&state, &safe](const char *bytes, std::size_t length) {
+            return inl::append(state, safe, bytes, length);
         };
         SanitizeCarry carry{};
-        if (sanitize_text(carry, text.data(), text.size(), keep) != 0 || sanitize_finish(carry, keep) != 0) {
+        if (sanitize_text(carry, entry.first.data(), entry.first.size(), keep) != 0 ||
+            sanitize_finish(carry, keep) != 0) {
             return -1;
         }
     }
