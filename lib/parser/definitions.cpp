@@ -57,7 +57,7 @@ Status emit_definition(BlockParser &p) {
     const std::string_view destination = destination_of(line.substr(bs.definition_label));
     // The token carries the label followed by the destination; param is
     // the label's length.
-    std::memmove(bs.definition.data + label.size(), destination.data(), destination.size());
+    if (!destination.empty()) std::memmove(bs.definition.data + label.size(), destination.data(), destination.size());
     bs.definition.length = label.size() + destination.size();
     return emit(p, TOKEN_LINK_DEFINITION, bs.definition.data, bs.definition.length,
                 static_cast<int32_t>(label.size()));

@@ -89,7 +89,7 @@ TEST(ExtendedMarkdown, DefinitionsAndImagesCarryNoControlFromTheDocument) {
     const std::string hostile =
         "[a\x07b]: https://x.y/\x1b]8;;https://evil\x1b\\z\n\n"
         "[t][a\x07b] ![\x1b[31mred](p\x1b[2J.png) [^\x1b]0;title\x07]\n\n"
-        "[^n\x9b]: note \xff\n";
+        "[^n\x9b]: note \xff\n\n[empty]:\n[blank]:   \n";
     for (bool osc8 : {false, true}) {
         for (bool boring : {false, true}) {
             Options options = extended(boring);
