@@ -40,6 +40,10 @@ const Case kCases[] = {
      "Before\n<!-- one line --> hidden\nafter\n\n<!--\n| a | b |\n|---|---|\n\n# not\n-->\nText\n\n<!-- open\n",
      "Before\n\nafter\n\nText\n",
      "Before\n\nafter\n\nText\n"},
+    {"an image without alt text opening the document",
+     "![](e.png) first\n",
+     "\x1b[4m\x1b[1;34m\u25A3\x1b[0m (\x1b[90me.png\x1b[0m) first\n",
+     "\u25A3 (e.png) first\n"},
     {"images and badges",
      "An ![alt](p.png) and [![Go](b.svg)](https://x.y/z) wow! ![](e.png) ![open [x\n",
      "An \x1b[4m\x1b[1;34m\u25A3 alt\x1b[0m (\x1b[90mp.png\x1b[0m) and \x1b[4m\x1b[1;34m\u25A3 Go\x1b[0m\n"

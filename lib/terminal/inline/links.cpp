@@ -32,7 +32,8 @@ constexpr std::string_view kImageMark = "\u25A3 ";  // ▣
 // image that is itself a link) to the mark and the alt text; the outer
 // link's destination stays the target. The result is never longer.
 void show_images_in_label(ByteBuffer &label) {
-    std::string_view text(label.data == nullptr ? "" : label.data, label.length);
+    if (label.length == 0) return;
+    const std::string_view text(label.data, label.length);
     std::size_t out = 0;
     std::size_t in = 0;
     while (in < text.size()) {
@@ -52,7 +53,7 @@ void show_images_in_label(ByteBuffer &label) {
     std::memmove(label.data + out, text.data() + in, text.size() - in);
     out += text.size() - in;
     label.length = out;
-    if (label.data != nullptr) label.data[out] = '\0';
+    label.data[out] = '\0';
 }
 
 // Puts the image mark in front of an image's alt text.
