@@ -404,11 +404,10 @@ int rule(RenderState &state, const token &tok, const Sink *sink) {
 // give it: runs of blanks as TOKEN_SPACE, the rest as TOKEN_TEXT, each
 // ASCII punctuation byte behind a backslash when `literal`.
 int own_text(RenderState &state, std::string_view text, bool literal, const Sink *sink) {
-    constexpr std::string_view kEscapable = "!#()*+-.<>[\\]_`{|}&";
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         const bool blank = c == ' ' || c == '\t';
-        if (!blank && literal && kEscapable.find(c) != std::string_view::npos) {
+        if (!blank && literal && is_escapable(static_cast<uint8_t>(c))) {
             const token escape{TOKEN_TEXT, "\\", 1, 0};
             if (render_token(state, escape, sink) != 0) return -1;
         }

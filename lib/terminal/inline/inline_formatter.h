@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "tavlo.h"
@@ -10,6 +11,11 @@
 struct RenderState;
 
 namespace tavlo {
+
+// A byte that a backslash before it turns into literal text.
+constexpr bool is_escapable(uint8_t c) {
+    return std::string_view("!#()*+-.<>[\\]_`{|}&").find(static_cast<char>(c)) != std::string_view::npos;
+}
 
 // Each returns 0 or -1.
 // Bytes of TOKEN_TEXT and TOKEN_SPACE tokens, in order.

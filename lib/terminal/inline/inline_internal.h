@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/byte_buffer.h"
+#include "terminal/inline/inline_formatter.h"
 #include "tavlo.h"
 
 struct RenderState;
@@ -22,10 +23,6 @@ constexpr bool is_alnum(uint8_t c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 constexpr bool is_digit(uint8_t c) { return c >= '0' && c <= '9'; }
-constexpr bool is_escapable(uint8_t c) {
-    return std::string_view("!#()*+-.<>[\\]_`{|}&").find(static_cast<char>(c)) !=
-           std::string_view::npos;
-}
 constexpr bool is_trailing_punct(uint8_t c) {
     return c == '!' || c == ',' || c == '.' || c == ':' || c == ';' || c == '?';
 }
