@@ -55,6 +55,14 @@ struct LinePlace {
     std::size_t number;
 };
 
+// A word with text before and after it (a message, a path), built by appends (g++ 12 at -O3
+// warns falsely of overlapping copies in a chain of "+").
+std::string joined(std::string_view before, std::string_view word, std::string_view after) {
+    std::string message;
+    message.append(before).append(word).append(after);
+    return message;
+}
+
 int bad_line(const Streams &streams, const LinePlace &place, const std::string &message) {
     std::fprintf(streams.err, "tavlo: %s:%zu: %s\n", place.path.c_str(), place.number, message.c_str());
     return kExitUsage;
@@ -66,7 +74,7 @@ int bad_line(const Streams &streams, const LinePlace &place, const std::string &
 std::optional<int> apply_value(std::string_view name, std::string_view value, Settings &settings,
                                const Streams &streams, const LinePlace &place) {
     if (name == "theme" && find_theme(std::string(value).c_str()) == nullptr) {
-        return bad_line(streams, place, "unknown theme " + std::string(value));
+        return bad_line(streams, place, joined("unknown theme ", value, ""));
     }
     std::string program = "tavlo";
     std::string argument = "--";
@@ -93,9 +101,9 @@ std::optional<int> apply_value(std::string_view name, std::string_view value, Se
 
 std::optional<std::string> config_path(const EnvLookup &env) {
     const char *config_home = env("XDG_CONFIG_HOME");
-    if (usable(config_home) && config_home[0] == '/') return std::string(config_home) + "/tavlo/config";
+    if (usable(config_home) && config_home[0] == '/') return joined("", config_home, "/tavlo/config");
     const char *home = env("HOME");
-    if (usable(home)) return std::string(home) + "/.config/tavlo/config";
+    if (usable(home)) return joined("", home, "/.config/tavlo/config");
     return std::nullopt;
 }
 
@@ -137,23 +145,21 @@ std::optional<int> apply_config_file(const std::string &path, Settings &settings
         const std::string_view name = trim(line.substr(0, equals));
         const bool has_value = equals != std::string_view::npos;
         const std::string_view value = has_value ? trim(line.substr(equals + 1)) : std::string_view{};
-        const std::string quoted_name = "'" + std::string(name) + "'";
-
         switch (config_use(name)) {
         case ConfigUse::unknown:
-            return bad_line(streams, place, "unknown option " + quoted_name);
+            return bad_line(streams, place, joined("unknown option '", name, "'"));
         case ConfigUse::command_line_only:
-            return bad_line(streams, place, "option " + quoted_name + " is for the command line only");
+            return bad_line(streams, place, joined("option '", name, "' is for the command line only"));
         case ConfigUse::flag: {
             const std::optional<bool> on = has_value ? switch_value(value) : true;
-            if (!on) return bad_line(streams, place, "option " + quoted_name + " takes on or off");
+            if (!on) return bad_line(streams, place, joined("option '", name, "' takes on or off"));
             std::erase(flags_on, std::string(name));
             if (*on) flags_on.emplace_back(name);
             break;
         }
         case ConfigUse::value:
             if (!has_value || value.empty()) {
-                return bad_line(streams, place, "option " + quoted_name + " needs a value");
+                return bad_line(streams, place, joined("option '", name, "' needs a value"));
             }
             if (const auto status = apply_value(name, value, settings, streams, place)) return status;
             break;
@@ -161,7 +167,7 @@ std::optional<int> apply_config_file(const std::string &path, Settings &settings
     }
     for (const std::string &flag : flags_on) {
         std::string program = "tavlo";
-        std::string argument = "--" + flag;
+        std::string argument = joined("--", flag, "");
         char *argv[] = {program.data(), argument.data(), nullptr};
         if (const auto status = parse_command_line(2, argv, settings, streams)) return status;
     }
