@@ -55,12 +55,13 @@ struct LinePlace {
     std::size_t number;
 };
 
-// A word with text before and after it (a message, a path), built by appends (g++ 12 at -O3
-// warns falsely of overlapping copies in a chain of "+").
+// A word with text before and after it (a message, a path), built by
+// appends: g++ 12 at -O3 warns falsely of overlapping copies in a chain of
+// "+".
 std::string joined(std::string_view before, std::string_view word, std::string_view after) {
-    std::string message;
-    message.append(before).append(word).append(after);
-    return message;
+    std::string text;
+    text.append(before).append(word).append(after);
+    return text;
 }
 
 int bad_line(const Streams &streams, const LinePlace &place, const std::string &message) {
