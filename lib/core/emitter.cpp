@@ -102,6 +102,11 @@ int record_failure(Emitter &emitter, Status status, const char *message) {
     return -1;
 }
 
+Result record_out_of_memory(Emitter &emitter) {
+    record_failure(emitter, STATUS_OUT_OF_MEMORY, "out of memory");
+    return Result::failed;
+}
+
 int scratch_reserve(Emitter &emitter, std::size_t needed) {
     ensure_buffer(emitter);
     ScratchBuffer &scratch = emitter.scratch;
@@ -131,7 +136,7 @@ int scratch_reserve(Emitter &emitter, std::size_t needed) {
         }
     }
     if (!data) {
-        set_error_text(emitter.last_error, "out of memory");
+        (void)record_out_of_memory(emitter);
         return -1;
     }
     scratch.data = static_cast<char *>(data);
@@ -196,6 +201,20 @@ int emit_bytes(Emitter *emitter, const Sink *sink, const void *bytes, std::size_
 int emit_text(Emitter *emitter, const Sink *sink, const char *text) {
     if (!text) return 0;
     return emit_bytes(emitter, sink, text, std::strlen(text));
+}
+
+Result append(Emitter &emitter, const void *bytes, std::size_t length) {
+    return result_of(scratch_append(emitter, bytes, length) == 0);
+}
+
+Result append_text(Emitter &emitter, const char *text) {
+    return result_of(scratch_append_text(emitter, text) == 0);
+}
+
+Result flush(Emitter &emitter) { return result_of(scratch_flush(emitter, emitter.sink) == 0); }
+
+Result emit(Emitter &emitter, const void *bytes, std::size_t length) {
+    return result_of(emit_bytes(&emitter, emitter.sink, bytes, length) == 0);
 }
 
 }  // namespace tavlo

@@ -12,6 +12,7 @@
 
 #include "core/allocator.h"
 #include "core/error_text.h"
+#include "core/result.h"
 #include "tavlo.h"
 
 namespace tavlo {
@@ -50,6 +51,25 @@ struct Emitter {
     char builtin_scratch[kBuiltinScratchSize];
     EmitWatch watch;              // none: seen is null
     bool sink_failed;             // a sink write failed since it was last cleared
+    // Where this call's output goes: bound once per library call (BoundSink)
+    // instead of being handed to every operation. Null between calls.
+    const Sink *sink;
+};
+
+// Binds a sink to the emitter for the lifetime of the guard (one library
+// call) and restores the previous binding afterwards, so calls may nest.
+class BoundSink {
+public:
+    BoundSink(Emitter &emitter, const Sink *sink) : emitter_(emitter), previous_(emitter.sink) {
+        emitter.sink = sink;
+    }
+    ~BoundSink() { emitter_.sink = previous_; }
+    BoundSink(const BoundSink &) = delete;
+    BoundSink &operator=(const BoundSink &) = delete;
+
+private:
+    Emitter &emitter_;
+    const Sink *previous_;
 };
 
 // Sets up the pool on `hooks` with the option's limits and the scratch
@@ -65,6 +85,8 @@ void emitter_release(Emitter &emitter);
 // reported by the operation in place of a write failure. Returns -1, the
 // inner helpers' failure result.
 int record_failure(Emitter &emitter, Status status, const char *message);
+// An allocation failed: status 2 with "out of memory". Always Result::failed.
+Result record_out_of_memory(Emitter &emitter);
 
 // Recorded (with status 2) when a piece needs more room than the scratch
 // buffer may take: beyond its maximum, or a buffer that must not be replaced.
@@ -81,6 +103,12 @@ int scratch_flush(Emitter &emitter, const Sink *sink);
 // writes straight to the sink.
 int emit_bytes(Emitter *emitter, const Sink *sink, const void *bytes, std::size_t length);
 int emit_text(Emitter *emitter, const Sink *sink, const char *text);
+
+// The same operations on the bound sink, with the result type.
+Result append(Emitter &emitter, const void *bytes, std::size_t length);
+Result append_text(Emitter &emitter, const char *text);
+Result flush(Emitter &emitter);
+Result emit(Emitter &emitter, const void *bytes, std::size_t length);
 
 // Makes sure the buffer can hold `needed` bytes (growth rules of the scratch
 // buffer). Used by append and emit; exposed for tests.
