@@ -989,7 +989,10 @@ Status line_end(BlockParser &p) {
             return emit_repeated(p, TOKEN_QUOTE_END, open);
         }
         if (h == ls.head_len) return blank_line(p);
-        if (Status s = flush_head(p)) return s;
+        // Held to its end (a lone "#", "-", "1." ...): a text line like any
+        // other, with its place in an open item and its soft break.
+        ls.rule_candidate = false;
+        if (Status s = text_line(p, h)) return s;
         kind = kLinePlain;
     }
 

@@ -210,6 +210,28 @@ SOFT_LINE_END)T"},
                 HEADING_END 1)T"},
             {"lone_hash", "#\n", R"T(TEXT "#"
 SOFT_LINE_END)T"},
+            // A line held to its end, because its last byte could still have
+            // made it a heading or an item, is text like a line decided
+            // earlier: its leading blanks dropped, in an open item after
+            // the item's soft break.
+            {"lone_hash_with_leading_blanks", "  #\n", R"T(TEXT "#"
+SOFT_LINE_END)T"},
+            {"lone_hash_continues_item", "- a\n#\n", R"T(
+                LIST_ITEM "-" 0
+                TEXT "a"
+                LINE_BREAK -1
+                SPACE " "
+                TEXT "#"
+                SOFT_LINE_END
+                ITEM_END)T"},
+            {"lone_dash_continues_item", "- a\n-\n", R"T(
+                LIST_ITEM "-" 0
+                TEXT "a"
+                LINE_BREAK -1
+                SPACE " "
+                TEXT "-"
+                SOFT_LINE_END
+                ITEM_END)T"},
             {"level_six", "###### six\n", R"T(
                 HEADING_START 6
                 BYTES "six"
