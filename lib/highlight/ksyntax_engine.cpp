@@ -1,4 +1,5 @@
-// Code colouring on KSyntaxHighlighting: its syntax definitions, each line
+// Code colouring on KSyntaxHighlighting, built as the module the library
+// opens on first use (engine_module.h): its syntax definitions, each line
 // highlighted from the state the previous line left. The engine's rules say
 // which style each piece of a line has; the style becomes a CodeKind for
 // the byte range the piece covers in the UTF-8 line.
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "highlight/code_highlighter.h"
+#include "highlight/engine_module.h"
 
 namespace ksh = KSyntaxHighlighting;
 
@@ -223,11 +225,11 @@ private:
     CodeKind *kinds = nullptr;
 };
 
-bool code_highlighting_built_in() { return true; }
+namespace {
 
-CodeHighlighter *open_code_highlighter(std::string_view info) {
+CodeHighlighter *open_block(const char *info, std::size_t length) {
     try {
-        const std::string word = language_word(info);
+        const std::string word = language_word(std::string_view(info, length));
         if (word.empty()) return nullptr;
         const ksh::Definition definition = find_definition(word);
         if (!definition.isValid()) return nullptr;
@@ -237,16 +239,24 @@ CodeHighlighter *open_code_highlighter(std::string_view info) {
     }
 }
 
-bool highlight_code_line(CodeHighlighter &highlighter, const char *bytes, std::size_t length,
-                         CodeKind *kinds) {
+bool colour_line(CodeHighlighter *highlighter, const char *bytes, std::size_t length, CodeKind *kinds) {
     try {
-        return highlighter.line(bytes, length, kinds);
+        return highlighter->line(bytes, length, kinds);
     } catch (...) {
         std::fill(kinds, kinds + length, CodeKind::plain);
         return false;
     }
 }
 
-void close_code_highlighter(CodeHighlighter *highlighter) { delete highlighter; }
+void close_block(CodeHighlighter *highlighter) { delete highlighter; }
+
+constexpr EngineModule kModule = {kEngineModuleAbi, open_block, colour_line, close_block};
+
+}  // namespace
 
 }  // namespace tavlo
+
+// The module's one exported function.
+extern "C" __attribute__((visibility("default"))) const tavlo::EngineModule *tavlo_highlight_engine() {
+    return &tavlo::kModule;
+}
