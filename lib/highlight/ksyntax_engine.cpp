@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <mutex>
 #include <new>
 #include <string>
 #include <utility>
@@ -125,7 +126,7 @@ const ksh::Repository &repository() {
     return repo;
 }
 
-ksh::Definition find_definition(const std::string &word) {
+ksh::Definition look_up_definition(const std::string &word) {
     const ksh::Repository &repo = repository();
     for (const std::string_view plain : kPlainWords) {
         if (word == plain) return {};
@@ -141,6 +142,25 @@ ksh::Definition find_definition(const std::string &word) {
     ksh::Definition by_file = repo.definitionForFileName(QStringLiteral("x.") + wanted);
     if (by_file.isValid()) return by_file;
     return repo.definitionForFileName(wanted);
+}
+
+// The definition for a language word, looked up once per word: the lookup
+// goes through every definition the repository has, and a reply from a
+// model can hold many short blocks in the same language. Renderers in
+// several threads share the answers.
+ksh::Definition find_definition(const std::string &word) {
+    static std::mutex mutex;
+    static std::vector<std::pair<std::string, ksh::Definition>> found;
+    const std::lock_guard<std::mutex> lock(mutex);
+    for (const auto &[known, definition] : found) {
+        if (known == word) return definition;
+    }
+    ksh::Definition definition = look_up_definition(word);
+    // Words that name nothing are kept too, up to a bound against
+    // documents that make up a new word for every block.
+    constexpr std::size_t kKeptWords = 64;
+    if (found.size() < kKeptWords) found.emplace_back(word, definition);
+    return definition;
 }
 
 }  // namespace
