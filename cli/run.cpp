@@ -8,6 +8,7 @@
 
 #include "config_file.h"
 #include "embedded_fonts.h"
+#include "highlight/code_highlighter.h"
 #include "input_source.h"
 #include "output_sink.h"
 #include "stop_signals.h"
@@ -273,10 +274,14 @@ int run(int argc, char **argv, const Streams &streams) {
         return kExitFailure;
     }
 
-    // Without the colouring engine the document is still rendered, its code
-    // in one colour, after one line that says so.
+    // Without the colouring engine (or its module) the document is still
+    // rendered, its code in one colour, after one line that says so.
     if (settings.highlight && set_code_highlight(renderer.get(), 1) != STATUS_OK) {
-        std::fprintf(err, "tavlo: --highlight: this tavlo is built without code colouring\n");
+        if (tavlo::code_highlighting_built_in()) {
+            std::fprintf(err, "tavlo: --highlight: %s\n", renderer.get()->last_error(renderer.get()));
+        } else {
+            std::fprintf(err, "tavlo: --highlight: this tavlo is built without code colouring\n");
+        }
     }
 
     if (settings.html) {

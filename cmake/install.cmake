@@ -12,11 +12,12 @@ install(TARGETS tavlo_lib EXPORT tavloTargets
   PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(EXPORT tavloTargets NAMESPACE tavlo:: DESTINATION ${TAVLO_CMAKE_DIR})
 
-# A static libtavlo with code colouring links KSyntaxHighlighting's target.
-set(TAVLO_FIND_HIGHLIGHT "")
-if(TAVLO_HAVE_HIGHLIGHT AND NOT BUILD_SHARED_LIBS)
-  set(TAVLO_FIND_HIGHLIGHT "find_dependency(KF5SyntaxHighlighting)")
+# The code-colouring module, beside the library, where the library and the
+# tool look for it.
+if(TAVLO_HAVE_HIGHLIGHT)
+  install(TARGETS tavlo_highlight LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 endif()
+
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/tavloConfig.cmake.in
   ${PROJECT_BINARY_DIR}/tavloConfig.cmake INSTALL_DESTINATION ${TAVLO_CMAKE_DIR})
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/tavloConfigVersion.cmake
@@ -24,14 +25,12 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/tavloConfigVersion.cmake
 install(FILES ${PROJECT_BINARY_DIR}/tavloConfig.cmake ${PROJECT_BINARY_DIR}/tavloConfigVersion.cmake
   DESTINATION ${TAVLO_CMAKE_DIR})
 
-# A static libtavlo needs the C++ runtime and libm in every program that links it; a
-# shared one brings it along.
-# With code colouring built in, a static one also needs KSyntaxHighlighting
-# and the Qt libraries under it.
+# A static libtavlo needs the C++ runtime and libm in every program that links it (and
+# libdl, which opens the code-colouring module); a shared one brings them along.
 if(BUILD_SHARED_LIBS)
   set(TAVLO_PC_LIBS "-ltavlo")
 elseif(TAVLO_HAVE_HIGHLIGHT)
-  set(TAVLO_PC_LIBS "-ltavlo -lKF5SyntaxHighlighting -lQt5Core -lstdc++ -lm")
+  set(TAVLO_PC_LIBS "-ltavlo -lstdc++ -lm -ldl")
 else()
   set(TAVLO_PC_LIBS "-ltavlo -lstdc++ -lm")
 endif()

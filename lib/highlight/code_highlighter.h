@@ -35,9 +35,18 @@ struct CodeHighlighter;
 // True when this build has an engine.
 bool code_highlighting_built_in();
 
+// Makes the engine ready: it lives in a module of its own, opened on the
+// first call (and only then), so nothing of it is loaded in a process that
+// never colours code. True when the engine can be used; the answer and the
+// reason of a failure stay the same for the life of the process.
+bool load_code_highlighting();
+
+// Why load_code_highlighting failed, in one line; "" when it did not.
+const char *code_highlighting_failure();
+
 // Starts a block in the language an info string names (its first word,
 // compared without case; common short names and file extensions count).
-// nullptr when no engine is built in, the language is unknown or the
+// nullptr when the engine is not loaded, the language is unknown or the
 // engine failed to start.
 CodeHighlighter *open_code_highlighter(std::string_view info);
 

@@ -1,4 +1,5 @@
-// Code colouring on KSyntaxHighlighting: its syntax definitions, each line
+// Code colouring on KSyntaxHighlighting, built as the module the library
+// opens on first use (engine_module.h): its syntax definitions, each line
 // highlighted from the state the previous line left. The engine's rules say
 // which style each piece of a line has; the style becomes a CodeKind for
 // the byte range the piece covers in the UTF-8 line.
@@ -17,12 +18,14 @@
 
 #include <algorithm>
 #include <array>
+#include <mutex>
 #include <new>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "highlight/code_highlighter.h"
+#include "highlight/engine_module.h"
 
 namespace ksh = KSyntaxHighlighting;
 
@@ -123,7 +126,7 @@ const ksh::Repository &repository() {
     return repo;
 }
 
-ksh::Definition find_definition(const std::string &word) {
+ksh::Definition look_up_definition(const std::string &word) {
     const ksh::Repository &repo = repository();
     for (const std::string_view plain : kPlainWords) {
         if (word == plain) return {};
@@ -139,6 +142,25 @@ ksh::Definition find_definition(const std::string &word) {
     ksh::Definition by_file = repo.definitionForFileName(QStringLiteral("x.") + wanted);
     if (by_file.isValid()) return by_file;
     return repo.definitionForFileName(wanted);
+}
+
+// The definition for a language word, looked up once per word: the lookup
+// goes through every definition the repository has, and a reply from a
+// model can hold many short blocks in the same language. Renderers in
+// several threads share the answers.
+ksh::Definition find_definition(const std::string &word) {
+    static std::mutex mutex;
+    static std::vector<std::pair<std::string, ksh::Definition>> found;
+    const std::lock_guard<std::mutex> lock(mutex);
+    for (const auto &[known, definition] : found) {
+        if (known == word) return definition;
+    }
+    ksh::Definition definition = look_up_definition(word);
+    // Words that name nothing are kept too, up to a bound against
+    // documents that make up a new word for every block.
+    constexpr std::size_t kKeptWords = 64;
+    if (found.size() < kKeptWords) found.emplace_back(word, definition);
+    return definition;
 }
 
 }  // namespace
@@ -223,11 +245,11 @@ private:
     CodeKind *kinds = nullptr;
 };
 
-bool code_highlighting_built_in() { return true; }
+namespace {
 
-CodeHighlighter *open_code_highlighter(std::string_view info) {
+CodeHighlighter *open_block(const char *info, std::size_t length) {
     try {
-        const std::string word = language_word(info);
+        const std::string word = language_word(std::string_view(info, length));
         if (word.empty()) return nullptr;
         const ksh::Definition definition = find_definition(word);
         if (!definition.isValid()) return nullptr;
@@ -237,16 +259,24 @@ CodeHighlighter *open_code_highlighter(std::string_view info) {
     }
 }
 
-bool highlight_code_line(CodeHighlighter &highlighter, const char *bytes, std::size_t length,
-                         CodeKind *kinds) {
+bool colour_line(CodeHighlighter *highlighter, const char *bytes, std::size_t length, CodeKind *kinds) {
     try {
-        return highlighter.line(bytes, length, kinds);
+        return highlighter->line(bytes, length, kinds);
     } catch (...) {
         std::fill(kinds, kinds + length, CodeKind::plain);
         return false;
     }
 }
 
-void close_code_highlighter(CodeHighlighter *highlighter) { delete highlighter; }
+void close_block(CodeHighlighter *highlighter) { delete highlighter; }
+
+constexpr EngineModule kModule = {kEngineModuleAbi, open_block, colour_line, close_block};
+
+}  // namespace
 
 }  // namespace tavlo
+
+// The module's one exported function.
+extern "C" __attribute__((visibility("default"))) const tavlo::EngineModule *tavlo_highlight_engine() {
+    return &tavlo::kModule;
+}

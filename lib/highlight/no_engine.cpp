@@ -5,6 +5,10 @@ namespace tavlo {
 
 bool code_highlighting_built_in() { return false; }
 
+bool load_code_highlighting() { return false; }
+
+const char *code_highlighting_failure() { return "code highlighting is not built into this library"; }
+
 CodeHighlighter *open_code_highlighter(std::string_view) { return nullptr; }
 
 bool highlight_code_line(CodeHighlighter &, const char *, std::size_t, CodeKind *) {

@@ -133,9 +133,7 @@ extern "C" Status set_code_highlight(Renderer *renderer, int32_t on) {
     using namespace tavlo;
     if (!renderer || !renderer->state) return STATUS_INVALID_ARGUMENT;
     InstanceState &state = *renderer->state;
-    if (on && !code_highlighting_built_in()) {
-        return fail_argument(state, "code highlighting is not built into this library");
-    }
+    if (on && !load_code_highlighting()) return fail_argument(state, code_highlighting_failure());
     // Boring output stays without colour.
     const CodeStyles *styles = nullptr;
     if (on && !state.options.boring) {
@@ -148,7 +146,7 @@ extern "C" Status set_code_highlight(Renderer *renderer, int32_t on) {
 }
 
 extern "C" int32_t code_highlight_built_in(void) {
-    return tavlo::code_highlighting_built_in() ? 1 : 0;
+    return tavlo::load_code_highlighting() ? 1 : 0;
 }
 
 extern "C" Status set_html_title(Renderer *renderer, const char *title) {

@@ -31,6 +31,18 @@ done
 grep -q "\"tavlo $version\"" "$prefix/share/man/man1/tavlo.1" ||
   { echo "the manual page does not carry version $version"; exit 1; }
 
+# With code colouring built, the installed tool finds the module installed
+# beside the library (and nothing but the option opens it).
+if [ -f "$build/libtavlo-highlight.so" ]; then
+  [ -f "$prefix/lib/libtavlo-highlight.so" ] || { echo "not installed: lib/libtavlo-highlight.so"; exit 1; }
+  coloured=$(printf '```python\nx = 1\n```\n' | env -i "$prefix/bin/tavlo" --highlight 2>&1 >/dev/null)
+  [ -z "$coloured" ] || { echo "the installed tool cannot colour code: $coloured"; exit 1; }
+  if readelf -d "$prefix/bin/tavlo" $(ls "$prefix"/lib/libtavlo.so 2>/dev/null) | grep -i 'NEEDED.*qt'; then
+    echo "the tool or the library links Qt"
+    exit 1
+  fi
+fi
+
 export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
 export LD_LIBRARY_PATH=$prefix/lib${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
 pc_version=$(pkg-config --modversion tavlo)
