@@ -106,14 +106,14 @@ int html_begin(HtmlWriter &html, const Sink *sink) {
     html.head_written = 1;
     Emitter &emitter = html.terminal.emitter;
     HtmlOutput head{};
-    head.hooks = &emitter.pool_view;
+    head.bytes.use(emitter.pool_view);
     head.error_text = emitter.last_error;
     const PageSettings settings{html.title, html.title_length, html.options.boring != 0,
                                 html.options.html_content_width, &html.options.fonts,
                                 html.terminal.theme};
     put_page_head(head, settings);
     int result = head.failed ? -1 : 0;
-    if (result == 0 && sink_write_bytes(sink, head.bytes.data, head.bytes.length) != 0) result = -1;
+    if (result == 0 && sink_write_bytes(sink, head.bytes.data(), head.bytes.size()) != 0) result = -1;
     output_release(head);
     return result;
 }
@@ -168,14 +168,12 @@ void html_reset_document(HtmlWriter &html) {
     terminal_reset_document(html.terminal);
     html.head_written = 0;
     capture_release(html.capture);
-    html.capture = HtmlCapture{};
 }
 
 void html_release(HtmlWriter &html) {
     terminal_release(html.terminal);
     release_title(html);
     capture_release(html.capture);
-    html.capture = HtmlCapture{};
 }
 
 }  // namespace tavlo

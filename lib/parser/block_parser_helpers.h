@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/char_class.h"
 #include "parser/block_parser.h"
 
 namespace tavlo {
@@ -26,9 +27,9 @@ inline Status emit_repeated(BlockParser &p, int32_t kind, int32_t count, int32_t
     return STATUS_OK;
 }
 
-constexpr bool is_blank(unsigned char c) { return c == ' ' || c == '\t'; }
+using chars::is_blank;
 constexpr bool is_bullet_char(unsigned char c) { return c == '-' || c == '*' || c == '+'; }
-constexpr bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
+using chars::is_digit;
 
 // Index of the first non-blank byte of the head, or head_len when none.
 std::size_t first_non_blank(const LineState &line);
