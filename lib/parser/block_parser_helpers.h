@@ -49,6 +49,8 @@ Status flush_head(BlockParser &p);
 Status open_pending_quotes(BlockParser &p);
 // Emits TOKEN_ITEM_END for an open item.
 Status close_open_item(BlockParser &p);
+// Ends the open item (BlockState::end_item) with its TOKEN_ITEM_END.
+Status end_item(BlockParser &p);
 // Emits the first `count` head bytes (never past the blanks before `h`) as
 // TOKEN_TEXT: the indentation of a block inside a list item.
 Status emit_item_indent_text(BlockParser &p, uint64_t count, std::size_t h);
@@ -76,7 +78,6 @@ MarkerTest test_marker(const LineState &line, std::size_t h);
 // Level of the list-stack entry for marker column `column`, pushing a new
 // entry when there is none.
 uint64_t list_level(BlockState &block, uint64_t column);
-void reset_list_context(BlockState &block);
 // Sets the open item's content column, and its list level's.
 void set_item_content_col(BlockState &block, uint64_t marker_column, uint64_t content);
 // The content column of the innermost open item whose content starts at or
