@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/char_class.h"
 #include "core/display_width.h"
 #include "core/text_sanitize.h"
 
@@ -16,7 +17,7 @@ constexpr std::size_t kFirstItemCapacity = 8;
 constexpr std::size_t kFirstLabelCapacity = 256;
 constexpr std::size_t kValueFirstCapacity = 64;
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+using chars::is_blank;
 
 std::string_view trim(std::string_view text) {
     while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
@@ -27,25 +28,21 @@ std::string_view trim(std::string_view text) {
 // A NUL-terminated copy of the value text, for strtod; reused across lines.
 class ValueText {
 public:
-    explicit ValueText(Emitter &emitter) : emitter_(emitter) {}
-    ~ValueText() { buffer_release(buffer_, emitter_.pool_view); }
-    ValueText(const ValueText &) = delete;
-    ValueText &operator=(const ValueText &) = delete;
+    explicit ValueText(Emitter &emitter) : emitter_(emitter), buffer_(emitter.pool_view) {}
 
     const char *copy(std::string_view text) {
-        buffer_.length = 0;
-        if (!buffer_reserve(buffer_, emitter_.pool_view, text.size() + 1, kValueFirstCapacity,
-                            emitter_.last_error)) {
+        if (failed(buffer_.reserve(text.size() + 1, kValueFirstCapacity))) {
+            (void)record_out_of_memory(emitter_);
             return nullptr;
         }
-        if (!text.empty()) std::memcpy(buffer_.data, text.data(), text.size());
-        buffer_.data[text.size()] = '\0';
-        return buffer_.data;
+        if (!text.empty()) std::memcpy(buffer_.data(), text.data(), text.size());
+        buffer_.data()[text.size()] = '\0';
+        return buffer_.data();
     }
 
 private:
     Emitter &emitter_;
-    ByteBuffer buffer_{};
+    OwnedBuffer buffer_;
 };
 
 enum class ValueRead { number, rejected, out_of_memory };
@@ -93,37 +90,28 @@ std::size_t expand_label_tabs(const char *text, std::size_t length, char *out) {
 
 }  // namespace
 
-ChartData::~ChartData() {
-    buffer_release(items_, emitter_.pool_view);
-    buffer_release(labels_, emitter_.pool_view);
-}
-
 bool ChartData::add(std::string_view label, double value) {
-    const std::size_t item_bytes = sizeof(ChartItem);
-    if (count_ + 1 > SIZE_MAX / item_bytes ||
-        !buffer_reserve(items_, emitter_.pool_view, (count_ + 1) * item_bytes,
-                        kFirstItemCapacity * item_bytes, emitter_.last_error)) {
+    if (failed(items_.reserve(items_.size() + 1, kFirstItemCapacity))) {
+        (void)record_out_of_memory(emitter_);
         return false;
     }
     // The label is document text: it is kept made safe, its tabs written as
     // the spaces a terminal would show.
-    const uint64_t offset = labels_.length;
+    const uint64_t offset = labels_.size();
     const auto tabs = static_cast<std::size_t>(std::count(label.begin(), label.end(), '\t'));
     const std::size_t tab_room = tabs * (kTabStop - 1);
     const std::size_t safe_size = sanitize_whole(label.data(), label.size(), nullptr);
-    if (!buffer_reserve(labels_, emitter_.pool_view, labels_.length + tab_room + safe_size + 1,
-                        kFirstLabelCapacity, emitter_.last_error)) {
+    if (failed(labels_.reserve(labels_.size() + tab_room + safe_size + 1, kFirstLabelCapacity))) {
+        (void)record_out_of_memory(emitter_);
         return false;
     }
-    char *stored = labels_.data + labels_.length;
+    char *stored = labels_.data() + labels_.size();
     sanitize_whole(label.data(), label.size(), stored + tab_room);
     const std::size_t size =
         tabs == 0 ? safe_size : expand_label_tabs(stored + tab_room, safe_size, stored);
     stored[size] = '\0';
-    labels_.length += size + 1;
-    reinterpret_cast<ChartItem *>(items_.data)[count_] = ChartItem{value, offset, size};
-    ++count_;
-    items_.length = count_ * item_bytes;
+    labels_.resize_within(labels_.size() + size + 1);
+    (void)items_.push_back(ChartItem{value, offset, size}, kFirstItemCapacity);  // room reserved
     value_max_ = std::max(value_max_, value);
     label_width_max_ = std::max(label_width_max_, text_width(stored, size));
     return true;

@@ -7,8 +7,8 @@
 #include <span>
 #include <string_view>
 
-#include "core/byte_buffer.h"
 #include "core/emitter.h"
+#include "core/owned_buffer.h"
 
 namespace tavlo {
 
@@ -22,34 +22,27 @@ struct ChartItem {
 // pool and released when the object goes out of scope.
 class ChartData {
 public:
-    explicit ChartData(Emitter &emitter) : emitter_(emitter) {}
-    ~ChartData();
-    ChartData(const ChartData &) = delete;
-    ChartData &operator=(const ChartData &) = delete;
+    explicit ChartData(Emitter &emitter)
+        : emitter_(emitter), items_(emitter.pool_view), labels_(emitter.pool_view) {}
 
     // Appends one item and keeps the running aggregates. False when memory
     // runs out ("out of memory" is recorded).
     bool add(std::string_view label, double value);
 
-    std::span<ChartItem> items() {
-        return {reinterpret_cast<ChartItem *>(items_.data), count_};
-    }
-    std::span<const ChartItem> items() const {
-        return {reinterpret_cast<const ChartItem *>(items_.data), count_};
-    }
-    std::size_t size() const { return count_; }
-    bool empty() const { return count_ == 0; }
+    std::span<ChartItem> items() { return items_.span(); }
+    std::span<const ChartItem> items() const { return items_.span(); }
+    std::size_t size() const { return items_.size(); }
+    bool empty() const { return items_.empty(); }
     std::string_view label(const ChartItem &item) const {
-        return {labels_.data + item.label_offset, item.label_length};
+        return {labels_.data() + item.label_offset, item.label_length};
     }
     double value_max() const { return value_max_; }
     int label_width_max() const { return label_width_max_; }
 
 private:
     Emitter &emitter_;
-    ByteBuffer items_{};   // ChartItem records
-    ByteBuffer labels_{};  // every label, each followed by a NUL
-    std::size_t count_ = 0;
+    PoolArray<ChartItem> items_;
+    OwnedBuffer labels_;  // every label, each followed by a NUL
     double value_max_ = 0.0;
     int label_width_max_ = 0;
 };

@@ -26,13 +26,11 @@
 #include <cstdint>
 
 #include "charts/chart_data.h"
-#include "core/error_text.h"
+#include "core/owned_buffer.h"
 #include "tavlo.h"
 
 namespace tavlo {
 namespace {
-
-constexpr std::size_t kWorkFirstCapacity = 1024;
 
 // Counts over positions 0..n-1 with prefix sums and rank search.
 class CountTree {
@@ -77,26 +75,26 @@ private:
 // Working memory of one sort, from the emitter's pool.
 class SortWork {
 public:
-    explicit SortWork(Emitter &emitter) : emitter_(emitter) {}
-    ~SortWork() { buffer_release(buffer_, emitter_.pool_view); }
-    SortWork(const SortWork &) = delete;
-    SortWork &operator=(const SortWork &) = delete;
+    explicit SortWork(Emitter &emitter)
+        : emitter_(emitter), items_(emitter.pool_view), counts_(emitter.pool_view) {}
 
+    // Room for n items and the arrays of n + 1 counts, each taken at once.
     bool reserve(std::size_t n) {
-        const std::size_t bytes = n * sizeof(ChartItem) + kArrays * (n + 1) * sizeof(uint32_t);
-        return buffer_reserve(buffer_, emitter_.pool_view, bytes, kWorkFirstCapacity,
-                              emitter_.last_error);
+        const std::size_t counts = kArrays * (n + 1);
+        if (failed(items_.reserve(n, n)) || failed(counts_.reserve(counts, counts))) {
+            (void)record_out_of_memory(emitter_);
+            return false;
+        }
+        return true;
     }
-    ChartItem *items() { return reinterpret_cast<ChartItem *>(buffer_.data); }
-    uint32_t *array(std::size_t which, std::size_t n) {
-        auto *base = reinterpret_cast<uint32_t *>(buffer_.data + n * sizeof(ChartItem));
-        return base + which * (n + 1);
-    }
+    ChartItem *items() { return items_.data(); }
+    uint32_t *array(std::size_t which, std::size_t n) { return counts_.data() + which * (n + 1); }
     static constexpr std::size_t kArrays = 5;
 
 private:
     Emitter &emitter_;
-    ByteBuffer buffer_{};
+    PoolArray<ChartItem> items_;
+    PoolArray<uint32_t> counts_;  // kArrays arrays of n + 1 counts
 };
 
 struct Beats {
@@ -138,10 +136,7 @@ int sort_items(Emitter &emitter, std::span<ChartItem> items, int32_t descriptor)
     if (!ascending && (descriptor & CHART_SORT_DESCENDING) == 0) return 0;
     const std::size_t n = items.size();
     if (n < 2) return 0;
-    if (n >= UINT32_MAX) {
-        set_error_text(emitter.last_error, "out of memory");
-        return -1;
-    }
+    if (n >= UINT32_MAX) return record_failure(emitter, STATUS_OUT_OF_MEMORY, "out of memory");
     SortWork work(emitter);
     if (!work.reserve(n)) return -1;
     uint32_t *order = work.array(0, n);

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "core/char_class.h"
+#include "core/error_text.h"
 #include "html/line_markup.h"
 #include "html/link_check.h"
 #include "terminal/render_state.h"
@@ -21,31 +23,31 @@ constexpr char kBell = '\x07';
 constexpr int kMaxHeadingLevel = 6;
 constexpr std::size_t kChartBoxOpenSize = 256;
 
-bool reserve(HtmlCapture &capture, ByteBuffer &buffer, std::size_t extra, std::size_t first) {
-    if (capture.output.failed) return false;
-    if (!buffer_reserve(buffer, *capture.output.hooks, buffer.length + extra, first,
-                        capture.output.error_text)) {
-        output_fail(capture.output);
-        return false;
-    }
-    return true;
+// A failed growth fails the output, which reports it when flushed; once
+// the output failed, nothing more is appended.
+void grown(HtmlCapture &capture, Result result) {
+    if (!failed(result)) return;
+    set_error_text(capture.output.error_text, "out of memory");
+    output_fail(capture.output);
 }
 
-void append(HtmlCapture &capture, ByteBuffer &buffer, const char *bytes, std::size_t length,
+void append(HtmlCapture &capture, OwnedBuffer &buffer, const char *bytes, std::size_t length,
             std::size_t first) {
-    if (length == 0 || !reserve(capture, buffer, length, first)) return;
-    std::memcpy(buffer.data + buffer.length, bytes, length);
-    buffer.length += length;
+    if (!capture.output.failed) grown(capture, buffer.append(bytes, length, first));
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+void append_segment(HtmlCapture &capture, const Segment &segment) {
+    if (!capture.output.failed) grown(capture, capture.segments.push_back(segment, 8));
+}
+
+using chars::is_digit;
 
 // ---- Line assembly --------------------------------------------------------
 
 void clear_line(HtmlCapture &capture) {
-    capture.line.length = 0;
-    capture.segments.length = 0;
-    capture.line_links.length = 0;
+    capture.line.clear();
+    capture.segments.clear();
+    capture.line_links.clear();
     capture.link_in_line = false;
     capture.mode = LineMode::undecided;
     capture.heading_marked = false;
@@ -55,43 +57,41 @@ void clear_line(HtmlCapture &capture) {
 // segments) back as the start of the line being assembled, their segments
 // with them and their links dropped.
 void keep_line_start(HtmlCapture &capture, std::size_t length, std::size_t count) {
-    capture.line.length = length;
-    auto *segment = reinterpret_cast<Segment *>(capture.segments.data);
+    capture.line.resize_within(length);
+    Segment *segment = capture.segments.data();
     std::size_t kept = 0;
     while (kept < count && segment[kept].start < length) {
         if (segment[kept].end > length) segment[kept].end = length;
         segment[kept].link_length = 0;
         ++kept;
     }
-    capture.segments.length = kept * sizeof(Segment);
+    capture.segments.resize_within(kept);
 }
 
 void append_pending(HtmlCapture &capture, const char *bytes, std::size_t length) {
-    if (capture.link.length != 0 && !capture.link_in_line) {
-        capture.line_link_start = capture.line_links.length;
-        append(capture, capture.line_links, capture.link.data, capture.link.length,
+    if (!capture.link.empty() && !capture.link_in_line) {
+        capture.line_link_start = capture.line_links.size();
+        append(capture, capture.line_links, capture.link.data(), capture.link.size(),
                kSmallFirstCapacity);
         capture.link_in_line = true;
     }
-    const std::size_t link_start = capture.link.length != 0 ? capture.line_link_start : 0;
-    const std::size_t start = capture.line.length;
+    const std::size_t link_start = !capture.link.empty() ? capture.line_link_start : 0;
+    const std::size_t start = capture.line.size();
     append(capture, capture.line, bytes, length, kLineFirstCapacity);
     if (capture.output.failed) return;
 
     const std::size_t count = segment_count(capture);
     if (count > 0) {
-        auto *last = reinterpret_cast<Segment *>(capture.segments.data) + (count - 1);
+        Segment *last = &capture.segments.back();
         if (last->end == start && last->link_start == link_start &&
-            last->link_length == capture.link.length &&
+            last->link_length == capture.link.size() &&
             same_span_look(capture.boring, last->attributes, capture.attributes)) {
-            last->end = capture.line.length;
+            last->end = capture.line.size();
             return;
         }
     }
-    const Segment segment{start, capture.line.length, capture.attributes, link_start,
-                          capture.link.length};
-    append(capture, capture.segments, reinterpret_cast<const char *>(&segment), sizeof segment,
-           8 * sizeof(Segment));
+    append_segment(capture, Segment{start, capture.line.size(), capture.attributes, link_start,
+                                    capture.link.size()});
 }
 
 // ---- Prefixes and headings ------------------------------------------------
@@ -208,7 +208,7 @@ void put_heading_line(HtmlCapture &capture, std::size_t from, int level) {
         first = segment.attributes;
     });
     open_heading(capture, first, level);
-    for_each_clipped(capture, text_start, capture.line.length,
+    for_each_clipped(capture, text_start, capture.line.size(),
                      [&](const Segment &segment, std::string_view text) {
                          put_heading_text(capture, segment.attributes,
                                           segment_link(capture, segment), text);
@@ -351,14 +351,14 @@ void text_run(HtmlCapture &capture, const char *bytes, std::size_t length) {
 // ---- Escape sequences -----------------------------------------------------
 
 void set_link(HtmlCapture &capture, std::string_view uri) {
-    capture.link.length = 0;
+    capture.link.clear();
     capture.link_in_line = false;
     append(capture, capture.link, uri.data(), uri.size(), kSmallFirstCapacity);
 }
 
 void complete_osc(HtmlCapture &capture) {
-    const std::string_view payload(capture.osc.data, capture.osc.length);
-    capture.osc.length = 0;
+    const std::string_view payload = capture.osc.view();
+    capture.osc.clear();
     if (!payload.starts_with("8;;")) return;
     const std::string_view uri = payload.substr(3);
     set_link(capture, link_accepted(uri) ? uri : std::string_view());
@@ -436,11 +436,17 @@ int capture_sink_write(void *user, const void *bytes, std::size_t length) {
 }  // namespace
 
 void capture_prepare(HtmlCapture &capture, const CaptureSetup &setup, const Sink *sink) {
-    capture.output.hooks = setup.hooks;
     capture.output.error_text = setup.error_text;
     capture.output.sink = sink;
     if (capture.ready) return;
     capture.ready = true;
+    AllocatorHooks &hooks = *setup.hooks;
+    capture.output.bytes.use(hooks);
+    for (OwnedBuffer *buffer : {&capture.osc, &capture.link, &capture.line, &capture.line_links,
+                                &capture.span_link}) {
+        buffer->use(hooks);
+    }
+    capture.segments.use(hooks);
     capture.boring = setup.boring;
     capture.tone = page_tone(setup.theme, setup.boring);
     capture.classes = theme_classes(setup.theme);
@@ -462,7 +468,7 @@ int capture_write(HtmlCapture &capture, const char *bytes, std::size_t length) {
                                    : byte == ']' ? CaptureState::osc
                                                  : CaptureState::text;
             capture.csi_length = 0;
-            capture.osc.length = 0;
+            capture.osc.clear();
             break;
         }
         case CaptureState::csi:
@@ -480,7 +486,7 @@ int capture_write(HtmlCapture &capture, const char *bytes, std::size_t length) {
 Sink capture_sink(HtmlCapture &capture) { return Sink{&capture, capture_sink_write}; }
 
 void capture_finish_pending_line(HtmlCapture &capture) {
-    if (capture.chart_mode || capture.mode != LineMode::undecided || capture.line.length == 0) return;
+    if (capture.chart_mode || capture.mode != LineMode::undecided || capture.line.size() == 0) return;
     capture.line_ended = true;
     put_pending_line(capture, false);
     clear_line(capture);
@@ -489,7 +495,7 @@ void capture_finish_pending_line(HtmlCapture &capture) {
 bool capture_close_line(HtmlCapture &capture) {
     capture.line_ended = true;
     if (capture.chart_mode) {
-        const bool open = capture.line.length != 0;
+        const bool open = capture.line.size() != 0;
         if (open) put_chart_line(capture);
         clear_line(capture);
         return open;
@@ -497,7 +503,7 @@ bool capture_close_line(HtmlCapture &capture) {
     bool open = true;
     switch (capture.mode) {
     case LineMode::undecided:
-        open = capture.line.length != 0;
+        open = capture.line.size() != 0;
         if (open) put_pending_line(capture, false);
         break;
     case LineMode::content:
@@ -543,12 +549,12 @@ void capture_begin_chart(HtmlCapture &capture, int kind) {
     // The chart's box gives its width in columns, known once every line is
     // in: the lines wait in the output until then.
     capture.chart_columns = 0;
-    capture.chart_start = capture.output.bytes.length;
+    capture.chart_start = capture.output.bytes.size();
     capture.output.held = true;
 }
 
 void capture_end_chart(HtmlCapture &capture) {
-    if (capture.line.length != 0) put_chart_line(capture);
+    if (capture.line.size() != 0) put_chart_line(capture);
     clear_line(capture);
     close_span(capture);
     capture.chart_mode = false;
@@ -565,15 +571,7 @@ void capture_end_chart(HtmlCapture &capture) {
     output_put(capture.output, "</span></div>");
 }
 
-void capture_release(HtmlCapture &capture) {
-    AllocatorHooks *hooks = capture.output.hooks;
-    if (hooks == nullptr) return;
-    for (ByteBuffer *buffer : {&capture.osc, &capture.link, &capture.line, &capture.segments,
-                               &capture.line_links, &capture.span_link}) {
-        buffer_release(*buffer, *hooks);
-    }
-    output_release(capture.output);
-}
+void capture_release(HtmlCapture &capture) { capture = HtmlCapture{}; }
 
 // ---- Spans ----------------------------------------------------------------
 
@@ -604,7 +602,7 @@ void switch_span(HtmlCapture &capture, const Attributes &attributes, std::string
     const int size_class = capture.chart_mode ? 0 : text_class(capture.classes, attributes);
     if (capture.span_open && capture.span_class == size_class &&
         same_span_look(capture.boring, capture.span_attributes, attributes) &&
-        std::string_view(capture.span_link.data, capture.span_link.length) == link) {
+        capture.span_link.view() == link) {
         return;
     }
     close_span(capture);
@@ -620,7 +618,7 @@ void switch_span(HtmlCapture &capture, const Attributes &attributes, std::string
     capture.span_open = true;
     capture.span_attributes = attributes;
     capture.span_class = size_class;
-    capture.span_link.length = 0;
+    capture.span_link.clear();
     append(capture, capture.span_link, link.data(), link.size(), kSmallFirstCapacity);
 }
 

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "core/allocator.h"
-#include "core/byte_buffer.h"
+#include "core/owned_buffer.h"
 #include "html/html_output.h"
 #include "html/span_style.h"
 #include "tavlo.h"
@@ -25,6 +25,15 @@ enum class LineMode : uint8_t { undecided, content, heading };
 enum class CaptureState : uint8_t { text, escape, csi, osc, osc_escape };
 
 constexpr std::size_t kCsiParameterMax = 63;
+
+// A styled piece of the line being assembled.
+struct Segment {
+    std::size_t start;  // into HtmlCapture::line
+    std::size_t end;
+    Attributes attributes;
+    std::size_t link_start;  // into HtmlCapture::line_links
+    std::size_t link_length;
+};
 
 // The state of the translation; zero-filled means "nothing yet". Buffers
 // come from the renderer's pool and are released with capture_release.
@@ -40,14 +49,14 @@ struct HtmlCapture {
     CaptureState capture_state;
     uint8_t csi_length;
     char csi[kCsiParameterMax + 1];
-    ByteBuffer osc;
+    OwnedBuffer osc;
     Attributes attributes;
-    ByteBuffer link;  // empty: no link
+    OwnedBuffer link;  // empty: no link
 
     // The line being assembled: its raw text and styled segments.
-    ByteBuffer line;
-    ByteBuffer segments;    // Segment records
-    ByteBuffer line_links;  // link texts the segments refer to
+    OwnedBuffer line;
+    PoolArray<Segment> segments;
+    OwnedBuffer line_links;  // link texts the segments refer to
     bool link_in_line;      // the current link has its copy at line_link_start
     std::size_t line_link_start;
     LineMode mode;
@@ -59,7 +68,7 @@ struct HtmlCapture {
     bool anchor_open;
     Attributes span_attributes;
     int32_t span_class;
-    ByteBuffer span_link;
+    OwnedBuffer span_link;
 
     // Document.
     bool has_content;
@@ -114,6 +123,7 @@ void put_styled_text(HtmlCapture &capture, const Attributes &attributes, std::st
 void capture_begin_chart(HtmlCapture &capture, int kind);
 void capture_end_chart(HtmlCapture &capture);
 
+// Gives back every buffer and starts over: nothing set up.
 void capture_release(HtmlCapture &capture);
 
 }  // namespace tavlo

@@ -13,8 +13,8 @@ constexpr std::size_t kOutputFirstCapacity = 4096;
 
 bool reserve(HtmlOutput &output, std::size_t extra) {
     if (output.failed) return false;
-    if (!buffer_reserve(output.bytes, *output.hooks, output.bytes.length + extra,
-                        kOutputFirstCapacity, output.error_text)) {
+    if (failed(output.bytes.reserve(output.bytes.size() + extra, kOutputFirstCapacity))) {
+        set_error_text(output.error_text, "out of memory");
         output.failed = true;
         return false;
     }
@@ -36,13 +36,13 @@ std::string_view html_entity(char byte) {
 
 void output_put(HtmlOutput &output, const char *bytes, std::size_t length) {
     if (output.failed || length == 0) return;
-    if (output.bytes.length + length > kOutputFlushSize && output.bytes.length > 0 &&
+    if (output.bytes.size() + length > kOutputFlushSize && !output.bytes.empty() &&
         output.sink != nullptr && !output.held && output_flush(output) != 0) {
         return;
     }
     if (!reserve(output, length)) return;
-    std::memcpy(output.bytes.data + output.bytes.length, bytes, length);
-    output.bytes.length += length;
+    std::memcpy(output.bytes.data() + output.bytes.size(), bytes, length);
+    output.bytes.resize_within(output.bytes.size() + length);
 }
 
 void output_escaped(HtmlOutput &output, const char *bytes, std::size_t length) {
@@ -58,21 +58,21 @@ void output_escaped(HtmlOutput &output, const char *bytes, std::size_t length) {
 }
 
 void output_insert(HtmlOutput &output, std::size_t at, std::string_view text) {
-    if (text.empty() || at > output.bytes.length || !reserve(output, text.size())) return;
-    char *place = output.bytes.data + at;
-    std::memmove(place + text.size(), place, output.bytes.length - at);
+    if (text.empty() || at > output.bytes.size() || !reserve(output, text.size())) return;
+    char *place = output.bytes.data() + at;
+    std::memmove(place + text.size(), place, output.bytes.size() - at);
     std::memcpy(place, text.data(), text.size());
-    output.bytes.length += text.size();
+    output.bytes.resize_within(output.bytes.size() + text.size());
 }
 
 void output_fail(HtmlOutput &output) { output.failed = true; }
 
 int output_flush(HtmlOutput &output) {
     if (output.failed) return -1;
-    if (output.bytes.length == 0) return 0;
-    const std::size_t length = output.bytes.length;
-    output.bytes.length = 0;
-    if (sink_write_bytes(output.sink, output.bytes.data, length) != 0) {
+    if (output.bytes.empty()) return 0;
+    const std::size_t length = output.bytes.size();
+    output.bytes.clear();
+    if (sink_write_bytes(output.sink, output.bytes.data(), length) != 0) {
         output.failed = true;
         return -1;
     }
@@ -80,8 +80,7 @@ int output_flush(HtmlOutput &output) {
 }
 
 void output_release(HtmlOutput &output) {
-    if (output.hooks != nullptr) buffer_release(output.bytes, *output.hooks);
-    output.bytes = ByteBuffer{};
+    output.bytes.release();
     output.failed = false;
 }
 

@@ -7,14 +7,13 @@
 #include <cstddef>
 #include <string_view>
 
-#include "core/byte_buffer.h"
+#include "core/owned_buffer.h"
 #include "tavlo.h"
 
 namespace tavlo {
 
 struct HtmlOutput {
-    ByteBuffer bytes;
-    AllocatorHooks *hooks;  // the renderer's pool view
+    OwnedBuffer bytes;      // on the renderer's pool view
     char *error_text;       // the renderer's last-error text
     const Sink *sink;       // set while a renderer call runs
     bool failed;
@@ -40,6 +39,7 @@ void output_insert(HtmlOutput &output, std::size_t at, std::string_view text);
 void output_fail(HtmlOutput &output);
 // Writes what has collected to the sink. 0, or -1 once anything failed.
 int output_flush(HtmlOutput &output);
+// Gives the bytes back; the output may be used again.
 void output_release(HtmlOutput &output);
 
 // The escaped form of one byte, or an empty view when it is copied.

@@ -80,15 +80,13 @@ int translate_token(HtmlWriter &html, const token &tok) {
     return 0;
 }
 
-// The terminal renderer behind the page: its output is captured, and links
-// whose destination may not become an anchor show it as text.
-TerminalSettings page_terminal_settings(const RendererOptions &options) {
+}  // namespace
+
+TerminalSettings html_terminal_settings(const RendererOptions &options) {
     TerminalSettings settings = capture_settings(options);
     settings.hyperlink_allowed = destination_accepted;
     return settings;
 }
-
-}  // namespace
 
 void html_prepare(HtmlWriter &html, const Sink *sink) {
     Emitter &emitter = html.terminal.emitter;
@@ -97,8 +95,8 @@ void html_prepare(HtmlWriter &html, const Sink *sink) {
     capture_prepare(html.capture, setup, sink);
 }
 
-HtmlWriter::HtmlWriter(Emitter &emitter, const Theme *theme, const RendererOptions &options_)
-    : options(options_), terminal(emitter, theme, page_terminal_settings(options_)), title(nullptr),
+HtmlWriter::HtmlWriter(RenderState &terminal_, const RendererOptions &options_)
+    : options(options_), terminal(terminal_), title(nullptr),
       title_length(0), head_written(0), capture{} {}
 
 int html_begin(HtmlWriter &html, const Sink *sink) {
@@ -106,14 +104,14 @@ int html_begin(HtmlWriter &html, const Sink *sink) {
     html.head_written = 1;
     Emitter &emitter = html.terminal.emitter;
     HtmlOutput head{};
-    head.hooks = &emitter.pool_view;
+    head.bytes.use(emitter.pool_view);
     head.error_text = emitter.last_error;
     const PageSettings settings{html.title, html.title_length, html.options.boring != 0,
                                 html.options.html_content_width, &html.options.fonts,
                                 html.terminal.theme};
     put_page_head(head, settings);
     int result = head.failed ? -1 : 0;
-    if (result == 0 && sink_write_bytes(sink, head.bytes.data, head.bytes.length) != 0) result = -1;
+    if (result == 0 && sink_write_bytes(sink, head.bytes.data(), head.bytes.size()) != 0) result = -1;
     output_release(head);
     return result;
 }
@@ -165,17 +163,13 @@ Status html_set_title(HtmlWriter &html, const char *title) {
 }
 
 void html_reset_document(HtmlWriter &html) {
-    terminal_reset_document(html.terminal);
     html.head_written = 0;
     capture_release(html.capture);
-    html.capture = HtmlCapture{};
 }
 
 void html_release(HtmlWriter &html) {
-    terminal_release(html.terminal);
     release_title(html);
     capture_release(html.capture);
-    html.capture = HtmlCapture{};
 }
 
 }  // namespace tavlo

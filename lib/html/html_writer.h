@@ -13,13 +13,19 @@
 
 namespace tavlo {
 
+// The settings of the terminal renderer behind a page: unwrapped, styled,
+// with hyperlinks, and links whose destination may not become an anchor
+// showing it as text.
+TerminalSettings html_terminal_settings(const RendererOptions &options);
+
 struct HtmlWriter {
-    // `options` are the instance's normalised options and must outlive the
-    // writer.
-    HtmlWriter(Emitter &emitter, const Theme *theme, const RendererOptions &options);
+    // `terminal` (set up with html_terminal_settings) and `options` (the
+    // instance's normalised options) must outlive the writer, which neither
+    // resets nor releases the renderer.
+    HtmlWriter(RenderState &terminal, const RendererOptions &options);
 
     const RendererOptions &options;
-    RenderState terminal;  // the renderer whose output is captured
+    RenderState &terminal;  // the renderer whose output is captured
     char *title;           // owned (pool), length + 1 bytes; survives resets
     std::size_t title_length;
     int32_t head_written;
@@ -37,6 +43,7 @@ int html_finish(HtmlWriter &html, const Sink *sink);
 // A copy of `title` (nullptr: none) replaces the previous one; 2 when the
 // copy cannot be made, the previous title then stays.
 Status html_set_title(HtmlWriter &html, const char *title);
+// Per document: the page head is owed again and the capture starts over.
 void html_reset_document(HtmlWriter &html);
 void html_release(HtmlWriter &html);
 

@@ -9,29 +9,13 @@
 
 namespace tavlo {
 
-struct Segment {
-    std::size_t start;  // into HtmlCapture::line
-    std::size_t end;
-    Attributes attributes;
-    std::size_t link_start;  // into HtmlCapture::line_links
-    std::size_t link_length;
-};
-
-inline const Segment *segments_begin(const HtmlCapture &capture) {
-    return reinterpret_cast<const Segment *>(capture.segments.data);
-}
-inline std::size_t segment_count(const HtmlCapture &capture) {
-    return capture.segments.length / sizeof(Segment);
-}
-inline std::string_view line_text(const HtmlCapture &capture) {
-    return {capture.line.data, capture.line.length};
-}
+inline const Segment *segments_begin(const HtmlCapture &capture) { return capture.segments.data(); }
+inline std::size_t segment_count(const HtmlCapture &capture) { return capture.segments.size(); }
+inline std::string_view line_text(const HtmlCapture &capture) { return capture.line.view(); }
 inline std::string_view segment_link(const HtmlCapture &capture, const Segment &segment) {
-    return {capture.line_links.data + segment.link_start, segment.link_length};
+    return {capture.line_links.data() + segment.link_start, segment.link_length};
 }
-inline std::string_view current_link(const HtmlCapture &capture) {
-    return {capture.link.data, capture.link.length};
-}
+inline std::string_view current_link(const HtmlCapture &capture) { return capture.link.view(); }
 
 // Calls visit(segment, text) for the part of every segment that lies in
 // [from, to) of the line.

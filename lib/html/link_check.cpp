@@ -3,11 +3,13 @@
 
 #include <array>
 
+#include "core/char_class.h"
+
 namespace tavlo {
 namespace {
 
-bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+using chars::is_digit;
+using chars::is_letter;
 
 bool equals_folded(std::string_view text, std::string_view lower) {
     if (text.size() != lower.size()) return false;

@@ -95,8 +95,12 @@ Status open_pending_quotes(BlockParser &p) {
 }
 
 Status close_open_item(BlockParser &p) {
-    if (!p.block->item_open) return STATUS_OK;
-    p.block->item_open = false;
+    if (!p.block->close_item()) return STATUS_OK;
+    return emit_mark(p, TOKEN_ITEM_END);
+}
+
+Status end_item(BlockParser &p) {
+    p.block->end_item();
     return emit_mark(p, TOKEN_ITEM_END);
 }
 
@@ -120,7 +124,7 @@ Status consume_quote_marker(BlockParser &p, std::size_t h) {
         }
         bs.list_blank = false;
     }
-    bs.last_was_ordered = false;
+    bs.end_numbering();
     ls.quote_marks = (ls.quote_marks > 0 ? ls.quote_marks : ls.quote_open) + 1;
     ls.head_len = 0;
     return STATUS_OK;
@@ -134,7 +138,7 @@ Status start_indented_code(BlockParser &p, std::size_t from) {
         if (Status s = emit_mark(p, TOKEN_CODE_START)) return s;
     }
     ls.streaming = true;
-    ls.line_kind = kLineCode;
+    ls.line_kind = LineKind::code;
     const uint64_t length = from < ls.head_len ? ls.head_len - from : 0;
     ls.head_len = 0;
     if (length == 0) return STATUS_OK;
@@ -185,18 +189,18 @@ Status emit_held_blanks(BlockParser &p) {
 // held blanks and an owed space have gone out.
 int32_t run_token_kind(const BlockParser &p) {
     const LineState &ls = p.line;
-    if (!ls.streaming || ls.line_kind >= kLineIgnored || ls.item_head_pending) return -1;
-    if (p.block->in_fence || ls.line_kind == kLineCode) return TOKEN_CODE_TEXT;
+    if (!ls.streaming || ls.line_kind >= LineKind::ignored || ls.item_head_pending) return -1;
+    if (p.block->in_fence || ls.line_kind == LineKind::code) return TOKEN_CODE_TEXT;
     if (ls.space_pending || ls.ws_count > 0) return -1;
     return TOKEN_TEXT;
 }
 
 Status streaming_step(BlockParser &p, unsigned char byte) {
     LineState &ls = p.line;
-    if (ls.line_kind >= kLineIgnored) return fence_stream_byte(p, byte);
+    if (ls.line_kind >= LineKind::ignored) return fence_stream_byte(p, byte);
     if (ls.item_head_pending) return collect_item_head(p, byte);
     const char c = static_cast<char>(byte);
-    if (p.block->in_fence || ls.line_kind == kLineCode) return emit(p, TOKEN_CODE_TEXT, &c, 1, 0);
+    if (p.block->in_fence || ls.line_kind == LineKind::code) return emit(p, TOKEN_CODE_TEXT, &c, 1, 0);
     if (ls.space_pending) {
         ls.space_pending = false;
         if (Status s = emit(p, TOKEN_SPACE, " ", 1, 0)) return s;
@@ -258,7 +262,7 @@ Status indented_code_line(BlockParser &p) {
     BlockState &bs = *p.block;
     if (!bs.in_indented_code) {
         if (Status s = close_open_item(p)) return s;
-        bs.last_was_ordered = false;
+        bs.end_numbering();
         bs.code_indent = 4;
     }
     return start_indented_code(p, index_at_column(p.line, bs.code_indent));
@@ -315,10 +319,7 @@ Status text_line(BlockParser &p, std::size_t h) {
     }
     if (bs.item_open) {
         if (bs.list_blank && !bs.item_hard_break) {
-            bs.item_open = false;
-            bs.list_blank = false;
-            bs.last_was_ordered = false;
-            if (Status s = emit_mark(p, TOKEN_ITEM_END)) return s;
+            if (Status s = end_item(p)) return s;
         } else if (bs.item_hard_break) {
             // The line after a hard break keeps the item's indentation.
             indent_head_to(ls, tab_column(ls, h), bs.item_indent);
@@ -328,7 +329,7 @@ Status text_line(BlockParser &p, std::size_t h) {
             ls.soft_break_pending = true;
         }
     } else {
-        bs.last_was_ordered = false;
+        bs.end_numbering();
         bs.list_blank = false;
     }
     if (h >= 1 && h <= 3 && bs.item_content_col == 0 && bs.prev_quote_depth == 0 &&
@@ -370,11 +371,11 @@ FencePrefix fence_prefix(const LineState &ls) {
 Status heading_line(BlockParser &p, int32_t level) {
     LineState &ls = p.line;
     if (Status s = close_open_item(p)) return s;
-    p.block->last_was_ordered = false;
+    p.block->end_numbering();
     ls.head_len = 0;
     ls.heading_level = level;
     ls.streaming = true;
-    ls.line_kind = kLineHeading;
+    ls.line_kind = LineKind::heading;
     return emit_mark(p, TOKEN_HEADING_START, level);
 }
 
@@ -451,14 +452,6 @@ Status reopen_interrupted_quotes(BlockParser &p, std::size_t h, bool &done) {
     return STATUS_OK;
 }
 
-Status end_item(BlockParser &p) {
-    BlockState &bs = *p.block;
-    bs.item_open = false;
-    bs.list_blank = false;
-    bs.last_was_ordered = false;
-    return emit_mark(p, TOKEN_ITEM_END);
-}
-
 // The rest of the head is text of the open item, after quote markers.
 Status quoted_item_text(BlockParser &p, std::size_t h) {
     LineState &ls = p.line;
@@ -492,8 +485,7 @@ Status after_quote_markers(BlockParser &p, std::size_t h, const MarkerTest &mark
             done = true;
             return quoted_item_text(p, h);
         }
-        bs.item_open = false;
-        if (Status s = emit_mark(p, TOKEN_ITEM_END)) return s;
+        if (Status s = close_open_item(p)) return s;
         if (Status s = open_pending_quotes(p)) return s;
         ls.marker_after_quote = true;
     }
@@ -549,7 +541,7 @@ Status leave_item_after_blank(BlockParser &p, std::size_t h) {
     if (Status s = close_open_item(p)) return s;
     if (Status s = emit_item_indent_text(p, bs.item_indent, h)) return s;
     bs.list_blank = false;
-    bs.last_was_ordered = false;
+    bs.end_numbering();
     return STATUS_OK;
 }
 
@@ -573,7 +565,7 @@ Status after_item_blank(BlockParser &p, std::size_t h, bool &done) {
     // the item's content, and the item goes on after it.
     done = true;
     bs.list_blank = false;
-    bs.last_was_ordered = false;
+    bs.end_numbering();
     bs.code_indent = bs.item_content_col + 4;
     return start_indented_code(p, index_at_column(p.line, bs.code_indent));
 }
@@ -599,9 +591,9 @@ Status open_fence(BlockParser &p) {
         if (separate) {
             if (Status s = emit_mark(p, TOKEN_LINE_BREAK)) return s;
         }
-        reset_list_context(bs);
+        bs.leave_lists();
     }
-    bs.last_was_ordered = false;
+    bs.end_numbering();
     bs.list_blank = false;
     open_fence_line(p, fence.last_indent, ls.head[fence.rest]);
     return STATUS_OK;
@@ -842,12 +834,9 @@ Status blank_line_effects(BlockParser &p) {
     }
     if (bs.item_open && ls.quote_marks == 0) {
         if (bs.prev_quote_depth > 0) {
-            bs.item_open = false;
-            bs.list_blank = false;
-            bs.last_was_ordered = false;
-            reset_list_context(bs);
+            bs.leave_lists();
             bs.prev_quote_depth = 0;
-            if (Status s = emit_mark(p, TOKEN_ITEM_END)) return s;
+            if (Status s = end_item(p)) return s;
             if (Status s = emit_mark(p, TOKEN_LINE_BREAK)) return s;
         } else if (!bs.list_blank) {
             bs.list_blank = true;
@@ -857,13 +846,10 @@ Status blank_line_effects(BlockParser &p) {
         return STATUS_OK;
     }
     if (bs.item_open && ls.quote_marks > 0) {
-        bs.item_open = false;
         bs.quote_reopen_after_item = ls.quote_marks;
-        bs.list_blank = false;
-        bs.last_was_ordered = false;
-        if (Status s = emit_mark(p, TOKEN_ITEM_END)) return s;
+        if (Status s = end_item(p)) return s;
     }
-    reset_list_context(bs);
+    bs.leave_lists();
     ls.soft_break_pending = false;
     if (bs.quote_reopen_after_item == 0) {
         if (ls.quote_marks > 0) {
@@ -934,19 +920,19 @@ int32_t setext_underline(const BlockParser &p) {
 Status line_end(BlockParser &p) {
     LineState &ls = p.line;
     BlockState &bs = *p.block;
-    if (ls.line_kind == kLineDefinition) {
+    if (ls.line_kind == LineKind::definition) {
         // Shown on a line of its own: it ends like a line with a hard break.
         if (Status s = emit_definition(p)) return s;
-        ls.line_kind = kLinePlain;
+        ls.line_kind = LineKind::plain;
         ls.hard_break = true;
     }
-    if (ls.line_kind >= kLineIgnored || (bs.chart_open && !ls.streaming)) return fence_line_end(p);
+    if (ls.line_kind >= LineKind::ignored || (bs.chart_open && !ls.streaming)) return fence_line_end(p);
     if (bs.in_comment) {  // an empty line inside a comment
         finish_line(p);
         return STATUS_OK;
     }
 
-    uint8_t kind = ls.line_kind;
+    LineKind kind = ls.line_kind;
     if (ls.streaming) {
         ls.ws_count = 0;
         if (ls.head_len > 0) {
@@ -955,7 +941,7 @@ Status line_end(BlockParser &p) {
     } else if (bs.in_fence) {
         // A line still held inside a fenced block: short, blank or empty, it
         // is a code line all the same.
-        kind = kLineCode;
+        kind = LineKind::code;
         bool closed = false;
         if (Status s = code_fence_held_line_end(p, closed)) return s;
         if (closed) {
@@ -984,7 +970,7 @@ Status line_end(BlockParser &p) {
             // Quote levels opened for this line are closed with it.
             const int32_t open = ls.quote_open;
             bs.prev_quote_depth = 0;
-            bs.last_was_ordered = false;
+            bs.end_numbering();
             finish_line(p);
             return emit_repeated(p, TOKEN_QUOTE_END, open);
         }
@@ -993,17 +979,17 @@ Status line_end(BlockParser &p) {
         // other, with its place in an open item and its soft break.
         ls.rule_candidate = false;
         if (Status s = text_line(p, h)) return s;
-        kind = kLinePlain;
+        kind = LineKind::plain;
     }
 
     switch (kind) {
-    case kLineCode:
+    case LineKind::code:
         if (Status s = emit_mark(p, TOKEN_LINE_BREAK)) return s;
         break;
-    case kLineHeading:
+    case LineKind::heading:
         if (Status s = emit_mark(p, TOKEN_HEADING_END, ls.heading_level)) return s;
         break;
-    case kLineListItem:
+    case LineKind::list_item:
         bs.quote_paragraph = false;
         bs.item_open = true;
         if (ls.hard_break) bs.item_hard_break = true;
@@ -1030,9 +1016,8 @@ Status line_end(BlockParser &p) {
     }
 
     if (ls.quote_open > 0) {
-        if (kind == kLineListItem && bs.last_was_ordered && bs.item_open) {
-            bs.item_open = false;
-            if (Status s = emit_mark(p, TOKEN_ITEM_END)) return s;
+        if (kind == LineKind::list_item && bs.last_was_ordered) {
+            if (Status s = close_open_item(p)) return s;
         }
         const int32_t open = ls.quote_open;
         bs.prev_quote_depth = open;

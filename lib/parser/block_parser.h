@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/inline_string.h"
 #include "tavlo.h"
 
 namespace tavlo {
@@ -23,24 +24,25 @@ constexpr std::size_t kListStackSize = 16;
 constexpr std::size_t kFenceInfoSize = 64;    // at most 63 bytes kept
 constexpr std::size_t kOrderedDigitsMax = 30;
 
-// Values of LineState::line_kind.
-enum LineKind : uint8_t {
-    kLinePlain = 0,
-    kLineHeading = 1,
-    kLineCode = 3,
-    kLineListItem = 4,
-    kLineIgnored = 6,     // rest of the line is dropped (closing fence)
-    kLineFenceInfo = 7,   // the opening line of a fence
-    kLineChartBody = 8,   // a chart body line being copied
-    kLineComment = 9,     // a line inside an HTML comment: dropped
-    kLineDefinition = 10, // a link reference definition being read
+// What the rest of a line is, once its start decided it. The kinds from
+// `ignored` on are no text: their bytes go to fence_stream_byte.
+enum class LineKind : uint8_t {
+    plain,
+    heading,
+    code,
+    list_item,
+    ignored,     // rest of the line is dropped (closing fence)
+    fence_info,  // the opening line of a fence
+    chart_body,  // a chart body line being copied
+    comment,     // a line inside an HTML comment: dropped
+    definition,  // a link reference definition being read
 };
 
 struct LineState {
     char head[kLineHeadSize];
     uint64_t head_len;
     bool streaming;
-    uint8_t line_kind;
+    LineKind line_kind;
     int32_t heading_level;
     bool rule_candidate;
     char rule_byte;
@@ -106,8 +108,7 @@ struct BlockState {
 
     // Fences.
     bool fence_info_pending;
-    char fence_info[kFenceInfoSize];
-    uint8_t fence_info_len;
+    InlineString<kFenceInfoSize> fence_info;
     // The container a code fence opened in: its quote levels (their markers
     // start every line of the block and are not code), the item content
     // column a closing fence is indented from, and the opening fence's own
@@ -132,6 +133,32 @@ struct BlockState {
     int32_t chart_kind;
     int32_t chart_quote_depth;
     ChartBody chart_body;
+
+    // Transitions of the list context. The tokens that go with them are the
+    // parser's to emit (close_open_item, end_item).
+
+    // Closes the open item; true when there was one (its TOKEN_ITEM_END is
+    // then owed).
+    bool close_item() {
+        const bool was_open = item_open;
+        item_open = false;
+        return was_open;
+    }
+    // The item ends with nothing of it pending: no blank line held in it,
+    // and a later ordered item numbers anew.
+    void end_item() {
+        item_open = false;
+        list_blank = false;
+        end_numbering();
+    }
+    // Anything between two ordered items ends their numbering.
+    void end_numbering() { last_was_ordered = false; }
+    // Leaves every list level: no item content column or indentation holds.
+    void leave_lists() {
+        list_depth = 0;
+        item_content_col = 0;
+        item_indent = 0;
+    }
 };
 
 // Takes `length` bytes in one call, with exactly the effect of that many

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/char_class.h"
 #include "parser/block_parser.h"
 
 namespace tavlo {
@@ -26,9 +27,9 @@ inline Status emit_repeated(BlockParser &p, int32_t kind, int32_t count, int32_t
     return STATUS_OK;
 }
 
-constexpr bool is_blank(unsigned char c) { return c == ' ' || c == '\t'; }
+using chars::is_blank;
 constexpr bool is_bullet_char(unsigned char c) { return c == '-' || c == '*' || c == '+'; }
-constexpr bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
+using chars::is_digit;
 
 // Index of the first non-blank byte of the head, or head_len when none.
 std::size_t first_non_blank(const LineState &line);
@@ -48,6 +49,8 @@ Status flush_head(BlockParser &p);
 Status open_pending_quotes(BlockParser &p);
 // Emits TOKEN_ITEM_END for an open item.
 Status close_open_item(BlockParser &p);
+// Ends the open item (BlockState::end_item) with its TOKEN_ITEM_END.
+Status end_item(BlockParser &p);
 // Emits the first `count` head bytes (never past the blanks before `h`) as
 // TOKEN_TEXT: the indentation of a block inside a list item.
 Status emit_item_indent_text(BlockParser &p, uint64_t count, std::size_t h);
@@ -75,7 +78,6 @@ MarkerTest test_marker(const LineState &line, std::size_t h);
 // Level of the list-stack entry for marker column `column`, pushing a new
 // entry when there is none.
 uint64_t list_level(BlockState &block, uint64_t column);
-void reset_list_context(BlockState &block);
 // Sets the open item's content column, and its list level's.
 void set_item_content_col(BlockState &block, uint64_t marker_column, uint64_t content);
 // The content column of the innermost open item whose content starts at or

@@ -39,7 +39,7 @@ Status open_definition(BlockParser &p, std::size_t label_from, std::size_t label
     if (Status s = body_append(p, bs.definition, ls.head + rest, ls.head_len - rest)) return s;
     ls.head_len = 0;
     ls.streaming = true;
-    ls.line_kind = kLineDefinition;
+    ls.line_kind = LineKind::definition;
     return STATUS_OK;
 }
 

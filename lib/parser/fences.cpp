@@ -111,7 +111,7 @@ void open_fence_line(BlockParser &p, std::size_t indent, char fence_char) {
     BlockState &bs = *p.block;
     ls.head_len = 0;
     bs.fence_info_pending = true;
-    bs.fence_info_len = 0;
+    bs.fence_info.clear();
     bs.fence_length = 3;
     bs.fence_char = fence_char;
     bs.fence_indent = indent;
@@ -119,7 +119,7 @@ void open_fence_line(BlockParser &p, std::size_t indent, char fence_char) {
     // opened in, which may be an outer item of a nested list.
     bs.fence_container_col = enclosing_content_col(bs, indent);
     ls.streaming = true;
-    ls.line_kind = kLineFenceInfo;
+    ls.line_kind = LineKind::fence_info;
 }
 
 // ---- Code fence ---------------------------------------------------------------
@@ -177,7 +177,7 @@ Status emit_fence_code(BlockParser &p, const FenceLineScan &scan) {
 
 Status start_fence_code_line(BlockParser &p, const FenceLineScan &scan) {
     p.line.streaming = true;
-    p.line.line_kind = kLineCode;
+    p.line.line_kind = LineKind::code;
     return emit_fence_code(p, scan);
 }
 
@@ -187,7 +187,7 @@ Status close_code_fence(BlockParser &p) {
     bs.in_fence = false;
     ls.head_len = 0;
     ls.streaming = true;
-    ls.line_kind = kLineIgnored;
+    ls.line_kind = LineKind::ignored;
     bs.prev_quote_depth = 0;
     if (Status s = emit_mark(p, TOKEN_CODE_END)) return s;
     const int32_t open = bs.fence_quotes_open ? bs.fence_quote_depth : 0;
@@ -344,7 +344,7 @@ bool is_closing_fence(const LineState &ls, std::size_t from, char fence_char) {
 Status start_chart_body_line(BlockParser &p) {
     LineState &ls = p.line;
     ls.streaming = true;
-    ls.line_kind = kLineChartBody;
+    ls.line_kind = LineKind::chart_body;
     const std::size_t start = chart_text_start(ls);
     const std::size_t length = ls.head_len - start;
     ls.head_len = 0;
@@ -390,28 +390,28 @@ void comment_byte(BlockState &bs, unsigned char byte) {
 void drop_comment_line(BlockParser &p) {
     p.line.head_len = 0;
     p.line.streaming = true;
-    p.line.line_kind = kLineComment;
+    p.line.line_kind = LineKind::comment;
 }
 
 Status fence_stream_byte(BlockParser &p, unsigned char byte) {
     BlockState &bs = *p.block;
     switch (p.line.line_kind) {
-    case kLineFenceInfo:
+    case LineKind::fence_info:
         // Fence characters right after the first three lengthen the fence.
-        if (byte == static_cast<unsigned char>(bs.fence_char) && bs.fence_info_len + uint64_t{3} == bs.fence_length) ++bs.fence_length;
-        if (bs.fence_info_len < kFenceInfoSize - 1) {
-            bs.fence_info[bs.fence_info_len++] = static_cast<char>(byte);
-            bs.fence_info[bs.fence_info_len] = '\0';
+        if (byte == static_cast<unsigned char>(bs.fence_char) &&
+            bs.fence_info.size() + uint64_t{3} == bs.fence_length) {
+            ++bs.fence_length;
         }
+        (void)bs.fence_info.push_back(static_cast<char>(byte));  // the rest is not kept
         return STATUS_OK;
-    case kLineChartBody: {
+    case LineKind::chart_body: {
         const char c = static_cast<char>(byte);
         return chart_append(p, &c, 1);
     }
-    case kLineComment:
+    case LineKind::comment:
         comment_byte(bs, byte);
         return STATUS_OK;
-    case kLineDefinition:
+    case LineKind::definition:
         return definition_byte(p, byte);
     default:
         return STATUS_OK;
@@ -435,16 +435,14 @@ Status fence_line_end(BlockParser &p) {
     LineState &ls = p.line;
     BlockState &bs = *p.block;
     switch (ls.line_kind) {
-    case kLineFenceInfo: {
-        const int32_t descriptor = classify_fence_info(bs.fence_info, bs.fence_info_len);
+    case LineKind::fence_info: {
+        const int32_t descriptor = classify_fence_info(bs.fence_info.data(), bs.fence_info.size());
         // A code fence passes its info string on with its start when the
         // renderer asked for it (to colour the language it names); the copy
         // outlives the reset.
-        char info[kFenceInfoSize];
-        const uint8_t info_length = p.pass_fence_info ? bs.fence_info_len : 0;
-        std::memcpy(info, bs.fence_info, info_length);
-        bs.fence_info_len = 0;
-        bs.fence_info[0] = '\0';
+        InlineString<kFenceInfoSize> info;
+        if (p.pass_fence_info) info = bs.fence_info;
+        bs.fence_info.clear();
         bs.fence_info_pending = false;
         const int32_t quote_open = ls.quote_open;
         if (descriptor == 0) {
@@ -453,7 +451,7 @@ Status fence_line_end(BlockParser &p) {
             bs.fence_quote_depth = quote_open;
             bs.fence_quotes_open = quote_open > 0;
             reset_line(ls);
-            return emit(p, TOKEN_CODE_START, info_length > 0 ? info : nullptr, info_length, 0);
+            return emit(p, TOKEN_CODE_START, info.empty() ? nullptr : info.data(), info.size(), 0);
         }
         bs.chart_open = true;
         bs.chart_kind = descriptor;
@@ -462,11 +460,11 @@ Status fence_line_end(BlockParser &p) {
         reset_line(ls);
         return STATUS_OK;
     }
-    case kLineIgnored:
-    case kLineComment:
+    case LineKind::ignored:
+    case LineKind::comment:
         finish_line(p);
         return STATUS_OK;
-    case kLineChartBody:
+    case LineKind::chart_body:
         finish_line(p);
         return chart_append(p, "\n", 1);
     default:
@@ -476,7 +474,7 @@ Status fence_line_end(BlockParser &p) {
     // and quote markers.
     const ChartScan scan = scan_chart_prefix(ls, bs.item_indent);
     if (scan.result == ScanResult::content && is_closing_fence(ls, scan.content, p.block->fence_char)) {
-        ls.line_kind = kLineIgnored;
+        ls.line_kind = LineKind::ignored;
         bs.prev_quote_depth = 0;
         finish_line(p);
         return emit_open_chart(p);

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "core/char_class.h"
+
 namespace tavlo {
 
 namespace {
@@ -11,7 +13,7 @@ namespace {
 enum Stage : uint8_t { kByteOrderMark = 0, kFirstLine, kSecondLine, kClosingLine };
 enum FirstLineState : uint8_t { kLeadingBlanks = 0, kDelimiterRun, kTrailingBlanks };
 
-constexpr bool is_white(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+using chars::is_white;
 
 std::string_view trim_white(std::string_view text) {
     while (!text.empty() && is_white(text.front())) text.remove_prefix(1);

@@ -69,12 +69,6 @@ uint64_t enclosing_content_col(const BlockState &block, uint64_t indent) {
     return 0;
 }
 
-void reset_list_context(BlockState &block) {
-    block.list_depth = 0;
-    block.item_content_col = 0;
-    block.item_indent = 0;
-}
-
 namespace {
 
 ItemNumber number_from_digits(const char *digits, std::size_t count) {
@@ -160,7 +154,7 @@ Status start_bullet_item(BlockParser &p, std::size_t h, bool &held) {
     const bool was_ordered = bs.last_was_ordered;
     set_item_content_col(bs, column, column + 2);
     bs.item_indent = level + 2;
-    bs.last_was_ordered = false;
+    bs.end_numbering();
     if (nested) {
         bs.item_open = false;
         if (Status s = emit_mark(p, TOKEN_LINE_BREAK)) return s;
@@ -174,7 +168,7 @@ Status start_bullet_item(BlockParser &p, std::size_t h, bool &held) {
     bs.list_blank = false;
     ls.head_len = 0;
     ls.streaming = true;
-    ls.line_kind = kLineListItem;
+    ls.line_kind = LineKind::list_item;
     // Waits: the first content bytes may still be a task box.
     ls.item_head_pending = true;
     ls.item_token_pending = true;
@@ -210,7 +204,7 @@ Status start_ordered_item(BlockParser &p, std::size_t h, const MarkerTest &marke
     bs.list_blank = false;
     ls.head_len = 0;
     ls.streaming = true;
-    ls.line_kind = kLineListItem;
+    ls.line_kind = LineKind::list_item;
     int32_t param = ls.quote_open;
     if (param <= 0) param = ls.quote_marks;
     if (param <= 0) param = bs.prev_quote_depth;

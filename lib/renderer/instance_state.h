@@ -29,7 +29,9 @@ struct InstanceState {
     // ANSI the width less a positive right margin, otherwise the width.
     int32_t working_width;
     const tavlo::Theme *theme;
-    RenderState terminal;         // FORMAT_ANSI output
+    // The renderer of either format: FORMAT_ANSI output as it is, or the
+    // terminal text that `html` captures and translates.
+    RenderState terminal;
     tavlo::HtmlWriter html;       // FORMAT_HTML output
     // The table drawers of the two formats; `tables` is the one of this
     // instance's format, chosen when it is created.

@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "core/byte_buffer.h"
+#include "core/owned_buffer.h"
 #include "parser/block_parser.h"
 #include "parser/front_matter.h"
 #include "renderer/parser_state.h"
@@ -20,7 +20,7 @@ struct ParseRun {
     ParserState &state;
     BlockParser blocks;
     TableLayer tables;       // in front of the block parser
-    ByteBuffer front;        // the buffered start of the input while front matter is undecided
+    OwnedBuffer front;       // the buffered start of the input while front matter is undecided
     FrontMatterScan scan;
     bool deciding;           // front matter not decided yet
 

@@ -1,10 +1,10 @@
 // The Parser object and the parse driver: reads the source, drops front
 // matter, passes the document through the table layer into the block parser
 // and closes the document at the end of input.
+#include <algorithm>
 #include <cstring>
 
 #include "core/allocator.h"
-#include "core/byte_buffer.h"
 #include "core/error_text.h"
 #include "parser/block_parser_helpers.h"
 #include "renderer/parse_run.h"
@@ -14,7 +14,7 @@
 namespace tavlo {
 
 ParseRun::ParseRun(ParserState &s, Renderer *renderer, const Sink *sink)
-    : state(s), blocks(), tables(), front(), scan(), deciding(true) {
+    : state(s), blocks(), tables(), front(s.hooks), scan(), deciding(true) {
     block_parser_begin(blocks, state.block, renderer, state.byte_run, sink, &state.hooks,
                        state.last_error);
     blocks.extended = state.options.extended != 0;
@@ -23,7 +23,7 @@ ParseRun::ParseRun(ParserState &s, Renderer *renderer, const Sink *sink)
 }
 
 ParseRun::~ParseRun() {
-    buffer_release(front, state.hooks);
+    front.release();
     table_layer_release(tables);
     release_block_state(state.block, state.hooks);
 }
@@ -40,21 +40,20 @@ constexpr std::size_t kReadSize = 4096;
 // Buffers the start of the document until the front-matter test decides,
 // then passes on what follows the front matter (or everything).
 Status feed_deciding(ParseRun &run, const char *bytes, std::size_t length) {
-    ParserState &st = run.state;
-    if (!buffer_append(run.front, st.hooks, bytes, length, kFrontMatterFirstCapacity)) {
+    if (failed(run.front.append(bytes, length, kFrontMatterFirstCapacity))) {
         return run.fail(STATUS_OUT_OF_MEMORY, "out of memory");
     }
     // Only the first kFrontMatterLimit bytes are examined, however the
     // input was split.
-    const std::size_t view = run.front.length < kFrontMatterLimit ? run.front.length : kFrontMatterLimit;
-    const FrontMatterResult result = test_front_matter(run.scan, run.front.data, view, false);
-    if (result.decision == FrontMatter::undecided && run.front.length <= kFrontMatterLimit) {
+    const std::size_t view = std::min(run.front.size(), kFrontMatterLimit);
+    const FrontMatterResult result = test_front_matter(run.scan, run.front.data(), view, false);
+    if (result.decision == FrontMatter::undecided && run.front.size() <= kFrontMatterLimit) {
         return STATUS_OK;
     }
     run.deciding = false;
     const std::size_t start = result.decision == FrontMatter::present ? result.body_start : 0;
-    const Status s = table_feed(run.tables, run.front.data + start, run.front.length - start);
-    buffer_release(run.front, st.hooks);
+    const Status s = table_feed(run.tables, run.front.data() + start, run.front.size() - start);
+    run.front.release();
     return s;
 }
 
@@ -75,14 +74,13 @@ Status parse_feed(ParseRun &run, const char *bytes, std::size_t length) {
 }
 
 Status parse_end(ParseRun &run) {
-    ParserState &st = run.state;
-    if (run.deciding && run.front.length > 0) {
-        const FrontMatterResult result = test_front_matter(run.scan, run.front.data, run.front.length, true);
+    if (run.deciding && !run.front.empty()) {
+        const FrontMatterResult result = test_front_matter(run.scan, run.front.data(), run.front.size(), true);
         const std::size_t start = result.decision == FrontMatter::present ? result.body_start : 0;
-        if (Status s = table_feed(run.tables, run.front.data + start, run.front.length - start)) return s;
+        if (Status s = table_feed(run.tables, run.front.data() + start, run.front.size() - start)) return s;
     }
     run.deciding = false;
-    buffer_release(run.front, st.hooks);
+    run.front.release();
     if (Status s = table_end(run.tables)) return s;
     if (line_in_progress(run.blocks)) {
         if (Status s = end_last_line(run.blocks)) return s;

@@ -64,8 +64,10 @@ void destroy(Renderer *renderer) {
 InstanceState::InstanceState(int32_t format_, const RendererOptions &options_,
                              const tavlo::Theme *theme_, int32_t working_width_)
     : emitter{}, format(format_), options(options_), working_width(working_width_), theme(theme_),
-      terminal(emitter, theme_, tavlo::terminal_settings(options_, working_width_)),
-      html(emitter, theme_, options), terminal_tables(*this), html_tables(*this),
+      terminal(emitter, theme_,
+               format_ == FORMAT_HTML ? tavlo::html_terminal_settings(options_)
+                                      : tavlo::terminal_settings(options_, working_width_)),
+      html(terminal, options), terminal_tables(*this), html_tables(*this),
       tables(format_ == FORMAT_HTML ? static_cast<tavlo::TableDrawer *>(&html_tables) : &terminal_tables),
       code_styles{} {}
 
@@ -141,7 +143,6 @@ extern "C" Status set_code_highlight(Renderer *renderer, int32_t on) {
         styles = &state.code_styles;
     }
     state.terminal.code_styles = styles;
-    state.html.terminal.code_styles = styles;
     return STATUS_OK;
 }
 

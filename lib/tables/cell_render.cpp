@@ -6,10 +6,11 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <new>
 
 #include "core/display_width.h"
 #include "core/emitter.h"
+#include "core/error_text.h"
+#include "core/make.h"
 #include "tables/table_model.h"
 #include "terminal/blocks/terminal_renderer.h"
 
@@ -37,17 +38,16 @@ constexpr std::array<std::string_view, 4> kNbspReferences = {"&nbsp;", "&#160;",
 
 int write_output(void *user, const void *bytes, std::size_t length) {
     auto &cells = *static_cast<CellRenderer *>(user);
-    if (buffer_append(*cells.output, *cells.hooks, bytes, length, kOutputFirstCapacity,
-                      cells.error_text)) {
-        return 0;
-    }
+    if (!failed(cells.output->append(bytes, length, kOutputFirstCapacity))) return 0;
+    set_error_text(cells.error_text, kOutOfMemory);
     cells.output_failed = true;
     return -1;
 }
 
 bool append_source(CellRenderer &cells, std::string_view bytes) {
-    return buffer_append(cells.source, *cells.hooks, bytes.data(), bytes.size(),
-                         kSourceFirstCapacity, cells.error_text);
+    if (!failed(cells.source.append(bytes, kSourceFirstCapacity))) return true;
+    set_error_text(cells.error_text, kOutOfMemory);
+    return false;
 }
 
 std::size_t reference_length(std::string_view text) {
@@ -83,7 +83,7 @@ bool append_expanded(CellRenderer &cells, std::string_view text, int &column) {
 // The cell text with its non-breaking space references replaced and its
 // tabs expanded.
 bool copy_source(CellRenderer &cells, std::string_view cell) {
-    cells.source.length = 0;
+    cells.source.clear();
     int column = 0;
     std::size_t from = 0;
     std::size_t at = cell.find('&');
@@ -105,8 +105,7 @@ void destroy_private_renderer(CellRenderer &cells) {
     if (renderer == nullptr) return;
     terminal_release(renderer->terminal);
     emitter_release(renderer->emitter);
-    renderer->~PrivateRenderer();
-    mem_release(*cells.hooks, renderer, sizeof(PrivateRenderer));
+    destroy(*cells.hooks, renderer);
     cells.renderer = nullptr;
 }
 
@@ -118,19 +117,17 @@ Status create_private_renderer(CellRenderer &cells, const RendererOptions &optio
                                const Theme *theme, const TerminalSettings &settings) {
     if (cells.renderer != nullptr && same_settings(cells.settings, settings)) return STATUS_OK;
     destroy_private_renderer(cells);
-    void *block = mem_allocate(*cells.hooks, sizeof(PrivateRenderer));
-    if (block == nullptr) {
+    auto *renderer = make<PrivateRenderer>(*cells.hooks, theme, settings);
+    if (renderer == nullptr) {
         set_error_text(cells.error_text, kOutOfMemory);
         return STATUS_OUT_OF_MEMORY;
     }
-    auto *renderer = new (block) PrivateRenderer(theme, settings);
     RendererOptions own = options;
     own.trace = TraceHook{};
     own.scratch_buffer = nullptr;
     own.scratch_capacity = 0;
     if (!emitter_init(renderer->emitter, options.allocator, own, FORMAT_ANSI)) {
-        renderer->~PrivateRenderer();
-        mem_release(*cells.hooks, block, sizeof(PrivateRenderer));
+        destroy(*cells.hooks, renderer);
         set_error_text(cells.error_text, kOutOfMemory);
         return STATUS_OUT_OF_MEMORY;
     }
@@ -142,7 +139,7 @@ Status create_private_renderer(CellRenderer &cells, const RendererOptions &optio
 Status run_private_renderer(CellRenderer &cells) {
     RenderState &terminal = cells.renderer->terminal;
     const Sink sink{&cells, write_output};
-    const token text{TOKEN_TEXT, cells.source.data, cells.source.length, 0};
+    const token text{TOKEN_TEXT, cells.source.data(), cells.source.size(), 0};
     const token end{TOKEN_DOCUMENT_END, nullptr, 0, 0};
     const bool done = render_token(terminal, text, &sink) == 0 &&
                       render_token(terminal, end, &sink) == 0 &&
@@ -163,13 +160,14 @@ void cell_renderer_init(CellRenderer &cells, AllocatorHooks *hooks, char *error_
     cells = CellRenderer{};
     cells.hooks = hooks;
     cells.error_text = error_text;
+    cells.source.use(*hooks);
     scanner_init(cells.scanner, hooks, error_text);
 }
 
 void cell_renderer_release(CellRenderer &cells) {
     if (cells.hooks == nullptr) return;
     destroy_private_renderer(cells);
-    buffer_release(cells.source, *cells.hooks);
+    cells.source.release();
     scanner_release(cells.scanner);
 }
 
@@ -182,19 +180,22 @@ TerminalSettings cell_settings(const RendererOptions &options, bool hyperlinks) 
 }
 
 Status render_cell(CellRenderer &cells, const RendererOptions &options, const Theme *theme,
-                   const TerminalSettings &settings, std::string_view cell, ByteBuffer &out) {
-    out.length = 0;
+                   const TerminalSettings &settings, std::string_view cell, OwnedBuffer &out) {
+    out.clear();
     cells.output = &out;
     cells.output_failed = false;
     if (!copy_source(cells, cell)) return STATUS_OUT_OF_MEMORY;
-    if (!scanner_prepare(cells.scanner, buffer_view(cells.source))) return STATUS_OUT_OF_MEMORY;
+    if (!scanner_prepare(cells.scanner, cells.source.view())) return STATUS_OUT_OF_MEMORY;
     if (has_open_angle_at_end(cells.scanner) && !append_source(cells, ">")) {
         return STATUS_OUT_OF_MEMORY;
     }
-    if (cells.source.length == 0) return STATUS_OK;
+    if (cells.source.empty()) return STATUS_OK;
     if (Status status = create_private_renderer(cells, options, theme, settings)) return status;
     if (Status status = run_private_renderer(cells)) return status;
-    if (out.length > 0 && out.data[out.length - 1] == '\n') out.data[--out.length] = '\0';
+    if (!out.empty() && out.view().back() == '\n') {
+        out.resize_within(out.size() - 1);
+        out.data()[out.size()] = '\0';
+    }
     return STATUS_OK;
 }
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/byte_buffer.h"
+#include "core/owned_buffer.h"
 #include "tables/row_cells.h"
 #include "tavlo.h"
 #include "terminal/render_state.h"
@@ -23,8 +23,8 @@ struct CellRenderer {
     char *error_text;  // receives "out of memory"; may be null
     PrivateRenderer *renderer;
     TerminalSettings settings;  // of `renderer`
-    ByteBuffer source;    // the cell text as handed to the private renderer
-    ByteBuffer *output;   // receives the rendered bytes
+    OwnedBuffer source;   // the cell text as handed to the private renderer
+    OwnedBuffer *output;  // receives the rendered bytes
     bool output_failed;   // growing the output failed
     CellScanner scanner;
 };
@@ -41,6 +41,6 @@ TerminalSettings cell_settings(const RendererOptions &options, bool hyperlinks);
 // `options.allocator` with the options' pool and scratch limits. Returns 0,
 // 2 (out of memory) or 3 (another failure).
 Status render_cell(CellRenderer &cells, const RendererOptions &options, const Theme *theme,
-                   const TerminalSettings &settings, std::string_view cell, ByteBuffer &out);
+                   const TerminalSettings &settings, std::string_view cell, OwnedBuffer &out);
 
 }  // namespace tavlo

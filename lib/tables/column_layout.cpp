@@ -278,12 +278,12 @@ Status measure_row(TableModel &table, TableWork &work, const TableContext &insta
     for (std::size_t i = 0; i < count; ++i) {
         const ContentRange range = cells.cells[i];
         const std::string_view text = row.substr(range.begin, range.end - range.begin);
-        ByteBuffer &rendered = work.rendered[i];
+        OwnedBuffer &rendered = work.rendered[i];
         if (Status status = render_cell(work.cells, instance.options, instance.theme, settings,
                                         text, rendered)) {
             return status;
         }
-        if (!measure_cell(work.layout, i, buffer_view(rendered), *work.hooks, work.error_text)) {
+        if (!measure_cell(work.layout, i, rendered.view(), *work.hooks, work.error_text)) {
             return STATUS_OUT_OF_MEMORY;
         }
     }
@@ -300,7 +300,7 @@ Status layout_columns(TableModel &table, TableWork &work, const TableContext &in
     if (table.has_header) {
         if (Status status = measure_row(table, work, instance, header_row(table))) return status;
     }
-    for (std::size_t row = 0; row < table.rows.count; ++row) {
+    for (std::size_t row = 0; row < table.rows.count(); ++row) {
         if (Status status = measure_row(table, work, instance, stored_row(table, row))) return status;
     }
     choose_widths(work.layout, n, available, frame_cost(table, instance.options.table_wire),

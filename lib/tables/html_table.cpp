@@ -71,7 +71,7 @@ Status put_row(HtmlWriter &html, TableModel &table, TableWork &work, std::string
         if (i < cells.stored) {
             text = row.substr(cells.cells[i].begin, cells.cells[i].end - cells.cells[i].begin);
         }
-        ByteBuffer &rendered = work.rendered[i];
+        OwnedBuffer &rendered = work.rendered[i];
         if (Status status = render_cell(work.cells, html.options, html.terminal.theme, settings,
                                         text, rendered)) {
             return status;
@@ -81,7 +81,7 @@ Status put_row(HtmlWriter &html, TableModel &table, TableWork &work, std::string
         output_put(capture.output, " style=\"");
         output_put(capture.output, kAlignments[static_cast<std::size_t>(table.alignment[i])]);
         output_put(capture.output, "\">");
-        capture_put_cell(capture, buffer_view(rendered), default_colour);
+        capture_put_cell(capture, rendered.view(), default_colour);
         output_put(capture.output, "</");
         output_put(capture.output, cell_tag);
         output_put(capture.output, ">");
@@ -103,7 +103,7 @@ Status put_table(HtmlWriter &html, TableModel &table, TableWork &work, bool endi
         output_put(capture.output, "</thead>");
     }
     output_put(capture.output, "<tbody>");
-    for (std::size_t row = 0; row < table.rows.count; ++row) {
+    for (std::size_t row = 0; row < table.rows.count(); ++row) {
         if (Status status = put_row(html, table, work, stored_row(table, row), false)) return status;
     }
     output_put(capture.output, "</tbody></table>\n");

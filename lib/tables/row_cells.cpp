@@ -4,37 +4,25 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/error_text.h"
+
 namespace tavlo {
 namespace {
 
-constexpr std::size_t kIndexFirstCapacity = 256;
+constexpr std::size_t kIndexFirstBytes = 256;
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-struct BacktickRun {
-    std::size_t length;
-    std::size_t start;
-};
-
-struct BracketPair {
-    std::size_t open;
-    std::size_t close;
-};
-
-constexpr bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
-constexpr bool is_blank_or_line_end(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
+using chars::is_digit;
+using chars::is_letter;
+using chars::is_white;
 
 template <typename T>
-T *items(ByteBuffer &buffer) {
-    return reinterpret_cast<T *>(buffer.data);
-}
-
-template <typename T>
-bool push(CellScanner &scanner, ByteBuffer &buffer, const T &item) {
-    return buffer_append(buffer, *scanner.hooks, &item, sizeof item, kIndexFirstCapacity,
-                         scanner.error_text);
+bool push(CellScanner &scanner, PoolArray<T> &array, const T &item) {
+    if (failed(array.push_back(item, kIndexFirstBytes / sizeof(T)))) {
+        set_error_text(scanner.error_text, "out of memory");
+        return false;
+    }
+    return true;
 }
 
 std::size_t run_length(std::string_view text, std::size_t at) {
@@ -49,11 +37,9 @@ bool index_backtick_runs(CellScanner &scanner) {
     while (at != std::string_view::npos) {
         const std::size_t length = run_length(text, at);
         if (!push(scanner, scanner.runs, BacktickRun{length, at})) return false;
-        ++scanner.run_count;
         at = text.find('`', at + length);
     }
-    BacktickRun *runs = items<BacktickRun>(scanner.runs);
-    std::sort(runs, runs + scanner.run_count, [](const BacktickRun &a, const BacktickRun &b) {
+    std::sort(scanner.runs.begin(), scanner.runs.end(), [](const BacktickRun &a, const BacktickRun &b) {
         return a.length != b.length ? a.length < b.length : a.start < b.start;
     });
     return true;
@@ -71,23 +57,21 @@ bool index_brackets(CellScanner &scanner) {
             ++depth;
         } else if (c == ']' && depth > 0) {
             --depth;
-            const std::size_t open = items<std::size_t>(scanner.stack)[depth];
-            scanner.stack.length -= sizeof(std::size_t);
+            const std::size_t open = scanner.stack[depth];
+            scanner.stack.resize_within(depth);
             if (!push(scanner, scanner.brackets, BracketPair{open, i})) return false;
-            ++scanner.bracket_count;
         }
     }
-    scanner.stack.length = 0;
-    BracketPair *pairs = items<BracketPair>(scanner.brackets);
-    std::sort(pairs, pairs + scanner.bracket_count,
+    scanner.stack.clear();
+    std::sort(scanner.brackets.begin(), scanner.brackets.end(),
               [](const BracketPair &a, const BracketPair &b) { return a.open < b.open; });
     return true;
 }
 
 // Start of the first run of exactly `length` backticks at or after `from`.
 std::size_t closing_run(CellScanner &scanner, std::size_t length, std::size_t from) {
-    const BacktickRun *runs = items<BacktickRun>(scanner.runs);
-    const BacktickRun *end = runs + scanner.run_count;
+    const BacktickRun *runs = scanner.runs.begin();
+    const BacktickRun *end = scanner.runs.end();
     const BacktickRun *found =
         std::lower_bound(runs, end, BacktickRun{length, from}, [](const BacktickRun &a, const BacktickRun &b) {
             return a.length != b.length ? a.length < b.length : a.start < b.start;
@@ -96,8 +80,8 @@ std::size_t closing_run(CellScanner &scanner, std::size_t length, std::size_t fr
 }
 
 std::size_t closing_bracket(CellScanner &scanner, std::size_t open) {
-    const BracketPair *pairs = items<BracketPair>(scanner.brackets);
-    const BracketPair *end = pairs + scanner.bracket_count;
+    const BracketPair *pairs = scanner.brackets.begin();
+    const BracketPair *end = scanner.brackets.end();
     const BracketPair *found = std::lower_bound(
         pairs, end, open, [](const BracketPair &a, std::size_t at) { return a.open < at; });
     return (found != end && found->open == open) ? found->close : kNone;
@@ -183,14 +167,14 @@ std::size_t autolink_end(std::string_view text, std::size_t open, std::size_t to
     for (; i < to; ++i) {
         const char c = text[i];
         if (c == '>') return (scheme || at_sign) && i > open + 1 ? i + 1 : kNone;
-        if (c == '<' || is_blank_or_line_end(c)) return kNone;
+        if (c == '<' || is_white(c)) return kNone;
         if (c == '@') at_sign = true;
     }
     return kNone;
 }
 
 std::size_t skip_blanks(std::string_view text, std::size_t i, std::size_t to) {
-    while (i < to && is_blank_or_line_end(text[i])) ++i;
+    while (i < to && is_white(text[i])) ++i;
     return i;
 }
 
@@ -204,7 +188,7 @@ std::size_t attribute_value_end(CellScanner &scanner, std::size_t i, std::size_t
         return close == kNone ? kNone : close + 1;
     }
     const std::size_t start = i;
-    while (i < to && !is_blank_or_line_end(text[i]) && std::strchr("\"'=<>`", text[i]) == nullptr) {
+    while (i < to && !is_white(text[i]) && std::strchr("\"'=<>`", text[i]) == nullptr) {
         ++i;
     }
     return i > start ? i : kNone;
@@ -327,25 +311,23 @@ std::optional<ContentRange> row_bounds(std::string_view line) {
 
 void scanner_init(CellScanner &scanner, AllocatorHooks *hooks, char *error_text) {
     scanner = CellScanner{};
-    scanner.hooks = hooks;
     scanner.error_text = error_text;
+    scanner.runs.use(*hooks);
+    scanner.brackets.use(*hooks);
+    scanner.stack.use(*hooks);
 }
 
 void scanner_release(CellScanner &scanner) {
-    buffer_release(scanner.runs, *scanner.hooks);
-    buffer_release(scanner.brackets, *scanner.hooks);
-    buffer_release(scanner.stack, *scanner.hooks);
-    scanner.run_count = 0;
-    scanner.bracket_count = 0;
+    scanner.runs.release();
+    scanner.brackets.release();
+    scanner.stack.release();
 }
 
 bool scanner_prepare(CellScanner &scanner, std::string_view text) {
     scanner.text = text;
-    scanner.runs.length = 0;
-    scanner.brackets.length = 0;
-    scanner.stack.length = 0;
-    scanner.run_count = 0;
-    scanner.bracket_count = 0;
+    scanner.runs.clear();
+    scanner.brackets.clear();
+    scanner.stack.clear();
     scanner.failures_to = kNone;
     forget_failures(scanner, text.size());
     if (text.find('`') != std::string_view::npos && !index_backtick_runs(scanner)) return false;
@@ -359,7 +341,7 @@ std::size_t next_cell_end(CellScanner &scanner, std::size_t from, std::size_t to
 bool has_open_angle_at_end(CellScanner &scanner) {
     const std::string_view text = scanner.text;
     std::size_t tail = text.size();
-    while (tail > 0 && !is_blank_or_line_end(text[tail - 1]) && text[tail - 1] != '>') --tail;
+    while (tail > 0 && !is_white(text[tail - 1]) && text[tail - 1] != '>') --tail;
     if (text.find('<', tail) == std::string_view::npos) return false;
     std::size_t at = scan_to(scanner, 0, text.size(), '<', 0);
     while (at < text.size()) {

@@ -13,7 +13,8 @@
 #include <optional>
 #include <string_view>
 
-#include "core/byte_buffer.h"
+#include "core/char_class.h"
+#include "core/owned_buffer.h"
 #include "tavlo.h"
 
 namespace tavlo {
@@ -31,15 +32,22 @@ std::optional<ContentRange> row_bounds(std::string_view line);
 // Working memory of cell scanning, reused from row to row. Scanning a text
 // first indexes its backtick runs and bracket pairs, so that finding a
 // closing run or bracket never rescans the rest of the row.
+struct BacktickRun {
+    std::size_t length;
+    std::size_t start;
+};
+
+struct BracketPair {
+    std::size_t open;
+    std::size_t close;
+};
+
 struct CellScanner {
-    AllocatorHooks *hooks;
     char *error_text;  // receives "out of memory"; may be null
     std::string_view text;
-    ByteBuffer runs;      // backtick runs ordered by length, then start
-    ByteBuffer brackets;  // bracket pairs ordered by the opening bracket
-    ByteBuffer stack;     // open brackets while pairing
-    std::size_t run_count;
-    std::size_t bracket_count;
+    PoolArray<BacktickRun> runs;    // ordered by length, then start
+    PoolArray<BracketPair> brackets;  // ordered by the opening bracket
+    PoolArray<std::size_t> stack;   // open brackets while pairing
     // Searches that found nothing before failures_to: nothing of the kind
     // lies at or after these positions.
     std::size_t failures_to;
@@ -80,6 +88,6 @@ bool split_row(CellScanner &scanner, std::string_view row, std::size_t columns,
 
 // The trimmed range of `range` (blanks: space, tab, CR).
 ContentRange trim_range(std::string_view text, ContentRange range);
-inline bool is_row_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+inline bool is_row_blank(char c) { return chars::is_blank(c) || c == '\r'; }
 
 }  // namespace tavlo

@@ -3,27 +3,35 @@
 
 #include <cstring>
 #include <string_view>
+#include <utility>
+
+#include "core/char_class.h"
+#include "core/error_text.h"
 
 namespace tavlo {
 namespace {
 
 constexpr std::size_t kLineFirstCapacity = 128;
 constexpr std::size_t kRowBytesFirstCapacity = 256;
-constexpr std::size_t kRowSpansFirstCapacity = 8 * sizeof(RowSpan);
+constexpr std::size_t kRowSpansFirstCount = 8;
 constexpr std::size_t kCodeIndent = 4;
 
-constexpr bool is_blank(char c) { return c == ' ' || c == '\t'; }
+using chars::is_blank;
 
-std::string_view held(const TableLayer &layer) { return buffer_view(layer.line); }
+std::string_view held(const TableLayer &layer) { return layer.line.view(); }
 
-bool append(TableLayer &layer, ByteBuffer &buffer, std::string_view bytes, std::size_t first) {
-    return buffer_append(buffer, *layer.hooks, bytes.data(), bytes.size(), first,
-                         layer.blocks->last_error);
+bool out_of_memory(TableLayer &layer) {
+    set_error_text(layer.blocks->last_error, "out of memory");
+    return false;
 }
 
-bool copy_into(TableLayer &layer, ByteBuffer &buffer, std::string_view bytes) {
-    buffer.length = 0;
-    if (buffer.data != nullptr) buffer.data[0] = '\0';
+bool append(TableLayer &layer, OwnedBuffer &buffer, std::string_view bytes, std::size_t first) {
+    return !failed(buffer.append(bytes, first)) || out_of_memory(layer);
+}
+
+bool copy_into(TableLayer &layer, OwnedBuffer &buffer, std::string_view bytes) {
+    buffer.clear();
+    if (buffer.data() != nullptr) buffer.data()[0] = '\0';
     return append(layer, buffer, bytes, kLineFirstCapacity);
 }
 
@@ -79,20 +87,19 @@ bool is_empty_line(std::string_view line) {
 
 void reset_table(TableLayer &layer) {
     TableModel &table = layer.table;
-    const ByteBuffer header = table.header_text;
-    const ByteBuffer delimiter = table.delimiter_text;
-    RowStore rows = table.rows;
+    // The buffers are kept for the next table.
+    OwnedBuffer header = std::move(table.header_text);
+    OwnedBuffer delimiter = std::move(table.delimiter_text);
+    RowStore rows = std::move(table.rows);
     table = TableModel{};
-    table.header_text = header;
-    table.header_text.length = 0;
-    table.delimiter_text = delimiter;
-    table.delimiter_text.length = 0;
-    table.rows = rows;
-    table.rows.bytes.length = 0;
-    table.rows.spans.length = 0;
-    table.rows.count = 0;
-    layer.header_line.length = 0;
-    layer.line.length = 0;
+    table.header_text = std::move(header);
+    table.header_text.clear();
+    table.delimiter_text = std::move(delimiter);
+    table.delimiter_text.clear();
+    table.rows = std::move(rows);
+    table.rows.clear();
+    layer.header_line.clear();
+    layer.line.clear();
     layer.mode = LayerMode::pass;
     layer.at_line_start = true;
 }
@@ -107,12 +114,9 @@ bool count_cells(TableLayer &layer, std::string_view row, std::size_t &count) {
 
 bool store_row(TableLayer &layer, std::string_view row) {
     RowStore &rows = layer.table.rows;
-    const RowSpan span{rows.bytes.length, row.size()};
+    const RowSpan span{rows.bytes.size(), row.size()};
     if (!append(layer, rows.bytes, row, kRowBytesFirstCapacity)) return false;
-    const std::string_view entry(reinterpret_cast<const char *>(&span), sizeof span);
-    if (!append(layer, rows.spans, entry, kRowSpansFirstCapacity)) return false;
-    ++rows.count;
-    return true;
+    return !failed(rows.spans.push_back(span, kRowSpansFirstCount)) || out_of_memory(layer);
 }
 
 void set_column_count(TableModel &table, std::size_t cells) {
@@ -155,15 +159,13 @@ Status close_blocks(TableLayer &layer) {
 Status draw_first_rows_when_known(TableLayer &layer) {
     TableModel &table = layer.table;
     const std::size_t needed = table.has_header ? 1 : 2;
-    if (!layer.target.row_buffering || table.rows_drawn || table.rows.count < needed) {
+    if (!layer.target.row_buffering || table.rows_drawn || table.rows.count() < needed) {
         return STATUS_OK;
     }
     if (Status status = close_blocks(layer)) return status;
     if (Status status = output_first_rows(layer.target, table, layer.work)) return status;
     table.rows_drawn = true;
-    table.rows.count = 0;
-    table.rows.bytes.length = 0;
-    table.rows.spans.length = 0;
+    table.rows.clear();
     return STATUS_OK;
 }
 
@@ -206,7 +208,7 @@ Status end_candidate_line(TableLayer &layer) {
         return status;
     }
     if (!copy_into(layer, layer.header_line, line)) return STATUS_OUT_OF_MEMORY;
-    layer.line.length = 0;
+    layer.line.clear();
     layer.mode = LayerMode::header;
     return STATUS_OK;
 }
@@ -214,7 +216,7 @@ Status end_candidate_line(TableLayer &layer) {
 // The line after the header candidate is complete.
 Status end_second_line(TableLayer &layer) {
     TableModel &table = layer.table;
-    const std::string_view header = row_text(table, buffer_view(layer.header_line));
+    const std::string_view header = row_text(table, layer.header_line.view());
     const std::string_view second = row_text(table, held(layer));
     std::size_t header_cells = 0;
     if (!count_cells(layer, header, header_cells)) return STATUS_OUT_OF_MEMORY;
@@ -228,7 +230,7 @@ Status end_second_line(TableLayer &layer) {
             !copy_into(layer, table.delimiter_text, second)) {
             return STATUS_OUT_OF_MEMORY;
         }
-        layer.line.length = 0;
+        layer.line.clear();
         return STATUS_OK;
     }
     std::size_t second_cells = 0;
@@ -237,10 +239,10 @@ Status end_second_line(TableLayer &layer) {
         for (Alignment &alignment : table.alignment) alignment = Alignment::left;
         table.extend_last_cell = layer.target.fixed_columns;
         if (!store_row(layer, header) || !store_row(layer, second)) return STATUS_OUT_OF_MEMORY;
-        layer.line.length = 0;
+        layer.line.clear();
         return draw_first_rows_when_known(layer);
     }
-    Status status = pass_line(layer, buffer_view(layer.header_line));
+    Status status = pass_line(layer, layer.header_line.view());
     if (status == STATUS_OK) status = pass_line(layer, held(layer));
     reset_table(layer);
     return status;
@@ -262,7 +264,7 @@ Status end_table_line(TableLayer &layer) {
             set_column_count(table, cells);
         }
         const Status status = add_data_row(layer, row);
-        layer.line.length = 0;
+        layer.line.clear();
         return status;
     }
     const bool empty = is_empty_line(line);
@@ -289,7 +291,7 @@ Status end_held_line(TableLayer &layer) {
 Status line_start_byte(TableLayer &layer, char byte) {
     if (byte == '\n') {
         const Status status = pass_line(layer, held(layer));
-        layer.line.length = 0;
+        layer.line.clear();
         layer.mode = LayerMode::pass;
         return status;
     }
@@ -314,8 +316,8 @@ Status line_start_byte(TableLayer &layer, char byte) {
     case StartTest::other:
         break;
     }
-    const Status status = feed_bytes(*layer.blocks, layer.line.data, layer.line.length);
-    layer.line.length = 0;
+    const Status status = feed_bytes(*layer.blocks, layer.line.data(), layer.line.size());
+    layer.line.clear();
     layer.mode = LayerMode::pass;
     layer.at_line_start = false;
     return status;
@@ -332,6 +334,13 @@ void table_layer_begin(TableLayer &layer, BlockParser &blocks, const TableTarget
     layer = TableLayer{};
     layer.blocks = &blocks;
     layer.hooks = blocks.hooks;
+    AllocatorHooks &hooks = *blocks.hooks;
+    layer.line.use(hooks);
+    layer.header_line.use(hooks);
+    layer.table.header_text.use(hooks);
+    layer.table.delimiter_text.use(hooks);
+    layer.table.rows.bytes.use(hooks);
+    layer.table.rows.spans.use(hooks);
     layer.target = target;
     layer.at_line_start = true;
     table_work_init(layer.work, blocks.hooks, blocks.last_error);
@@ -370,7 +379,7 @@ Status table_feed(TableLayer &layer, const char *bytes, std::size_t length) {
 Status table_end(TableLayer &layer) {
     switch (layer.mode) {
     case LayerMode::table: {
-        if (layer.line.length > 0) {
+        if (!layer.line.empty()) {
             if (Status status = end_table_line(layer)) return status;
         }
         if (layer.mode == LayerMode::table) {
@@ -381,13 +390,13 @@ Status table_end(TableLayer &layer) {
         return STATUS_OK;
     }
     case LayerMode::header: {
-        if (Status status = pass_line(layer, buffer_view(layer.header_line))) return status;
-        const Status status = feed_bytes(*layer.blocks, layer.line.data, layer.line.length);
+        if (Status status = pass_line(layer, layer.header_line.view())) return status;
+        const Status status = feed_bytes(*layer.blocks, layer.line.data(), layer.line.size());
         reset_table(layer);
         return status;
     }
     default: {
-        const Status status = feed_bytes(*layer.blocks, layer.line.data, layer.line.length);
+        const Status status = feed_bytes(*layer.blocks, layer.line.data(), layer.line.size());
         reset_table(layer);
         return status;
     }
@@ -396,15 +405,8 @@ Status table_end(TableLayer &layer) {
 
 void table_layer_release(TableLayer &layer) {
     if (layer.hooks == nullptr) return;
-    AllocatorHooks &hooks = *layer.hooks;
-    buffer_release(layer.line, hooks);
-    buffer_release(layer.header_line, hooks);
-    buffer_release(layer.table.header_text, hooks);
-    buffer_release(layer.table.delimiter_text, hooks);
-    buffer_release(layer.table.rows.bytes, hooks);
-    buffer_release(layer.table.rows.spans, hooks);
     table_work_release(layer.work);
-    layer.hooks = nullptr;
+    layer = TableLayer{};  // the buffers go back with the old value
 }
 
 }  // namespace tavlo

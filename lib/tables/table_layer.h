@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/byte_buffer.h"
+#include "core/owned_buffer.h"
 #include "parser/block_parser.h"
 #include "tables/table_model.h"
 #include "tables/table_output.h"
@@ -34,8 +34,8 @@ struct TableLayer {
     TableTarget target;
     LayerMode mode;
     bool at_line_start;
-    ByteBuffer line;         // the held line
-    ByteBuffer header_line;  // the header candidate as read
+    OwnedBuffer line;         // the held line
+    OwnedBuffer header_line;  // the header candidate as read
     TableModel table;
     TableWork work;
 };

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/byte_buffer.h"
+#include "core/owned_buffer.h"
 #include "tables/row_cells.h"
 
 namespace tavlo {
@@ -24,14 +24,19 @@ struct RowSpan {
 
 // Data rows back to back in one buffer, with their spans.
 struct RowStore {
-    ByteBuffer bytes;
-    ByteBuffer spans;  // RowSpan entries
-    std::size_t count;
+    OwnedBuffer bytes;
+    PoolArray<RowSpan> spans;
+
+    std::size_t count() const { return spans.size(); }
+    void clear() {
+        bytes.clear();
+        spans.clear();
+    }
 };
 
 struct TableModel {
-    ByteBuffer header_text;     // the header row (quote marker removed)
-    ByteBuffer delimiter_text;  // the delimiter row (quote marker removed)
+    OwnedBuffer header_text;     // the header row (quote marker removed)
+    OwnedBuffer delimiter_text;  // the delimiter row (quote marker removed)
     RowStore rows;
     Alignment alignment[kMaxColumns];
     uint64_t column_count;      // at most 32
@@ -46,22 +51,18 @@ struct TableModel {
     uint64_t widths[kMaxColumns];
 };
 
-inline std::string_view buffer_view(const ByteBuffer &buffer) {
-    return {buffer.data, buffer.length};
-}
-
 // The quote levels a quoted table's prefix draws.
 inline int quote_levels(const TableModel &table) {
     return static_cast<int>(std::min<uint64_t>(table.quote_depth, INT32_MAX));
 }
 
 inline std::string_view header_row(const TableModel &table) {
-    return buffer_view(table.header_text);
+    return table.header_text.view();
 }
 
 inline std::string_view stored_row(const TableModel &table, std::size_t index) {
-    const auto *spans = reinterpret_cast<const RowSpan *>(table.rows.spans.data);
-    return {table.rows.bytes.data + spans[index].offset, spans[index].length};
+    const RowSpan &span = table.rows.spans[index];
+    return {table.rows.bytes.data() + span.offset, span.length};
 }
 
 }  // namespace tavlo

@@ -1,6 +1,8 @@
 // Set-up and release of the table drawing's working memory.
 #include "tables/table_work.h"
 
+#include "core/error_text.h"
+
 namespace tavlo {
 
 void table_work_init(TableWork &work, AllocatorHooks *hooks, char *error_text) {
@@ -9,32 +11,33 @@ void table_work_init(TableWork &work, AllocatorHooks *hooks, char *error_text) {
     work.error_text = error_text;
     scanner_init(work.scanner, hooks, error_text);
     cell_renderer_init(work.cells, hooks, error_text);
+    for (OwnedBuffer &rendered : work.rendered) rendered.use(*hooks);
+    work.kept.bytes.use(*hooks);
+    work.kept.ends.use(*hooks);
 }
 
 void table_work_release(TableWork &work) {
     if (work.hooks == nullptr) return;
-    scanner_release(work.scanner);
     cell_renderer_release(work.cells);
-    for (ByteBuffer &rendered : work.rendered) buffer_release(rendered, *work.hooks);
     layout_work_release(work.layout, *work.hooks);
-    buffer_release(work.kept.bytes, *work.hooks);
-    buffer_release(work.kept.ends, *work.hooks);
+    work = TableWork{};  // the buffers go back with the old value
 }
 
 namespace {
 
 constexpr std::size_t kKeptBytesFirstCapacity = 1024;
-constexpr std::size_t kKeptEndsFirstCapacity = 64 * sizeof(std::size_t);
+constexpr std::size_t kKeptEndsFirstCount = 64;
 
-const std::size_t *kept_ends(const KeptCells &kept) {
-    return reinterpret_cast<const std::size_t *>(kept.ends.data);
+bool out_of_memory(TableWork &work) {
+    set_error_text(work.error_text, "out of memory");
+    return false;
 }
 
 }  // namespace
 
 void keep_cells_begin(TableWork &work, std::size_t columns) {
-    work.kept.bytes.length = 0;
-    work.kept.ends.length = 0;
+    work.kept.bytes.clear();
+    work.kept.ends.clear();
     work.kept.columns = columns;
     work.kept.rows = 0;
 }
@@ -43,16 +46,12 @@ bool keep_rendered_row(TableWork &work, std::size_t count) {
     KeptCells &kept = work.kept;
     for (std::size_t i = 0; i < kept.columns; ++i) {
         if (i < count) {
-            const ByteBuffer &cell = work.rendered[i];
-            if (!buffer_append(kept.bytes, *work.hooks, cell.data, cell.length, kKeptBytesFirstCapacity,
-                               work.error_text)) {
-                return false;
+            if (failed(kept.bytes.append(work.rendered[i].view(), kKeptBytesFirstCapacity))) {
+                return out_of_memory(work);
             }
         }
-        const std::size_t end = kept.bytes.length;
-        if (!buffer_append(kept.ends, *work.hooks, &end, sizeof end, kKeptEndsFirstCapacity,
-                           work.error_text)) {
-            return false;
+        if (failed(kept.ends.push_back(kept.bytes.size(), kKeptEndsFirstCount))) {
+            return out_of_memory(work);
         }
     }
     ++kept.rows;
@@ -62,8 +61,8 @@ bool keep_rendered_row(TableWork &work, std::size_t count) {
 std::string_view kept_cell(const TableWork &work, std::size_t row, std::size_t column) {
     const KeptCells &kept = work.kept;
     const std::size_t index = row * kept.columns + column;
-    const std::size_t begin = index == 0 ? 0 : kept_ends(kept)[index - 1];
-    return {kept.bytes.data + begin, kept_ends(kept)[index] - begin};
+    const std::size_t begin = index == 0 ? 0 : kept.ends[index - 1];
+    return {kept.bytes.data() + begin, kept.ends[index] - begin};
 }
 
 }  // namespace tavlo

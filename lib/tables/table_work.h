@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "core/byte_buffer.h"
+#include "core/owned_buffer.h"
 #include "tables/cell_render.h"
 #include "tables/column_layout.h"
 #include "tables/row_cells.h"
@@ -17,8 +17,8 @@ namespace tavlo {
 // that drawing those rows does not render them again: every cell's bytes
 // back to back, with the end offset of each cell, row after row.
 struct KeptCells {
-    ByteBuffer bytes;
-    ByteBuffer ends;  // std::size_t per cell
+    OwnedBuffer bytes;
+    PoolArray<std::size_t> ends;  // one per cell
     std::size_t columns;
     std::size_t rows;
 };
@@ -28,7 +28,7 @@ struct TableWork {
     char *error_text;
     CellScanner scanner;
     CellRenderer cells;
-    ByteBuffer rendered[kMaxColumns];
+    OwnedBuffer rendered[kMaxColumns];
     LayoutWork layout;
     KeptCells kept;
 };

@@ -186,7 +186,7 @@ Status render_row(const Drawing &drawing, const TableModel &table, TableWork &wo
                                         work.rendered[i])) {
             return status;
         }
-        cursor_start(cursors[i], buffer_view(work.rendered[i]));
+        cursor_start(cursors[i], work.rendered[i].view());
     }
     return STATUS_OK;
 }
@@ -244,7 +244,7 @@ Status draw_first_part(const Drawing &drawing, TableModel &table, TableWork &wor
             if (Status status = draw_rule(drawing, table, Rule::header)) return status;
         }
     }
-    for (std::size_t row = 0; row < table.rows.count; ++row) {
+    for (std::size_t row = 0; row < table.rows.count(); ++row) {
         if (Status status = draw_kept_row(drawing, table, work, kept++, false)) return status;
     }
     return STATUS_OK;

@@ -1,0 +1,133 @@
+// Buffers that release themselves, records on the pool, inline texts,
+// objects made on hooks and the character classes.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <utility>
+
+#include "core/char_class.h"
+#include "core/inline_string.h"
+#include "core/make.h"
+#include "core/owned_buffer.h"
+#include "counting_hooks.h"
+
+namespace tavlo {
+namespace {
+
+TEST(OwnedBuffer, GivesItsMemoryBackWhenDroppedOrMovedOver) {
+    CountingHooks counter;
+    AllocatorHooks hooks = counter.hooks();
+    {
+        OwnedBuffer first(hooks);
+        ASSERT_FALSE(failed(first.append("abc", 8)));
+        ASSERT_FALSE(failed(first.append(std::string(20, 'x'), 8)));
+        EXPECT_EQ(first.view(), "abc" + std::string(20, 'x'));
+        EXPECT_EQ(first.data()[first.size()], '\0');
+        OwnedBuffer second(std::move(first));
+        EXPECT_EQ(first.size(), 0u);
+        EXPECT_EQ(first.data(), nullptr);
+        OwnedBuffer third(hooks);
+        ASSERT_FALSE(failed(third.append("y", 4)));
+        third = std::move(second);  // third's own block goes back now
+        EXPECT_EQ(third.size(), 23u);
+        EXPECT_EQ(counter.live.size(), 1u);
+    }
+    EXPECT_TRUE(counter.live.empty());
+    EXPECT_EQ(counter.bytes_obtained, counter.bytes_returned);
+}
+
+TEST(OwnedBuffer, KeepsItsContentsWhenGrowthFails) {
+    CountingHooks counter;
+    AllocatorHooks hooks = counter.hooks();
+    OwnedBuffer buffer(hooks);
+    ASSERT_FALSE(failed(buffer.append("abcd", 8)));
+    counter.fail_at = counter.requests + 1;
+    EXPECT_TRUE(failed(buffer.append("0123456789", 8)));
+    EXPECT_EQ(buffer.view(), "abcd");
+    buffer.release();
+    EXPECT_TRUE(counter.live.empty());
+}
+
+TEST(PoolArray, HoldsRecordsInOrderAndShrinksWithinItsRoom) {
+    struct Pair {
+        int a;
+        double b;
+    };
+    CountingHooks counter;
+    AllocatorHooks hooks = counter.hooks();
+    {
+        PoolArray<Pair> pairs(hooks);
+        for (int i = 0; i < 100; ++i) ASSERT_FALSE(failed(pairs.push_back({i, i * 0.5}, 4)));
+        ASSERT_EQ(pairs.size(), 100u);
+        for (int i = 0; i < 100; ++i) EXPECT_EQ(pairs[static_cast<std::size_t>(i)].a, i);
+        EXPECT_EQ(pairs.back().b, 49.5);
+        pairs.resize_within(10);
+        EXPECT_EQ(pairs.span().size(), 10u);
+        EXPECT_EQ(pairs.end() - pairs.begin(), 10);
+        pairs.clear();
+        EXPECT_TRUE(pairs.empty());
+    }
+    EXPECT_TRUE(counter.live.empty());
+}
+
+TEST(InlineString, KeepsWhatFitsAndATerminator) {
+    InlineString<8> text;
+    EXPECT_TRUE(text.empty());
+    EXPECT_TRUE(text.append("abc"));
+    EXPECT_FALSE(text.append("defghij"));  // four of them fit
+    EXPECT_EQ(text.view(), "abcdefg");
+    EXPECT_TRUE(text.full());
+    EXPECT_FALSE(text.push_back('x'));
+    EXPECT_EQ(text.data()[text.size()], '\0');
+    text.resize(2);
+    EXPECT_EQ(text.view(), "ab");
+    text.assign("xyz");
+    EXPECT_EQ(text.view(), "xyz");
+    text.clear();
+    EXPECT_EQ(text.view(), "");
+}
+
+TEST(Make, ConstructsOnTheHooksAndDestroyGivesTheBlockBack) {
+    struct Counted {
+        explicit Counted(int &count) : count_(count) { ++count_; }
+        ~Counted() { --count_; }
+        int &count_;
+    };
+    CountingHooks counter;
+    AllocatorHooks hooks = counter.hooks();
+    int count = 0;
+    Counted *object = make<Counted>(hooks, count);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(count, 1);
+    destroy(hooks, object);
+    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(counter.live.empty());
+    destroy<Counted>(hooks, nullptr);
+
+    counter.fail_at = counter.requests + 1;
+    EXPECT_EQ(make<Counted>(hooks, count), nullptr);
+    EXPECT_EQ(count, 0);
+}
+
+TEST(CharClass, AgreesWithTheAsciiTablesOnEveryByte) {
+    for (int c = 0; c < 256; ++c) {
+        const bool ascii = c < 128;
+        const auto byte = static_cast<unsigned char>(c);
+        EXPECT_EQ(chars::is_blank(byte), c == ' ' || c == '\t') << c;
+        EXPECT_EQ(chars::is_line_end(byte), c == '\n' || c == '\r') << c;
+        EXPECT_EQ(chars::is_white(byte), c == ' ' || c == '\t' || c == '\n' || c == '\r') << c;
+        EXPECT_EQ(chars::is_digit(byte), ascii && std::isdigit(c) != 0) << c;
+        EXPECT_EQ(chars::is_upper(byte), ascii && std::isupper(c) != 0) << c;
+        EXPECT_EQ(chars::is_lower(byte), ascii && std::islower(c) != 0) << c;
+        EXPECT_EQ(chars::is_letter(byte), ascii && std::isalpha(c) != 0) << c;
+        EXPECT_EQ(chars::is_alnum(byte), ascii && std::isalnum(c) != 0) << c;
+    }
+    // A byte of a UTF-8 sequence held in a (signed) char is none of them.
+    const char lead = static_cast<char>(0xC3);
+    EXPECT_FALSE(chars::is_letter(lead));
+    EXPECT_FALSE(chars::is_blank(lead));
+}
+
+}  // namespace
+}  // namespace tavlo
