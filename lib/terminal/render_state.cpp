@@ -45,25 +45,25 @@ TerminalSettings terminal_settings(const RendererOptions &options, int32_t wrap_
     settings.wrap_limit = wrap_limit;
     settings.margin_left = options.margin_left;
     settings.margin_right = options.margin_right;
-    settings.boring = options.boring ? 1 : 0;
-    settings.osc8 = options.osc8 ? 1 : 0;
+    settings.boring = options.boring;
+    settings.osc8 = options.osc8;
     settings.extended = options.extended != 0;
     return settings;
 }
 
 void use_capture_behaviour(TerminalSettings &settings) {
-    settings.skip_margin = 1;
-    settings.always_hyperlink = 1;
-    settings.unfitted_code_spans = 1;
+    settings.skip_margin = true;
+    settings.always_hyperlink = true;
+    settings.unfitted_code_spans = true;
     settings.nbsp_mode = NbspMode::digit_joiner;
-    settings.chart_uncentered = 1;
-    settings.mark_headings = 1;
+    settings.chart_uncentered = true;
+    settings.mark_headings = true;
 }
 
 TerminalSettings capture_settings(const RendererOptions &options) {
     TerminalSettings settings = terminal_settings(options, 0);
-    settings.boring = 0;
-    settings.osc8 = 1;
+    settings.boring = false;
+    settings.osc8 = true;
     use_capture_behaviour(settings);
     return settings;
 }
@@ -88,7 +88,7 @@ void terminal_reset_document(RenderState &state) {
     keep_empty(fields.code_line, code);
     keep_empty(fields.code_kinds, kinds);
     keep_empty(fields.held_output.bytes, held);
-    fields.margin_pending = 1;
+    fields.margin_pending = true;
     inline_reset_document(state);
 }
 

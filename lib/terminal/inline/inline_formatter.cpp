@@ -82,14 +82,14 @@ int resolve_break(RenderState &state, const Sink *sink, int next, bool &consumed
 int dispatch_plain(RenderState &state, const Sink *sink, uint8_t c) {
     switch (c) {
         case '\\':
-            state.escape_pending = 1;
+            state.escape_pending = true;
             return 0;
         case '(':
             // Waits: a link or code span starting next takes the parenthesis.
-            state.paren_deferred = 1;
+            state.paren_deferred = true;
             return 0;
         case '[':
-            state.paren_owed = 0;
+            state.paren_owed = false;
             start_link(state, false);
             return 0;
         case '`':
@@ -134,12 +134,12 @@ int dispatch_plain(RenderState &state, const Sink *sink, uint8_t c) {
 
 int scan_byte(RenderState &state, const Sink *sink, uint8_t c) {
     if (state.skip_close_paren) {
-        state.skip_close_paren = 0;
+        state.skip_close_paren = false;
         if (c == ')') return 0;
     }
     if (state.skip_item_spaces) {
         if (c == ' ' || c == '\t') return 0;
-        state.skip_item_spaces = 0;
+        state.skip_item_spaces = false;
     }
     if (state.nbsp_pending && resolve_nbsp(state, sink, c) != 0) return -1;
     if (state.break_punct != 0) {
@@ -196,7 +196,7 @@ int settle_pending(RenderState &state, const Sink *sink) {
         if (resolve_break(state, sink, -1, consumed) != 0) return -1;
     }
     if (state.escape_pending && state.scan_state == ScanState::plain) {
-        state.escape_pending = 0;
+        state.escape_pending = false;
         if (ordinary(state, sink, '\\') != 0) return -1;
         if (state.break_punct != 0) {
             bool consumed = false;
@@ -213,7 +213,7 @@ int settle_pending(RenderState &state, const Sink *sink) {
 int settle_for_plain_byte(RenderState &state, const Sink *sink, uint8_t c, bool &consumed) {
     consumed = false;
     if (state.escape_pending) {
-        state.escape_pending = 0;
+        state.escape_pending = false;
         if (is_escapable(c)) {
             consumed = true;
             return put_inline_char(state, sink, c);
@@ -227,7 +227,7 @@ int settle_for_plain_byte(RenderState &state, const Sink *sink, uint8_t c, bool 
     if (state.bang_held) {
         if (c == '[') {
             state.bang_held = false;
-            state.paren_owed = 0;
+            state.paren_owed = false;
             start_link(state, false);
             state.link_is_image = true;
             consumed = true;
@@ -245,16 +245,16 @@ int settle_for_plain_byte(RenderState &state, const Sink *sink, uint8_t c, bool 
         if (consumed) return 0;
     }
     if (state.paren_deferred) {
-        state.paren_deferred = 0;
+        state.paren_deferred = false;
         if (c == '[') {
             if (write_closed_emphasis(state, sink) != 0) return -1;
-            state.paren_owed = 1;
+            state.paren_owed = true;
             start_link(state, false);
             consumed = true;
             return 0;
         }
         if (c == '`') {
-            state.paren_owed = 1;
+            state.paren_owed = true;
         } else if (put_inline_char(state, sink, '(') != 0) {
             return -1;
         }
@@ -322,15 +322,15 @@ int finish_inline(RenderState &state, const Sink *sink) {
     if (inl::resolve_nbsp(state, sink, -1) != 0) return -1;
     if (inl::write_closed_emphasis(state, sink) != 0) return -1;
     if (state.paren_deferred) {
-        state.paren_deferred = 0;
+        state.paren_deferred = false;
         if (inl::put_inline_char(state, sink, '(') != 0) return -1;
     }
     if (inl::abandon_construct(state, sink) != 0) return -1;
     // Bytes written literally may leave decisions of their own.
     if (inl::settle_pending(state, sink) != 0) return -1;
     if (inl::write_joined_word(state, sink) != 0) return -1;
-    state.paren_owed = 0;
-    state.escape_pending = 0;
+    state.paren_owed = false;
+    state.escape_pending = false;
     return 0;
 }
 

@@ -150,7 +150,7 @@ int write_head_styled_word(RenderState &state, const Sink *sink, const char *sty
         if (write_long_styled(state, sink, state.boring ? "" : style, state.word.data, head) != 0) {
             return -1;
         }
-        if (!state.boring && head > 0) state.reset_needed = 1;
+        if (!state.boring && head > 0) state.reset_needed = true;
         return write_long_styled(state, sink, "", state.word.data + head, state.word.length - head);
     }
     return put_split_styled_word(state, sink, word_write_style(state, style), state.word.data, head,
@@ -161,7 +161,7 @@ int write_head_styled_word(RenderState &state, const Sink *sink, const char *sty
 
 void clear_word_style(RenderState &state) {
     state.word_style = nullptr;
-    state.word_style_split = 0;
+    state.word_style_split = false;
     state.word_style_end = 0;
 }
 
@@ -176,10 +176,10 @@ int word_style_check(RenderState &state, const Sink *sink, uint8_t c, bool &cons
                 state.closing_style = style;
             }
             if (commit_word(state, sink, 0) != 0) return -1;
-            if (!state.boring) state.reset_needed = 1;
+            if (!state.boring) state.reset_needed = true;
             state.active_style = nullptr;
             state.pending_style = nullptr;
-            if (state.in_heading && !state.boring) state.heading_span_ended = 1;
+            if (state.in_heading && !state.boring) state.heading_span_ended = true;
             return 0;
         }
         if (is_clinging_punct(c)) {
@@ -201,12 +201,12 @@ int word_style_check(RenderState &state, const Sink *sink, uint8_t c, bool &cons
             clear_word(state);
             state.active_style = nullptr;
             state.pending_style = nullptr;
-            if (state.in_heading && !state.boring) state.heading_span_ended = 1;
+            if (state.in_heading && !state.boring) state.heading_span_ended = true;
             consumed = true;
             return 0;
         }
-        state.word_style_split = 1;
-        state.joined_word = 0;
+        state.word_style_split = true;
+        state.joined_word = false;
         state.word_style_end = state.word.length;
         if (gather_byte(state, c) != 0) return -1;
         consumed = true;
@@ -224,8 +224,8 @@ int word_style_check(RenderState &state, const Sink *sink, uint8_t c, bool &cons
 }
 
 int write_joined_word(RenderState &state, const Sink *sink) {
-    const bool joined = state.joined_word != 0;
-    state.joined_word = 0;
+    const bool joined = state.joined_word;
+    state.joined_word = false;
     if (!joined || state.word_style == nullptr || !state.word_style_split) return 0;
     if (state.word_style_end > state.word.length) state.word_style_end = state.word.length;
     const int width = text_width(state.word.data, state.word.length);
@@ -240,10 +240,10 @@ int write_joined_word(RenderState &state, const Sink *sink) {
     if (write_head_styled_word(state, sink, state.word_style, state.word_style_end) != 0) return -1;
     clear_word_style(state);
     clear_word(state);
-    if (!state.boring) state.reset_needed = 1;
+    if (!state.boring) state.reset_needed = true;
     state.active_style = nullptr;
     state.pending_style = nullptr;
-    if (state.in_heading && !state.boring) state.heading_span_ended = 1;
+    if (state.in_heading && !state.boring) state.heading_span_ended = true;
     return 0;
 }
 
@@ -279,7 +279,7 @@ int write_part(RenderState &state, const Sink *sink, const UnitPart &part) {
     if (length == 0) return 0;
     if (!state.boring && !is_empty_style(part.piece->style)) {
         if (put_styled_run(state, sink, part.piece->style, bytes, length) != 0) return -1;
-        state.reset_needed = 1;
+        state.reset_needed = true;
         return 0;
     }
     return put_run(state, sink, bytes, length);
@@ -307,14 +307,14 @@ int write_cut_unit(RenderState &state, const Sink *sink, const UnitPart *parts, 
                 }
                 if (!open && !is_empty_style(style)) {
                     if (put_styled_run(state, sink, style, bytes + pos, n) != 0) return -1;
-                    state.reset_needed = 1;
+                    state.reset_needed = true;
                     open = true;
                 } else if (!open) {
                     if (put_run(state, sink, bytes + pos, n) != 0) return -1;
                 } else {
                     // The style is open: write the character without re-opening it.
-                    const int saved = state.reset_needed;
-                    state.reset_needed = 0;
+                    const bool saved = state.reset_needed;
+                    state.reset_needed = false;
                     if (put_run(state, sink, bytes + pos, n) != 0) return -1;
                     state.reset_needed = saved;
                 }
