@@ -89,9 +89,6 @@ struct InlineFields {
     int32_t inner_close;        // closing delimiters of the nested run counted so far
     bool inner_just_closed;     // a nested span has just closed: the rest of its run is dropped
     bool inner_intraword;       // the nested run follows an alphanumeric byte
-    uint64_t inner_word_start;  // where the nested text starts in the word buffer
-    int32_t stray_delims;       // delimiters an abandoned nested run left at the word's end
-    uint64_t stray_end;         // the word length right after them
     char em_composed[160];      // heading style + span style
     char inner_composed[160];   // heading style + nested span style
 

@@ -71,7 +71,7 @@ TerminalSettings capture_settings(const RendererOptions &options) {
 void terminal_reset_document(RenderState &state) {
     TerminalFields &fields = state;
     close_code_highlighter(fields.code_highlighter);
-    ByteBuffer word = fields.word;
+    ByteBuffer word = fields.word.bytes;
     ByteBuffer code = fields.code_line;
     ByteBuffer kinds = fields.code_kinds;
     ByteBuffer held = fields.held_output.bytes;
@@ -84,7 +84,7 @@ void terminal_reset_document(RenderState &state) {
         slot.length = 0;
         if (slot.data != nullptr) slot.data[0] = '\0';
     };
-    keep_empty(fields.word, word);
+    keep_empty(fields.word.bytes, word);
     keep_empty(fields.code_line, code);
     keep_empty(fields.code_kinds, kinds);
     keep_empty(fields.held_output.bytes, held);
@@ -97,7 +97,7 @@ void terminal_release(RenderState &state) {
     close_code_highlighter(state.code_highlighter);
     state.code_highlighter = nullptr;
     AllocatorHooks &hooks = state.emitter.pool_view;
-    buffer_release(state.word, hooks);
+    buffer_release(state.word.bytes, hooks);
     buffer_release(state.code_line, hooks);
     buffer_release(state.code_kinds, hooks);
     buffer_release(state.held_output.bytes, hooks);

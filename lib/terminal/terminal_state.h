@@ -1,5 +1,5 @@
 // Per-document fields of the terminal renderer: block context, line state,
-// style carry, word buffer and code-line buffer.
+// style carry, the gathered word and the code-line buffer.
 //
 // Counts and columns are signed 32-bit. Everything here is per document
 // (cleared by terminal_reset_document) except the allocated buffers, which
@@ -20,6 +20,49 @@ constexpr std::size_t kMarkerTextSize = 64;      // at most 63 bytes used
 constexpr std::size_t kCodeLeadWordSize = 15;
 constexpr std::size_t kWordFirstCapacity = 64;
 constexpr std::size_t kCodeLineFirstCapacity = 64;
+
+// The word being gathered before it is laid out: its bytes, the styled
+// span that covers it, where a nested span's text starts in it and the
+// delimiters an abandoned nested run left at its end.
+//
+// Invariants: `bytes` is NUL-terminated after its length once allocated;
+// `chars` counts its bytes that are not UTF-8 continuation bytes;
+// `style_end`, `nested_start` and `stray_end` are offsets into `bytes`, no
+// larger than its length when they were set.
+struct GatheredWord {
+    ByteBuffer bytes;
+    uint64_t chars;
+    // The word goes out character by character (it holds non-ASCII bytes):
+    // a line already past the width is not broken before its space.
+    bool per_char;
+
+    const char *style;    // a styled span covers the word
+    bool style_split;     // the span ended inside the word ...
+    uint64_t style_end;   // ... at this byte offset
+
+    uint64_t nested_start;  // where the nested span's text starts
+    int32_t stray_delims;   // delimiters an abandoned nested run left at the end
+    uint64_t stray_end;     // the word length right after them
+
+    // Empties the word once it is written or dropped; the buffer keeps its
+    // memory. Positions kept inside it go with it: the next word starts
+    // afresh. The style is not the word's to drop (clear_style).
+    void clear() {
+        bytes.length = 0;
+        chars = 0;
+        if (bytes.data != nullptr) bytes.data[0] = '\0';
+        per_char = false;
+        nested_start = 0;
+        stray_delims = 0;
+        stray_end = 0;
+    }
+    // The span no longer covers the word.
+    void clear_style() {
+        style = nullptr;
+        style_split = false;
+        style_end = 0;
+    }
+};
 
 // Already formatted bytes that the sink has not received yet (filled by the
 // inline formatter, written as one piece by flush_held_output).
@@ -68,20 +111,15 @@ struct TerminalFields {
     bool pending_space_plain;
     bool reset_needed;
 
-    // Style carry and word styles (shared with the inline formatter).
-    const char *word_style;        // a styled span covers the word being gathered
-    bool word_style_split;         // the span ended inside the word ...
-    uint64_t word_style_end;       // ... at this byte offset
+    // Style carry (shared with the inline formatter).
     const char *closing_style;     // style owed to the word that follows
     bool span_ends_with_word;      // the span closes with this word
     const char *active_style;      // inline style in force on the line
     const char *pending_style;     // style to write again before the next text
     uint8_t last_byte;
 
-    // Word buffer (always NUL-terminated after its length).
-    ByteBuffer word;
-    uint64_t word_chars;  // bytes that are not UTF-8 continuation bytes
-    bool word_per_char;
+    // The word being gathered.
+    GatheredWord word;
 
     // Code line buffer and the lead-word analysis of the current code line.
     ByteBuffer code_line;

@@ -32,7 +32,7 @@ bool defers_deep_level(const RenderState &state) {
     if (state.quote.quote_depth < 1 || state.quote.quote_depth == INT32_MAX) return false;
     if (!quote_prefix_compressed(state, state.quote.quote_depth + 1)) return false;
     if (state.quote.quote_redraw_owed) return true;
-    return state.word.length == 0 && state.column - state.margin_left <= quote_markers_end(state);
+    return state.word.bytes.length == 0 && state.column - state.margin_left <= quote_markers_end(state);
 }
 
 bool all_blanks(const token &tok) {

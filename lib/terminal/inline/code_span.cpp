@@ -31,8 +31,8 @@ int write_backticks(RenderState &state, const Sink *sink, uint64_t count) {
 }
 
 bool word_is_bracket(const RenderState &state) {
-    if (state.word.length == 0) return false;
-    const char last = state.word.data[state.word.length - 1];
+    if (state.word.bytes.length == 0) return false;
+    const char last = state.word.bytes.data[state.word.bytes.length - 1];
     return last == '[' || last == '{' || last == '(';
 }
 
@@ -54,7 +54,7 @@ int write_code_span(RenderState &state, const Sink *sink) {
     state.paren_owed = false;
     const int width = text_width(text, length) + (paren ? 1 : 0);
     if (!state.unfitted_code_spans) {
-        if (state.word.length > 0) {
+        if (state.word.bytes.length > 0) {
             // The span stays with the word before it (an opening bracket).
             if (commit_word(state, sink, word_is_bracket(state) ? width : 0) != 0) return -1;
         } else if (commit_and_owe_space(state, sink, width) != 0) {

@@ -47,7 +47,7 @@ bool contains(const ByteBuffer &buffer, uint8_t c) {
 }
 
 bool word_contains(const RenderState &state, uint8_t c) {
-    return state.word.length > 0 && std::memchr(state.word.data, c, state.word.length) != nullptr;
+    return state.word.bytes.length > 0 && std::memchr(state.word.bytes.data, c, state.word.bytes.length) != nullptr;
 }
 
 void clear_inner(RenderState &state) {
@@ -56,7 +56,7 @@ void clear_inner(RenderState &state) {
     state.inner_close = 0;
     state.inner_just_closed = false;
     state.inner_intraword = false;
-    state.inner_word_start = 0;
+    state.word.nested_start = 0;
 }
 
 void clear_emphasis(RenderState &state) {
@@ -71,8 +71,8 @@ void clear_emphasis(RenderState &state) {
     state.em_after_break = false;
     state.em_close_blocked = false;
     state.em_style = nullptr;
-    state.stray_delims = 0;
-    state.stray_end = 0;
+    state.word.stray_delims = 0;
+    state.word.stray_end = 0;
     clear_inner(state);
 }
 
@@ -93,12 +93,12 @@ int write_first_word(RenderState &state, const Sink *sink, bool closing, int res
         const int held_width = text_width(held.data, held.length);
         const int lead = leading_word_width(held.data, held.length);
         bool done = false;
-        if (state.em_mid_word && state.word.length > 0) {
+        if (state.em_mid_word && state.word.bytes.length > 0) {
             bool blank = false;
             for (std::size_t i = 0; i < held.length; ++i) {
                 if (is_blank(static_cast<uint8_t>(held.data[i]))) blank = true;
             }
-            const int word_width = text_width(state.word.data, state.word.length);
+            const int word_width = text_width(state.word.bytes.data, state.word.bytes.length);
             const int need = landing_column(state) + (state.pending_space ? 1 : 0) + word_width +
                              held_width + reserve;
             // At the start of the line the joined word may take the whole
@@ -117,8 +117,8 @@ int write_first_word(RenderState &state, const Sink *sink, bool closing, int res
                         return -1;
                     }
                 }
-                if (put_run(state, sink, state.word.data, state.word.length) != 0) return -1;
-                clear_word(state);
+                if (put_run(state, sink, state.word.bytes.data, state.word.bytes.length) != 0) return -1;
+                state.word.clear();
                 if (put_styled_run(state, sink, state.boring ? "" : style, held.data,
                                    held.length) != 0) {
                     return -1;
@@ -192,7 +192,7 @@ int open_nested(RenderState &state, const Sink *sink) {
     if (resolve_owed_space(state, sink, 0) != 0) return -1;
     state.inner_open = k;
     state.inner_close = 0;
-    state.inner_word_start = state.word.length;
+    state.word.nested_start = state.word.bytes.length;
     if (!state.boring) {
         state.pending_style = nested_style(state, state.em_open, k);
         state.active_style = nullptr;
@@ -224,26 +224,26 @@ int close_nested(RenderState &state, const Sink *sink) {
 // delimiters become text and the gathered word takes the outer style.
 int abandon_nested(RenderState &state) {
     const uint8_t c = state.inner_char;
-    const bool nothing_gathered = state.word.length == state.inner_word_start;
+    const bool nothing_gathered = state.word.bytes.length == state.word.nested_start;
     // The delimiters that end up last in the word: the counted closing ones,
     // or the opening run itself when nothing followed it.
     const int stray = state.inner_close + (nothing_gathered ? state.inner_open : 0);
     for (int i = 0; i < state.inner_close; ++i) {
         if (gather_byte(state, c) != 0) return -1;
     }
-    const std::size_t start = state.inner_word_start;
+    const std::size_t start = state.word.nested_start;
     const int k = state.inner_open;
     for (int i = 0; i < k; ++i) {
         if (gather_byte(state, c) != 0) return -1;
     }
-    if (k > 0 && start <= state.word.length - static_cast<std::size_t>(k)) {
-        char *w = state.word.data;
-        const std::size_t moved = state.word.length - static_cast<std::size_t>(k) - start;
+    if (k > 0 && start <= state.word.bytes.length - static_cast<std::size_t>(k)) {
+        char *w = state.word.bytes.data;
+        const std::size_t moved = state.word.bytes.length - static_cast<std::size_t>(k) - start;
         std::memmove(w + start + k, w + start, moved);
         std::memset(w + start, c, static_cast<std::size_t>(k));
     }
-    state.stray_delims = stray;
-    state.stray_end = state.word.length;
+    state.word.stray_delims = stray;
+    state.word.stray_end = state.word.bytes.length;
     clear_inner(state);
     restore_outer_style(state);
     return 0;
@@ -252,25 +252,25 @@ int abandon_nested(RenderState &state) {
 // A span that closes right after an abandoned nested run does not keep the
 // run's dangling delimiters at the end of its last word.
 void drop_stray_delims(RenderState &state) {
-    const auto n = static_cast<uint64_t>(state.stray_delims);
-    if (n == 0 || state.stray_end != state.word.length || n > state.word.length) return;
-    state.word.length -= n;
-    state.word_chars -= n;
-    state.word.data[state.word.length] = '\0';
-    if (state.word.length > 0) {
-        state.last_byte = static_cast<uint8_t>(state.word.data[state.word.length - 1]);
+    const auto n = static_cast<uint64_t>(state.word.stray_delims);
+    if (n == 0 || state.word.stray_end != state.word.bytes.length || n > state.word.bytes.length) return;
+    state.word.bytes.length -= n;
+    state.word.chars -= n;
+    state.word.bytes.data[state.word.bytes.length] = '\0';
+    if (state.word.bytes.length > 0) {
+        state.last_byte = static_cast<uint8_t>(state.word.bytes.data[state.word.bytes.length - 1]);
     }
-    state.stray_delims = 0;
+    state.word.stray_delims = 0;
 }
 
 int close_span(RenderState &state, const Sink *sink) {
     (void)sink;
     const char *style = current_em_style(state);
     if (state.em_phase == EmphasisPhase::streaming) drop_stray_delims(state);
-    if (state.em_phase == EmphasisPhase::streaming && state.word.length > 0) {
-        state.word_style = is_empty_style(style) ? nullptr : style;
-        state.word_style_split = false;
-        if (state.word_style == nullptr) state.span_ends_with_word = true;
+    if (state.em_phase == EmphasisPhase::streaming && state.word.bytes.length > 0) {
+        state.word.style = is_empty_style(style) ? nullptr : style;
+        state.word.style_split = false;
+        if (state.word.style == nullptr) state.span_ends_with_word = true;
         clear_emphasis(state);
         state.scan_state = ScanState::plain;
         return 0;
@@ -364,7 +364,7 @@ int span_delimiter(RenderState &state, const Sink *sink) {
     }
     if (state.em_close == 0) {
         state.em_close_blocked =
-            (state.em_phase == EmphasisPhase::streaming && state.pending_space && state.word.length == 0) ? 1 : 0;
+            (state.em_phase == EmphasisPhase::streaming && state.pending_space && state.word.bytes.length == 0) ? 1 : 0;
     }
     saturating_increment(state.em_close);
     // A run of delimiters with nothing between opening and closing stays
@@ -423,8 +423,8 @@ int other_delimiter(RenderState &state, const Sink *sink, uint8_t c) {
     uint8_t before = state.pending_space ? ' ' : state.last_byte;
     if (state.em_phase != EmphasisPhase::streaming && state.em_text.length > 0) {
         before = static_cast<uint8_t>(state.em_text.data[state.em_text.length - 1]);
-    } else if (state.word.length > 0) {
-        before = static_cast<uint8_t>(state.word.data[state.word.length - 1]);
+    } else if (state.word.bytes.length > 0) {
+        before = static_cast<uint8_t>(state.word.bytes.data[state.word.bytes.length - 1]);
     }
     state.inner_char = c;
     state.inner_open = 0;
@@ -437,7 +437,7 @@ int other_delimiter(RenderState &state, const Sink *sink, uint8_t c) {
 // are never delimiters.
 int em_core(RenderState &state, const Sink *sink, uint8_t c, bool literal) {
     // Stray delimiters count only when the closing run follows them at once.
-    if (literal || c != state.em_char) state.stray_delims = 0;
+    if (literal || c != state.em_char) state.word.stray_delims = 0;
     if (state.em_after_break) {
         if (!literal && (c == ' ' || c == '\t' || c == '\n')) return 0;
         state.em_after_break = false;
@@ -496,7 +496,7 @@ void open_emphasis(RenderState &state, uint8_t delimiter) {
     state.scan_state = ScanState::emphasis;
     state.em_char = delimiter;
     state.em_open = 1;
-    state.em_mid_word = state.word.length > 0;
+    state.em_mid_word = state.word.bytes.length > 0;
 }
 
 int emphasis_byte(RenderState &state, const Sink *sink, uint8_t c) {
@@ -540,7 +540,7 @@ int finish_emphasis(RenderState &state, const Sink *sink) {
     if (state.em_close > 0 && release_closing_run(state, sink) != 0) return -1;
     if (state.em_phase != EmphasisPhase::streaming) {
         if (write_first_word(state, sink, true, 0) != 0) return -1;
-    } else if (state.word.length > 0) {
+    } else if (state.word.bytes.length > 0) {
         state.span_ends_with_word = true;
         if (!state.boring && state.active_style == nullptr && state.pending_style == nullptr) {
             state.pending_style = current_em_style(state);
@@ -549,7 +549,7 @@ int finish_emphasis(RenderState &state, const Sink *sink) {
         end_span_style(state);
     }
     clear_emphasis(state);
-    clear_word_style(state);
+    state.word.clear_style();
     state.scan_state = ScanState::plain;
     return 0;
 }
@@ -571,9 +571,9 @@ int offer_closed_emphasis(RenderState &state, const Sink *sink, uint8_t c, bool 
         clear_emphasis(state);
         return 0;
     }
-    state.word_style = style;
-    state.word_style_split = true;
-    state.word_style_end = state.word.length;
+    state.word.style = style;
+    state.word.style_split = true;
+    state.word.style_end = state.word.bytes.length;
     clear_emphasis(state);
     state.joined_word = true;
     joined = true;

@@ -19,8 +19,8 @@ bool is_curly_quote_tail(uint8_t c) { return c == 0x98 || c == 0x99 || c == 0x9C
 // Ordinary characters of plain text, after the break decision of the byte
 // before them.
 int ordinary(RenderState &state, const Sink *sink, uint8_t c) {
-    if ((c == ']' || c == '}' || c == ')') && state.word.length > 0) {
-        const char last = state.word.data[state.word.length - 1];
+    if ((c == ']' || c == '}' || c == ')') && state.word.bytes.length > 0) {
+        const char last = state.word.bytes.data[state.word.bytes.length - 1];
         if (last == '?' || last == '!') {
             if (commit_word(state, sink, 0) != 0) return -1;
         }
@@ -111,15 +111,15 @@ int dispatch_plain(RenderState &state, const Sink *sink, uint8_t c) {
             state.bang_held = true;
             return 0;
         case '_':
-            if ((!state.pending_space || state.word.length > 0) && is_alnum(state.last_byte)) {
+            if ((!state.pending_space || state.word.bytes.length > 0) && is_alnum(state.last_byte)) {
                 return ordinary(state, sink, c);
             }
             [[fallthrough]];
         case '*': {
-            if (state.word.length > 0) {
+            if (state.word.bytes.length > 0) {
                 bool brackets = true;
-                for (uint64_t i = 0; i < state.word.length; ++i) {
-                    const char b = state.word.data[i];
+                for (uint64_t i = 0; i < state.word.bytes.length; ++i) {
+                    const char b = state.word.bytes.data[i];
                     if (b != '[' && b != '{' && b != '(') brackets = false;
                 }
                 if (brackets && commit_word(state, sink, 0) != 0) return -1;
@@ -367,7 +367,7 @@ int inline_line_ended(RenderState &state, const Sink *sink) {
     bool consumed = false;
     if (state.break_punct != 0 && inl::resolve_break(state, sink, kBlank, consumed) != 0) return -1;
     if (inl::settle_for_plain_byte(state, sink, kBlank, consumed) != 0) return -1;
-    if (state.word_style != nullptr && inl::word_style_check(state, sink, kBlank, consumed) != 0) {
+    if (state.word.style != nullptr && inl::word_style_check(state, sink, kBlank, consumed) != 0) {
         return -1;
     }
     // The blank itself still arrives and owes the space after the word.
