@@ -408,8 +408,8 @@ int commit_word(RenderState &state, const Sink *sink, int reserve) {
     const char *closing = state.closing_style;
 
     const WordView word = gathered_word(state);
-    const bool breakable = closing == nullptr && state.word.style == nullptr && state.wrap_limit > 0 &&
-                           has_high_byte(word.data, word.length) &&
+    const bool breakable = closing == nullptr && state.word.style == nullptr &&
+                           state.wrap_limit > 0 && has_high_byte(word.data, word.length) &&
                            next_break(word.data, word.length, 0) < word.length;
     const int rc = breakable ? lay_out_breakable(state, sink, word, reserve)
                              : lay_out_word(state, sink, word, reserve, closing);

@@ -32,7 +32,8 @@ bool defers_deep_level(const RenderState &state) {
     if (state.quote.quote_depth < 1 || state.quote.quote_depth == INT32_MAX) return false;
     if (!quote_prefix_compressed(state, state.quote.quote_depth + 1)) return false;
     if (state.quote.quote_redraw_owed) return true;
-    return state.word.bytes.length == 0 && state.column - state.margin_left <= quote_markers_end(state);
+    return state.word.bytes.length == 0 &&
+           state.column - state.margin_left <= quote_markers_end(state);
 }
 
 bool all_blanks(const token &tok) {
@@ -247,7 +248,8 @@ int heading_end(RenderState &state, const Sink *sink) {
 int quote_start(RenderState &state, const token &tok, const Sink *sink) {
     if (state.quote.rejoin_next_level()) return 0;
     if (flush_code_line(state, sink) != 0) return -1;
-    if (!state.quote.quote_closed_open_line && state.quote.list_quote_state == ListQuoteState::none) {
+    if (!state.quote.quote_closed_open_line &&
+        state.quote.list_quote_state == ListQuoteState::none) {
         if (end_open_paragraph(state, sink, true) != 0) return -1;
     }
     if (state.quote.list_quote_state != ListQuoteState::none) {

@@ -47,7 +47,8 @@ bool contains(const ByteBuffer &buffer, uint8_t c) {
 }
 
 bool word_contains(const RenderState &state, uint8_t c) {
-    return state.word.bytes.length > 0 && std::memchr(state.word.bytes.data, c, state.word.bytes.length) != nullptr;
+    return state.word.bytes.length > 0 &&
+           std::memchr(state.word.bytes.data, c, state.word.bytes.length) != nullptr;
 }
 
 void clear_inner(RenderState &state) {
@@ -117,7 +118,9 @@ int write_first_word(RenderState &state, const Sink *sink, bool closing, int res
                         return -1;
                     }
                 }
-                if (put_run(state, sink, state.word.bytes.data, state.word.bytes.length) != 0) return -1;
+                if (put_run(state, sink, state.word.bytes.data, state.word.bytes.length) != 0) {
+                    return -1;
+                }
                 state.word.clear();
                 if (put_styled_run(state, sink, state.boring ? "" : style, held.data,
                                    held.length) != 0) {
@@ -253,7 +256,9 @@ int abandon_nested(RenderState &state) {
 // run's dangling delimiters at the end of its last word.
 void drop_stray_delims(RenderState &state) {
     const auto n = static_cast<uint64_t>(state.word.stray_delims);
-    if (n == 0 || state.word.stray_end != state.word.bytes.length || n > state.word.bytes.length) return;
+    if (n == 0 || state.word.stray_end != state.word.bytes.length || n > state.word.bytes.length) {
+        return;
+    }
     state.word.bytes.length -= n;
     state.word.chars -= n;
     state.word.bytes.data[state.word.bytes.length] = '\0';
@@ -357,14 +362,14 @@ int inside_nested_step(RenderState &state, const Sink *sink, uint8_t c, bool lit
 // A delimiter of the span's own kind: the opening run grows, or a closing
 // run is counted and may close the span.
 int span_delimiter(RenderState &state, const Sink *sink) {
-    if (state.em_phase != EmphasisPhase::streaming && state.em_text.length == 0 && state.em_close == 0 &&
-        state.em_open < 3) {
+    if (state.em_phase != EmphasisPhase::streaming && state.em_text.length == 0 &&
+        state.em_close == 0 && state.em_open < 3) {
         ++state.em_open;
         return 0;
     }
     if (state.em_close == 0) {
-        state.em_close_blocked =
-            (state.em_phase == EmphasisPhase::streaming && state.pending_space && state.word.bytes.length == 0) ? 1 : 0;
+        state.em_close_blocked = state.em_phase == EmphasisPhase::streaming &&
+                                 state.pending_space && state.word.bytes.length == 0;
     }
     saturating_increment(state.em_close);
     // A run of delimiters with nothing between opening and closing stays
@@ -414,10 +419,12 @@ int unmatched_closing_step(RenderState &state, const Sink *sink, uint8_t c, bool
 // The other delimiter ("_" in a "*" span and the reverse): text when the
 // span already holds it, otherwise the start of a nested run.
 int other_delimiter(RenderState &state, const Sink *sink, uint8_t c) {
-    if ((state.em_phase != EmphasisPhase::streaming && contains(state.em_text, c)) || word_contains(state, c)) {
+    if ((state.em_phase != EmphasisPhase::streaming && contains(state.em_text, c)) ||
+        word_contains(state, c)) {
         return em_content(state, sink, c);
     }
-    if (state.em_open == 2 && state.em_phase != EmphasisPhase::streaming && state.em_text.length == 0) {
+    if (state.em_open == 2 && state.em_phase != EmphasisPhase::streaming &&
+        state.em_text.length == 0) {
         return em_content(state, sink, c);
     }
     uint8_t before = state.pending_space ? ' ' : state.last_byte;

@@ -111,7 +111,8 @@ int dispatch_plain(RenderState &state, const Sink *sink, uint8_t c) {
             state.bang_held = true;
             return 0;
         case '_':
-            if ((!state.pending_space || state.word.bytes.length > 0) && is_alnum(state.last_byte)) {
+            if ((!state.pending_space || state.word.bytes.length > 0) &&
+                is_alnum(state.last_byte)) {
                 return ordinary(state, sink, c);
             }
             [[fallthrough]];

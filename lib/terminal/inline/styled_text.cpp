@@ -147,14 +147,16 @@ int write_head_styled_word(RenderState &state, const Sink *sink, const char *sty
     const int width = text_width(state.word.bytes.data, state.word.bytes.length);
     if (state.wrap_limit > 0 &&
         width > std::max(state.wrap_limit - landing_column(state), available_width(state))) {
-        if (write_long_styled(state, sink, state.boring ? "" : style, state.word.bytes.data, head) != 0) {
+        if (write_long_styled(state, sink, state.boring ? "" : style, state.word.bytes.data,
+                              head) != 0) {
             return -1;
         }
         if (!state.boring && head > 0) state.reset_needed = true;
-        return write_long_styled(state, sink, "", state.word.bytes.data + head, state.word.bytes.length - head);
+        return write_long_styled(state, sink, "", state.word.bytes.data + head,
+                                 state.word.bytes.length - head);
     }
-    return put_split_styled_word(state, sink, word_write_style(state, style), state.word.bytes.data, head,
-                                 state.word.bytes.length);
+    return put_split_styled_word(state, sink, word_write_style(state, style), state.word.bytes.data,
+                                 head, state.word.bytes.length);
 }
 
 }  // namespace
@@ -213,7 +215,9 @@ int word_style_check(RenderState &state, const Sink *sink, uint8_t c, bool &cons
     }
     if (state.joined_word) return write_joined_word(state, sink);
     // commit_word writes the split word (styled head, plain rest).
-    if (state.word.style_end > state.word.bytes.length) state.word.style_end = state.word.bytes.length;
+    if (state.word.style_end > state.word.bytes.length) {
+        state.word.style_end = state.word.bytes.length;
+    }
     return commit_word(state, sink, 0);
 }
 
@@ -221,7 +225,9 @@ int write_joined_word(RenderState &state, const Sink *sink) {
     const bool joined = state.joined_word;
     state.joined_word = false;
     if (!joined || state.word.style == nullptr || !state.word.style_split) return 0;
-    if (state.word.style_end > state.word.bytes.length) state.word.style_end = state.word.bytes.length;
+    if (state.word.style_end > state.word.bytes.length) {
+        state.word.style_end = state.word.bytes.length;
+    }
     const int width = text_width(state.word.bytes.data, state.word.bytes.length);
     if (flush_held_output(state, sink) != 0) return -1;
     // The fit test counts display columns, as for the held word alone.
