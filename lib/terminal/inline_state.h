@@ -32,6 +32,13 @@ enum class ScanState : int32_t {
     link_ref = 14,  // extended: the label of "[text][label]"
 };
 
+// How far an emphasis span has come.
+enum class EmphasisPhase : uint8_t {
+    opening_run,      // the opening delimiter run is being counted
+    first_word_held,  // the span's first word is held in em_text
+    streaming,        // the span's text is written as it comes
+};
+
 constexpr std::size_t kInlineFirstCapacity = 64;
 constexpr std::size_t kEntityNameMax = 32;
 constexpr std::size_t kLinkStyleSize = 96;
@@ -47,20 +54,20 @@ struct InlineFields {
     uint64_t code_close_run;
     ByteBuffer entity_name;
 
-    int32_t paren_deferred;     // "(" read, not written yet
-    int32_t paren_owed;         // "(" stands right before the link/code span
-    int32_t skip_close_paren;   // drop the next byte if it is ")"
+    bool paren_deferred;        // "(" read, not written yet
+    bool paren_owed;            // "(" stands right before the link/code span
+    bool skip_close_paren;      // drop the next byte if it is ")"
     // Extended Markdown: images and the brackets of an image inside link
     // text (a badge).
     bool bang_held;             // "!" read in plain text: an image if "[" follows
     bool link_is_image;         // the link being read began with "!["
     uint32_t label_brackets;    // "[" inside the link text not closed yet
     LinkDefinitions definitions;  // "[id]: destination" lines seen so far
-    int32_t nbsp_pending;       // HTML: a non-breaking space waits for its next byte
-    int32_t nbsp_after_digit;
+    bool nbsp_pending;          // HTML: a non-breaking space waits for its next byte
+    bool nbsp_after_digit;
 
     // Decisions that wait for the next byte, whatever token it comes in.
-    int32_t escape_pending;     // a backslash waits for the byte it may escape
+    bool escape_pending;        // a backslash waits for the byte it may escape
     uint8_t break_punct;        // punctuation whose break opportunity is undecided
     uint8_t break_held[2];      // lead bytes of a possible curly quote after it
     int32_t break_held_length;
@@ -69,30 +76,28 @@ struct InlineFields {
     uint8_t em_char;
     int32_t em_open;
     int32_t em_close;
-    int32_t em_phase;           // 0 opening run, 1 first word held, 2 streaming
+    EmphasisPhase em_phase;
     ByteBuffer em_text;
-    int32_t em_mid_word;
-    int32_t em_closed;
-    int32_t joined_word;        // the word is a closed span's held word and the bytes after it
-    int32_t em_after_break;
-    int32_t em_close_blocked;   // the closing run began right after a space
+    bool em_mid_word;
+    bool em_closed;
+    bool joined_word;           // the word is a closed span's held word and the bytes after it
+    bool em_after_break;
+    bool em_close_blocked;      // the closing run began right after a space
     const char *em_style;       // the span's style as written (composed in headings)
     uint8_t inner_char;
     int32_t inner_open;
-    int32_t inner_close;        // -1: a nested span has just closed
-    int32_t inner_intraword;    // the nested run follows an alphanumeric byte
-    uint64_t inner_word_start;  // where the nested text starts in the word buffer
-    int32_t stray_delims;       // delimiters an abandoned nested run left at the word's end
-    uint64_t stray_end;         // the word length right after them
+    int32_t inner_close;        // closing delimiters of the nested run counted so far
+    bool inner_just_closed;     // a nested span has just closed: the rest of its run is dropped
+    bool inner_intraword;       // the nested run follows an alphanumeric byte
     char em_composed[160];      // heading style + span style
     char inner_composed[160];   // heading style + nested span style
 
     // Link display.
     ByteBuffer url_suffix;
-    int32_t url_suffix_pending;
-    int32_t held_is_suffix;
-    int32_t held_is_autolink;
-    int32_t held_is_shortened;  // the held autolink ends in "…" and may lose a character
+    bool url_suffix_pending;
+    bool held_is_suffix;
+    bool held_is_autolink;
+    bool held_is_shortened;     // the held autolink ends in "…" and may lose a character
     int32_t held_start_column;
     char link_style[kLinkStyleSize];
     ByteBuffer segment_text;    // a unit of pieces cut by width

@@ -31,9 +31,9 @@ bool is_empty(const char *text) { return text == nullptr || text[0] == '\0'; }
 
 void clear_line_fields(RenderState &state) {
     state.column = 0;
-    state.margin_pending = 1;
-    state.pending_space = 0;
-    state.pending_space_plain = 0;
+    state.margin_pending = true;
+    state.pending_space = false;
+    state.pending_space_plain = false;
     state.last_byte = 0;
 }
 
@@ -51,12 +51,12 @@ int append_spaces(RenderState &state, int count) {
 // heading step of a continuation line.
 int close_and_end_line(RenderState &state, const Sink *sink, bool for_break) {
     const bool styled = !state.boring;
-    state.quote.quote_redraw_owed = 0;
+    state.quote.quote_redraw_owed = false;
     if (scratch_clear(state.emitter) != 0) return -1;
     int rc = 0;
     if (state.hyperlink_open) rc |= scratch_append(state.emitter, kLinkEnd, std::strlen(kLinkEnd));
     if (state.quote.quote_text_on) {
-        state.quote.quote_text_on = 0;
+        state.quote.quote_text_on = false;
         if (styled) rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
     }
     clear_line_fields(state);
@@ -65,8 +65,8 @@ int close_and_end_line(RenderState &state, const Sink *sink, bool for_break) {
         state.pending_style = state.active_style;
     }
     if (state.reset_needed) {
-        state.reset_needed = 0;
-        state.quote.quote_text_on = 0;
+        state.reset_needed = false;
+        state.quote.quote_text_on = false;
         if (styled) rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
     }
     if (for_break && state.in_heading && !state.heading_span_ended && styled) {
@@ -197,20 +197,20 @@ int line_room(const RenderState &state) {
 int write_margin(RenderState &state, const Sink *sink) {
     if (state.skip_margin || state.margin_left <= 0) return 0;
     if (!(state.margin_pending || state.column == 0) || state.margin_guard) return 0;
-    state.margin_guard = 1;
+    state.margin_guard = true;
     int remaining = state.margin_left;
     while (remaining > 0) {
         const int piece = std::min(remaining, kSpaceRun);
         if (emit_bytes(&state.emitter, sink, kSpaces, static_cast<std::size_t>(piece)) != 0) {
-            state.margin_guard = 0;
+            state.margin_guard = false;
             return -1;
         }
         state.column += piece;
         state.last_byte = ' ';
         remaining -= piece;
     }
-    state.margin_guard = 0;
-    state.margin_pending = 0;
+    state.margin_guard = false;
+    state.margin_pending = false;
     return 0;
 }
 
@@ -259,7 +259,7 @@ int write_quote_prefix(RenderState &state, const Sink *sink, int levels, int ind
     const QuoteMarkers markers = quote_markers(state, levels);
     int rc = scratch_clear(state.emitter);
     if (state.quote.quote_text_on) {
-        state.quote.quote_text_on = 0;
+        state.quote.quote_text_on = false;
         if (styled) rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
     }
     rc |= append_spaces(state, indent);
@@ -299,8 +299,8 @@ int break_line(RenderState &state, const Sink *sink) {
         if (!state.quote.quote_continues) {
             if (write_spaces(state, sink, state.heading_level + 1) != 0) return -1;
         }
-        state.heading_span_ended = 0;
-        if (!state.boring) state.heading_restyle = 1;
+        state.heading_span_ended = false;
+        if (!state.boring) state.heading_restyle = true;
     }
     return reopen_hyperlink(state, sink);
 }
@@ -313,7 +313,7 @@ int quote_start_line(RenderState &state, const Sink *sink) {
         return -1;
     }
     state.last_byte = ' ';
-    state.quote.quote_prefix_written = 1;
+    state.quote.quote_prefix_written = true;
     return reopen_hyperlink(state, sink);
 }
 

@@ -11,19 +11,26 @@
 
 namespace tavlo {
 
+// A quoted paragraph inside a list item.
+enum class ListQuoteState : uint8_t {
+    none,
+    ended_in_item,  // a quoted paragraph ended inside an item
+    goes_on,        // ... and the quote goes on after it
+};
+
 struct QuoteContext {
-    int32_t in_quote;                // inside a quote's content
-    int32_t quote_continues;         // the quote goes on on the next line
+    bool in_quote;                   // inside a quote's content
+    bool quote_continues;            // the quote goes on on the next line
     int32_t quote_depth;             // open quote levels
-    int32_t quote_text_on;           // quote_text style written on this line; reset owed
+    bool quote_text_on;              // quote_text style written on this line; reset owed
     int32_t quote_indent;            // column of the first marker; written before the markers
-    int32_t quote_closed_open_line;  // a level closed while its last line still has text
-    int32_t quote_prefix_written;    // a quote-start line has just been written
-    int32_t list_quote_state;        // 0; 1 quoted paragraph ended in an item; 2 it goes on
+    bool quote_closed_open_line;     // a level closed while its last line still has text
+    bool quote_prefix_written;       // a quote-start line has just been written
+    ListQuoteState list_quote_state;
     int32_t blank_quote_indent;      // indent of an owed line holding only a marker
     // Quote levels opened on this line after its prefix became compressed
     // were not drawn: the prefix is drawn anew before the line's first text.
-    int32_t quote_redraw_owed;
+    bool quote_redraw_owed;
     int32_t closed_levels;  // levels closed since quote_closed_open_line was set
     int32_t rejoin_levels;  // levels a joining line has still to open again
 
@@ -36,13 +43,13 @@ struct QuoteContext {
     int start_levels() const { return std::max(quote_depth, 1); }
     // A quoted paragraph goes on inside the quote.
     void resume() {
-        in_quote = 1;
-        quote_continues = 1;
+        in_quote = true;
+        quote_continues = true;
     }
     // The quote line that was left open is done with.
     void close_open_line() {
-        quote_closed_open_line = 0;
-        quote_continues = 0;
+        quote_closed_open_line = false;
+        quote_continues = false;
     }
     // One more level opens.
     void enter_level() {
@@ -53,13 +60,13 @@ struct QuoteContext {
     // drawn with the line's first text.
     void enter_level_undrawn() {
         saturating_increment(quote_depth);
-        quote_continues = 1;
-        quote_redraw_owed = 1;
+        quote_continues = true;
+        quote_redraw_owed = true;
     }
     // A level closes while its last line still has text.
     void close_level_on_open_line() {
         if (!quote_closed_open_line) closed_levels = 0;
-        quote_closed_open_line = 1;
+        quote_closed_open_line = true;
         saturating_increment(closed_levels);
     }
     // The next source line joins the paragraph of the line left open: it
@@ -69,7 +76,7 @@ struct QuoteContext {
         rejoin_levels = closed_levels - 1;
         closed_levels = 0;
         saturating_increment(quote_depth);
-        in_quote = 1;
+        in_quote = true;
     }
     bool rejoin_next_level() {
         if (rejoin_levels <= 0) return false;

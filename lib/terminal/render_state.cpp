@@ -45,25 +45,25 @@ TerminalSettings terminal_settings(const RendererOptions &options, int32_t wrap_
     settings.wrap_limit = wrap_limit;
     settings.margin_left = options.margin_left;
     settings.margin_right = options.margin_right;
-    settings.boring = options.boring ? 1 : 0;
-    settings.osc8 = options.osc8 ? 1 : 0;
+    settings.boring = options.boring;
+    settings.osc8 = options.osc8;
     settings.extended = options.extended != 0;
     return settings;
 }
 
 void use_capture_behaviour(TerminalSettings &settings) {
-    settings.skip_margin = 1;
-    settings.always_hyperlink = 1;
-    settings.unfitted_code_spans = 1;
+    settings.skip_margin = true;
+    settings.always_hyperlink = true;
+    settings.unfitted_code_spans = true;
     settings.nbsp_mode = NbspMode::digit_joiner;
-    settings.chart_uncentered = 1;
-    settings.mark_headings = 1;
+    settings.chart_uncentered = true;
+    settings.mark_headings = true;
 }
 
 TerminalSettings capture_settings(const RendererOptions &options) {
     TerminalSettings settings = terminal_settings(options, 0);
-    settings.boring = 0;
-    settings.osc8 = 1;
+    settings.boring = false;
+    settings.osc8 = true;
     use_capture_behaviour(settings);
     return settings;
 }
@@ -71,7 +71,7 @@ TerminalSettings capture_settings(const RendererOptions &options) {
 void terminal_reset_document(RenderState &state) {
     TerminalFields &fields = state;
     close_code_highlighter(fields.code_highlighter);
-    ByteBuffer word = fields.word;
+    ByteBuffer word = fields.word.bytes;
     ByteBuffer code = fields.code_line;
     ByteBuffer kinds = fields.code_kinds;
     ByteBuffer held = fields.held_output.bytes;
@@ -84,11 +84,11 @@ void terminal_reset_document(RenderState &state) {
         slot.length = 0;
         if (slot.data != nullptr) slot.data[0] = '\0';
     };
-    keep_empty(fields.word, word);
+    keep_empty(fields.word.bytes, word);
     keep_empty(fields.code_line, code);
     keep_empty(fields.code_kinds, kinds);
     keep_empty(fields.held_output.bytes, held);
-    fields.margin_pending = 1;
+    fields.margin_pending = true;
     inline_reset_document(state);
 }
 
@@ -97,7 +97,7 @@ void terminal_release(RenderState &state) {
     close_code_highlighter(state.code_highlighter);
     state.code_highlighter = nullptr;
     AllocatorHooks &hooks = state.emitter.pool_view;
-    buffer_release(state.word, hooks);
+    buffer_release(state.word.bytes, hooks);
     buffer_release(state.code_line, hooks);
     buffer_release(state.code_kinds, hooks);
     buffer_release(state.held_output.bytes, hooks);

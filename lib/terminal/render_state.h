@@ -30,20 +30,20 @@ struct TerminalSettings {
     int32_t wrap_limit;  // the column text must not pass; <= 0: no wrapping
     int32_t margin_left;
     int32_t margin_right;
-    int32_t boring;
-    int32_t osc8;
-    int32_t skip_margin;          // the left margin is never written
-    int32_t always_hyperlink;     // links are OSC 8 hyperlinks whatever osc8 says
-    int32_t unfitted_code_spans;  // code spans are neither kept with a word,
-                                  // wrapped before nor shortened to the width
+    bool boring;
+    bool osc8;
+    bool skip_margin;          // the left margin is never written
+    bool always_hyperlink;     // links are OSC 8 hyperlinks whatever osc8 says
+    bool unfitted_code_spans;  // code spans are neither kept with a word,
+                               // wrapped before nor shortened to the width
     NbspMode nbsp_mode;
-    int32_t chart_uncentered;  // charts are captured: no centring spaces, and a
+    bool chart_uncentered;     // charts are captured: no centring spaces, and a
                                // chart goes on from the line it starts on
     // Which link destinations become hyperlinks; the others are written as
     // without hyperlinks, their destination shown after the text. nullptr:
     // every one.
     bool (*hyperlink_allowed)(std::string_view destination);
-    int32_t mark_headings;     // kHeadingMark is written before heading marks
+    bool mark_headings;        // kHeadingMark is written before heading marks
     bool extended;             // the opt-in Markdown constructs are drawn
     // Fenced code in a language the colouring engine knows is coloured in
     // these styles; nullptr: code is drawn in the code_block style alone.

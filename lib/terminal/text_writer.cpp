@@ -134,9 +134,9 @@ namespace {
 
 // The style carry is spent: whatever it owed went out with the run.
 void settle_style_carry(RenderState &state) {
-    state.heading_restyle = 0;
+    state.heading_restyle = false;
     state.pending_style = nullptr;
-    state.reset_needed = 0;
+    state.reset_needed = false;
     state.closing_style = nullptr;
 }
 
@@ -181,7 +181,7 @@ int append_owed_styles(RenderState &state, const char *quote_style) {
     int rc = 0;
     if (state.reset_needed) {
         rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
-        state.quote.quote_text_on = 0;
+        state.quote.quote_text_on = false;
     }
     if (state.heading_restyle) {
         rc |= scratch_append_text(state.emitter, style_heading(state.theme, state.heading_level));
@@ -219,7 +219,7 @@ int put_run_with(RenderState &state, const Sink *sink, const char *bytes, std::s
         if (scratch_flush(state.emitter, sink) != 0) return -1;
     }
     settle_style_carry(state);
-    if (with_quote) state.quote.quote_text_on = 1;
+    if (with_quote) state.quote.quote_text_on = true;
     advance_column(state, bytes, length);
     return 0;
 }
@@ -268,9 +268,9 @@ int put_styled_run(RenderState &state, const Sink *sink, const char *style, cons
     }
     if (rc != 0 || append_text_piece(state, sink, bytes, length) != 0) return -1;
     if (scratch_flush(state.emitter, sink) != 0) return -1;
-    state.reset_needed = 0;
+    state.reset_needed = false;
     if (state.pending_style == style) state.pending_style = nullptr;
-    state.quote.quote_text_on = quote_style != nullptr ? 1 : 0;
+    state.quote.quote_text_on = quote_style != nullptr;
     advance_column(state, bytes, length);
     return 0;
 }
@@ -291,10 +291,10 @@ int put_split_styled_word(RenderState &state, const Sink *sink, const char *styl
     int rc = scratch_clear(state.emitter);
     if (state.quote.quote_text_on) {
         rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
-        state.quote.quote_text_on = 0;
+        state.quote.quote_text_on = false;
     }
     if (style != nullptr) rc |= scratch_append_text(state.emitter, style);
-    state.heading_restyle = 0;
+    state.heading_restyle = false;
     if (rc != 0 || append_text_piece(state, sink, bytes, styled_length) != 0) return -1;
     rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
     const char *quote_style = nullptr;
@@ -304,7 +304,7 @@ int put_split_styled_word(RenderState &state, const Sink *sink, const char *styl
     }
     if (rc != 0 || append_text_piece(state, sink, rest, rest_length) != 0) return -1;
     if (scratch_flush(state.emitter, sink) != 0) return -1;
-    state.quote.quote_text_on = quote_style != nullptr ? 1 : 0;
+    state.quote.quote_text_on = quote_style != nullptr;
     advance_column(state, bytes, styled_length);
     advance_column(state, rest, rest_length);
     return 0;
@@ -315,17 +315,17 @@ int switch_style(RenderState &state, const Sink *sink, const char *style) {
     const bool styled = !state.boring;
     int rc = scratch_clear(state.emitter);
     if (state.reset_needed) {
-        state.reset_needed = 0;
-        state.quote.quote_text_on = 0;
+        state.reset_needed = false;
+        state.quote.quote_text_on = false;
         if (styled) rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
     }
     if (state.quote.quote_text_on) {
-        state.quote.quote_text_on = 0;
+        state.quote.quote_text_on = false;
         if (styled) rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
     }
     if (!is_empty(style) && styled) {
         rc |= scratch_append_text(state.emitter, style);
-        state.heading_restyle = 0;
+        state.heading_restyle = false;
     }
     if (rc != 0) return -1;
     return scratch_flush(state.emitter, sink);

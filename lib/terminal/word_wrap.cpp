@@ -47,9 +47,9 @@ struct WordView {
 // The gathered word. Its columns are its character count unless it holds a
 // character that may be wider or narrower than one column.
 WordView gathered_word(const RenderState &state) {
-    const char *data = state.word.data;
-    const std::size_t length = state.word.length;
-    if (!has_high_byte(data, length)) return {data, length, static_cast<int64_t>(state.word_chars)};
+    const char *data = state.word.bytes.data;
+    const std::size_t length = state.word.bytes.length;
+    if (!has_high_byte(data, length)) return {data, length, static_cast<int64_t>(state.word.chars)};
     return {data, length, text_width(data, length)};
 }
 bool is_upper(uint8_t c) { return c >= 'A' && c <= 'Z'; }
@@ -116,7 +116,7 @@ std::size_t plain_word_split(const char *word, std::size_t length) {
 // The owed space before a word that fits is a bare " " (no style piece of its
 // own) and the word is written plainly by put_run.
 bool space_joins_word(const RenderState &state, const char *closing) {
-    if (state.word_style != nullptr && state.word_style_split) return false;
+    if (state.word.style != nullptr && state.word.style_split) return false;
     if (state.boring) return true;
     if (closing != nullptr) return false;
     if (state.in_heading && state.heading_span_ended) return false;
@@ -131,13 +131,13 @@ int write_owed_space(RenderState &state, const Sink *sink, bool plain) {
         return write_plain_space(state, sink);
     }
     if (state.in_heading && state.heading_span_ended && !state.boring) {
-        state.reset_needed = 1;
-        state.heading_restyle = 1;
-        state.heading_span_ended = 0;
+        state.reset_needed = true;
+        state.heading_restyle = true;
+        state.heading_span_ended = false;
         return put_char(state, sink, ' ');
     }
     if (state.reset_needed || state.pending_style != nullptr) return put_char(state, sink, ' ');
-    if (state.wrap_limit > 0 && state.column > state.wrap_limit && !state.word_per_char &&
+    if (state.wrap_limit > 0 && state.column > state.wrap_limit && !state.word.per_char &&
         !state.in_code_block) {
         if (break_line(state, sink) != 0) return -1;
     }
@@ -153,29 +153,27 @@ int write_word(RenderState &state, const Sink *sink, const WordView &view, const
     const int c = landing_column(state);
     const int64_t k = view.columns;
 
-    if (state.word_style != nullptr && state.word_style_split) {
-        const char *style = state.word_style;
-        const std::size_t end = std::min<std::size_t>(state.word_style_end, length);
+    if (state.word.style != nullptr && state.word.style_split) {
+        const char *style = state.word.style;
+        const std::size_t end = std::min<std::size_t>(state.word.style_end, length);
         if (!state.boring && style == state.active_style && style != state.pending_style) style = "";
         int rc;
         if (W <= 0 || fits_width(word, length, std::max(W - c, available_width(state)))) {
             rc = put_split_styled_word(state, sink, style, word, end, length);
         } else {
             rc = write_long_styled(state, sink, style, word, length);
-            state.reset_needed = 1;
+            state.reset_needed = true;
         }
         if (rc != 0) return -1;
-        state.word_style = nullptr;
-        state.word_style_split = 0;
-        state.word_style_end = 0;
+        state.word.clear_style();
         state.active_style = nullptr;
         state.pending_style = nullptr;
-        if (state.in_heading) state.heading_span_ended = 1;
+        if (state.in_heading) state.heading_span_ended = true;
         return 0;
     }
     if (closing != nullptr && !state.boring) {
         state.closing_style = nullptr;
-        state.reset_needed = 0;
+        state.reset_needed = false;
         int rc;
         if (k <= std::max(W - c, available_width(state))) {
             rc = put_styled_run(state, sink, closing, word, length);
@@ -184,7 +182,7 @@ int write_word(RenderState &state, const Sink *sink, const WordView &view, const
             if (rc == 0) rc = write_long_word(state, sink, word, length);
         }
         if (rc != 0) return -1;
-        state.reset_needed = 1;
+        state.reset_needed = true;
         return 0;
     }
     if (W > 0 && c > 0 && c == content_column(state) && c + k > W) {
@@ -195,10 +193,10 @@ int write_word(RenderState &state, const Sink *sink, const WordView &view, const
         }
         const std::size_t n = fit_prefix(word, length, A);
         if (n == 0) return put_run(state, sink, word, length);
-        const int saved = state.word_per_char;
-        state.word_per_char = 1;
+        const bool saved = state.word.per_char;
+        state.word.per_char = true;
         const int rc = write_chars(state, sink, word, n);
-        state.word_per_char = saved;
+        state.word.per_char = saved;
         if (rc != 0) return -1;
         if (n < length) {
             if (break_line(state, sink) != 0) return -1;
@@ -207,7 +205,7 @@ int write_word(RenderState &state, const Sink *sink, const WordView &view, const
         return 0;
     }
     if (k > W) return write_long_word(state, sink, word, length);
-    if (!state.word_per_char && c > 0 && c + k > W && fit_prefix_url(word, length, W - c) > 0) {
+    if (!state.word.per_char && c > 0 && c + k > W && fit_prefix_url(word, length, W - c) > 0) {
         const char *rest = word;
         std::size_t left = length;
         bool fresh = false;  // the line was just broken and holds no text yet
@@ -246,21 +244,21 @@ int lay_out_word(RenderState &state, const Sink *sink, const WordView &view, int
     const int64_t k = view.columns;
     bool space = false;
     bool fits_after_space = false;
-    const bool plain = state.pending_space_plain != 0;
+    const bool plain = state.pending_space_plain;
     // A word with a styled head is written whole or cut by width as a whole
     // line's word; only a plain URL-like word is cut at its break points.
-    const bool split_styled = state.word_style != nullptr && state.word_style_split;
+    const bool split_styled = state.word.style != nullptr && state.word.style_split;
     if (W <= 0 || c <= 0) {
-        space = state.pending_space != 0;
-        state.pending_space = 0;
-        state.pending_space_plain = 0;
+        space = state.pending_space;
+        state.pending_space = false;
+        state.pending_space_plain = false;
     } else if (!state.pending_space) {
         if (c + k + reserve > W && c != content_column(state)) {
             if (break_line(state, sink) != 0) return -1;
         }
     } else {
-        state.pending_space = 0;
-        state.pending_space_plain = 0;
+        state.pending_space = false;
+        state.pending_space_plain = false;
         if (c + 1 + reserve + k <= W) {
             space = true;
             fits_after_space = true;
@@ -279,17 +277,17 @@ int lay_out_word(RenderState &state, const Sink *sink, const WordView &view, int
     }
     if (fits_after_space && space_joins_word(state, closing)) {
         // Common path: the space and the word that fits go out as one write.
-        state.word_per_char = has_high_byte(view.data, view.length) ? 1 : 0;
+        state.word.per_char = has_high_byte(view.data, view.length);
         return put_run_after_space(state, sink, view.data, view.length,
                                    plain_word_split(view.data, view.length));
     }
     if (space && write_owed_space(state, sink, plain) != 0) return -1;
     if (state.in_heading && state.heading_span_ended && !state.boring) {
-        state.reset_needed = 1;
-        state.heading_restyle = 1;
-        state.heading_span_ended = 0;
+        state.reset_needed = true;
+        state.heading_restyle = true;
+        state.heading_span_ended = false;
     }
-    state.word_per_char = has_high_byte(view.data, view.length) ? 1 : 0;
+    state.word.per_char = has_high_byte(view.data, view.length);
     return write_word(state, sink, view, closing);
 }
 
@@ -332,9 +330,9 @@ int lay_out_breakable(RenderState &state, const Sink *sink, const WordView &word
 // by a line break when they would not fit.
 int resolve_owed_space(RenderState &state, const Sink *sink, int next_columns) {
     if (!state.pending_space) return 0;
-    const bool plain = state.pending_space_plain != 0;
-    state.pending_space = 0;
-    state.pending_space_plain = 0;
+    const bool plain = state.pending_space_plain;
+    state.pending_space = false;
+    state.pending_space_plain = false;
     if (state.in_code_block) return write_plain_space(state, sink);
     if (state.wrap_limit > 0 && state.column > 0 &&
         state.wrap_limit < state.column + next_columns + 1) {
@@ -355,14 +353,14 @@ bool is_url_like(const char *bytes, std::size_t length) {
 }
 
 int gather_byte(RenderState &state, uint8_t byte) {
-    if (state.word.length + 2 > state.word.capacity &&
-        !buffer_reserve(state.word, state.emitter.pool_view, state.word.length + 2,
+    if (state.word.bytes.length + 2 > state.word.bytes.capacity &&
+        !buffer_reserve(state.word.bytes, state.emitter.pool_view, state.word.bytes.length + 2,
                         kWordFirstCapacity, state.emitter.last_error)) {
         return -1;
     }
-    state.word.data[state.word.length++] = static_cast<char>(byte);
-    state.word.data[state.word.length] = '\0';
-    if (!is_continuation_byte(byte)) state.word_chars += 1;
+    state.word.bytes.data[state.word.bytes.length++] = static_cast<char>(byte);
+    state.word.bytes.data[state.word.bytes.length] = '\0';
+    if (!is_continuation_byte(byte)) state.word.chars += 1;
     state.last_byte = byte;
     return 0;
 }
@@ -373,44 +371,34 @@ int put_space(RenderState &state, const Sink *sink) {
         // After a span the space is owed, styled or not, so both modes
         // break the line at the same place.
         if (state.boring) {
-            state.reset_needed = 0;
+            state.reset_needed = false;
             state.closing_style = nullptr;
         }
-        state.pending_space = 1;
-        state.pending_space_plain = 0;
+        state.pending_space = true;
+        state.pending_space_plain = false;
         return 0;
     }
     if (state.column == 0 || (state.last_byte == ' ' && !state.pending_space)) {
-        if (!state.word_per_char && !state.in_code_block && state.wrap_limit > 0 &&
+        if (!state.word.per_char && !state.in_code_block && state.wrap_limit > 0 &&
             state.column > state.wrap_limit) {
             if (break_line(state, sink) != 0) return -1;
         }
         return put_char(state, sink, ' ');
     }
-    state.pending_space = 1;
-    state.pending_space_plain = 0;
+    state.pending_space = true;
+    state.pending_space_plain = false;
     return 0;
-}
-
-void empty_word(RenderState &state) {
-    state.word.length = 0;
-    state.word_chars = 0;
-    if (state.word.data != nullptr) state.word.data[0] = '\0';
-    state.word_per_char = 0;
-    state.inner_word_start = 0;
-    state.stray_delims = 0;
-    state.stray_end = 0;
 }
 
 int commit_word(RenderState &state, const Sink *sink, int reserve) {
     if (flush_held_output(state, sink) != 0) return -1;
-    if (state.word.length == 0) return 0;
+    if (state.word.bytes.length == 0) return 0;
 
-    const bool had_word_style = state.word_style != nullptr;
-    if (state.word_style != nullptr && !state.word_style_split) {
-        const char *style = state.word_style;
-        state.word_style = nullptr;
-        state.word_style_end = 0;
+    const bool had_word_style = state.word.style != nullptr;
+    if (state.word.style != nullptr && !state.word.style_split) {
+        const char *style = state.word.style;
+        state.word.style = nullptr;
+        state.word.style_end = 0;
         if (!state.boring && style != state.active_style && style != state.pending_style) {
             state.closing_style = style;
         }
@@ -420,25 +408,25 @@ int commit_word(RenderState &state, const Sink *sink, int reserve) {
     const char *closing = state.closing_style;
 
     const WordView word = gathered_word(state);
-    const bool breakable = closing == nullptr && state.word_style == nullptr && state.wrap_limit > 0 &&
-                           has_high_byte(word.data, word.length) &&
+    const bool breakable = closing == nullptr && state.word.style == nullptr &&
+                           state.wrap_limit > 0 && has_high_byte(word.data, word.length) &&
                            next_break(word.data, word.length, 0) < word.length;
     const int rc = breakable ? lay_out_breakable(state, sink, word, reserve)
                              : lay_out_word(state, sink, word, reserve, closing);
     if (rc != 0) {
-        state.word_per_char = 0;
+        state.word.per_char = false;
         return -1;
     }
 
-    empty_word(state);
+    state.word.clear();
     if (state.span_ends_with_word) {
-        state.span_ends_with_word = 0;
-        state.reset_needed = 1;
+        state.span_ends_with_word = false;
+        state.reset_needed = true;
         state.active_style = nullptr;
         state.pending_style = nullptr;
     }
     if (had_word_style) {
-        state.reset_needed = 1;
+        state.reset_needed = true;
         state.active_style = nullptr;
         state.pending_style = nullptr;
     }
@@ -453,7 +441,7 @@ int commit_and_owe_space(RenderState &state, const Sink *sink, int next_columns)
 int put_text_char(RenderState &state, const Sink *sink, uint8_t byte) {
     if (state.skip_item_spaces) {
         if (byte == ' ' || byte == '\t') return 0;
-        state.skip_item_spaces = 0;
+        state.skip_item_spaces = false;
     }
     if (state.in_code_block) {
         if (byte == '\n') return break_line(state, sink);
@@ -484,7 +472,7 @@ int write_chars(RenderState &state, const Sink *sink, const char *bytes, std::si
             i = end;
             continue;
         }
-        const bool checked = !state.word_per_char && !state.in_code_block && state.wrap_limit > 0;
+        const bool checked = !state.word.per_char && !state.in_code_block && state.wrap_limit > 0;
         if (checked && state.column > state.wrap_limit) {
             if (break_line(state, sink) != 0) return -1;
         }
@@ -533,10 +521,10 @@ int write_long_word(RenderState &state, const Sink *sink, const char *bytes, std
             if (put_run(state, sink, bytes, n) != 0) return -1;
         } else {
             if (n == 0) return write_chars(state, sink, bytes, length);
-            const int saved = state.word_per_char;
-            state.word_per_char = 1;
+            const bool saved = state.word.per_char;
+            state.word.per_char = true;
             const int rc = write_chars(state, sink, bytes, n);
-            state.word_per_char = saved;
+            state.word.per_char = saved;
             if (rc != 0) return -1;
         }
         bytes += n;

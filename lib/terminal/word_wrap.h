@@ -15,10 +15,6 @@ namespace tavlo {
 int gather_byte(RenderState &state, uint8_t byte);
 int put_space(RenderState &state, const Sink *sink);
 int commit_word(RenderState &state, const Sink *sink, int reserve);
-// Empties the gathered word once it is written or dropped. Positions kept
-// inside it (where a nested span's text starts, the delimiters at its end)
-// go with it: the next word starts afresh.
-void empty_word(RenderState &state);
 // Resolves an owed space against the next `next_columns` columns: written,
 // or replaced by a line break when they would not fit.
 int resolve_owed_space(RenderState &state, const Sink *sink, int next_columns);

@@ -24,8 +24,8 @@ public:
 
     Emitter &emitter() override { return state_.emitter; }
     const Theme *theme() const override { return state_.theme; }
-    bool plain() const override { return state_.boring != 0; }
-    bool centred() const override { return state_.chart_uncentered == 0; }
+    bool plain() const override { return state_.boring; }
+    bool centred() const override { return !state_.chart_uncentered; }
     // Charts keep their own rule: without margins the whole width is
     // theirs, whatever prefix the line has.
     int available_width() const override {
@@ -113,8 +113,8 @@ int enter_chart(RenderState &state, const Sink *sink) {
     const bool margin_written = state.margin_left > 0 && !state.margin_pending;
     const int text_start = prefix_column(state) + (margin_written ? state.margin_left : 0);
     if (!state.chart_uncentered && state.column > text_start) {
-        state.pending_space = 0;
-        state.pending_space_plain = 0;
+        state.pending_space = false;
+        state.pending_space_plain = false;
         return commit_and_end_line(state, sink);
     }
     return commit_and_owe_space(state, sink, 1);

@@ -57,19 +57,19 @@ int lead_hang(const RenderState &state) {
 }
 
 void analyse_lead(RenderState &state, const char *bytes, std::size_t length) {
-    for (std::size_t i = 0; i < length && state.code_lead_state != 2; ++i) {
+    for (std::size_t i = 0; i < length && state.code_lead_state != CodeLeadState::done; ++i) {
         const auto b = static_cast<uint8_t>(bytes[i]);
-        if (state.code_lead_state == 0) {
+        if (state.code_lead_state == CodeLeadState::leading_blanks) {
             if (is_blank(b)) {
                 state.code_lead_blanks += 1;
             } else {
-                state.code_lead_state = 1;
+                state.code_lead_state = CodeLeadState::first_word;
                 state.code_lead_word[0] = static_cast<char>(b);
                 state.code_lead_length = 1;
             }
         } else if (is_blank(b)) {
             state.code_hang = lead_hang(state);
-            state.code_lead_state = 2;
+            state.code_lead_state = CodeLeadState::done;
         } else if (state.code_lead_length < static_cast<int>(kCodeLeadWordSize)) {
             state.code_lead_word[state.code_lead_length++] = static_cast<char>(b);
         }
@@ -77,14 +77,14 @@ void analyse_lead(RenderState &state, const char *bytes, std::size_t length) {
 }
 
 bool lead_word_list_like(const RenderState &state) {
-    return state.code_lead_state == 1 && lead_hang(state) > 0;
+    return state.code_lead_state == CodeLeadState::first_word && lead_hang(state) > 0;
 }
 
 // The style owed in front of a piece (none in boring mode).
 PieceStyle piece_style(RenderState &state, const char *bytes, std::size_t length) {
     if (state.boring) return PieceStyle::none;
     if (!state.block_style_open) {
-        state.block_style_open = 1;
+        state.block_style_open = true;
         return PieceStyle::open;
     }
     if (length > 0 && bytes[0] == ' ' &&
@@ -155,7 +155,7 @@ int write_truncated(RenderState &state, const Sink *sink, PieceStyle style, cons
     if (write_margin(state, sink) != 0) return -1;
     int rc = scratch_clear(state.emitter);
     if (state.quote.quote_text_on) {
-        state.quote.quote_text_on = 0;
+        state.quote.quote_text_on = false;
         rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
     }
     rc |= append_style(state, style, bytes, length);
@@ -200,15 +200,15 @@ int code_line_break(RenderState &state, const Sink *sink) {
     if (state.block_style_open && !state.boring) {
         if (write_reset(state, sink) != 0) return -1;
     }
-    state.block_style_open = 0;
-    const int in_code = state.in_code_block;
-    const int in_item = state.in_list_item;
+    state.block_style_open = false;
+    const bool in_code = state.in_code_block;
+    const bool in_item = state.in_list_item;
     const int hang = state.hang_indent;
-    const int hang_after = state.hang_after_quote;
-    state.in_code_block = 0;
-    state.in_list_item = 0;
+    const bool hang_after = state.hang_after_quote;
+    state.in_code_block = false;
+    state.in_list_item = false;
     state.hang_indent = 0;
-    state.hang_after_quote = 0;
+    state.hang_after_quote = false;
     const int rc = break_line(state, sink);
     state.in_code_block = in_code;
     state.in_list_item = in_item;
@@ -222,10 +222,10 @@ int code_line_break(RenderState &state, const Sink *sink) {
     const int at = state.column - margin_written(state);
     if (edge > at && write_spaces(state, sink, edge - at) != 0) return -1;
     if (state.code_hang > 0) {
-        state.code_lead_state = 2;
+        state.code_lead_state = CodeLeadState::done;
         state.code_lead_length = 0;
     }
-    state.block_style_open = 0;
+    state.block_style_open = false;
     return 0;
 }
 
@@ -255,7 +255,7 @@ int write_whole_line(RenderState &state, const Sink *sink, const char *line, std
     state.code_kind_open = static_cast<uint8_t>(CodeKind::plain);
     if (rc != 0 || append_code_piece(state, sink, line + split, length - split) != 0) return -1;
     if (rc != 0 || scratch_flush(state.emitter, sink) != 0) return -1;
-    state.block_style_open = 1;
+    state.block_style_open = true;
     advance_column_measured(state, line, length, width);
     return 0;
 }
@@ -273,7 +273,7 @@ int write_cut_line(RenderState &state, const Sink *sink, const char *line, std::
         const int P = prefix_column_base(state) + margin_written(state);
         // A piece that begins with a space after a list-like lead word is
         // never moved down: it is shortened on this line instead.
-        if (W >= 1 && state.column > P && state.code_lead_state != 0 &&
+        if (W >= 1 && state.column > P && state.code_lead_state != CodeLeadState::leading_blanks &&
             landing_column(state) + text_width(piece, piece_length) > W &&
             !(piece[0] == ' ' && lead_word_list_like(state))) {
             if (code_line_break(state, sink) != 0) return -1;
@@ -289,7 +289,7 @@ int write_cut_line(RenderState &state, const Sink *sink, const char *line, std::
 }  // namespace
 
 void reset_code_lead(RenderState &state) {
-    state.code_lead_state = 0;
+    state.code_lead_state = CodeLeadState::leading_blanks;
     state.code_lead_blanks = 0;
     state.code_lead_length = 0;
     state.code_hang = 0;
@@ -434,15 +434,15 @@ int write_code_text_now(RenderState &state, const Sink *sink, const char *bytes,
         if (state.block_style_open && length > 0 && bytes[0] == ' ' &&
             (state.last_byte == '-' || state.last_byte == '#')) {
             if (write_reset(state, sink) != 0) return -1;
-            state.block_style_open = 0;
+            state.block_style_open = false;
         }
         if (!state.boring && !state.block_style_open) {
             if (emit_text(&state.emitter, sink, style_code_block(state.theme)) != 0) return -1;
-            state.block_style_open = 1;
+            state.block_style_open = true;
         }
     }
-    state.pending_space = 0;
-    state.pending_space_plain = 0;
+    state.pending_space = false;
+    state.pending_space_plain = false;
     if (length == 0) return 0;
     if (write_margin(state, sink) != 0) return -1;
     const auto write = [&state, sink](const char *run, std::size_t n) {

@@ -32,7 +32,8 @@ bool defers_deep_level(const RenderState &state) {
     if (state.quote.quote_depth < 1 || state.quote.quote_depth == INT32_MAX) return false;
     if (!quote_prefix_compressed(state, state.quote.quote_depth + 1)) return false;
     if (state.quote.quote_redraw_owed) return true;
-    return state.word.length == 0 && state.column - state.margin_left <= quote_markers_end(state);
+    return state.word.bytes.length == 0 &&
+           state.column - state.margin_left <= quote_markers_end(state);
 }
 
 bool all_blanks(const token &tok) {
@@ -44,12 +45,12 @@ bool all_blanks(const token &tok) {
 
 int running_text(RenderState &state, const token &tok, const Sink *sink) {
     if (state.quote.quote_redraw_owed && tok.kind != TOKEN_SPACE) {
-        state.pending_space = 0;
+        state.pending_space = false;
         if (quote_start_line(state, sink) != 0) return -1;
     }
     if (state.marker_pending && write_pending_marker(state, sink) != 0) return -1;
     if (state.drop_next_space) {
-        state.drop_next_space = 0;
+        state.drop_next_space = false;
         if (tok.kind == TOKEN_SPACE) return 0;
     }
     if (tok.kind == TOKEN_SPACE && !state.paragraph_has_text && !state.in_heading &&
@@ -61,7 +62,7 @@ int running_text(RenderState &state, const token &tok, const Sink *sink) {
         return 0;
     }
     if (!state.quote.in_quote && !state.quote.quote_closed_open_line) state.quote.quote_indent = 0;
-    if ((state.pending_breaks > 0 || state.quote.list_quote_state != 0) &&
+    if ((state.pending_breaks > 0 || state.quote.list_quote_state != ListQuoteState::none) &&
         separate_block(state, sink) != 0) {
         return -1;
     }
@@ -69,7 +70,7 @@ int running_text(RenderState &state, const token &tok, const Sink *sink) {
     // a list item) start no paragraph: the block is written after them.
     if (!state.in_heading && !state.in_list_item && !state.quote.in_quote && !state.in_code_block &&
         !all_blanks(tok)) {
-        state.paragraph_has_text = 1;
+        state.paragraph_has_text = true;
     }
     return feed_document_text(state, tok.kind == TOKEN_CODE_TEXT, tok.text,
                               static_cast<std::size_t>(tok.length), sink);
@@ -79,15 +80,15 @@ int running_text(RenderState &state, const token &tok, const Sink *sink) {
 // code line for its token: nothing to write or to separate first.
 bool running_text_is_direct(const RenderState &state) {
     return !state.quote.quote_redraw_owed && !state.marker_pending && !state.drop_next_space &&
-           state.pending_breaks <= 0 && state.quote.list_quote_state == 0;
+           state.pending_breaks <= 0 && state.quote.list_quote_state == ListQuoteState::none;
 }
 
 // The settings running_text and render_token make for every text token.
 void note_running_text(RenderState &state) {
-    state.quote.quote_prefix_written = 0;
+    state.quote.quote_prefix_written = false;
     if (!state.quote.in_quote && !state.quote.quote_closed_open_line) state.quote.quote_indent = 0;
     if (!state.in_heading && !state.in_list_item && !state.quote.in_quote && !state.in_code_block) {
-        state.paragraph_has_text = 1;
+        state.paragraph_has_text = true;
     }
 }
 
@@ -97,7 +98,7 @@ int write_blank_quote_line(RenderState &state, const Sink *sink) {
     if (commit_word(state, sink, 0) != 0) return -1;
     if (write_spaces(state, sink, state.quote.blank_quote_indent) != 0) return -1;
     if (state.reset_needed) {
-        state.reset_needed = 0;
+        state.reset_needed = false;
         if (write_reset(state, sink) != 0) return -1;
     }
     if (write_quote_marker(state, sink, false) != 0) return -1;
@@ -121,7 +122,7 @@ int line_break(RenderState &state, const token &tok, const Sink *sink) {
         if (finish_inline(state, sink) != 0) return -1;
         if (state.block_style_open) {
             if (write_reset(state, sink) != 0) return -1;
-            state.block_style_open = 0;
+            state.block_style_open = false;
         }
     }
     if (emphasis) {
@@ -142,11 +143,11 @@ int line_break(RenderState &state, const token &tok, const Sink *sink) {
         } else {
             if (state.column == 0) {
                 if (state.item_blank_line) return 0;
-                state.item_blank_line = 1;
+                state.item_blank_line = true;
             } else {
-                state.item_blank_line = 0;
+                state.item_blank_line = false;
             }
-            state.drop_next_space = 1;
+            state.drop_next_space = true;
         }
     }
     return commit_and_end_line(state, sink);
@@ -156,18 +157,18 @@ int line_break(RenderState &state, const token &tok, const Sink *sink) {
 int close_paragraph(RenderState &state, const Sink *sink) {
     if (state.quote.quote_closed_open_line) {
         if (state.quote.quote_continues) {
-            state.quote.list_quote_state = 1;
+            state.quote.list_quote_state = ListQuoteState::ended_in_item;
         } else {
             if (state.column > 0 && commit_and_end_line(state, sink) != 0) return -1;
             state.quote.close_open_line();
             owe_breaks(state, 1);
         }
     } else if (state.paragraph_has_text) {
-        state.paragraph_has_text = 0;
-        state.quote.quote_continues = 0;
+        state.paragraph_has_text = false;
+        state.quote.quote_continues = false;
         owe_breaks(state, 2);
     } else {
-        state.quote.quote_continues = 0;
+        state.quote.quote_continues = false;
     }
     return 0;
 }
@@ -188,9 +189,9 @@ int heading_start(RenderState &state, const token &tok, const Sink *sink) {
     if (separate_block(state, sink) != 0) return -1;
     if (commit_and_owe_space(state, sink, 1) != 0) return -1;
     const int level = (tok.param >= 1 && tok.param <= 6) ? tok.param : 1;
-    state.paragraph_has_text = 0;
-    state.in_heading = 1;
-    state.heading_span_ended = 0;
+    state.paragraph_has_text = false;
+    state.in_heading = true;
+    state.heading_span_ended = false;
     state.heading_level = level;
     if (write_margin(state, sink) != 0) return -1;
     // The announcement (for a capture), the style and the marks leave as
@@ -222,7 +223,7 @@ int heading_start(RenderState &state, const token &tok, const Sink *sink) {
     if (commit_and_owe_space(state, sink, 1) != 0) return -1;
     if (!state.boring) {
         if (write_reset(state, sink) != 0) return -1;
-        state.heading_restyle = 1;
+        state.heading_restyle = true;
     }
     return 0;
 }
@@ -231,13 +232,13 @@ int heading_end(RenderState &state, const Sink *sink) {
     if (flush_code_line(state, sink) != 0) return -1;
     if (finish_inline(state, sink) != 0) return -1;
     if (commit_word(state, sink, 0) != 0) return -1;
-    state.in_heading = 0;
-    state.heading_span_ended = 0;
+    state.in_heading = false;
+    state.heading_span_ended = false;
     // An empty heading never wrote its text: its style must not carry over
     // to the next block.
-    state.heading_restyle = 0;
+    state.heading_restyle = false;
     if (write_reset(state, sink) != 0) return -1;
-    state.reset_needed = 0;
+    state.reset_needed = false;
     state.active_style = nullptr;
     state.pending_style = nullptr;
     if (!state.quote.in_quote) owe_breaks(state, 1);
@@ -247,25 +248,26 @@ int heading_end(RenderState &state, const Sink *sink) {
 int quote_start(RenderState &state, const token &tok, const Sink *sink) {
     if (state.quote.rejoin_next_level()) return 0;
     if (flush_code_line(state, sink) != 0) return -1;
-    if (!state.quote.quote_closed_open_line && state.quote.list_quote_state == 0) {
+    if (!state.quote.quote_closed_open_line &&
+        state.quote.list_quote_state == ListQuoteState::none) {
         if (end_open_paragraph(state, sink, true) != 0) return -1;
     }
-    if (state.quote.list_quote_state != 0) {
+    if (state.quote.list_quote_state != ListQuoteState::none) {
         // The quote goes on after its paragraph: each level opens again, so
         // the next line is drawn as deep as the quote is.
-        state.quote.list_quote_state = 2;
+        state.quote.list_quote_state = ListQuoteState::goes_on;
         state.quote.enter_level();
         return 0;
     }
     if (state.quote.quote_closed_open_line) {
-        state.quote.quote_closed_open_line = 0;
+        state.quote.quote_closed_open_line = false;
         if (tok.param > 0) {
             if (state.column > 0 && commit_and_end_line(state, sink) != 0) return -1;
         } else if (state.column != 0) {
             // The quoted paragraph goes on: the two source lines join.
             state.quote.rejoin_first_level();
             if (state.quote.quote_prefix_written) {
-                state.quote.quote_prefix_written = 0;
+                state.quote.quote_prefix_written = false;
             } else if (inline_emphasis_pending(state)) {
                 return inline_release_emphasis_as_space(state, sink);
             } else {
@@ -274,22 +276,22 @@ int quote_start(RenderState &state, const token &tok, const Sink *sink) {
                                           state.last_byte == ' ' && !state.pending_space;
                 if (!after_marker) {
                     if (state.quote.quote_text_on) {
-                        state.quote.quote_text_on = 0;
+                        state.quote.quote_text_on = false;
                         if (write_reset(state, sink) != 0) return -1;
                     }
-                    state.pending_space = 1;
-                    state.pending_space_plain = 1;
+                    state.pending_space = true;
+                    state.pending_space_plain = true;
                 }
             }
             return 0;
         }
     }
     const int old_indent = state.quote.quote_indent;
-    const int old_in_quote = state.quote.in_quote;
+    const bool old_in_quote = state.quote.in_quote;
     if (separate_block(state, sink) != 0) return -1;
     if (defers_deep_level(state)) {
         state.quote.enter_level_undrawn();
-        state.pending_space = 0;
+        state.pending_space = false;
         return 0;
     }
     if (commit_and_owe_space(state, sink, 1) != 0) return -1;
@@ -299,8 +301,8 @@ int quote_start(RenderState &state, const token &tok, const Sink *sink) {
     }
     if (!old_in_quote) state.quote.quote_indent = state.column - margin_written(state);
     if (write_quote_marker(state, sink, false) != 0) return -1;
-    state.pending_space = 1;
-    state.pending_space_plain = 0;
+    state.pending_space = true;
+    state.pending_space_plain = false;
     return 0;
 }
 
@@ -322,8 +324,8 @@ int quote_end(RenderState &state, const Sink *sink) {
             return 0;
         }
         if (only_markers && state.pending_space) {
-            state.pending_space = 0;
-            state.pending_space_plain = 0;
+            state.pending_space = false;
+            state.pending_space_plain = false;
             state.quote.close_open_line();
             return commit_and_end_line(state, sink);
         }
@@ -344,7 +346,7 @@ int code_start(RenderState &state, const token &tok, const Sink *sink) {
     }
     if (separate_block(state, sink) != 0) return -1;
     reset_code_lead(state);
-    state.in_code_block = 1;
+    state.in_code_block = true;
     start_code_colouring(state, tok);
     return 0;
 }
@@ -354,9 +356,9 @@ int code_end(RenderState &state, const Sink *sink) {
     if (finish_inline(state, sink) != 0) return -1;
     if (state.block_style_open) {
         if (write_reset(state, sink) != 0) return -1;
-        state.block_style_open = 0;
+        state.block_style_open = false;
     }
-    state.in_code_block = 0;
+    state.in_code_block = false;
     end_code_colouring(state);
     reset_code_lead(state);
     owe_breaks(state, 1);
@@ -453,21 +455,21 @@ int document_end(RenderState &state, const Sink *sink) {
 }  // namespace
 
 int separate_block(RenderState &state, const Sink *sink) {
-    if (state.quote.list_quote_state == 1) {
-        state.quote.list_quote_state = 0;
+    if (state.quote.list_quote_state == ListQuoteState::ended_in_item) {
+        state.quote.list_quote_state = ListQuoteState::none;
         if (state.quote.quote_closed_open_line && state.column > 0) {
             if (commit_word(state, sink, 0) != 0 || end_line(state, sink) != 0) return -1;
         }
         state.quote.close_open_line();
         owe_breaks(state, 1);
-    } else if (state.quote.list_quote_state == 2) {
-        state.quote.list_quote_state = 0;
+    } else if (state.quote.list_quote_state == ListQuoteState::goes_on) {
+        state.quote.list_quote_state = ListQuoteState::none;
         state.quote.resume();
         if (state.quote.quote_closed_open_line && state.column > 0) {
             if (commit_word(state, sink, 0) != 0 || end_line(state, sink) != 0) return -1;
         }
         if (quote_start_line(state, sink) != 0) return -1;
-        state.quote.quote_closed_open_line = 0;
+        state.quote.quote_closed_open_line = false;
         return 0;
     }
     while (state.pending_breaks > 0) {
@@ -489,8 +491,8 @@ int end_open_paragraph(RenderState &state, const Sink *sink, bool restart_quote_
     if (state.quote.quote_redraw_owed || state.column - state.margin_left <= quote_markers_end(state)) {
         return 0;
     }
-    state.pending_space = 0;
-    state.pending_space_plain = 0;
+    state.pending_space = false;
+    state.pending_space_plain = false;
     if (end_line(state, sink) != 0) return -1;
     if (write_quote_prefix(state, sink, state.quote.start_levels(), state.quote.quote_indent, 0,
                            false) != 0) {
@@ -514,7 +516,7 @@ int render_token(RenderState &state, const token &tok, const Sink *sink) {
         if (inline_flush_deferred(state, sink) != 0) return -1;
     }
     if (kind != TOKEN_QUOTE_START && kind != TOKEN_QUOTE_END) {
-        state.quote.quote_prefix_written = 0;
+        state.quote.quote_prefix_written = false;
         state.quote.rejoin_levels = 0;
     }
     switch (kind) {
@@ -597,7 +599,7 @@ int terminal_finish(RenderState &state, const Sink *sink) {
     if (commit_word(state, sink, 0) != 0) return -1;
     if (state.block_style_open) {
         if (write_reset(state, sink) != 0) return -1;
-        state.block_style_open = 0;
+        state.block_style_open = false;
     }
     if (state.column > 0 || state.pending_space) return end_line(state, sink);
     return 0;

@@ -24,10 +24,10 @@ int pass_on(RenderState &state, bool code, const char *bytes, std::size_t length
 
 int feed_document_text(RenderState &state, bool code, const char *bytes, std::size_t length,
                        const Sink *sink) {
-    if (state.text_carry.length > 0 && (state.text_carry_code != 0) != code) {
+    if (state.text_carry.length > 0 && state.text_carry_code != code) {
         if (settle_document_text(state, sink) != 0) return -1;
     }
-    state.text_carry_code = code ? 1 : 0;
+    state.text_carry_code = code;
     return sanitize_text(state.text_carry, bytes, length,
                          [&state, code, sink](const char *safe, std::size_t size) {
                              return pass_on(state, code, safe, size, sink);
@@ -36,15 +36,15 @@ int feed_document_text(RenderState &state, bool code, const char *bytes, std::si
 
 int settle_document_text(RenderState &state, const Sink *sink) {
     if (state.text_carry.length == 0) return 0;
-    const bool code = state.text_carry_code != 0;
+    const bool code = state.text_carry_code;
     return sanitize_finish(state.text_carry, [&state, code, sink](const char *safe, std::size_t size) {
         return pass_on(state, code, safe, size, sink);
     });
 }
 
 bool continues_document_text(const RenderState &state, int32_t kind) {
-    if (kind == TOKEN_CODE_TEXT) return state.text_carry_code != 0;
-    return (kind == TOKEN_TEXT || kind == TOKEN_SPACE) && state.text_carry_code == 0;
+    if (kind == TOKEN_CODE_TEXT) return state.text_carry_code;
+    return (kind == TOKEN_TEXT || kind == TOKEN_SPACE) && !state.text_carry_code;
 }
 
 }  // namespace tavlo

@@ -31,8 +31,8 @@ bool is_ordered_marker(const char *bytes, std::size_t length) {
 
 int list_item(RenderState &state, const token &tok, const Sink *sink) {
     if (flush_code_line(state, sink) != 0) return -1;
-    if (state.quote.list_quote_state == 2) {
-        state.quote.list_quote_state = 0;
+    if (state.quote.list_quote_state == ListQuoteState::goes_on) {
+        state.quote.list_quote_state = ListQuoteState::none;
         state.quote.resume();
         // The quoted empty line between the quoted paragraph and the item.
         if (commit_word(state, sink, 0) != 0 || end_line(state, sink) != 0) return -1;
@@ -41,21 +41,21 @@ int list_item(RenderState &state, const token &tok, const Sink *sink) {
             return -1;
         }
         if (quote_start_line(state, sink) != 0) return -1;
-        state.quote.quote_closed_open_line = 0;
+        state.quote.quote_closed_open_line = false;
     } else if (!state.in_list_item && state.quote.in_quote && !state.quote.quote_closed_open_line &&
                !state.paragraph_has_text) {
         // An item right after quoted paragraph text on the same quote line
         // starts on a quote line of its own.
         if (end_open_paragraph(state, sink, true) != 0) return -1;
     }
-    state.paragraph_has_text = 0;
-    state.in_list_item = 1;
+    state.paragraph_has_text = false;
+    state.in_list_item = true;
     // A space dropped after a hard break of the text before belongs to that
     // text; this item's task box keeps its separating space.
-    state.drop_next_space = 0;
+    state.drop_next_space = false;
     std::memset(state.marker_text, 0, sizeof state.marker_text);
     state.marker_length = 0;
-    state.marker_pending = 1;
+    state.marker_pending = true;
     state.marker_in_quote =
         (state.quote.active() || state.quote.quote_indent > 0 || state.quote.quote_prefix_written)
             ? 1
@@ -70,7 +70,7 @@ int list_item(RenderState &state, const token &tok, const Sink *sink) {
         std::memcpy(state.marker_text, tok.text, static_cast<std::size_t>(tok.length));
         state.marker_length = tok.length;
     }
-    if (tok.param > 0) state.marker_in_quote = 1;
+    if (tok.param > 0) state.marker_in_quote = true;
     return 0;
 }
 
@@ -117,7 +117,7 @@ int write_pending_marker(RenderState &state, const Sink *sink) {
         if (inline_feed(state, " ", 1, sink) != 0) return -1;
     }
     state.skip_item_spaces = state.marker_in_quote;
-    state.marker_pending = 0;
+    state.marker_pending = false;
     state.marker_length = 0;
     std::memset(state.marker_text, 0, sizeof state.marker_text);
     return 0;
@@ -143,11 +143,11 @@ int item_end(RenderState &state, const Sink *sink) {
     if (flush_code_line(state, sink) != 0) return -1;
     if (finish_inline(state, sink) != 0) return -1;
     if (commit_word(state, sink, 0) != 0) return -1;
-    state.in_list_item = 0;
-    state.item_blank_line = 0;
+    state.in_list_item = false;
+    state.item_blank_line = false;
     // A space dropped after the item's last hard break belongs to this item;
     // the next item's task box keeps its separating space.
-    state.drop_next_space = 0;
+    state.drop_next_space = false;
     if (state.quote.quote_closed_open_line) {
         if (state.quote.quote_indent > 0 && state.hang_indent > 0 && !state.hang_after_quote) {
             state.quote.blank_quote_indent = std::max(state.hang_indent, 4);
@@ -155,7 +155,7 @@ int item_end(RenderState &state, const Sink *sink) {
         state.quote.close_open_line();
     }
     state.hang_indent = 0;
-    state.hang_after_quote = 0;
+    state.hang_after_quote = false;
     if (state.column != 0) return end_line(state, sink);
     return 0;
 }

@@ -25,8 +25,8 @@ int write_unknown(RenderState &state, const Sink *sink, bool with_semicolon) {
 int non_breaking_space(RenderState &state) {
     if (state.nbsp_mode == NbspMode::digit_joiner) {
         // Waits: a digit right after it keeps the two digit groups joined.
-        state.nbsp_pending = 1;
-        state.nbsp_after_digit = is_digit(state.last_byte) ? 1 : 0;
+        state.nbsp_pending = true;
+        state.nbsp_after_digit = is_digit(state.last_byte);
         return 0;
     }
     // A space inside the word: visible, never a break point.
@@ -71,8 +71,8 @@ int finish_char_ref(RenderState &state, const Sink *sink) {
 int resolve_nbsp(RenderState &state, const Sink *sink, int next) {
     if (!state.nbsp_pending) return 0;
     const bool joined = state.nbsp_after_digit && next >= 0 && is_digit(static_cast<uint8_t>(next));
-    state.nbsp_pending = 0;
-    state.nbsp_after_digit = 0;
+    state.nbsp_pending = false;
+    state.nbsp_after_digit = false;
     if (joined) return gather_bytes(state, kNoBreakSpace, std::strlen(kNoBreakSpace));
     return put_inline_char(state, sink, ' ');
 }

@@ -31,8 +31,8 @@ int write_backticks(RenderState &state, const Sink *sink, uint64_t count) {
 }
 
 bool word_is_bracket(const RenderState &state) {
-    if (state.word.length == 0) return false;
-    const char last = state.word.data[state.word.length - 1];
+    if (state.word.bytes.length == 0) return false;
+    const char last = state.word.bytes.data[state.word.bytes.length - 1];
     return last == '[' || last == '{' || last == '(';
 }
 
@@ -50,11 +50,11 @@ int write_code_span(RenderState &state, const Sink *sink) {
         }
     }
     if (write_closed_emphasis(state, sink) != 0) return -1;
-    const bool paren = state.paren_owed != 0;
-    state.paren_owed = 0;
+    const bool paren = state.paren_owed;
+    state.paren_owed = false;
     const int width = text_width(text, length) + (paren ? 1 : 0);
     if (!state.unfitted_code_spans) {
-        if (state.word.length > 0) {
+        if (state.word.bytes.length > 0) {
             // The span stays with the word before it (an opening bracket).
             if (commit_word(state, sink, word_is_bracket(state) ? width : 0) != 0) return -1;
         } else if (commit_and_owe_space(state, sink, width) != 0) {
@@ -82,9 +82,9 @@ int write_code_span(RenderState &state, const Sink *sink) {
     int rc = 0;
     if (styled && (state.reset_needed || state.quote.quote_text_on)) {
         rc |= append(state, piece, kStyleReset, kStyleResetLength);
-        state.quote.quote_text_on = 0;
+        state.quote.quote_text_on = false;
     }
-    state.reset_needed = 0;
+    state.reset_needed = false;
     state.pending_style = nullptr;
     state.active_style = nullptr;
     if (paren) rc |= append(state, piece, "(", 1);
@@ -101,7 +101,7 @@ int write_code_span(RenderState &state, const Sink *sink) {
     if (paren) advance_column(state, "(", 1);
     advance_column(state, text, shown);
     if (shortened) advance_column(state, kEllipsis, std::strlen(kEllipsis));
-    state.reset_needed = 1;  // boring output writes no reset but places the next space alike
+    state.reset_needed = true;  // boring output writes no reset but places the next space alike
     state.heading_restyle = state.in_heading && styled;
     clear_code(state);
     return 0;
@@ -160,7 +160,7 @@ int finish_code_span(RenderState &state, const Sink *sink) {
     const uint64_t open = state.code_open_run;
     const uint64_t close = s == ScanState::code_close ? state.code_close_run : 0;
     if (state.paren_owed) {
-        state.paren_owed = 0;
+        state.paren_owed = false;
         state.scan_state = ScanState::plain;
         if (put_inline_char(state, sink, '(') != 0) return -1;
     }

@@ -47,40 +47,42 @@ bool contains(const ByteBuffer &buffer, uint8_t c) {
 }
 
 bool word_contains(const RenderState &state, uint8_t c) {
-    return state.word.length > 0 && std::memchr(state.word.data, c, state.word.length) != nullptr;
+    return state.word.bytes.length > 0 &&
+           std::memchr(state.word.bytes.data, c, state.word.bytes.length) != nullptr;
 }
 
 void clear_inner(RenderState &state) {
     state.inner_char = 0;
     state.inner_open = 0;
     state.inner_close = 0;
-    state.inner_intraword = 0;
-    state.inner_word_start = 0;
+    state.inner_just_closed = false;
+    state.inner_intraword = false;
+    state.word.nested_start = 0;
 }
 
 void clear_emphasis(RenderState &state) {
     state.em_char = 0;
     state.em_open = 0;
     state.em_close = 0;
-    state.em_phase = 0;
+    state.em_phase = EmphasisPhase::opening_run;
     state.em_text.length = 0;
     if (state.em_text.data != nullptr) state.em_text.data[0] = '\0';
-    state.em_mid_word = 0;
-    state.em_closed = 0;
-    state.em_after_break = 0;
-    state.em_close_blocked = 0;
+    state.em_mid_word = false;
+    state.em_closed = false;
+    state.em_after_break = false;
+    state.em_close_blocked = false;
     state.em_style = nullptr;
-    state.stray_delims = 0;
-    state.stray_end = 0;
+    state.word.stray_delims = 0;
+    state.word.stray_end = 0;
     clear_inner(state);
 }
 
 // The span has ended: the style is closed before the next text.
 void end_span_style(RenderState &state) {
-    if (!state.boring) state.reset_needed = 1;
+    if (!state.boring) state.reset_needed = true;
     state.active_style = nullptr;
     state.pending_style = nullptr;
-    if (state.in_heading && !state.boring) state.heading_span_ended = 1;
+    if (state.in_heading && !state.boring) state.heading_span_ended = true;
 }
 
 // Writes the held first word in the span style. `closing`: the span ends
@@ -92,12 +94,12 @@ int write_first_word(RenderState &state, const Sink *sink, bool closing, int res
         const int held_width = text_width(held.data, held.length);
         const int lead = leading_word_width(held.data, held.length);
         bool done = false;
-        if (state.em_mid_word && state.word.length > 0) {
+        if (state.em_mid_word && state.word.bytes.length > 0) {
             bool blank = false;
             for (std::size_t i = 0; i < held.length; ++i) {
                 if (is_blank(static_cast<uint8_t>(held.data[i]))) blank = true;
             }
-            const int word_width = text_width(state.word.data, state.word.length);
+            const int word_width = text_width(state.word.bytes.data, state.word.bytes.length);
             const int need = landing_column(state) + (state.pending_space ? 1 : 0) + word_width +
                              held_width + reserve;
             // At the start of the line the joined word may take the whole
@@ -109,15 +111,17 @@ int write_first_word(RenderState &state, const Sink *sink, bool closing, int res
             if (!blank && (state.wrap_limit <= 0 || fits)) {
                 if (flush_held_output(state, sink) != 0) return -1;
                 if (state.pending_space) {
-                    const bool plain = state.pending_space_plain != 0;
-                    state.pending_space = 0;
-                    state.pending_space_plain = 0;
+                    const bool plain = state.pending_space_plain;
+                    state.pending_space = false;
+                    state.pending_space_plain = false;
                     if (plain ? write_plain_space(state, sink) : put_char(state, sink, ' ')) {
                         return -1;
                     }
                 }
-                if (put_run(state, sink, state.word.data, state.word.length) != 0) return -1;
-                clear_word(state);
+                if (put_run(state, sink, state.word.bytes.data, state.word.bytes.length) != 0) {
+                    return -1;
+                }
+                state.word.clear();
                 if (put_styled_run(state, sink, state.boring ? "" : style, held.data,
                                    held.length) != 0) {
                     return -1;
@@ -151,15 +155,15 @@ int write_first_word(RenderState &state, const Sink *sink, bool closing, int res
     } else if (!state.boring && !is_empty_style(style) && state.active_style != style) {
         state.pending_style = style;
     }
-    if (!closing) state.em_phase = 2;
+    if (!closing) state.em_phase = EmphasisPhase::streaming;
     return 0;
 }
 
 // Content of the span, written literally.
 int em_content(RenderState &state, const Sink *sink, uint8_t c) {
     if (state.inner_open > 0) return gather_byte(state, c);
-    if (state.em_phase < 2) {
-        state.em_phase = 1;
+    if (state.em_phase != EmphasisPhase::streaming) {
+        state.em_phase = EmphasisPhase::first_word_held;
         return append_byte(state, state.em_text, c);
     }
     return put_inline_char(state, sink, c);
@@ -176,26 +180,26 @@ int em_content_run(RenderState &state, const Sink *sink, uint8_t c, int count) {
 int release_closing_run(RenderState &state, const Sink *sink) {
     const int k = state.em_close;
     state.em_close = 0;
-    state.em_close_blocked = 0;
+    state.em_close_blocked = false;
     return em_content_run(state, sink, state.em_char, k);
 }
 
 int open_nested(RenderState &state, const Sink *sink) {
     const int k = state.inner_close;
-    if (state.em_phase < 2) {
+    if (state.em_phase != EmphasisPhase::streaming) {
         if (state.em_text.length > 0 && write_first_word(state, sink, false, 0) != 0) return -1;
-        state.em_phase = 2;
+        state.em_phase = EmphasisPhase::streaming;
     } else if (commit_word(state, sink, 0) != 0) {
         return -1;
     }
     if (resolve_owed_space(state, sink, 0) != 0) return -1;
     state.inner_open = k;
     state.inner_close = 0;
-    state.inner_word_start = state.word.length;
+    state.word.nested_start = state.word.bytes.length;
     if (!state.boring) {
         state.pending_style = nested_style(state, state.em_open, k);
         state.active_style = nullptr;
-        state.reset_needed = 1;
+        state.reset_needed = true;
     }
     return 0;
 }
@@ -206,7 +210,7 @@ void restore_outer_style(RenderState &state) {
     const char *outer = current_em_style(state);
     state.pending_style = is_empty_style(outer) ? nullptr : outer;
     state.active_style = nullptr;
-    state.reset_needed = 1;
+    state.reset_needed = true;
 }
 
 int close_nested(RenderState &state, const Sink *sink) {
@@ -214,7 +218,7 @@ int close_nested(RenderState &state, const Sink *sink) {
     const uint8_t c = state.inner_char;
     clear_inner(state);
     state.inner_char = c;
-    state.inner_close = -1;
+    state.inner_just_closed = true;
     restore_outer_style(state);
     return 0;
 }
@@ -223,26 +227,26 @@ int close_nested(RenderState &state, const Sink *sink) {
 // delimiters become text and the gathered word takes the outer style.
 int abandon_nested(RenderState &state) {
     const uint8_t c = state.inner_char;
-    const bool nothing_gathered = state.word.length == state.inner_word_start;
+    const bool nothing_gathered = state.word.bytes.length == state.word.nested_start;
     // The delimiters that end up last in the word: the counted closing ones,
     // or the opening run itself when nothing followed it.
     const int stray = state.inner_close + (nothing_gathered ? state.inner_open : 0);
     for (int i = 0; i < state.inner_close; ++i) {
         if (gather_byte(state, c) != 0) return -1;
     }
-    const std::size_t start = state.inner_word_start;
+    const std::size_t start = state.word.nested_start;
     const int k = state.inner_open;
     for (int i = 0; i < k; ++i) {
         if (gather_byte(state, c) != 0) return -1;
     }
-    if (k > 0 && start <= state.word.length - static_cast<std::size_t>(k)) {
-        char *w = state.word.data;
-        const std::size_t moved = state.word.length - static_cast<std::size_t>(k) - start;
+    if (k > 0 && start <= state.word.bytes.length - static_cast<std::size_t>(k)) {
+        char *w = state.word.bytes.data;
+        const std::size_t moved = state.word.bytes.length - static_cast<std::size_t>(k) - start;
         std::memmove(w + start + k, w + start, moved);
         std::memset(w + start, c, static_cast<std::size_t>(k));
     }
-    state.stray_delims = stray;
-    state.stray_end = state.word.length;
+    state.word.stray_delims = stray;
+    state.word.stray_end = state.word.bytes.length;
     clear_inner(state);
     restore_outer_style(state);
     return 0;
@@ -251,25 +255,27 @@ int abandon_nested(RenderState &state) {
 // A span that closes right after an abandoned nested run does not keep the
 // run's dangling delimiters at the end of its last word.
 void drop_stray_delims(RenderState &state) {
-    const auto n = static_cast<uint64_t>(state.stray_delims);
-    if (n == 0 || state.stray_end != state.word.length || n > state.word.length) return;
-    state.word.length -= n;
-    state.word_chars -= n;
-    state.word.data[state.word.length] = '\0';
-    if (state.word.length > 0) {
-        state.last_byte = static_cast<uint8_t>(state.word.data[state.word.length - 1]);
+    const auto n = static_cast<uint64_t>(state.word.stray_delims);
+    if (n == 0 || state.word.stray_end != state.word.bytes.length || n > state.word.bytes.length) {
+        return;
     }
-    state.stray_delims = 0;
+    state.word.bytes.length -= n;
+    state.word.chars -= n;
+    state.word.bytes.data[state.word.bytes.length] = '\0';
+    if (state.word.bytes.length > 0) {
+        state.last_byte = static_cast<uint8_t>(state.word.bytes.data[state.word.bytes.length - 1]);
+    }
+    state.word.stray_delims = 0;
 }
 
 int close_span(RenderState &state, const Sink *sink) {
     (void)sink;
     const char *style = current_em_style(state);
-    if (state.em_phase == 2) drop_stray_delims(state);
-    if (state.em_phase == 2 && state.word.length > 0) {
-        state.word_style = is_empty_style(style) ? nullptr : style;
-        state.word_style_split = 0;
-        if (state.word_style == nullptr) state.span_ends_with_word = 1;
+    if (state.em_phase == EmphasisPhase::streaming) drop_stray_delims(state);
+    if (state.em_phase == EmphasisPhase::streaming && state.word.bytes.length > 0) {
+        state.word.style = is_empty_style(style) ? nullptr : style;
+        state.word.style_split = false;
+        if (state.word.style == nullptr) state.span_ends_with_word = true;
         clear_emphasis(state);
         state.scan_state = ScanState::plain;
         return 0;
@@ -281,7 +287,7 @@ int close_span(RenderState &state, const Sink *sink) {
         return 0;
     }
     // Waits: a byte right after the span joins its last word.
-    state.em_closed = 1;
+    state.em_closed = true;
     state.em_close = 0;
     state.scan_state = ScanState::plain;
     return 0;
@@ -294,7 +300,7 @@ int close_span(RenderState &state, const Sink *sink) {
 // opening run is counted until the byte after it decides what it is.
 int nested_run_step(RenderState &state, const Sink *sink, uint8_t c, bool literal, bool blank,
                     bool &done) {
-    if (state.inner_close == -1) {
+    if (state.inner_just_closed) {
         if (!literal && c == state.inner_char && state.inner_char != state.em_char) {
             done = true;
             return 0;
@@ -356,19 +362,19 @@ int inside_nested_step(RenderState &state, const Sink *sink, uint8_t c, bool lit
 // A delimiter of the span's own kind: the opening run grows, or a closing
 // run is counted and may close the span.
 int span_delimiter(RenderState &state, const Sink *sink) {
-    if (state.em_phase < 2 && state.em_text.length == 0 && state.em_close == 0 &&
-        state.em_open < 3) {
+    if (state.em_phase != EmphasisPhase::streaming && state.em_text.length == 0 &&
+        state.em_close == 0 && state.em_open < 3) {
         ++state.em_open;
         return 0;
     }
     if (state.em_close == 0) {
-        state.em_close_blocked =
-            (state.em_phase == 2 && state.pending_space && state.word.length == 0) ? 1 : 0;
+        state.em_close_blocked = state.em_phase == EmphasisPhase::streaming &&
+                                 state.pending_space && state.word.bytes.length == 0;
     }
     saturating_increment(state.em_close);
     // A run of delimiters with nothing between opening and closing stays
     // a run: it is text unless content follows.
-    const bool empty = state.em_phase < 2 && state.em_text.length == 0;
+    const bool empty = state.em_phase != EmphasisPhase::streaming && state.em_text.length == 0;
     if (state.em_close >= state.em_open && !state.em_close_blocked && !empty) {
         return close_span(state, sink);
     }
@@ -380,11 +386,11 @@ int link_in_span(RenderState &state, const Sink *sink, uint8_t c) {
     if (release_closing_run(state, sink) != 0) return -1;
     // The link writes its own style; an empty first word writes nothing,
     // so the space before the link stays plain.
-    if (state.em_phase < 2 && state.em_text.length > 0 &&
+    if (state.em_phase != EmphasisPhase::streaming && state.em_text.length > 0 &&
         write_first_word(state, sink, false, 0) != 0) {
         return -1;
     }
-    state.em_phase = 2;
+    state.em_phase = EmphasisPhase::streaming;
     if (c == '[') {
         start_link(state, true);
     } else {
@@ -403,9 +409,9 @@ int unmatched_closing_step(RenderState &state, const Sink *sink, uint8_t c, bool
     state.inner_char = state.em_char;
     state.inner_open = 0;
     state.inner_close = state.em_close;
-    state.inner_intraword = 0;
+    state.inner_intraword = false;
     state.em_close = 0;
-    state.em_close_blocked = 0;
+    state.em_close_blocked = false;
     if (open_nested(state, sink) != 0) return -1;
     return gather_byte(state, c);
 }
@@ -413,22 +419,24 @@ int unmatched_closing_step(RenderState &state, const Sink *sink, uint8_t c, bool
 // The other delimiter ("_" in a "*" span and the reverse): text when the
 // span already holds it, otherwise the start of a nested run.
 int other_delimiter(RenderState &state, const Sink *sink, uint8_t c) {
-    if ((state.em_phase < 2 && contains(state.em_text, c)) || word_contains(state, c)) {
+    if ((state.em_phase != EmphasisPhase::streaming && contains(state.em_text, c)) ||
+        word_contains(state, c)) {
         return em_content(state, sink, c);
     }
-    if (state.em_open == 2 && state.em_phase < 2 && state.em_text.length == 0) {
+    if (state.em_open == 2 && state.em_phase != EmphasisPhase::streaming &&
+        state.em_text.length == 0) {
         return em_content(state, sink, c);
     }
     uint8_t before = state.pending_space ? ' ' : state.last_byte;
-    if (state.em_phase < 2 && state.em_text.length > 0) {
+    if (state.em_phase != EmphasisPhase::streaming && state.em_text.length > 0) {
         before = static_cast<uint8_t>(state.em_text.data[state.em_text.length - 1]);
-    } else if (state.word.length > 0) {
-        before = static_cast<uint8_t>(state.word.data[state.word.length - 1]);
+    } else if (state.word.bytes.length > 0) {
+        before = static_cast<uint8_t>(state.word.bytes.data[state.word.bytes.length - 1]);
     }
     state.inner_char = c;
     state.inner_open = 0;
     state.inner_close = 1;
-    state.inner_intraword = (c == '_' && is_alnum(before)) ? 1 : 0;
+    state.inner_intraword = (c == '_' && is_alnum(before));
     return 0;
 }
 
@@ -436,10 +444,10 @@ int other_delimiter(RenderState &state, const Sink *sink, uint8_t c) {
 // are never delimiters.
 int em_core(RenderState &state, const Sink *sink, uint8_t c, bool literal) {
     // Stray delimiters count only when the closing run follows them at once.
-    if (literal || c != state.em_char) state.stray_delims = 0;
+    if (literal || c != state.em_char) state.word.stray_delims = 0;
     if (state.em_after_break) {
         if (!literal && (c == ' ' || c == '\t' || c == '\n')) return 0;
-        state.em_after_break = 0;
+        state.em_after_break = false;
     }
     const bool blank = !literal && is_blank(c);
     bool done = false;
@@ -455,10 +463,10 @@ int em_core(RenderState &state, const Sink *sink, uint8_t c, bool literal) {
     if (!literal && c == other) return other_delimiter(state, sink, c);
     if (!literal && c == '\n') {
         if (release_closing_run(state, sink) != 0) return -1;
-        state.em_after_break = 1;
+        state.em_after_break = true;
         c = ' ';
     }
-    if (!literal && c == ' ' && state.em_phase < 2) {
+    if (!literal && c == ' ' && state.em_phase != EmphasisPhase::streaming) {
         if (state.em_text.length > 0 && write_first_word(state, sink, false, 0) != 0) return -1;
         return put_inline_char(state, sink, ' ');
     }
@@ -495,18 +503,18 @@ void open_emphasis(RenderState &state, uint8_t delimiter) {
     state.scan_state = ScanState::emphasis;
     state.em_char = delimiter;
     state.em_open = 1;
-    state.em_mid_word = state.word.length > 0 ? 1 : 0;
+    state.em_mid_word = state.word.bytes.length > 0;
 }
 
 int emphasis_byte(RenderState &state, const Sink *sink, uint8_t c) {
     if (state.escape_pending) {
-        state.escape_pending = 0;
+        state.escape_pending = false;
         if (is_escapable(c)) return em_core(state, sink, c, true);
         if (em_core(state, sink, '\\', true) != 0) return -1;
         if (state.scan_state != ScanState::emphasis) return plain_byte(state, sink, c);
     }
     if (c == '\\') {
-        state.escape_pending = 1;
+        state.escape_pending = true;
         return 0;
     }
     return em_core(state, sink, c, false);
@@ -514,7 +522,7 @@ int emphasis_byte(RenderState &state, const Sink *sink, uint8_t c) {
 
 int finish_emphasis(RenderState &state, const Sink *sink) {
     if (state.escape_pending) {
-        state.escape_pending = 0;
+        state.escape_pending = false;
         if (em_core(state, sink, '\\', true) != 0) return -1;
     }
     if (state.scan_state != ScanState::emphasis) return 0;
@@ -525,7 +533,7 @@ int finish_emphasis(RenderState &state, const Sink *sink) {
         if (em_content_run(state, sink, d, k) != 0) return -1;
     }
     if (state.inner_open > 0 && abandon_nested(state) != 0) return -1;
-    if (state.em_phase == 0 && state.em_text.length == 0) {
+    if (state.em_phase == EmphasisPhase::opening_run && state.em_text.length == 0) {
         const uint8_t d = state.em_char;
         const int open = state.em_open;
         const int close = state.em_close;
@@ -537,10 +545,10 @@ int finish_emphasis(RenderState &state, const Sink *sink) {
         return 0;
     }
     if (state.em_close > 0 && release_closing_run(state, sink) != 0) return -1;
-    if (state.em_phase < 2) {
+    if (state.em_phase != EmphasisPhase::streaming) {
         if (write_first_word(state, sink, true, 0) != 0) return -1;
-    } else if (state.word.length > 0) {
-        state.span_ends_with_word = 1;
+    } else if (state.word.bytes.length > 0) {
+        state.span_ends_with_word = true;
         if (!state.boring && state.active_style == nullptr && state.pending_style == nullptr) {
             state.pending_style = current_em_style(state);
         }
@@ -548,7 +556,7 @@ int finish_emphasis(RenderState &state, const Sink *sink) {
         end_span_style(state);
     }
     clear_emphasis(state);
-    clear_word_style(state);
+    state.word.clear_style();
     state.scan_state = ScanState::plain;
     return 0;
 }
@@ -570,18 +578,18 @@ int offer_closed_emphasis(RenderState &state, const Sink *sink, uint8_t c, bool 
         clear_emphasis(state);
         return 0;
     }
-    state.word_style = style;
-    state.word_style_split = 1;
-    state.word_style_end = state.word.length;
+    state.word.style = style;
+    state.word.style_split = true;
+    state.word.style_end = state.word.bytes.length;
     clear_emphasis(state);
-    state.joined_word = 1;
+    state.joined_word = true;
     joined = true;
     return 0;
 }
 
 int write_closed_emphasis(RenderState &state, const Sink *sink) {
     if (!state.em_closed) return 0;
-    state.em_closed = 0;
+    state.em_closed = false;
     if (write_first_word(state, sink, true, 0) != 0) return -1;
     clear_emphasis(state);
     return 0;
@@ -589,12 +597,12 @@ int write_closed_emphasis(RenderState &state, const Sink *sink) {
 
 void return_to_emphasis(RenderState &state) {
     state.scan_state = ScanState::emphasis;
-    state.em_phase = 2;
+    state.em_phase = EmphasisPhase::streaming;
     if (!state.boring) {
         const char *style = current_em_style(state);
         state.pending_style = is_empty_style(style) ? nullptr : style;
         state.active_style = nullptr;
-        state.reset_needed = 1;
+        state.reset_needed = true;
     }
 }
 

@@ -19,8 +19,8 @@ bool is_curly_quote_tail(uint8_t c) { return c == 0x98 || c == 0x99 || c == 0x9C
 // Ordinary characters of plain text, after the break decision of the byte
 // before them.
 int ordinary(RenderState &state, const Sink *sink, uint8_t c) {
-    if ((c == ']' || c == '}' || c == ')') && state.word.length > 0) {
-        const char last = state.word.data[state.word.length - 1];
+    if ((c == ']' || c == '}' || c == ')') && state.word.bytes.length > 0) {
+        const char last = state.word.bytes.data[state.word.bytes.length - 1];
         if (last == '?' || last == '!') {
             if (commit_word(state, sink, 0) != 0) return -1;
         }
@@ -82,14 +82,14 @@ int resolve_break(RenderState &state, const Sink *sink, int next, bool &consumed
 int dispatch_plain(RenderState &state, const Sink *sink, uint8_t c) {
     switch (c) {
         case '\\':
-            state.escape_pending = 1;
+            state.escape_pending = true;
             return 0;
         case '(':
             // Waits: a link or code span starting next takes the parenthesis.
-            state.paren_deferred = 1;
+            state.paren_deferred = true;
             return 0;
         case '[':
-            state.paren_owed = 0;
+            state.paren_owed = false;
             start_link(state, false);
             return 0;
         case '`':
@@ -111,15 +111,16 @@ int dispatch_plain(RenderState &state, const Sink *sink, uint8_t c) {
             state.bang_held = true;
             return 0;
         case '_':
-            if ((!state.pending_space || state.word.length > 0) && is_alnum(state.last_byte)) {
+            if ((!state.pending_space || state.word.bytes.length > 0) &&
+                is_alnum(state.last_byte)) {
                 return ordinary(state, sink, c);
             }
             [[fallthrough]];
         case '*': {
-            if (state.word.length > 0) {
+            if (state.word.bytes.length > 0) {
                 bool brackets = true;
-                for (uint64_t i = 0; i < state.word.length; ++i) {
-                    const char b = state.word.data[i];
+                for (uint64_t i = 0; i < state.word.bytes.length; ++i) {
+                    const char b = state.word.bytes.data[i];
                     if (b != '[' && b != '{' && b != '(') brackets = false;
                 }
                 if (brackets && commit_word(state, sink, 0) != 0) return -1;
@@ -134,12 +135,12 @@ int dispatch_plain(RenderState &state, const Sink *sink, uint8_t c) {
 
 int scan_byte(RenderState &state, const Sink *sink, uint8_t c) {
     if (state.skip_close_paren) {
-        state.skip_close_paren = 0;
+        state.skip_close_paren = false;
         if (c == ')') return 0;
     }
     if (state.skip_item_spaces) {
         if (c == ' ' || c == '\t') return 0;
-        state.skip_item_spaces = 0;
+        state.skip_item_spaces = false;
     }
     if (state.nbsp_pending && resolve_nbsp(state, sink, c) != 0) return -1;
     if (state.break_punct != 0) {
@@ -196,7 +197,7 @@ int settle_pending(RenderState &state, const Sink *sink) {
         if (resolve_break(state, sink, -1, consumed) != 0) return -1;
     }
     if (state.escape_pending && state.scan_state == ScanState::plain) {
-        state.escape_pending = 0;
+        state.escape_pending = false;
         if (ordinary(state, sink, '\\') != 0) return -1;
         if (state.break_punct != 0) {
             bool consumed = false;
@@ -213,7 +214,7 @@ int settle_pending(RenderState &state, const Sink *sink) {
 int settle_for_plain_byte(RenderState &state, const Sink *sink, uint8_t c, bool &consumed) {
     consumed = false;
     if (state.escape_pending) {
-        state.escape_pending = 0;
+        state.escape_pending = false;
         if (is_escapable(c)) {
             consumed = true;
             return put_inline_char(state, sink, c);
@@ -227,7 +228,7 @@ int settle_for_plain_byte(RenderState &state, const Sink *sink, uint8_t c, bool 
     if (state.bang_held) {
         if (c == '[') {
             state.bang_held = false;
-            state.paren_owed = 0;
+            state.paren_owed = false;
             start_link(state, false);
             state.link_is_image = true;
             consumed = true;
@@ -245,16 +246,16 @@ int settle_for_plain_byte(RenderState &state, const Sink *sink, uint8_t c, bool 
         if (consumed) return 0;
     }
     if (state.paren_deferred) {
-        state.paren_deferred = 0;
+        state.paren_deferred = false;
         if (c == '[') {
             if (write_closed_emphasis(state, sink) != 0) return -1;
-            state.paren_owed = 1;
+            state.paren_owed = true;
             start_link(state, false);
             consumed = true;
             return 0;
         }
         if (c == '`') {
-            state.paren_owed = 1;
+            state.paren_owed = true;
         } else if (put_inline_char(state, sink, '(') != 0) {
             return -1;
         }
@@ -322,15 +323,15 @@ int finish_inline(RenderState &state, const Sink *sink) {
     if (inl::resolve_nbsp(state, sink, -1) != 0) return -1;
     if (inl::write_closed_emphasis(state, sink) != 0) return -1;
     if (state.paren_deferred) {
-        state.paren_deferred = 0;
+        state.paren_deferred = false;
         if (inl::put_inline_char(state, sink, '(') != 0) return -1;
     }
     if (inl::abandon_construct(state, sink) != 0) return -1;
     // Bytes written literally may leave decisions of their own.
     if (inl::settle_pending(state, sink) != 0) return -1;
     if (inl::write_joined_word(state, sink) != 0) return -1;
-    state.paren_owed = 0;
-    state.escape_pending = 0;
+    state.paren_owed = false;
+    state.escape_pending = false;
     return 0;
 }
 
@@ -367,7 +368,7 @@ int inline_line_ended(RenderState &state, const Sink *sink) {
     bool consumed = false;
     if (state.break_punct != 0 && inl::resolve_break(state, sink, kBlank, consumed) != 0) return -1;
     if (inl::settle_for_plain_byte(state, sink, kBlank, consumed) != 0) return -1;
-    if (state.word_style != nullptr && inl::word_style_check(state, sink, kBlank, consumed) != 0) {
+    if (state.word.style != nullptr && inl::word_style_check(state, sink, kBlank, consumed) != 0) {
         return -1;
     }
     // The blank itself still arrives and owes the space after the word.

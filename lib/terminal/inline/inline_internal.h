@@ -56,8 +56,6 @@ int gather_bytes(RenderState &state, const char *bytes, std::size_t length);
 // The column where text starts on the current line: the continuation
 // prefix, plus the left margin once it has been written.
 int content_start(const RenderState &state);
-// Empties the word buffer without writing it.
-void clear_word(RenderState &state);
 
 // ---- Styled writers -------------------------------------------------------------
 
@@ -74,7 +72,6 @@ int write_styled_phrase(RenderState &state, const Sink *sink, const char *style,
 int write_segments(RenderState &state, const Sink *sink, const Piece *pieces, int count);
 int write_link_body(RenderState &state, const Sink *sink, const char *style, const char *text,
                     std::size_t length);
-void clear_word_style(RenderState &state);
 // Writes the word a closed span and the bytes after it formed, when it is
 // still gathered: placed by its display width, the span's text styled.
 int write_joined_word(RenderState &state, const Sink *sink);

@@ -85,7 +85,7 @@ int hold_suffix(RenderState &state, const Sink *sink, std::string_view dest) {
         return -1;
     }
     // Waits: a following "." or ")" joins the destination.
-    state.held_is_suffix = 1;
+    state.held_is_suffix = true;
     state.held_start_column = start;
     advance_column(state, "(", 1);
     advance_column(state, dest.data(), dest.size());
@@ -112,20 +112,20 @@ int write_suffix_space(RenderState &state, const Sink *sink) {
     } else if (write_plain_space(state, sink) != 0) {
         return -1;
     }
-    state.reset_needed = 0;
+    state.reset_needed = false;
     return 0;
 }
 
 int show_url_suffix(RenderState &state, const Sink *sink, std::string_view dest) {
     const int u = text_width(dest.data(), dest.size()) + 2;
     const int w = state.wrap_limit;
-    if (!state.boring) state.reset_needed = 1;
+    if (!state.boring) state.reset_needed = true;
     if (w > 0 && state.column > 0 && state.column + 1 + u > w && u <= w) {
         if (break_line(state, sink) != 0) return -1;
         state.url_suffix.length = 0;
         if (append(state, state.url_suffix, dest.data(), dest.size()) != 0) return -1;
         // Waits: a following "." or ")" joins the destination.
-        state.url_suffix_pending = 1;
+        state.url_suffix_pending = true;
         return 0;
     }
     if (state.column > content_start(state) || u > w || w <= 0) {
@@ -136,7 +136,7 @@ int show_url_suffix(RenderState &state, const Sink *sink, std::string_view dest)
         return -1;
     }
     if (hold_suffix(state, sink, dest) != 0) return -1;
-    state.reset_needed = 0;
+    state.reset_needed = false;
     return 0;
 }
 
@@ -193,7 +193,7 @@ LinkText prepare_link_text(RenderState &state, const char *surrounding) {
 void after_link(RenderState &state, const char *surrounding) {
     if (state.boring) return;
     state.active_style = nullptr;
-    state.reset_needed = 1;
+    state.reset_needed = true;
     if (surrounding != nullptr && surrounding[0] != '\0') state.pending_style = surrounding;
 }
 
@@ -246,15 +246,15 @@ int hold_output(RenderState &state, const Sink *sink, const char *bytes, std::si
     HeldOutput &held = state.held_output;
     held.bytes.length = 0;
     if (append(state, held.bytes, bytes, length) != 0) return -1;
-    state.held_is_suffix = 0;
-    state.held_is_autolink = 0;
-    state.held_is_shortened = 0;
+    state.held_is_suffix = false;
+    state.held_is_autolink = false;
+    state.held_is_shortened = false;
     return 0;
 }
 
 int release_held_output(RenderState &state, const Sink *sink) {
-    state.held_is_suffix = 0;
-    state.held_is_autolink = 0;
+    state.held_is_suffix = false;
+    state.held_is_autolink = false;
     return flush_held_output(state, sink);
 }
 
@@ -266,7 +266,7 @@ int glue_and_release(RenderState &state, const Sink *sink, uint8_t c, bool close
     const char punct = static_cast<char>(c);
     if (close_style && !state.boring && state.reset_needed) {
         if (append(state, held.bytes, kStyleReset, kStyleResetLength) != 0) return -1;
-        state.reset_needed = 0;
+        state.reset_needed = false;
     }
     if (append_text_to(state, held.bytes, &punct, 1) != 0) return -1;
     state.column += 1;
@@ -315,7 +315,7 @@ int glue_held_output(RenderState &state, const Sink *sink, uint8_t c, bool &cons
     if (width > 7 && !has_blank && state.held_start_column > content_start(state) &&
         width + 1 <= available_width(state)) {
         // Move the span down together with the punctuation.
-        state.reset_needed = 0;
+        state.reset_needed = false;
         if (break_line(state, sink) != 0) return -1;
         if (write_margin(state, sink) != 0) return -1;
         state.held_start_column = state.column;
@@ -343,7 +343,7 @@ int offer_url_suffix(RenderState &state, const Sink *sink, uint8_t c, bool &cons
         (w <= 0 || text_width(dest.data(), dest.size()) + 3 <= available_width(state))) {
         const char close[3] = {')', static_cast<char>(c), '\0'};
         if (assemble_suffix(state, dest, close, true) != 0) return -1;
-        state.url_suffix_pending = 0;
+        state.url_suffix_pending = false;
         consumed = true;
         return emit_piece(state, sink, state.segment_text.data, state.segment_text.length);
     }
@@ -352,7 +352,7 @@ int offer_url_suffix(RenderState &state, const Sink *sink, uint8_t c, bool &cons
 
 int resolve_url_suffix(RenderState &state, const Sink *sink, int next) {
     if (!state.url_suffix_pending) return 0;
-    state.url_suffix_pending = 0;
+    state.url_suffix_pending = false;
     const std::string_view dest = view(state.url_suffix);
     const int u = text_width(dest.data(), dest.size()) + 2;
     const int a = available_width(state);
@@ -370,14 +370,14 @@ int write_link(RenderState &state, const Sink *sink, const char *surrounding, bo
     if (write_closed_emphasis(state, sink) != 0) return -1;
     const LinkText t = prepare_link_text(state, surrounding);
     const std::string_view dest = view(state.link_dest);
-    const bool paren = state.paren_owed != 0;
+    const bool paren = state.paren_owed;
     const int first = leading_word_width(t.text, t.length) + (paren ? 1 : 0);
     if (commit_and_owe_space(state, sink, first) != 0) return -1;
     const int w = state.wrap_limit;
     const bool osc8 = has_destination && (state.osc8 || state.always_hyperlink) &&
                       (state.hyperlink_allowed == nullptr || state.hyperlink_allowed(dest));
     if ((osc8 || !has_destination) && paren) {
-        state.paren_owed = 0;
+        state.paren_owed = false;
         if (tavlo::put_text_char(state, sink, '(') != 0) return -1;
         if (commit_word(state, sink, first) != 0) return -1;
     }
@@ -390,30 +390,30 @@ int write_link(RenderState &state, const Sink *sink, const char *surrounding, bo
         const bool started = osc8 && t.length > 0;
         if (started) {
             if (write_hyperlink_start(state, sink, "", dest) != 0) return -1;
-            state.hyperlink_open = 1;
+            state.hyperlink_open = true;
             state.hyperlink_scheme = "";
         }
         if (surrounding != nullptr && !state.boring) {
             state.active_style = nullptr;
             state.pending_style = nullptr;
-            state.reset_needed = 1;
+            state.reset_needed = true;
         }
         if (write_link_text(state, sink, t, false) != 0) return -1;
-        state.hyperlink_open = 0;
+        state.hyperlink_open = false;
         if (started && emit_bytes(&state.emitter, sink, kLinkEnd, std::strlen(kLinkEnd)) != 0) return -1;
         after_link(state, surrounding);
         return 0;
     }
-    state.paren_owed = 0;
+    state.paren_owed = false;
     if (surrounding != nullptr && !state.boring) {
         state.active_style = nullptr;
         state.pending_style = nullptr;
-        state.reset_needed = 1;
+        state.reset_needed = true;
     }
     if (write_link_text(state, sink, t, paren) != 0) return -1;
     // The destination suffix.
     state.active_style = nullptr;
-    if (!state.boring) state.reset_needed = 1;
+    if (!state.boring) state.reset_needed = true;
     const int c = state.column;
     const int u = text_width(dest.data(), dest.size()) + 2;
     bool fits_here = w <= 0 || c + 1 + u <= w;
@@ -428,9 +428,9 @@ int write_link(RenderState &state, const Sink *sink, const char *surrounding, bo
                 if (emit_piece(state, sink, state.segment_text.data, state.segment_text.length)) {
                     return -1;
                 }
-                state.skip_close_paren = 1;
+                state.skip_close_paren = true;
                 after_link(state, surrounding);
-                if (surrounding == nullptr) state.reset_needed = 0;
+                if (surrounding == nullptr) state.reset_needed = false;
                 return 0;
             }
             fits_here = false;
@@ -450,10 +450,10 @@ int write_link(RenderState &state, const Sink *sink, const char *surrounding, bo
             state.url_suffix.length = 0;
             if (append(state, state.url_suffix, dest.data(), dest.size()) != 0) return -1;
             // Waits: a following "." or ")" joins the destination.
-            state.url_suffix_pending = 1;
+            state.url_suffix_pending = true;
         }
         after_link(state, surrounding);
-        if (surrounding == nullptr) state.reset_needed = 0;
+        if (surrounding == nullptr) state.reset_needed = false;
         return 0;
     }
     if (fits_here) {
@@ -462,13 +462,13 @@ int write_link(RenderState &state, const Sink *sink, const char *surrounding, bo
         } else if (!state.boring && state.reset_needed) {
             if (write_reset(state, sink) != 0) return -1;
         }
-        state.reset_needed = 0;
+        state.reset_needed = false;
         if (hold_suffix(state, sink, dest) != 0) return -1;
     } else {
         if (!state.boring && state.reset_needed) {
             if (write_margin(state, sink) != 0 || write_reset(state, sink) != 0) return -1;
         }
-        state.reset_needed = 0;
+        state.reset_needed = false;
         const bool line_start = state.column == content_start(state);
         if (line_start && (w <= 0 || u <= w - landing_column(state))) {
             if (hold_suffix(state, sink, dest) != 0) return -1;
@@ -513,7 +513,7 @@ int write_autolink(RenderState &state, const Sink *sink, bool in_emphasis) {
     const char *style = state.boring ? "" : style_link_text(state.theme);
     if (osc8) {
         if (write_hyperlink_start(state, sink, url ? "" : "mailto:", a) != 0) return -1;
-        state.hyperlink_open = 1;
+        state.hyperlink_open = true;
         state.hyperlink_scheme = url ? "" : "mailto:";
     }
     if (!osc8 && url && (shown.size() == a.size() || shortened)) {
@@ -522,7 +522,7 @@ int write_autolink(RenderState &state, const Sink *sink, bool in_emphasis) {
         int rc = 0;
         if (!state.boring && (state.reset_needed || state.quote.quote_text_on)) {
             rc |= append(state, piece, kStyleReset, kStyleResetLength);
-            state.quote.quote_text_on = 0;
+            state.quote.quote_text_on = false;
         }
         rc |= append(state, piece, style, std::strlen(style));
         rc |= append_text_to(state, piece, shown.data(), shown.size());
@@ -532,8 +532,8 @@ int write_autolink(RenderState &state, const Sink *sink, bool in_emphasis) {
         const int start = state.column;
         if (hold_output(state, sink, piece.data, piece.length) != 0) return -1;
         // Waits: trailing punctuation right after it stays on its line.
-        state.held_is_autolink = 1;
-        state.held_is_shortened = shortened ? 1 : 0;
+        state.held_is_autolink = true;
+        state.held_is_shortened = shortened;
         state.held_start_column = start;
         advance_column(state, shown.data(), shown.size());
         if (shortened) advance_column(state, kEllipsis, std::strlen(kEllipsis));
@@ -547,9 +547,9 @@ int write_autolink(RenderState &state, const Sink *sink, bool in_emphasis) {
         if (shortened) {
             if (put_run(state, sink, kEllipsis, std::strlen(kEllipsis)) != 0) return -1;
         }
-        state.hyperlink_open = 0;
+        state.hyperlink_open = false;
         if (osc8 && emit_bytes(&state.emitter, sink, kLinkEnd, std::strlen(kLinkEnd)) != 0) return -1;
-        if (!state.boring) state.reset_needed = 1;
+        if (!state.boring) state.reset_needed = true;
     }
     (void)in_emphasis;  // the span's style is restored by the scanner
     return 0;

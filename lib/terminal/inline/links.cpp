@@ -73,12 +73,12 @@ int mark_image(RenderState &state) {
 int append_escaped(RenderState &state, ByteBuffer &buffer, uint8_t c, bool &handled) {
     handled = true;
     if (state.escape_pending) {
-        state.escape_pending = 0;
+        state.escape_pending = false;
         if (is_escapable(c)) return append_byte(state, buffer, c);
         if (append_byte(state, buffer, '\\') != 0) return -1;
     }
     if (c == '\\') {
-        state.escape_pending = 1;
+        state.escape_pending = true;
         return 0;
     }
     handled = false;
@@ -101,7 +101,7 @@ bool is_email(std::string_view a) {
 
 void start_link(RenderState &state, bool in_emphasis) {
     clear_link(state);
-    state.escape_pending = 0;
+    state.escape_pending = false;
     state.scan_state = in_emphasis ? ScanState::em_link_text : ScanState::link_text;
 }
 
@@ -268,7 +268,7 @@ int finish_link(RenderState &state, const Sink *sink) {
         return 0;
     }
     if (state.escape_pending) {
-        state.escape_pending = 0;
+        state.escape_pending = false;
         ByteBuffer &buffer = (s == ScanState::link_dest || s == ScanState::em_link_dest || s == ScanState::link_ref)
                                  ? state.link_dest
                                  : state.link_label;
@@ -282,7 +282,7 @@ int finish_link(RenderState &state, const Sink *sink) {
         state.scan_state = ScanState::plain;
     }
     if (!em && state.paren_owed) {
-        state.paren_owed = 0;
+        state.paren_owed = false;
         if (put_inline_char(state, sink, '(') != 0) return -1;
     }
     if (state.link_is_image && put_inline_char(state, sink, '!') != 0) return -1;
@@ -300,7 +300,7 @@ int finish_link(RenderState &state, const Sink *sink) {
         if (put_inline_bytes(state, sink, state.link_dest.data, state.link_dest.length) != 0) return -1;
     }
     clear_link(state);
-    state.paren_owed = 0;
+    state.paren_owed = false;
     if (em) return_to_emphasis(state);
     return 0;
 }

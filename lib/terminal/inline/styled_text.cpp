@@ -31,7 +31,7 @@ bool style_underlines(const char *style) {
 
 // A line already exceeded by the column is ended before more text.
 int break_if_overflowed(RenderState &state, const Sink *sink) {
-    if (!state.word_per_char && !state.in_code_block && state.wrap_limit > 0 &&
+    if (!state.word.per_char && !state.in_code_block && state.wrap_limit > 0 &&
         state.column > state.wrap_limit) {
         return break_line(state, sink);
     }
@@ -144,46 +144,42 @@ int write_phrase(RenderState &state, const Sink *sink, const char *style, const 
 // style: as one word, or, wider than a whole line, cut by width with only
 // the span's text styled.
 int write_head_styled_word(RenderState &state, const Sink *sink, const char *style, std::size_t head) {
-    const int width = text_width(state.word.data, state.word.length);
+    const int width = text_width(state.word.bytes.data, state.word.bytes.length);
     if (state.wrap_limit > 0 &&
         width > std::max(state.wrap_limit - landing_column(state), available_width(state))) {
-        if (write_long_styled(state, sink, state.boring ? "" : style, state.word.data, head) != 0) {
+        if (write_long_styled(state, sink, state.boring ? "" : style, state.word.bytes.data,
+                              head) != 0) {
             return -1;
         }
-        if (!state.boring && head > 0) state.reset_needed = 1;
-        return write_long_styled(state, sink, "", state.word.data + head, state.word.length - head);
+        if (!state.boring && head > 0) state.reset_needed = true;
+        return write_long_styled(state, sink, "", state.word.bytes.data + head,
+                                 state.word.bytes.length - head);
     }
-    return put_split_styled_word(state, sink, word_write_style(state, style), state.word.data, head,
-                                 state.word.length);
+    return put_split_styled_word(state, sink, word_write_style(state, style), state.word.bytes.data,
+                                 head, state.word.bytes.length);
 }
 
 }  // namespace
 
-void clear_word_style(RenderState &state) {
-    state.word_style = nullptr;
-    state.word_style_split = 0;
-    state.word_style_end = 0;
-}
-
 int word_style_check(RenderState &state, const Sink *sink, uint8_t c, bool &consumed) {
     consumed = false;
-    const char *style = state.word_style;
+    const char *style = state.word.style;
     if (style == nullptr) return 0;
-    if (!state.word_style_split) {
+    if (!state.word.style_split) {
         if (c == ' ' || c == '\n' || is_alnum(c)) {
-            clear_word_style(state);
+            state.word.clear_style();
             if (!state.boring && style != state.active_style && style != state.pending_style) {
                 state.closing_style = style;
             }
             if (commit_word(state, sink, 0) != 0) return -1;
-            if (!state.boring) state.reset_needed = 1;
+            if (!state.boring) state.reset_needed = true;
             state.active_style = nullptr;
             state.pending_style = nullptr;
-            if (state.in_heading && !state.boring) state.heading_span_ended = 1;
+            if (state.in_heading && !state.boring) state.heading_span_ended = true;
             return 0;
         }
         if (is_clinging_punct(c)) {
-            const int chars = width_of_count(state.word_chars);
+            const int chars = width_of_count(state.word.chars);
             if (!state.pending_space) {
                 if (state.wrap_limit >= 1 && state.column >= 1 &&
                     state.column + chars + 1 > state.wrap_limit &&
@@ -194,20 +190,20 @@ int word_style_check(RenderState &state, const Sink *sink, uint8_t c, bool &cons
                 return -1;
             }
             if (flush_held_output(state, sink) != 0) return -1;
-            const std::size_t styled = state.word.length;
+            const std::size_t styled = state.word.bytes.length;
             if (gather_byte(state, c) != 0) return -1;
             if (write_head_styled_word(state, sink, style, styled) != 0) return -1;
-            clear_word_style(state);
-            clear_word(state);
+            state.word.clear_style();
+            state.word.clear();
             state.active_style = nullptr;
             state.pending_style = nullptr;
-            if (state.in_heading && !state.boring) state.heading_span_ended = 1;
+            if (state.in_heading && !state.boring) state.heading_span_ended = true;
             consumed = true;
             return 0;
         }
-        state.word_style_split = 1;
-        state.joined_word = 0;
-        state.word_style_end = state.word.length;
+        state.word.style_split = true;
+        state.joined_word = false;
+        state.word.style_end = state.word.bytes.length;
         if (gather_byte(state, c) != 0) return -1;
         consumed = true;
         return 0;
@@ -219,16 +215,20 @@ int word_style_check(RenderState &state, const Sink *sink, uint8_t c, bool &cons
     }
     if (state.joined_word) return write_joined_word(state, sink);
     // commit_word writes the split word (styled head, plain rest).
-    if (state.word_style_end > state.word.length) state.word_style_end = state.word.length;
+    if (state.word.style_end > state.word.bytes.length) {
+        state.word.style_end = state.word.bytes.length;
+    }
     return commit_word(state, sink, 0);
 }
 
 int write_joined_word(RenderState &state, const Sink *sink) {
-    const bool joined = state.joined_word != 0;
-    state.joined_word = 0;
-    if (!joined || state.word_style == nullptr || !state.word_style_split) return 0;
-    if (state.word_style_end > state.word.length) state.word_style_end = state.word.length;
-    const int width = text_width(state.word.data, state.word.length);
+    const bool joined = state.joined_word;
+    state.joined_word = false;
+    if (!joined || state.word.style == nullptr || !state.word.style_split) return 0;
+    if (state.word.style_end > state.word.bytes.length) {
+        state.word.style_end = state.word.bytes.length;
+    }
+    const int width = text_width(state.word.bytes.data, state.word.bytes.length);
     if (flush_held_output(state, sink) != 0) return -1;
     // The fit test counts display columns, as for the held word alone.
     if (state.pending_space) {
@@ -237,13 +237,13 @@ int write_joined_word(RenderState &state, const Sink *sink) {
                state.column + width > state.wrap_limit && state.column != content_start(state)) {
         if (break_line(state, sink) != 0) return -1;
     }
-    if (write_head_styled_word(state, sink, state.word_style, state.word_style_end) != 0) return -1;
-    clear_word_style(state);
-    clear_word(state);
-    if (!state.boring) state.reset_needed = 1;
+    if (write_head_styled_word(state, sink, state.word.style, state.word.style_end) != 0) return -1;
+    state.word.clear_style();
+    state.word.clear();
+    if (!state.boring) state.reset_needed = true;
     state.active_style = nullptr;
     state.pending_style = nullptr;
-    if (state.in_heading && !state.boring) state.heading_span_ended = 1;
+    if (state.in_heading && !state.boring) state.heading_span_ended = true;
     return 0;
 }
 
@@ -279,7 +279,7 @@ int write_part(RenderState &state, const Sink *sink, const UnitPart &part) {
     if (length == 0) return 0;
     if (!state.boring && !is_empty_style(part.piece->style)) {
         if (put_styled_run(state, sink, part.piece->style, bytes, length) != 0) return -1;
-        state.reset_needed = 1;
+        state.reset_needed = true;
         return 0;
     }
     return put_run(state, sink, bytes, length);
@@ -307,14 +307,14 @@ int write_cut_unit(RenderState &state, const Sink *sink, const UnitPart *parts, 
                 }
                 if (!open && !is_empty_style(style)) {
                     if (put_styled_run(state, sink, style, bytes + pos, n) != 0) return -1;
-                    state.reset_needed = 1;
+                    state.reset_needed = true;
                     open = true;
                 } else if (!open) {
                     if (put_run(state, sink, bytes + pos, n) != 0) return -1;
                 } else {
                     // The style is open: write the character without re-opening it.
-                    const int saved = state.reset_needed;
-                    state.reset_needed = 0;
+                    const bool saved = state.reset_needed;
+                    state.reset_needed = false;
                     if (put_run(state, sink, bytes + pos, n) != 0) return -1;
                     state.reset_needed = saved;
                 }

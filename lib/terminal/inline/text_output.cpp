@@ -31,8 +31,6 @@ int content_start(const RenderState &state) {
     return prefix_column(state) + margin_written(state);
 }
 
-void clear_word(RenderState &state) { empty_word(state); }
-
 int gather_bytes(RenderState &state, const char *bytes, std::size_t length) {
     for (std::size_t i = 0; i < length; ++i) {
         if (gather_byte(state, static_cast<uint8_t>(bytes[i])) != 0) return -1;
@@ -41,7 +39,7 @@ int gather_bytes(RenderState &state, const char *bytes, std::size_t length) {
 }
 
 int put_inline_char(RenderState &state, const Sink *sink, uint8_t c) {
-    if (state.word_style != nullptr) {
+    if (state.word.style != nullptr) {
         bool consumed = false;
         if (word_style_check(state, sink, c, consumed) != 0) return -1;
         if (consumed) return 0;
