@@ -7,7 +7,8 @@
 # The corpus is every .md, .md.gz and .markdown file under the given
 # directories (default: /usr/share/doc and tests/fixtures), each rendered at
 # widths 80, 40 and 20; styled, styled with OSC 8 hyperlinks, and boring;
-# without margins and with --margin-left 4 --margin-right 2.
+# without margins and with --margin-left 4 --margin-right 2; and as an HTML
+# page (styled and boring, and with a content width of 40).
 # Exit status: 0 when every output is identical, 1 otherwise, 2 on misuse.
 set -u
 
@@ -67,6 +68,9 @@ while IFS= read -r path; do
             compare "$doc" --width "$width" $margins --boring
         done
     done
+    compare "$doc" --html
+    compare "$doc" --html --boring
+    compare "$doc" --html --html-content-width 40
 done <"$work/list"
 
 echo "$documents documents, $renders renders, $differences differences"
