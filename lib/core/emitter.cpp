@@ -203,18 +203,4 @@ int emit_text(Emitter *emitter, const Sink *sink, const char *text) {
     return emit_bytes(emitter, sink, text, std::strlen(text));
 }
 
-Result append(Emitter &emitter, const void *bytes, std::size_t length) {
-    return result_of(scratch_append(emitter, bytes, length) == 0);
-}
-
-Result append_text(Emitter &emitter, const char *text) {
-    return result_of(scratch_append_text(emitter, text) == 0);
-}
-
-Result flush(Emitter &emitter) { return result_of(scratch_flush(emitter, emitter.sink) == 0); }
-
-Result emit(Emitter &emitter, const void *bytes, std::size_t length) {
-    return result_of(emit_bytes(&emitter, emitter.sink, bytes, length) == 0);
-}
-
 }  // namespace tavlo

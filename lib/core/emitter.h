@@ -51,25 +51,6 @@ struct Emitter {
     char builtin_scratch[kBuiltinScratchSize];
     EmitWatch watch;              // none: seen is null
     bool sink_failed;             // a sink write failed since it was last cleared
-    // Where this call's output goes: bound once per library call (BoundSink)
-    // instead of being handed to every operation. Null between calls.
-    const Sink *sink;
-};
-
-// Binds a sink to the emitter for the lifetime of the guard (one library
-// call) and restores the previous binding afterwards, so calls may nest.
-class BoundSink {
-public:
-    BoundSink(Emitter &emitter, const Sink *sink) : emitter_(emitter), previous_(emitter.sink) {
-        emitter.sink = sink;
-    }
-    ~BoundSink() { emitter_.sink = previous_; }
-    BoundSink(const BoundSink &) = delete;
-    BoundSink &operator=(const BoundSink &) = delete;
-
-private:
-    Emitter &emitter_;
-    const Sink *previous_;
 };
 
 // Sets up the pool on `hooks` with the option's limits and the scratch
@@ -103,12 +84,6 @@ int scratch_flush(Emitter &emitter, const Sink *sink);
 // writes straight to the sink.
 int emit_bytes(Emitter *emitter, const Sink *sink, const void *bytes, std::size_t length);
 int emit_text(Emitter *emitter, const Sink *sink, const char *text);
-
-// The same operations on the bound sink, with the result type.
-Result append(Emitter &emitter, const void *bytes, std::size_t length);
-Result append_text(Emitter &emitter, const char *text);
-Result flush(Emitter &emitter);
-Result emit(Emitter &emitter, const void *bytes, std::size_t length);
 
 // Makes sure the buffer can hold `needed` bytes (growth rules of the scratch
 // buffer). Used by append and emit; exposed for tests.
