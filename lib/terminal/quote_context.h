@@ -31,6 +31,10 @@ struct QuoteContext {
     // Quote levels opened on this line after its prefix became compressed
     // were not drawn: the prefix is drawn anew before the line's first text.
     bool quote_redraw_owed;
+    // Levels opened at the start of this line whose markers wait for the
+    // line's first other token: only then is the line's depth known, and
+    // with it whether the prefix is drawn one marker per level or compressed.
+    int32_t held_levels;
     int32_t closed_levels;  // levels closed since quote_closed_open_line was set
     int32_t rejoin_levels;  // levels a joining line has still to open again
 

@@ -27,6 +27,11 @@ Options boring60() {
 }
 
 const std::vector<Case> &cases() {
+    const std::string d20 = [] {
+        std::string markers;
+        for (int level = 0; level < 20; ++level) markers += "> ";
+        return markers;
+    }();
     static const std::vector<Case> table = {
         // The fence stands at the content of item "b", not of the innermost
         // item: its closing line closes it, and the list goes on.
@@ -93,6 +98,16 @@ const std::vector<Case> &cases() {
          "> > > one\n> > >\n> > > two\n"},
         {"lazy_lines_of_a_nested_quote", "> > > one\n> > > two\n> three\nfour\n",
          "> > > one two three four\n"},
+        // Deeper than a line can draw: every line of the quote, the empty
+        // one too, is one compressed prefix, and nothing comes before it.
+        {"empty_quoted_line_deeper_than_sixteen_levels",
+         d20 + "one\n" + d20 + "\n" + d20 + "two\n",
+         ">\xC3\x97" "20 one\n>\xC3\x97" "20\n>\xC3\x97" "20 two\n"},
+        {"empty_quoted_line_deeper_than_sixteen_levels_with_a_trailing_space",
+         d20 + "one\n" + d20 + " \n" + d20 + "two\n",
+         ">\xC3\x97" "20 one\n>\xC3\x97" "20\n>\xC3\x97" "20 two\n"},
+        {"quote_deeper_than_sixteen_levels_after_a_blank_line", d20 + "one\n\n" + d20 + "two\n",
+         ">\xC3\x97" "20 one\n\n>\xC3\x97" "20 two\n"},
         {"fence_inside_a_longer_fence", "````md\n```js\nx\n```\n````\nafter\n",
          "```js\nx\n```\n\nafter\n"},
     };

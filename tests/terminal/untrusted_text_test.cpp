@@ -212,8 +212,10 @@ TEST(UntrustedText, DeepQuotesKeepANarrowPrefixAndEveryWord) {
 TEST(UntrustedText, QuotesWiderThanTheLineAreCompressed) {
     Options options{10};
     options.boring = true;
+    // The line's depth is known before its first marker is drawn: no line
+    // of uncompressed markers comes first.
     EXPECT_EQ(render_markdown("> > > > > > a b c d e f g\n", options).bytes,
-              "> > > > >\n>\xC3\x97" "6 a b c\n>\xC3\x97" "6 d e f\n>\xC3\x97" "6 g\n");
+              ">\xC3\x97" "6 a b c\n>\xC3\x97" "6 d e f\n>\xC3\x97" "6 g\n");
     // Five levels are still drawn in ten columns.
     EXPECT_EQ(render_markdown("> > > > > a b\n", options).bytes,
               "> > > > >\n> > > > > a\n> > > > > b\n");

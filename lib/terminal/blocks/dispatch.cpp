@@ -4,6 +4,7 @@
 // pending_breaks, raised by block ends and paid by the next block.
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "core/emitter.h"
 #include "terminal/blocks/block_handlers.h"
@@ -79,7 +80,8 @@ int running_text(RenderState &state, const token &tok, const Sink *sink) {
 // True when running_text would go straight to the inline scanner or the
 // code line for its token: nothing to write or to separate first.
 bool running_text_is_direct(const RenderState &state) {
-    return !state.quote.quote_redraw_owed && !state.marker_pending && !state.drop_next_space &&
+    return !state.quote.quote_redraw_owed && state.quote.held_levels == 0 &&
+           !state.marker_pending && !state.drop_next_space &&
            state.pending_breaks <= 0 && state.quote.list_quote_state == ListQuoteState::none;
 }
 
@@ -245,7 +247,20 @@ int heading_end(RenderState &state, const Sink *sink) {
     return commit_and_end_line(state, sink);
 }
 
+// One quote marker at the cursor; the text after it is owed a space.
+int draw_quote_marker(RenderState &state, const Sink *sink) {
+    if (write_quote_marker(state, sink, false) != 0) return -1;
+    state.pending_space = true;
+    state.pending_space_plain = false;
+    return 0;
+}
+
 int quote_start(RenderState &state, const token &tok, const Sink *sink) {
+    if (state.quote.held_levels > 0) {
+        state.quote.enter_level();
+        saturating_increment(state.quote.held_levels);
+        return 0;
+    }
     if (state.quote.rejoin_next_level()) return 0;
     if (flush_code_line(state, sink) != 0) return -1;
     if (!state.quote.quote_closed_open_line &&
@@ -288,6 +303,7 @@ int quote_start(RenderState &state, const token &tok, const Sink *sink) {
     }
     const int old_indent = state.quote.quote_indent;
     const bool old_in_quote = state.quote.in_quote;
+    const bool line_starts_quote = state.quote.quote_depth == 0;
     if (separate_block(state, sink) != 0) return -1;
     if (defers_deep_level(state)) {
         state.quote.enter_level_undrawn();
@@ -300,9 +316,29 @@ int quote_start(RenderState &state, const token &tok, const Sink *sink) {
         if (write_spaces(state, sink, old_indent) != 0) return -1;
     }
     if (!old_in_quote) state.quote.quote_indent = state.column - margin_written(state);
-    if (write_quote_marker(state, sink, false) != 0) return -1;
-    state.pending_space = true;
-    state.pending_space_plain = false;
+    if (line_starts_quote) {
+        // More levels may follow on this line.
+        state.quote.held_levels = 1;
+        return 0;
+    }
+    return draw_quote_marker(state, sink);
+}
+
+// Draws the markers of the levels this line opened, now that its depth is
+// known: one marker per level, or the compressed prefix when that many
+// would not fit.
+int draw_held_levels(RenderState &state, const Sink *sink) {
+    const int levels = std::exchange(state.quote.held_levels, 0);
+    if (quote_prefix_compressed(state, levels)) {
+        if (write_quote_prefix(state, sink, levels, 0, 0, false) != 0) return -1;
+        state.pending_space = true;
+        state.pending_space_plain = false;
+        return 0;
+    }
+    for (int level = 0; level < levels; ++level) {
+        if (level > 0 && commit_and_owe_space(state, sink, 1) != 0) return -1;
+        if (draw_quote_marker(state, sink) != 0) return -1;
+    }
     return 0;
 }
 
@@ -504,6 +540,10 @@ int end_open_paragraph(RenderState &state, const Sink *sink, bool restart_quote_
 
 int render_token(RenderState &state, const token &tok, const Sink *sink) {
     const int32_t kind = tok.kind;
+    if (state.quote.held_levels > 0 && kind != TOKEN_QUOTE_START &&
+        draw_held_levels(state, sink) != 0) {
+        return -1;
+    }
     if (!continues_document_text(state, kind)) {
         // A soft line end touches no block state: the running text goes on.
         // A character cut at the line end is decided with the next text.
