@@ -1,6 +1,7 @@
 // Line holding, table recognition and row buffering of the table layer.
 #include "tables/table_layer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -15,6 +16,10 @@ constexpr std::size_t kLineFirstCapacity = 128;
 constexpr std::size_t kRowBytesFirstCapacity = 256;
 constexpr std::size_t kRowSpansFirstCount = 8;
 constexpr std::size_t kCodeIndent = 4;
+// How far into a line the extended dialect looks for the "|" of a header
+// without a leading one. The bytes before it wait, so this bounds how long
+// the start of every line may wait for the rest of it.
+constexpr std::size_t kUnpipedReach = 64;
 
 using chars::is_blank;
 
@@ -62,13 +67,18 @@ LineStart line_start(std::string_view line) {
 
 enum class StartTest { candidate, undecided, other };
 
+// A row may start here: not indented as code (inside a quote or a list item
+// the indentation is the container's).
+bool test_placed(const TableLayer &layer, const LineStart &start) {
+    return start.lead < kCodeIndent || start.depth > 0 || layer.blocks->block->item_indent != 0;
+}
+
 StartTest test_line_start(const TableLayer &layer) {
     const std::string_view line = held(layer);
     const LineStart start = line_start(line);
     if (start.content == line.size()) return StartTest::undecided;
     if (line[start.content] != '|') return StartTest::other;
-    const bool placed = start.lead < kCodeIndent || start.depth > 0 || layer.blocks->block->item_indent != 0;
-    return placed ? StartTest::candidate : StartTest::other;
+    return test_placed(layer, start) ? StartTest::candidate : StartTest::other;
 }
 
 // The line without its quote markers when the table is quoted.
@@ -102,6 +112,7 @@ void reset_table(TableLayer &layer) {
     layer.line.clear();
     layer.mode = LayerMode::pass;
     layer.at_line_start = true;
+    layer.unpiped_header = false;
 }
 
 // Number of cells of a row (0 when the text is not a row).
@@ -235,7 +246,8 @@ Status end_second_line(TableLayer &layer) {
     }
     std::size_t second_cells = 0;
     if (!count_cells(layer, second, second_cells)) return STATUS_OUT_OF_MEMORY;
-    if (second_cells == header_cells) {
+    // Without its leading "|", only a delimiter row makes a line a header.
+    if (second_cells == header_cells && !layer.unpiped_header) {
         for (Alignment &alignment : table.alignment) alignment = Alignment::left;
         table.extend_last_cell = layer.target.fixed_columns;
         if (!store_row(layer, header) || !store_row(layer, second)) return STATUS_OUT_OF_MEMORY;
@@ -287,6 +299,32 @@ Status end_held_line(TableLayer &layer) {
     }
 }
 
+// A line whose first byte is not "|" may still be a table's header in the
+// extended dialect, unless it is indented as code.
+bool may_be_unpiped_header(const TableLayer &layer) {
+    if (!layer.blocks->extended) return false;
+    return test_placed(layer, line_start(held(layer)));
+}
+
+// The held start of a line opens a block of its own (a heading, a list
+// item, a fence or HTML): a "|" in it makes no header.
+bool starts_other_block(const TableLayer &layer) {
+    const std::string_view line = held(layer);
+    const std::string_view text = line.substr(line_start(line).content);
+    const auto blank_at = [&](std::size_t i) { return i >= text.size() || is_blank(text[i]); };
+    if (text.empty()) return false;
+    const char c = text[0];
+    if (c == '#' || c == '<') return true;
+    if ((c == '-' || c == '+' || c == '*') && blank_at(1)) return true;
+    if (text.starts_with("```") || text.starts_with("~~~")) return true;
+    std::size_t digits = 0;
+    while (digits < text.size() && digits < 10 && chars::is_digit(text[digits])) ++digits;
+    return digits > 0 && digits < text.size() && (text[digits] == '.' || text[digits] == ')') &&
+           blank_at(digits + 1);
+}
+
+Status release_line_start(TableLayer &layer);
+
 // A byte at the start of a line, or of a line that is still undecided.
 Status line_start_byte(TableLayer &layer, char byte) {
     if (byte == '\n') {
@@ -316,11 +354,48 @@ Status line_start_byte(TableLayer &layer, char byte) {
     case StartTest::other:
         break;
     }
+    if (may_be_unpiped_header(layer)) {
+        layer.mode = LayerMode::unpiped;
+        return STATUS_OK;
+    }
+    return release_line_start(layer);
+}
+
+// The held start of a line that is no table row goes on to the block parser;
+// the rest of the line follows it unheld.
+Status release_line_start(TableLayer &layer) {
     const Status status = feed_bytes(*layer.blocks, layer.line.data(), layer.line.size());
     layer.line.clear();
     layer.mode = LayerMode::pass;
     layer.at_line_start = false;
     return status;
+}
+
+// Bytes of a line that may be a header without a leading "|", up to the end
+// of `run` (which ends at a line feed or the read's end). Sets `used` to the
+// bytes taken; the first "|" is left for the candidate line.
+Status unpiped_bytes(TableLayer &layer, std::string_view run, std::size_t &used) {
+    const std::size_t reach = std::min(run.size(), kUnpipedReach - layer.line.size());
+    std::size_t k = 0;
+    while (k < reach && run[k] != '|' && run[k] != '\n') ++k;
+    used = k;
+    if (!append(layer, layer.line, run.substr(0, k), kLineFirstCapacity)) return STATUS_OUT_OF_MEMORY;
+    if (k < reach && run[k] == '|') {
+        if (starts_other_block(layer)) return release_line_start(layer);
+        layer.mode = LayerMode::candidate;
+        layer.unpiped_header = true;
+        return STATUS_OK;
+    }
+    if (k < reach) {
+        // The line ended without a "|".
+        used = k + 1;
+        const Status status = pass_line(layer, held(layer));
+        layer.line.clear();
+        layer.mode = LayerMode::pass;
+        return status;
+    }
+    if (layer.line.size() >= kUnpipedReach) return release_line_start(layer);
+    return STATUS_OK;
 }
 
 bool inside_fence(const TableLayer &layer) {
@@ -362,6 +437,10 @@ Status table_feed(TableLayer &layer, const char *bytes, std::size_t length) {
         } else if (layer.mode == LayerMode::pass || layer.mode == LayerMode::undecided) {
             if (Status status = line_start_byte(layer, bytes[i])) return status;
             ++i;
+        } else if (layer.mode == LayerMode::unpiped) {
+            std::size_t used = 0;
+            if (Status status = unpiped_bytes(layer, {bytes + i, run_end - i}, used)) return status;
+            i += used;
         } else {
             const std::size_t text_end = line_feed != nullptr ? run_end - 1 : run_end;
             if (!append(layer, layer.line, {bytes + i, text_end - i}, kLineFirstCapacity)) {

@@ -2,7 +2,9 @@
 //
 // At the start of every line it holds the first bytes until it can tell
 // whether the line starts with "|" (after blanks and quote markers). Such a
-// line is held whole; when it and the next line form a table (a header and a
+// line is held whole; with the extended dialect, so is a line whose first
+// "|" comes within its first bytes (a header without the leading "|", which
+// only a delimiter row under it makes a table); when it and the next line form a table (a header and a
 // delimiter row, or two rows with the same number of cells) the layer keeps
 // collecting rows and hands the table to the renderer's table drawer, whole
 // at its end or row by row. Lines that turn out not to belong to a table go
@@ -26,6 +28,8 @@ enum class LayerMode : uint8_t {
     header,      // the header candidate is kept, the second line is held
     table,       // inside a table
     undecided,   // line start: only blanks and quote markers so far
+    unpiped,     // extended dialect: a line that may be a header without a
+                 // leading "|", held until its first "|"
 };
 
 struct TableLayer {
@@ -34,6 +38,7 @@ struct TableLayer {
     TableTarget target;
     LayerMode mode;
     bool at_line_start;
+    bool unpiped_header;      // the header candidate has no leading "|"
     OwnedBuffer line;         // the held line
     OwnedBuffer header_line;  // the header candidate as read
     TableModel table;

@@ -61,6 +61,7 @@ struct InlineFields {
     // text (a badge).
     bool bang_held;             // "!" read in plain text: an image if "[" follows
     bool link_is_image;         // the link being read began with "!["
+    bool link_is_comment;       // the autolink being read began with "<!--": a comment
     uint32_t label_brackets;    // "[" inside the link text not closed yet
     LinkDefinitions definitions;  // "[id]: destination" lines seen so far
     bool nbsp_pending;          // HTML: a non-breaking space waits for its next byte

@@ -79,6 +79,10 @@ TEST(LineLatency, ExtendedConstructsShownBeforeTheNextLine) {
         {"<!-- c -->\nafter\n", "after"},
         {"[id]: https://x.y/z\n\nsee [a][id], [b][later]\n", "[id] \u2192 https://x.y/z\n\nsee a (https://x.y/z), b"},
         {"a note[^1]\n", "a note[1]"},
+        {"a <!-- c --> b\n", "a b"},
+        // A line with a "|" may be a table's header until the next line
+        // shows that it is not.
+        {"x | y\nplain line\n", "x | y plain line"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(shown_after_all_lines(c.input, args), c.shown) << c.input;
@@ -97,6 +101,9 @@ TEST(LineLatency, OpenConstructsWaitForTheNextLine) {
         {"a **span**(\n", "a"},
     };
     for (const Case &c : cases) EXPECT_EQ(shown_after_all_lines(c.input), c.shown) << c.input;
+    std::vector<std::string> extended = kBoring80;
+    extended.emplace_back("--extended");
+    EXPECT_EQ(shown_after_all_lines("some | header\n", extended), "");
 }
 
 // The parts of a source word that stay together on screen: a line may

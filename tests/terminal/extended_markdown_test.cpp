@@ -57,6 +57,18 @@ const Case kCases[] = {
      "Text with a note[^1] and [^long note].\n\n[^1]: The note itself.\n[^long note]: Another.\n",
      "Text with a note\x1b[4m\x1b[1;34m[1]\x1b[0m and \x1b[4m\x1b[1;34m[long note]\x1b[0m.\n\n\x1b[4m\x1b[1;34m[1]\x1b[0m The note itself.\n\x1b[4m\x1b[1;34m[long note]\x1b[0m Another.\n",
      "Text with a note[1] and [long note].\n\n[1] The note itself.\n[long note] Another.\n"},
+    // Only a delimiter row makes a line without a leading "|" a header;
+    // list items and other lines with a "|" stay what they are.
+    {"tables without a leading pipe",
+     "Name | Size\n:--|--:\nzstd | 1\nlz4|2\n\na | b\nc | d\n\n- x | y\n\nsee x|y\n",
+     "\x1b[90m\u250C\u2500\u2500\u2500\u2500\u2500\u2500\u252C\u2500\u2500\u2500\u2500\u2500\u2500\u2510\x1b[0m\n\x1b[90m\u2502 \x1b[0m\x1b[1m\x1b[36mName\x1b[0m\x1b[90m \u2502 \x1b[0m\x1b[1m\x1b[36mSize\x1b[0m\x1b[90m \u2502\x1b[0m\n\x1b[90m\u251C\u2500\u2500\u2500\u2500\u2500\u2500\u253C\u2500\u2500\u2500\u2500\u2500\u2500\u2524\x1b[0m\n\x1b[90m\u2502 \x1b[0mzstd\x1b[90m \u2502 \x1b[0m   1\x1b[90m \u2502\x1b[0m\n\x1b[90m\u2502 \x1b[0mlz4 \x1b[90m \u2502 \x1b[0m   2\x1b[90m \u2502\x1b[0m\n\x1b[90m\u2514\u2500\u2500\u2500\u2500\u2500\u2500\u2534\u2500\u2500\u2500\u2500\u2500\u2500\u2518\x1b[0m\n\na | b c | d\n\n\x1b[36m-\x1b[0m x | y\n\nsee x|y\n",
+     "\u250C\u2500\u2500\u2500\u2500\u2500\u2500\u252C\u2500\u2500\u2500\u2500\u2500\u2500\u2510\n\u2502 Name \u2502 Size \u2502\n\u251C\u2500\u2500\u2500\u2500\u2500\u2500\u253C\u2500\u2500\u2500\u2500\u2500\u2500\u2524\n\u2502 zstd \u2502    1 \u2502\n\u2502 lz4  \u2502    2 \u2502\n\u2514\u2500\u2500\u2500\u2500\u2500\u2500\u2534\u2500\u2500\u2500\u2500\u2500\u2500\u2518\n\na | b c | d\n\n- x | y\n\nsee x|y\n"},
+    // A comment inside a line shows nothing; one its paragraph does not
+    // close is text.
+    {"HTML comments inside lines",
+     "a <!-- hidden --> b, <!-- across\nlines --> c *em <!-- x -->d* and <!-- open\n\nnext\n",
+     "a b, c \x1b[3m\x1b[34mem\x1b[0m\x1b[3m\x1b[34m d\x1b[0m and <!-- open\n\nnext\n",
+     "a b, c em d and <!-- open\n\nnext\n"},
 };
 
 Options extended(bool boring) {
@@ -80,6 +92,8 @@ TEST(ExtendedMarkdown, OffByDefault) {
     EXPECT_EQ(render_markdown("~~~sh\necho\n~~~\n", boring).bytes, "~~~sh echo ~~~\n");
     EXPECT_EQ(render_markdown("A\n===\n<!-- c -->\n", boring).bytes, "A === <!-- c -->\n");
     EXPECT_EQ(render_markdown("![a](p.png)\n", boring).bytes, "!a (p.png)\n");
+    EXPECT_EQ(render_markdown("a <!-- c --> b\n", boring).bytes, "a <!-- c --> b\n");
+    EXPECT_EQ(render_markdown("a | b\n--|--\n", boring).bytes, "a | b --|--\n");
 }
 
 TEST(ExtendedMarkdown, ImagesWithHyperlinksLinkToTheirSource) {

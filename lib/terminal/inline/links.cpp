@@ -22,6 +22,7 @@ void clear_link(RenderState &state) {
     state.link_label.length = 0;
     state.link_dest.length = 0;
     state.link_is_image = false;
+    state.link_is_comment = false;
     state.label_brackets = 0;
 }
 
@@ -114,6 +115,8 @@ namespace {
 
 // Writes the link read so far (its destination in link_dest when
 // `has_destination`) and leaves the construct.
+constexpr std::size_t kCommentLimit = 64 * 1024;
+
 int complete_link(RenderState &state, const Sink *sink, bool has_destination) {
     const bool em = in_emphasis_link(state);
     if (state.extended) {
@@ -231,14 +234,38 @@ int link_byte(RenderState &state, const Sink *sink, uint8_t c) {
     }
 }
 
+namespace {
+
+// A comment inside a line (extended dialect) is read up to its "-->" and
+// shown as nothing. Unclosed when its paragraph ends, it is text.
+int comment_byte(RenderState &state, const Sink *sink, uint8_t c) {
+    ByteBuffer &held = state.link_dest;
+    if (held.length >= kCommentLimit) return abandon_with(state, sink, c);
+    if (append_byte(state, held, c) != 0) return -1;
+    const std::string_view text(held.data, held.length);
+    if (text.size() < 6 || !text.ends_with("-->")) return 0;
+    const bool em = state.scan_state == ScanState::em_autolink;
+    state.scan_state = em ? ScanState::emphasis : ScanState::plain;
+    clear_link(state);
+    if (em) return_to_emphasis(state);
+    return 0;
+}
+
+}  // namespace
+
 int autolink_byte(RenderState &state, const Sink *sink, uint8_t c) {
+    if (state.link_is_comment) return comment_byte(state, sink, c);
     const bool em = state.scan_state == ScanState::em_autolink;
     ByteBuffer &dest = state.link_dest;
     const std::size_t limit = em ? 2048 : 256;
     if (c == ' ' || c == '\t' || c == '\n' || dest.length >= limit) {
         return abandon_with(state, sink, c);
     }
-    if (c != '>') return append_byte(state, dest, c);
+    if (c != '>') {
+        if (append_byte(state, dest, c) != 0) return -1;
+        state.link_is_comment = state.extended && std::string_view(dest.data, dest.length) == "!--";
+        return 0;
+    }
     const std::string_view address(dest.data == nullptr ? "" : dest.data, dest.length);
     const bool url = address.find("://") != std::string_view::npos;
     if (!url && !is_email(address)) {
