@@ -16,5 +16,7 @@ constexpr bool is_upper(unsigned char c) { return c >= 'A' && c <= 'Z'; }
 constexpr bool is_lower(unsigned char c) { return c >= 'a' && c <= 'z'; }
 constexpr bool is_letter(unsigned char c) { return is_upper(c) || is_lower(c); }
 constexpr bool is_alnum(unsigned char c) { return is_letter(c) || is_digit(c); }
+// ASCII punctuation: a visible byte that is neither a letter nor a digit.
+constexpr bool is_punct(unsigned char c) { return c > ' ' && c < 0x7F && !is_alnum(c); }
 
 }  // namespace tavlo::chars

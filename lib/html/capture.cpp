@@ -576,7 +576,9 @@ void capture_release(HtmlCapture &capture) { capture = HtmlCapture{}; }
 // ---- Spans ----------------------------------------------------------------
 
 bool same_span_look(bool boring, const Attributes &a, const Attributes &b) {
-    if (a.italic != b.italic || a.underline != b.underline || a.bg != b.bg) return false;
+    if (a.italic != b.italic || a.underline != b.underline || a.strike != b.strike || a.bg != b.bg) {
+        return false;
+    }
     return boring || (a.fg == b.fg && a.bold == b.bold);
 }
 

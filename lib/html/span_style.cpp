@@ -134,7 +134,8 @@ constexpr std::array<std::string_view, 6> kHeadingDeclarations = {
 };
 
 bool same_look(const Attributes &a, const Attributes &b) {
-    return a.fg == b.fg && a.bold == b.bold && a.italic == b.italic && a.underline == b.underline;
+    return a.fg == b.fg && a.bold == b.bold && a.italic == b.italic && a.underline == b.underline &&
+           a.strike == b.strike;
 }
 
 }  // namespace
@@ -157,12 +158,16 @@ void apply_sgr(Attributes &attributes, std::string_view parameters) {
             attributes.italic = true;
         } else if (code == 4) {
             attributes.underline = true;
+        } else if (code == 9) {
+            attributes.strike = true;
         } else if (code == 22) {
             attributes.bold = false;
         } else if (code == 23) {
             attributes.italic = false;
         } else if (code == 24) {
             attributes.underline = false;
+        } else if (code == 29) {
+            attributes.strike = false;
         } else if ((code >= 30 && code <= 37) || (code >= 90 && code <= 97)) {
             attributes.fg = code;
         } else if (code == 39) {
@@ -268,7 +273,13 @@ std::size_t span_style(const Attributes &attributes, int size_class, PageTone to
     }
     if (size_class != 0 || attributes.bold) append(buffer, length, fits, "font-weight:700;");
     if (attributes.italic) append(buffer, length, fits, "font-style:italic;");
-    if (attributes.underline) append(buffer, length, fits, "text-decoration:underline;");
+    if (attributes.underline && attributes.strike) {
+        append(buffer, length, fits, "text-decoration:underline line-through;");
+    } else if (attributes.underline) {
+        append(buffer, length, fits, "text-decoration:underline;");
+    } else if (attributes.strike) {
+        append(buffer, length, fits, "text-decoration:line-through;");
+    }
     if (!fits) return 0;
     buffer[length] = '\0';
     return length;

@@ -19,6 +19,7 @@ struct Attributes {
     bool bold = false;
     bool italic = false;
     bool underline = false;
+    bool strike = false;
     int32_t fg = kDefaultColour;
     int32_t bg = kDefaultColour;
     friend bool operator==(const Attributes &, const Attributes &) = default;

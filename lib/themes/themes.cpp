@@ -202,6 +202,7 @@ const char *style_strong(const Theme *theme) { return theme_slot(theme, Slot::st
 const char *style_strong_emphasis(const Theme *theme) {
     return theme_slot(theme, Slot::strong_emphasis);
 }
+const char *style_strike(const Theme *) { return "\x1b[9m"; }
 const char *style_code_span(const Theme *theme) { return theme_slot(theme, Slot::code_span); }
 const char *style_code_block(const Theme *theme) {
     return theme_slot(theme, Slot::code_block);

@@ -33,6 +33,8 @@ const char *style_heading(const Theme *theme, int level);  // 1..6, else heading
 const char *style_emphasis(const Theme *theme);
 const char *style_strong(const Theme *theme);
 const char *style_strong_emphasis(const Theme *theme);
+// Struck-out text (the extended dialect's "~~"): the same in every theme.
+const char *style_strike(const Theme *theme);
 const char *style_code_span(const Theme *theme);
 const char *style_code_block(const Theme *theme);
 const char *style_quote_marker(const Theme *theme);

@@ -144,6 +144,10 @@ const Case kCases[] = {
     {"italic and underline", "\x1b[3m\x1b[4mX\x1b[24mY\x1b[0m\n",
      "<span style=\"color:rgb(220,220,220);font-style:italic;text-decoration:underline;\">X</span>"
      "<span style=\"color:rgb(220,220,220);font-style:italic;\">Y</span>\n"},
+    {"struck out, with and without underline", "\x1b[9mX\x1b[4mY\x1b[29mZ\x1b[0mW\n",
+     "<span style=\"color:rgb(220,220,220);text-decoration:line-through;\">X</span>"
+     "<span style=\"color:rgb(220,220,220);text-decoration:underline line-through;\">Y</span>"
+     "<span style=\"color:rgb(220,220,220);text-decoration:underline;\">Z</span>" + plain("W") + "\n"},
     {"unknown selector skipped", "\x1b[38;2;1;2;3mX\x1b[0m\n",
      "<span style=\"color:rgb(220,220,220);font-weight:700;font-style:italic;\">X</span>\n"},
     {"bad field stops the list", "\x1b[1;2:3;3mX\x1b[0m\n", "<span style=\"color:rgb(220,220,220);font-weight:700;\">X</span>\n"},

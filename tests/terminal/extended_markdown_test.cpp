@@ -69,6 +69,17 @@ const Case kCases[] = {
      "a <!-- hidden --> b, <!-- across\nlines --> c *em <!-- x -->d* and <!-- open\n\nnext\n",
      "a b, c \x1b[3m\x1b[34mem\x1b[0m\x1b[3m\x1b[34m d\x1b[0m and <!-- open\n\nnext\n",
      "a b, c em d and <!-- open\n\nnext\n"},
+    // Two tildes around text strike it out; other runs, and runs that
+    // never close, are text. Boring output keeps the tildes.
+    {"strikethrough",
+     "~~old~~ new, ~5 min, a ~~ b~~, ~~~x~~~, ~~a *b* c~~ and x~~y~~z ~~open\n\n# Head ~~gone~~\n",
+     "\x1b[9mold\x1b[0m new, ~5 min, a ~~ b~~, ~~~x~~~, \x1b[9ma \x1b[0m\x1b[9m\x1b[3m\x1b[34mb\x1b[0m\n\x1b[9mc\x1b[0m and x\x1b[9my\x1b[0mz ~~open\n\n\x1b[1;32m# \x1b[0m\x1b[1;32mHead \x1b[1;32m\x1b[9mgone\x1b[0m\n",
+     "~~old~~ new, ~5 min, a ~~ b~~, ~~~x~~~,\n~~a b c~~ and x~~y~~z ~~open\n\n# Head ~~gone~~\n"},
+    // A link's title is not part of its address.
+    {"link titles",
+     "[a](https://x.y \"Title\") and ![i](p.png 'alt title') [q](a\"b\")\n",
+     "\x1b[4m\x1b[1;34ma\x1b[0m (\x1b[90mhttps://x.y\x1b[0m) and \x1b[4m\x1b[1;34m\u25A3 i\x1b[0m (\x1b[90mp.png\x1b[0m) \x1b[4m\x1b[1;34mq\x1b[0m (\x1b[90ma\"b\"\x1b[0m)\n",
+     "a (https://x.y) and \u25A3 i (p.png) q (a\"b\")\n"},
 };
 
 Options extended(bool boring) {
@@ -93,6 +104,8 @@ TEST(ExtendedMarkdown, OffByDefault) {
     EXPECT_EQ(render_markdown("A\n===\n<!-- c -->\n", boring).bytes, "A === <!-- c -->\n");
     EXPECT_EQ(render_markdown("![a](p.png)\n", boring).bytes, "!a (p.png)\n");
     EXPECT_EQ(render_markdown("a <!-- c --> b\n", boring).bytes, "a <!-- c --> b\n");
+    Options styled{40};
+    EXPECT_EQ(render_markdown("~~a~~\n", styled).bytes, "~~a~~\n");
     EXPECT_EQ(render_markdown("a | b\n--|--\n", boring).bytes, "a | b --|--\n");
 }
 

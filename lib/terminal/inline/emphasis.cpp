@@ -2,7 +2,9 @@
 // span style, one nested span, closing runs and the span that waits for the
 // byte after it.
 #include <cstring>
+#include <utility>
 
+#include "core/char_class.h"
 #include "core/display_width.h"
 #include "core/saturating.h"
 #include "terminal/inline/inline_internal.h"
@@ -15,10 +17,15 @@
 namespace tavlo::inl {
 namespace {
 
-const char *run_style(RenderState &state, int n) {
+// The style of a "*" or "_" run of n delimiters.
+const char *emphasis_style(RenderState &state, int n) {
     if (n <= 1) return style_emphasis(state.theme);
     if (n == 2) return style_strong(state.theme);
     return style_strong_emphasis(state.theme);
+}
+
+const char *run_style(RenderState &state, int n) {
+    return state.em_char == '~' ? style_strike(state.theme) : emphasis_style(state, n);
 }
 
 // Inside a heading the span style follows the heading style, when both fit.
@@ -34,8 +41,25 @@ const char *compose_heading(RenderState &state, const char *style, char *buffer)
     return buffer;
 }
 
+// Emphasis nested in struck-out text is struck out too.
+const char *struck_nested_style(RenderState &state, int inner) {
+    const char *parts[] = {state.in_heading ? style_heading(state.theme, state.heading_level) : "",
+                           style_strike(state.theme), emphasis_style(state, inner)};
+    char *buffer = state.inner_composed;
+    std::size_t length = 0;
+    for (const char *part : parts) {
+        const std::size_t n = std::strlen(part);
+        if (length + n > sizeof state.inner_composed - 1) break;
+        std::memcpy(buffer + length, part, n);
+        length += n;
+    }
+    buffer[length] = '\0';
+    return buffer;
+}
+
 // Nested style by outer and inner run length; nullptr means no inline style.
 const char *nested_style(RenderState &state, int outer, int inner) {
+    if (state.em_char == '~') return struck_nested_style(state, inner);
     const bool none = (outer == 1 && inner == 1) || (outer == 2 && inner == 2);
     const char *style = none ? nullptr : style_strong_emphasis(state.theme);
     if (style == nullptr && !state.in_heading) return nullptr;
@@ -442,7 +466,46 @@ int other_delimiter(RenderState &state, const Sink *sink, uint8_t c) {
 
 // One byte inside an emphasis span; `literal` bytes (escaped, or replayed)
 // are never delimiters.
+// A run of tildes strikes out only as exactly two, followed by text;
+// otherwise it is text ("~5 min", "a ~~ b").
+bool strike_run_is_text(const RenderState &state, uint8_t c, bool literal) {
+    if (state.em_char != '~' || state.em_phase != EmphasisPhase::opening_run ||
+        state.em_text.length > 0 || (!literal && c == '~')) {
+        return false;
+    }
+    if (state.em_open != 2 || state.em_close != 0 || is_blank(c) || c == '\n') return true;
+    // Right after a word, a run before punctuation ends something ("b~~,").
+    const ByteBuffer &word = state.word.bytes;
+    return !literal && chars::is_punct(c) && word.length > 0 && is_alnum(static_cast<uint8_t>(word.data[word.length - 1]));
+}
+
+int strike_run_as_text(RenderState &state, const Sink *sink, uint8_t c, bool literal) {
+    const int count = state.em_open + state.em_close;
+    clear_emphasis(state);
+    state.scan_state = ScanState::plain;
+    for (int i = 0; i < count; ++i) {
+        if (put_inline_char(state, sink, '~') != 0) return -1;
+    }
+    return literal ? put_inline_char(state, sink, c) : plain_byte(state, sink, c);
+}
+
+// Struck-out text whose run never closed, before anything of it was
+// written: the tildes and the held word are text.
+int unclosed_strike_as_text(RenderState &state, const Sink *sink) {
+    const int count = state.em_open;
+    ByteBuffer held = std::exchange(state.em_text, ByteBuffer{});
+    clear_emphasis(state);
+    state.scan_state = ScanState::plain;
+    int rc = 0;
+    for (int i = 0; i < count && rc == 0; ++i) rc = put_inline_char(state, sink, '~');
+    if (rc == 0) rc = put_inline_bytes(state, sink, held.data, held.length);
+    held.length = 0;
+    state.em_text = held;
+    return rc;
+}
+
 int em_core(RenderState &state, const Sink *sink, uint8_t c, bool literal) {
+    if (strike_run_is_text(state, c, literal)) return strike_run_as_text(state, sink, c, literal);
     // Stray delimiters count only when the closing run follows them at once.
     if (literal || c != state.em_char) state.word.stray_delims = 0;
     if (state.em_after_break) {
@@ -480,7 +543,7 @@ const char *current_em_style(RenderState &state) {
     int n = state.em_open;
     const char *style = run_style(state, n);
     ByteBuffer &held = state.em_text;
-    if (n == 2 && held.length > 2) {
+    if (n == 2 && held.length > 2 && state.em_char != '~') {
         const char first = held.data[0];
         const char last = held.data[held.length - 1];
         if ((first == '_' || first == '*') && first == last) {
@@ -545,6 +608,9 @@ int finish_emphasis(RenderState &state, const Sink *sink) {
         return 0;
     }
     if (state.em_close > 0 && release_closing_run(state, sink) != 0) return -1;
+    if (state.em_char == '~' && state.em_phase != EmphasisPhase::streaming) {
+        return unclosed_strike_as_text(state, sink);
+    }
     if (state.em_phase != EmphasisPhase::streaming) {
         if (write_first_word(state, sink, true, 0) != 0) return -1;
     } else if (state.word.bytes.length > 0) {

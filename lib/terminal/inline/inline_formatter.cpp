@@ -110,6 +110,11 @@ int dispatch_plain(RenderState &state, const Sink *sink, uint8_t c) {
             // Waits: "![" starts an image.
             state.bang_held = true;
             return 0;
+        case '~':
+            // Struck-out text; boring output keeps the tildes, which say it.
+            if (!state.extended || state.boring) return ordinary(state, sink, c);
+            open_emphasis(state, c);
+            return 0;
         case '_':
             if ((!state.pending_space || state.word.bytes.length > 0) &&
                 is_alnum(state.last_byte)) {

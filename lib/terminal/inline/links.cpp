@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "core/char_class.h"
 #include "terminal/inline/inline_internal.h"
 #include "terminal/inline/link_writer.h"
 #include "terminal/render_state.h"
@@ -117,9 +118,25 @@ namespace {
 // `has_destination`) and leaves the construct.
 constexpr std::size_t kCommentLimit = 64 * 1024;
 
+// A title after the destination ("url \"Title\"" or "url 'Title'") is not
+// part of the address: it is dropped.
+void drop_link_title(ByteBuffer &destination) {
+    std::string_view text(destination.data == nullptr ? "" : destination.data, destination.length);
+    while (!text.empty() && chars::is_white(text.back())) text.remove_suffix(1);
+    if (text.size() < 2 || (text.back() != '"' && text.back() != '\'')) return;
+    const std::size_t open = text.find_last_of(text.back(), text.size() - 2);
+    if (open == std::string_view::npos || open == 0 || !chars::is_white(text[open - 1])) return;
+    std::size_t end = open;
+    while (end > 0 && chars::is_white(text[end - 1])) --end;
+    if (end == 0) return;
+    destination.length = end;
+    destination.data[end] = '\0';
+}
+
 int complete_link(RenderState &state, const Sink *sink, bool has_destination) {
     const bool em = in_emphasis_link(state);
     if (state.extended) {
+        if (has_destination) drop_link_title(state.link_dest);
         show_images_in_label(state.link_label);
         if (state.link_is_image && mark_image(state) != 0) return -1;
     }
