@@ -365,6 +365,22 @@ int gather_byte(RenderState &state, uint8_t byte) {
     return 0;
 }
 
+int gather_word_text(RenderState &state, const char *bytes, std::size_t length) {
+    if (length == 0) return 0;
+    ByteBuffer &word = state.word.bytes;
+    if (word.length + length + 1 > word.capacity &&
+        !buffer_reserve(word, state.emitter.pool_view, word.length + length + 1, kWordFirstCapacity,
+                        state.emitter.last_error)) {
+        return -1;
+    }
+    std::memcpy(word.data + word.length, bytes, length);
+    word.length += length;
+    word.data[word.length] = '\0';
+    state.word.chars += length;
+    state.last_byte = static_cast<uint8_t>(bytes[length - 1]);
+    return 0;
+}
+
 int put_space(RenderState &state, const Sink *sink) {
     if (commit_word(state, sink, 0) != 0) return -1;
     if (state.reset_needed) {
