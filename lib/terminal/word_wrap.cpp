@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/char_class.h"
 #include "core/display_width.h"
 #include "terminal/line_output.h"
 #include "terminal/render_state.h"
@@ -106,6 +107,8 @@ bool is_url_like_long(const char *bytes, std::size_t length) {
 // A word written whole is sent as two runs after the first ":" between two
 // digits, or, for a URL-like word, after its first "?" (0: one run).
 std::size_t plain_word_split(const char *word, std::size_t length) {
+    // Most words are plain word text alone: no colon, no "?", no URL.
+    if (chars::word_text_run(word, length) == length) return 0;
     std::size_t split = split_after_time_colon(word, length);
     if (split == 0 && (is_url_like(word, length) || starts_with(word, length, "//"))) {
         split = split_after_question(word, length);
