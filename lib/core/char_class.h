@@ -3,6 +3,10 @@
 // negative char) is never mistaken for one of these.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <string_view>
+
 namespace tavlo::chars {
 
 // A space or a tab: what indents a line and separates words inside it.
@@ -18,5 +22,36 @@ constexpr bool is_letter(unsigned char c) { return is_upper(c) || is_lower(c); }
 constexpr bool is_alnum(unsigned char c) { return is_letter(c) || is_digit(c); }
 // ASCII punctuation: a visible byte that is neither a letter nor a digit.
 constexpr bool is_punct(unsigned char c) { return c > ' ' && c < 0x7F && !is_alnum(c); }
+
+namespace detail {
+
+// The punctuation that inline constructs, escapes, character references,
+// line-break rules or tables look at.
+inline constexpr std::string_view kSyntaxPunct = "\\()[]{}`&<>!?,:;.*_~\"'|";
+
+constexpr std::array<bool, 256> word_text_table() {
+    std::array<bool, 256> table{};
+    for (unsigned c = 0x21; c < 0x7F; ++c) table[c] = true;
+    for (const char c : kSyntaxPunct) table[static_cast<unsigned char>(c)] = false;
+    return table;
+}
+
+inline constexpr std::array<bool, 256> kWordText = word_text_table();
+
+}  // namespace detail
+
+// Plain word text: a printable ASCII byte that is one column wide and that
+// no inline construct or break rule looks at (letters, digits, "-", "/",
+// "#", "=", "+", "@", "%", "$", "^"). Blanks, line ends, controls, the
+// punctuation of the syntax and every byte of a multi-byte character are
+// not: they need the scanner's byte-by-byte decisions.
+constexpr bool is_word_text(unsigned char c) { return detail::kWordText[c]; }
+
+// The length of the run of word text at the start of `bytes`.
+constexpr std::size_t word_text_run(const char *bytes, std::size_t length) {
+    std::size_t n = 0;
+    while (n < length && is_word_text(static_cast<unsigned char>(bytes[n]))) ++n;
+    return n;
+}
 
 }  // namespace tavlo::chars

@@ -583,12 +583,27 @@ bool same_span_look(bool boring, const Attributes &a, const Attributes &b) {
 }
 
 void put_span_style(HtmlCapture &capture, const Attributes &attributes, int size_class) {
+    SpanStyleMemo &memo = capture.style_memo;
+    for (std::size_t i = 0; i < memo.count; ++i) {
+        const SpanStyleMemo::Entry &entry = memo.entries[i];
+        if (entry.size_class == size_class && entry.attributes == attributes) {
+            output_put(capture.output, entry.text, entry.length);
+            return;
+        }
+    }
     char style[kSpanStyleMax + 1];
     const std::size_t length = span_style(attributes, size_class, capture.tone, style);
     if (length == 0) {
         output_fail(capture.output);
         return;
     }
+    SpanStyleMemo::Entry &entry = memo.entries[memo.next];
+    entry.attributes = attributes;
+    entry.size_class = size_class;
+    entry.length = length;
+    std::memcpy(entry.text, style, length);
+    memo.count = std::max(memo.count, memo.next + 1);
+    memo.next = (memo.next + 1) % SpanStyleMemo::kEntries;
     output_put(capture.output, style, length);
 }
 

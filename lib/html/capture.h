@@ -35,6 +35,21 @@ struct Segment {
     std::size_t link_length;
 };
 
+// Span declarations written before, kept because choosing a colour that
+// reads on the page takes a good deal of work and a page has few looks.
+struct SpanStyleMemo {
+    static constexpr std::size_t kEntries = 8;
+    struct Entry {
+        Attributes attributes;
+        int32_t size_class;
+        std::size_t length;
+        char text[kSpanStyleMax + 1];
+    };
+    Entry entries[kEntries];
+    std::size_t count;
+    std::size_t next;  // the entry replaced next once all are used
+};
+
 // The state of the translation; zero-filled means "nothing yet". Buffers
 // come from the renderer's pool and are released with capture_release.
 struct HtmlCapture {
@@ -44,6 +59,7 @@ struct HtmlCapture {
     bool ready;   // the fields above are set up for this document
     bool boring;  // neutral colours
     PageTone tone;
+    SpanStyleMemo style_memo;  // for `tone`
 
     // Escape-sequence parser and the attributes and link it leaves in force.
     CaptureState capture_state;

@@ -132,6 +132,31 @@ int html_write_token(HtmlWriter &html, const token &tok, const Sink *sink) {
     return output_flush(capture.output);
 }
 
+int html_write_byte_run(HtmlWriter &html, int32_t kind, const char *bytes, std::size_t length,
+                        const Sink *sink) {
+    // Bytes that open a block or separate one go one by one; once text goes
+    // straight to the scanner it stays so for the rest of the run, and no
+    // line is completed before the run ends.
+    std::size_t i = 0;
+    for (; i < length && !terminal_text_direct(html.terminal); ++i) {
+        if (html_write_token(html, token{kind, bytes + i, 1, 0}, sink) != 0) return -1;
+    }
+    if (i == length) return 0;
+    if (html_begin(html, sink) != 0) return -1;
+    html_prepare(html, sink);
+    HtmlCapture &capture = html.capture;
+    if (capture.newline_owed) {
+        output_put(capture.output, "\n");
+        capture.newline_owed = false;
+    }
+    capture.has_content = true;
+    const Sink into_capture = capture_sink(capture);
+    if (render_byte_run(html.terminal, kind, bytes + i, length - i, &into_capture) != 0) return -1;
+    if (!capture.line_ended) return capture.output.failed ? -1 : 0;
+    capture.line_ended = false;
+    return output_flush(capture.output);
+}
+
 int html_finish(HtmlWriter &html, const Sink *sink) {
     if (html_begin(html, sink) != 0) return -1;
     html_prepare(html, sink);

@@ -35,6 +35,9 @@ struct HtmlWriter {
 // Each returns 0 or non-zero (-1 for a failed write).
 int html_begin(HtmlWriter &html, const Sink *sink);
 int html_write_token(HtmlWriter &html, const token &tok, const Sink *sink);
+// `length` one-byte tokens of `kind` (TOKEN_TEXT or TOKEN_CODE_TEXT) at once.
+int html_write_byte_run(HtmlWriter &html, int32_t kind, const char *bytes, std::size_t length,
+                        const Sink *sink);
 // Readies the capture's output for `sink`; for writers of whole blocks
 // (tables) that put their markup there themselves.
 void html_prepare(HtmlWriter &html, const Sink *sink);

@@ -195,6 +195,26 @@ int32_t run_token_kind(const BlockParser &p) {
     return TOKEN_TEXT;
 }
 
+// Blanks held before a word, or a space owed to it, are all that keeps
+// the word from going out as a run of text (see run_token_kind).
+bool blanks_before_word(const BlockParser &p, unsigned char byte) {
+    const LineState &ls = p.line;
+    return (ls.space_pending || ls.ws_count > 0) && ls.streaming && ls.line_kind < LineKind::ignored &&
+           !ls.item_head_pending && !p.block->in_fence && ls.line_kind != LineKind::code &&
+           !is_blank(byte) && byte != '\n' && byte != '\r';
+}
+
+// Sends the owed space and the held blanks as streaming_step does before
+// the first byte of a word.
+Status release_blanks(BlockParser &p) {
+    LineState &ls = p.line;
+    if (ls.space_pending) {
+        ls.space_pending = false;
+        if (Status s = emit(p, TOKEN_SPACE, " ", 1, 0)) return s;
+    }
+    return emit_held_blanks(p);
+}
+
 Status streaming_step(BlockParser &p, unsigned char byte) {
     LineState &ls = p.line;
     if (ls.line_kind >= LineKind::ignored) return fence_stream_byte(p, byte);
@@ -1079,7 +1099,16 @@ std::size_t run_end(int32_t kind, const char *bytes, std::size_t start, std::siz
 Status feed_bytes(BlockParser &parser, const char *bytes, std::size_t length) {
     std::size_t i = 0;
     while (i < length) {
-        const int32_t kind = parser.byte_run != nullptr ? run_token_kind(parser) : -1;
+        if (parser.byte_run == nullptr) {
+            if (Status s = feed_byte(parser, static_cast<unsigned char>(bytes[i]))) return s;
+            ++i;
+            continue;
+        }
+        if (blanks_before_word(parser, static_cast<unsigned char>(bytes[i]))) {
+            // The word goes out as a run once its blanks have gone before it.
+            if (Status s = release_blanks(parser)) return s;
+        }
+        const int32_t kind = run_token_kind(parser);
         if (kind >= 0) {
             const std::size_t end = run_end(kind, bytes, i, length);
             if (end > i) {

@@ -95,16 +95,10 @@ Status write_token(Renderer *renderer, const token *tok, const Sink *sink) {
 Status write_byte_run(Renderer *renderer, int32_t kind, const char *bytes, std::size_t length,
                       const Sink *sink) {
     InstanceState &state = *renderer->state;
-    if (state.format == FORMAT_HTML) {
-        for (std::size_t i = 0; i < length; ++i) {
-            const token tok{kind, bytes + i, 1, 0};
-            if (const Status status = write_token(renderer, &tok, sink)) return status;
-        }
-        return STATUS_OK;
-    }
-    return render_byte_run(state.terminal, kind, bytes, length, sink) == 0
-               ? STATUS_OK
-               : fail_write(state, "sink write failed");
+    const int result = state.format == FORMAT_HTML
+                           ? html_write_byte_run(state.html, kind, bytes, length, sink)
+                           : render_byte_run(state.terminal, kind, bytes, length, sink);
+    return result == 0 ? STATUS_OK : fail_write(state, "sink write failed");
 }
 
 ByteRunWriter byte_run_writer(const Renderer &renderer) {

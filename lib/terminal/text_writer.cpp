@@ -118,9 +118,16 @@ void advance_column(RenderState &state, const char *bytes, std::size_t length) {
     while (i < length) {
         const auto b = static_cast<uint8_t>(bytes[i]);
         if (b < 0x80) {
-            if (b >= 0x20 && b != 0x7F) state.column = add_width(state.column, 1);
-            state.last_byte = b;
-            ++i;
+            // A run of ASCII: a column for each printable byte.
+            std::size_t end = i;
+            uint64_t columns = 0;
+            for (; end < length && static_cast<uint8_t>(bytes[end]) < 0x80; ++end) {
+                const auto a = static_cast<uint8_t>(bytes[end]);
+                columns += a >= 0x20 && a != 0x7F ? 1 : 0;
+            }
+            if (columns > 0) state.column = add_width(state.column, columns);
+            state.last_byte = static_cast<uint8_t>(bytes[end - 1]);
+            i = end;
             continue;
         }
         const Cluster c = next_cluster(bytes + i, length - i);

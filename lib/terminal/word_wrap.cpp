@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/char_class.h"
 #include "core/display_width.h"
 #include "terminal/line_output.h"
 #include "terminal/render_state.h"
@@ -106,6 +107,8 @@ bool is_url_like_long(const char *bytes, std::size_t length) {
 // A word written whole is sent as two runs after the first ":" between two
 // digits, or, for a URL-like word, after its first "?" (0: one run).
 std::size_t plain_word_split(const char *word, std::size_t length) {
+    // Most words are plain word text alone: no colon, no "?", no URL.
+    if (chars::word_text_run(word, length) == length) return 0;
     std::size_t split = split_after_time_colon(word, length);
     if (split == 0 && (is_url_like(word, length) || starts_with(word, length, "//"))) {
         split = split_after_question(word, length);
@@ -362,6 +365,22 @@ int gather_byte(RenderState &state, uint8_t byte) {
     state.word.bytes.data[state.word.bytes.length] = '\0';
     if (!is_continuation_byte(byte)) state.word.chars += 1;
     state.last_byte = byte;
+    return 0;
+}
+
+int gather_word_text(RenderState &state, const char *bytes, std::size_t length) {
+    if (length == 0) return 0;
+    ByteBuffer &word = state.word.bytes;
+    if (word.length + length + 1 > word.capacity &&
+        !buffer_reserve(word, state.emitter.pool_view, word.length + length + 1, kWordFirstCapacity,
+                        state.emitter.last_error)) {
+        return -1;
+    }
+    std::memcpy(word.data + word.length, bytes, length);
+    word.length += length;
+    word.data[word.length] = '\0';
+    state.word.chars += length;
+    state.last_byte = static_cast<uint8_t>(bytes[length - 1]);
     return 0;
 }
 

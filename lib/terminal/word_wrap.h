@@ -13,6 +13,9 @@ namespace tavlo {
 
 // Each returns 0 or -1 (failed write or out of memory).
 int gather_byte(RenderState &state, uint8_t byte);
+// Gathers a run of plain word text (chars::is_word_text) as gather_byte
+// would, byte by byte: one character per byte.
+int gather_word_text(RenderState &state, const char *bytes, std::size_t length);
 int put_space(RenderState &state, const Sink *sink);
 int commit_word(RenderState &state, const Sink *sink, int reserve);
 // Resolves an owed space against the next `next_columns` columns: written,

@@ -214,6 +214,16 @@ TEST(HtmlRender, PageDoesNotDependOnReadSizes) {
     for (const std::size_t read_size : {1u, 2u, 3u, 7u, 64u}) {
         EXPECT_EQ(render_page(kSample, {}, nullptr, read_size).bytes, whole) << read_size;
     }
+    // Words cut by punctuation, markup and wide characters: one byte per
+    // read against one read, in a narrow page too.
+    const std::string edges =
+        tavlo_test::read_document(std::string(TAVLO_FIXTURES) + "/terminal/run_edges.md", 1 << 16);
+    for (const double width : {96.0, 40.0}) {
+        const Adjust narrow = [width](RendererOptions &options) { options.html_content_width = width; };
+        const Page one_read = render_page(edges, narrow);
+        ASSERT_EQ(one_read.status, STATUS_OK);
+        EXPECT_EQ(render_page(edges, narrow, nullptr, 1).bytes, one_read.bytes) << width;
+    }
 }
 
 // Every block has reached the sink before the renderer reads past the blank

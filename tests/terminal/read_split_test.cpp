@@ -50,4 +50,25 @@ TEST(ReadSplits, SameOutputForAnyReadSizeAndThroughTheOneCallPath) {
     }
 }
 
+// One byte per read hands the renderer no run of text to take whole, so
+// every byte goes the byte-at-a-time way; one read takes words whole. Both
+// must agree at every width, styled and boring.
+TEST(ReadSplits, OneByteReadsMatchOneReadAtEveryWidthAndStyle) {
+    const terminal_test::Options kOptions[] = {
+        {.width = 40}, {.width = 20}, {.width = 80, .boring = true},
+        {.width = 40, .boring = true}, {.width = 20, .boring = true},
+    };
+    for (const auto &c : split_cases()) {
+        SCOPED_TRACE(c.name);
+        for (const auto &options : kOptions) {
+            const terminal_test::Output whole =
+                terminal_test::render_markdown_reads(c.document, c.document.size() + 1, options);
+            ASSERT_EQ(whole.status, STATUS_OK);
+            const terminal_test::Output bytes = terminal_test::render_markdown_reads(c.document, 1, options);
+            ASSERT_EQ(bytes.status, STATUS_OK);
+            EXPECT_EQ(bytes.bytes, whole.bytes) << "width " << options.width << (options.boring ? ", boring" : "");
+        }
+    }
+}
+
 }  // namespace

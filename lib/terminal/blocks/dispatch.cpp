@@ -611,15 +611,15 @@ int render_byte_run(RenderState &state, int32_t kind, const char *bytes, std::si
         }
         if (!continues_document_text(state, kind) && settle_document_text(state, sink) != 0) return -1;
         note_running_text(state);
-        if (code && gathers_code_lines(state)) {
-            // Gathering the code line changes nothing the test above reads,
-            // and the safe text does not depend on where the bytes are cut.
-            return feed_document_text(state, true, bytes + i, length - i, sink);
-        }
-        if (feed_document_text(state, code, bytes + i, 1, sink) != 0) return -1;
+        // Writing text changes nothing the tests above read (only token
+        // handlers do), and the safe text does not depend on where the bytes
+        // are cut: the rest of the run goes on in one piece.
+        return feed_document_text(state, code, bytes + i, length - i, sink);
     }
     return 0;
 }
+
+bool terminal_text_direct(const RenderState &state) { return running_text_is_direct(state); }
 
 bool terminal_line_complete(const RenderState &state) { return state.pending_breaks > 0; }
 

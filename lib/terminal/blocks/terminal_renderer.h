@@ -17,6 +17,9 @@ int render_token(RenderState &state, const token &tok, const Sink *sink);
 // `length` one-byte tokens of `kind` (TOKEN_TEXT or TOKEN_CODE_TEXT) at once.
 int render_byte_run(RenderState &state, int32_t kind, const char *bytes, std::size_t length,
                     const Sink *sink);
+// Running text of the next token would go straight to the inline scanner
+// or the code line: nothing to write or to separate before it.
+bool terminal_text_direct(const RenderState &state);
 // Ends the document: completes the pending line and closes open styles.
 int terminal_finish(RenderState &state, const Sink *sink);
 // The line in progress has all its text: only its line end is still owed.

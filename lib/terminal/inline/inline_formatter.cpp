@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "core/char_class.h"
 #include "core/text_sanitize.h"
 #include "terminal/inline/inline_internal.h"
 #include "terminal/render_state.h"
@@ -136,6 +137,16 @@ int dispatch_plain(RenderState &state, const Sink *sink, uint8_t c) {
         default:
             return ordinary(state, sink, c);
     }
+}
+
+// Nothing waits for the next byte in plain text: word text is gathered
+// as it is and a space ends the word, exactly as scan_byte would take them.
+bool scanner_quiet(const RenderState &state) {
+    return state.scan_state == ScanState::plain && state.break_punct == 0 && !state.skip_close_paren &&
+           !state.skip_item_spaces && !state.nbsp_pending && !state.escape_pending && !state.bang_held &&
+           !state.paren_deferred && !state.url_suffix_pending && !state.em_closed &&
+           state.held_output.bytes.length == 0 && state.word.style == nullptr &&
+           !state.span_ends_with_word && !state.in_code_block;
 }
 
 int scan_byte(RenderState &state, const Sink *sink, uint8_t c) {
@@ -316,8 +327,24 @@ int abandon_construct(RenderState &state, const Sink *sink) {
 }  // namespace inl
 
 int inline_feed(RenderState &state, const char *bytes, std::size_t length, const Sink *sink) {
-    for (std::size_t i = 0; i < length; ++i) {
+    std::size_t i = 0;
+    while (i < length) {
+        if (inl::scanner_quiet(state)) {
+            // Most text: whole runs of word text, and the spaces between words.
+            const std::size_t run = chars::word_text_run(bytes + i, length - i);
+            if (run > 0) {
+                if (gather_word_text(state, bytes + i, run) != 0) return -1;
+                i += run;
+                continue;
+            }
+            if (bytes[i] == ' ') {
+                if (put_space(state, sink) != 0) return -1;
+                ++i;
+                continue;
+            }
+        }
         if (inl::scan_byte(state, sink, static_cast<uint8_t>(bytes[i])) != 0) return -1;
+        ++i;
     }
     return 0;
 }
