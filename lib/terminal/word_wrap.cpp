@@ -36,8 +36,6 @@ bool starts_with(const char *bytes, std::size_t length, const char *prefix) {
     return length >= n && std::memcmp(bytes, prefix, n) == 0;
 }
 
-bool is_digit(uint8_t c) { return c >= '0' && c <= '9'; }
-
 // A word, or a piece of one, being laid out: its bytes and its columns.
 struct WordView {
     const char *data;
@@ -53,7 +51,6 @@ WordView gathered_word(const RenderState &state) {
     if (!has_high_byte(data, length)) return {data, length, static_cast<int64_t>(state.word.chars)};
     return {data, length, text_width(data, length)};
 }
-bool is_upper(uint8_t c) { return c >= 'A' && c <= 'Z'; }
 
 // Offset just after the first "?" that is not the last byte (0: none).
 std::size_t split_after_question(const char *bytes, std::size_t length) {
@@ -66,8 +63,8 @@ std::size_t split_after_question(const char *bytes, std::size_t length) {
 // Offset just after the first ":" between two ASCII digits (0: none).
 std::size_t split_after_time_colon(const char *bytes, std::size_t length) {
     for (std::size_t i = 1; i + 1 < length; ++i) {
-        if (bytes[i] == ':' && is_digit(static_cast<uint8_t>(bytes[i - 1])) &&
-            is_digit(static_cast<uint8_t>(bytes[i + 1]))) {
+        if (bytes[i] == ':' && chars::is_digit(static_cast<uint8_t>(bytes[i - 1])) &&
+            chars::is_digit(static_cast<uint8_t>(bytes[i + 1]))) {
             return i + 1;
         }
     }
@@ -90,7 +87,7 @@ bool url_break_within(const char *bytes, std::size_t length, int limit) {
         }
         if (c == '.') {
             if (i + 1 == length) return false;
-            if (is_upper(next)) return true;
+            if (chars::is_upper(next)) return true;
         }
         if (c == '/' && !first && !(double_slash && i == 1)) return true;
         if ((c == '&' || c == ':' || c == '?' || c == '\\') && !first) return true;

@@ -121,7 +121,7 @@ int write_first_word(RenderState &state, const Sink *sink, bool closing, int res
         if (state.em_mid_word && state.word.bytes.length > 0) {
             bool blank = false;
             for (std::size_t i = 0; i < held.length; ++i) {
-                if (is_blank(static_cast<uint8_t>(held.data[i]))) blank = true;
+                if (is_white(static_cast<uint8_t>(held.data[i]))) blank = true;
             }
             const int word_width = text_width(state.word.bytes.data, state.word.bytes.length);
             const int need = landing_column(state) + (state.pending_space ? 1 : 0) + word_width +
@@ -473,10 +473,11 @@ bool strike_run_is_text(const RenderState &state, uint8_t c, bool literal) {
         state.em_text.length > 0 || (!literal && c == '~')) {
         return false;
     }
-    if (state.em_open != 2 || state.em_close != 0 || is_blank(c) || c == '\n') return true;
+    if (state.em_open != 2 || state.em_close != 0 || is_white(c)) return true;
     // Right after a word, a run before punctuation ends something ("b~~,").
     const ByteBuffer &word = state.word.bytes;
-    return !literal && chars::is_punct(c) && word.length > 0 && is_alnum(static_cast<uint8_t>(word.data[word.length - 1]));
+    return !literal && chars::is_punct(c) && word.length > 0 &&
+           is_alnum(static_cast<uint8_t>(word.data[word.length - 1]));
 }
 
 int strike_run_as_text(RenderState &state, const Sink *sink, uint8_t c, bool literal) {
@@ -512,7 +513,7 @@ int em_core(RenderState &state, const Sink *sink, uint8_t c, bool literal) {
         if (!literal && (c == ' ' || c == '\t' || c == '\n')) return 0;
         state.em_after_break = false;
     }
-    const bool blank = !literal && is_blank(c);
+    const bool blank = !literal && is_white(c);
     bool done = false;
     if (nested_run_step(state, sink, c, literal, blank, done) != 0) return -1;
     if (done) return 0;

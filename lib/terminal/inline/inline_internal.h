@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/byte_buffer.h"
+#include "core/char_class.h"
 #include "terminal/inline/inline_formatter.h"
 #include "tavlo.h"
 
@@ -18,11 +19,9 @@ namespace inl {
 
 // ---- Character classes ----------------------------------------------------
 
-constexpr bool is_blank(uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-constexpr bool is_alnum(uint8_t c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-constexpr bool is_digit(uint8_t c) { return c >= '0' && c <= '9'; }
+using chars::is_alnum;
+using chars::is_digit;
+using chars::is_white;
 constexpr bool is_trailing_punct(uint8_t c) {
     return c == '!' || c == ',' || c == '.' || c == ':' || c == ';' || c == '?';
 }

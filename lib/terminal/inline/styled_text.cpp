@@ -354,7 +354,7 @@ int write_cut_unit(RenderState &state, const Sink *sink, const UnitPart *parts, 
 // never ends in it.
 int write_unit(RenderState &state, const Sink *sink, UnitPart *parts, int count, bool &blank_owed) {
     const bool trailing_blank = parts[count - 1].end > parts[count - 1].start &&
-                                is_blank(static_cast<uint8_t>(parts[count - 1].piece->text[parts[count - 1].end - 1]));
+                                is_white(static_cast<uint8_t>(parts[count - 1].piece->text[parts[count - 1].end - 1]));
     if (trailing_blank) parts[count - 1].end -= 1;
     int width = 0;
     for (int i = 0; i < count; ++i) {
