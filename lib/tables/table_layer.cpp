@@ -356,6 +356,7 @@ Status line_start_byte(TableLayer &layer, char byte) {
     }
     if (may_be_unpiped_header(layer)) {
         layer.mode = LayerMode::unpiped;
+        layer.unpiped_from = layer.line.size() - 1;
         return STATUS_OK;
     }
     return release_line_start(layer);
@@ -375,7 +376,9 @@ Status release_line_start(TableLayer &layer) {
 // of `run` (which ends at a line feed or the read's end). Sets `used` to the
 // bytes taken; the first "|" is left for the candidate line.
 Status unpiped_bytes(TableLayer &layer, std::string_view run, std::size_t &used) {
-    const std::size_t reach = std::min(run.size(), kUnpipedReach - layer.line.size());
+    // The reach counts from the text, after blanks and quote markers.
+    const std::size_t looked = layer.line.size() - layer.unpiped_from;
+    const std::size_t reach = std::min(run.size(), kUnpipedReach - looked);
     std::size_t k = 0;
     while (k < reach && run[k] != '|' && run[k] != '\n') ++k;
     used = k;
@@ -394,7 +397,7 @@ Status unpiped_bytes(TableLayer &layer, std::string_view run, std::size_t &used)
         layer.mode = LayerMode::pass;
         return status;
     }
-    if (layer.line.size() >= kUnpipedReach) return release_line_start(layer);
+    if (layer.line.size() - layer.unpiped_from >= kUnpipedReach) return release_line_start(layer);
     return STATUS_OK;
 }
 

@@ -39,6 +39,7 @@ struct TableLayer {
     LayerMode mode;
     bool at_line_start;
     bool unpiped_header;      // the header candidate has no leading "|"
+    std::size_t unpiped_from;  // unpiped mode: where the held line's text starts
     OwnedBuffer line;         // the held line
     OwnedBuffer header_line;  // the header candidate as read
     TableModel table;

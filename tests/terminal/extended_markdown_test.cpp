@@ -21,6 +21,12 @@ struct Case {
     std::string boring;  // the same, boring
 };
 
+std::string quote_markers(int levels) {
+    std::string markers;
+    for (int level = 0; level < levels; ++level) markers += "> ";
+    return markers;
+}
+
 const Case kCases[] = {
     {"tilde fence",
      "~~~sh\n| a |\n```\n~~~~\nafter\n",
@@ -80,6 +86,12 @@ const Case kCases[] = {
      "[a](https://x.y \"Title\") and ![i](p.png 'alt title') [q](a\"b\")\n",
      "\x1b[4m\x1b[1;34ma\x1b[0m (\x1b[90mhttps://x.y\x1b[0m) and \x1b[4m\x1b[1;34m\u25A3 i\x1b[0m (\x1b[90mp.png\x1b[0m) \x1b[4m\x1b[1;34mq\x1b[0m (\x1b[90ma\"b\"\x1b[0m)\n",
      "a (https://x.y) and \u25A3 i (p.png) q (a\"b\")\n"},
+    // How far a line is looked into for its "|" counts from its text, not
+    // from the quote markers before it.
+    {"a header without a leading pipe behind a long quote prefix",
+     quote_markers(33) + "a | b\n" + quote_markers(33) + "--|--\n",
+     "\x1b[90m>\u00D733\x1b[0m \x1b[90m\u250C\u2500\u2500\u2500\u252C\u2500\u2500\u2500\u2510\x1b[0m\n\x1b[90m>\u00D733\x1b[0m \x1b[90m\u2502 \x1b[0m\x1b[1m\x1b[36ma\x1b[0m\x1b[90m \u2502 \x1b[0m\x1b[1m\x1b[36mb\x1b[0m\x1b[90m \u2502\x1b[0m\n\x1b[90m>\u00D733\x1b[0m \x1b[90m\u251C\u2500\u2500\u2500\u253C\u2500\u2500\u2500\u2524\x1b[0m\n\x1b[90m>\u00D733\x1b[0m \x1b[90m\u2514\u2500\u2500\u2500\u2534\u2500\u2500\u2500\u2518\x1b[0m\n",
+     ">\u00D733 \u250C\u2500\u2500\u2500\u252C\u2500\u2500\u2500\u2510\n>\u00D733 \u2502 a \u2502 b \u2502\n>\u00D733 \u251C\u2500\u2500\u2500\u253C\u2500\u2500\u2500\u2524\n>\u00D733 \u2514\u2500\u2500\u2500\u2534\u2500\u2500\u2500\u2518\n"},
 };
 
 Options extended(bool boring) {
