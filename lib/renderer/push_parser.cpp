@@ -132,7 +132,7 @@ extern "C" Status create_push_parser(Renderer *renderer, const Sink *sink, PushP
     void *handle = nullptr;
     void *memory = nullptr;
     if (!allocate_pair(hooks, sizeof(PushParser), &handle, sizeof(PushParserState), &memory)) {
-        set_error_text(rs.emitter.last_error, "out of memory");
+        (void)record_out_of_memory(rs.emitter);
         return STATUS_OUT_OF_MEMORY;
     }
     auto *parser = static_cast<PushParser *>(handle);

@@ -329,8 +329,8 @@ int append_code_bytes(RenderState &state, const char *bytes, std::size_t length)
     ByteBuffer &line = state.code_line;
     const std::size_t needed = line.length + length + 1;
     if (needed > line.capacity &&
-        !buffer_reserve(line, state.emitter.pool_view, needed, kCodeLineFirstCapacity,
-                        state.emitter.last_error)) {
+        !buffer_reserve(line, state.emitter.pool_view, needed, kCodeLineFirstCapacity)) {
+        (void)record_out_of_memory(state.emitter);
         return -1;
     }
     if (length == 1) {
@@ -364,8 +364,8 @@ int colour_code_line(RenderState &state) {
     ByteBuffer &kinds = state.code_kinds;
     kinds.length = 0;
     const std::size_t length = state.code_line.length;
-    if (!buffer_reserve(kinds, state.emitter.pool_view, length + 1, kCodeLineFirstCapacity,
-                        state.emitter.last_error)) {
+    if (!buffer_reserve(kinds, state.emitter.pool_view, length + 1, kCodeLineFirstCapacity)) {
+        (void)record_out_of_memory(state.emitter);
         return -1;
     }
     auto *out = reinterpret_cast<CodeKind *>(kinds.data);
