@@ -77,10 +77,10 @@ public:
     LineBytes sink_for_cells() { return LineBytes{this, &LineWriter::append_cell_bytes}; }
 
 private:
-    static int append_cell_bytes(void *user, std::string_view bytes) {
+    static Result append_cell_bytes(void *user, std::string_view bytes) {
         auto &self = *static_cast<LineWriter *>(user);
         self.text(bytes);
-        return self.failed_ ? -1 : 0;
+        return result_of(!self.failed_);
     }
 
     RenderState &state_;
@@ -162,7 +162,7 @@ void write_cell_line(LineWriter &line, CellCursor &cursor, const TableModel &tab
     if (is_header) line.style(style_table_header(state.theme));
     line.spaces(left);
     if (quote_text) line.style(quote_style);
-    if (visible) write_line(cursor, cell, line.sink_for_cells());  // failures stay in `line`
+    if (visible) (void)write_line(cursor, cell, line.sink_for_cells());  // failures stay in `line`
     if (quote_text) line.reset();
     line.spaces(right);
     if (is_header) line.reset();

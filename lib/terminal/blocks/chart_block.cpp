@@ -36,40 +36,42 @@ public:
     }
     int wrap_limit() const override { return state_.wrap_limit; }
 
-    int begin_line(LineStart &start) override {
-        int rc = scratch_clear(state_.emitter);
+    Result begin_line(LineStart &start) override {
+        Result result = checked(scratch_clear(state_.emitter));
         start.column = state_.column;
-        start.prefix_width = write_prefix(rc);
+        start.prefix_width = write_prefix(result);
         if (start.column <= 0) start.column = std::max(state_.margin_left, 0) + start.prefix_width;
-        return rc;
+        return result;
     }
-    int text(std::string_view bytes) override {
-        return append_text_piece(state_, sink_, bytes.data(), bytes.size());
+    Result text(std::string_view bytes) override {
+        return checked(append_text_piece(state_, sink_, bytes.data(), bytes.size()));
     }
-    int spaces(int count) override { return append_space_piece(state_, sink_, count); }
-    int reset_style() override { return append_text_piece(state_, sink_, kStyleReset, kStyleResetLength); }
-    int end_line(bool failed) override {
-        int rc = failed ? -1 : text("\n");
-        if (rc == 0) rc = scratch_flush(state_.emitter, sink_);
+    Result spaces(int count) override { return checked(append_space_piece(state_, sink_, count)); }
+    Result reset_style() override {
+        return checked(append_text_piece(state_, sink_, kStyleReset, kStyleResetLength));
+    }
+    Result end_line(bool line_failed) override {
+        Result result = line_failed ? Result::failed : text("\n");
+        if (!failed(result)) result = checked(scratch_flush(state_.emitter, sink_));
         reset_line_state(state_);
         state_.last_byte = '\n';
-        return rc;
+        return result;
     }
 
 private:
-    // The prefix of the block context, written while `rc` is 0; returns its
-    // width. A line that already holds text (the first line of a chart that
-    // continues a quote line) gets none.
-    int write_prefix(int &rc) {
+    // The prefix of the block context, written while `result` holds no
+    // failure; returns its width. A line that already holds text (the first
+    // line of a chart that continues a quote line) gets none.
+    int write_prefix(Result &result) {
         const RenderState &s = state_;
         if (s.column > 0) {
             return s.margin_left > 0 && s.column >= s.margin_left ? s.column - s.margin_left : s.column;
         }
         auto put_spaces = [&](int count) {
-            if (count > 0 && rc == 0) rc = spaces(count);
+            if (count > 0 && !failed(result)) result = spaces(count);
         };
         auto put = [&](std::string_view bytes) {
-            if (rc == 0) rc = text(bytes);
+            if (!failed(result)) result = text(bytes);
         };
         put_spaces(s.margin_left);
         if (s.quote.active()) {
@@ -83,7 +85,7 @@ private:
                 } else {
                     put(marker);
                     put(">");
-                    if (rc == 0) rc = reset_style();
+                    if (!failed(result)) result = reset_style();
                 }
                 put(" ");
             }
@@ -128,7 +130,7 @@ int chart_block(RenderState &state, const token &tok, const Sink *sink) {
         TerminalChartCanvas canvas(state, sink);
         const std::string_view body(tok.text != nullptr ? tok.text : "",
                                     tok.text != nullptr ? static_cast<std::size_t>(tok.length) : 0);
-        rc = draw_chart(canvas, body, tok.param);
+        rc = failed(draw_chart(canvas, body, tok.param)) ? -1 : 0;
     }
     state.pending_breaks = std::max(state.pending_breaks, 1);
     return rc;
