@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "core/char_class.h"
 #include "core/display_width.h"
 #include "core/emitter.h"
 #include "highlight/code_highlighter.h"
@@ -35,7 +36,7 @@ constexpr auto kCodeBreaks = [] {
 
 bool is_code_break(uint8_t c) { return kCodeBreaks[c]; }
 
-bool is_blank(uint8_t c) { return c == ' ' || c == '\t'; }
+using chars::is_blank;
 
 // Indentation of continuation lines for the lead word read so far.
 int lead_hang(const RenderState &state) {
@@ -50,7 +51,7 @@ int lead_hang(const RenderState &state) {
         for (int i = 0; i < n; ++i) hashes = hashes && word[i] == '#';
         if (hashes) return base + n + 1;
         bool digits = true;
-        for (int i = 0; i + 1 < n; ++i) digits = digits && word[i] >= '0' && word[i] <= '9';
+        for (int i = 0; i + 1 < n; ++i) digits = digits && chars::is_digit(word[i]);
         if (digits && (word[n - 1] == '.' || word[n - 1] == ')')) return base + n + 1;
     }
     return 0;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/char_class.h"
 #include "core/emitter.h"
 #include "terminal/blocks/block_handlers.h"
 #include "terminal/blocks/document_text.h"
@@ -20,6 +21,8 @@ namespace tavlo {
 namespace {
 
 constexpr std::size_t kHeadingMarkBuffer = 48;
+
+using chars::is_blank;
 
 void owe_breaks(RenderState &state, int count) {
     state.pending_breaks = std::max(state.pending_breaks, count);
@@ -38,7 +41,7 @@ bool defers_deep_level(const RenderState &state) {
 
 bool all_blanks(const token &tok) {
     for (uint64_t i = 0; i < tok.length; ++i) {
-        if (tok.text[i] != ' ' && tok.text[i] != '\t') return false;
+        if (!is_blank(tok.text[i])) return false;
     }
     return true;
 }
@@ -408,7 +411,7 @@ int rule(RenderState &state, const token &tok, const Sink *sink) {
 int own_text(RenderState &state, std::string_view text, bool literal, const Sink *sink) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        const bool blank = c == ' ' || c == '\t';
+        const bool blank = is_blank(c);
         if (!blank && literal && is_escapable(static_cast<uint8_t>(c))) {
             const token escape{TOKEN_TEXT, "\\", 1, 0};
             if (render_token(state, escape, sink) != 0) return -1;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/char_class.h"
 #include "core/emitter.h"
 #include "terminal/blocks/block_handlers.h"
 #include "terminal/inline/inline_formatter.h"
@@ -16,13 +17,14 @@
 namespace tavlo {
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+using chars::is_blank;
+using chars::is_digit;
 
 // One or more ASCII digits followed by "." or ")".
 bool is_ordered_marker(const char *bytes, std::size_t length) {
     if (length < 2) return false;
     for (std::size_t i = 0; i + 1 < length; ++i) {
-        if (bytes[i] < '0' || bytes[i] > '9') return false;
+        if (!is_digit(bytes[i])) return false;
     }
     return bytes[length - 1] == '.' || bytes[length - 1] == ')';
 }
