@@ -43,7 +43,7 @@ Result run_terminal(HtmlWriter &html, const token &tok, bool chart) {
     RenderState &terminal = html.terminal;
     const int32_t wrap_limit = terminal.wrap_limit;
     if (chart) terminal.wrap_limit = chart_width(html.options.html_content_width);
-    const Result result = checked(render_token(terminal, tok, &capture));
+    const Result result = render_token(terminal, tok, &capture);
     terminal.wrap_limit = wrap_limit;
     return result;
 }
@@ -52,7 +52,7 @@ Result run_terminal(HtmlWriter &html, const token &tok, bool chart) {
 // text before it.
 Result begin_chart(HtmlWriter &html, int kind) {
     const Sink into_capture = capture_sink(html.capture);
-    TAVLO_TRY(checked(terminal_write_held(html.terminal, &into_capture)));
+    TAVLO_TRY(terminal_write_held(html.terminal, &into_capture));
     capture_begin_chart(html.capture, kind);
     return Result::ok;
 }
@@ -137,7 +137,7 @@ Result html_finish(HtmlWriter &html, const Sink *sink) {
     html_prepare(html, sink);
     HtmlCapture &capture = html.capture;
     const Sink capture_into = capture_sink(capture);
-    TAVLO_TRY(checked(terminal_finish(html.terminal, &capture_into)));
+    TAVLO_TRY(terminal_finish(html.terminal, &capture_into));
     const bool open_line = capture_close_line(capture);
     output_put(capture.output,
                page_closing(open_line || capture.newline_owed || !capture.has_content));

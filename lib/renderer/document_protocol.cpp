@@ -84,7 +84,7 @@ Status write_token(Renderer *renderer, const token *tok, const Sink *sink) {
     }
     const Result result = state.format == FORMAT_HTML
                               ? html_write_token(state.html, *tok, sink)
-                              : checked(render_token(state.terminal, *tok, sink));
+                              : render_token(state.terminal, *tok, sink);
     return failed(result) ? fail_write(state, "sink write failed") : STATUS_OK;
 }
 
@@ -98,9 +98,9 @@ Status write_byte_run(Renderer *renderer, int32_t kind, const char *bytes, std::
         }
         return STATUS_OK;
     }
-    return render_byte_run(state.terminal, kind, bytes, length, sink) == 0
-               ? STATUS_OK
-               : fail_write(state, "sink write failed");
+    return failed(render_byte_run(state.terminal, kind, bytes, length, sink))
+               ? fail_write(state, "sink write failed")
+               : STATUS_OK;
 }
 
 ByteRunWriter byte_run_writer(const Renderer &renderer) {
@@ -117,7 +117,7 @@ Status finish(Renderer *renderer, const Sink *sink) {
     }
     InstanceState &state = *renderer->state;
     const Result result = state.format == FORMAT_HTML ? html_finish(state.html, sink)
-                                                      : checked(terminal_finish(state.terminal, sink));
+                                                      : terminal_finish(state.terminal, sink);
     if (failed(result)) return fail_write(state, "sink write failed");
     reset_document(state);
     return STATUS_OK;

@@ -132,9 +132,9 @@ Status run_private_renderer(CellRenderer &cells) {
     const Sink sink{&cells, write_output};
     const token text{TOKEN_TEXT, cells.source.data(), cells.source.size(), 0};
     const token end{TOKEN_DOCUMENT_END, nullptr, 0, 0};
-    const bool done = render_token(terminal, text, &sink) == 0 &&
-                      render_token(terminal, end, &sink) == 0 &&
-                      terminal_finish(terminal, &sink) == 0;
+    const bool done = !failed(render_token(terminal, text, &sink)) &&
+                      !failed(render_token(terminal, end, &sink)) &&
+                      !failed(terminal_finish(terminal, &sink));
     const bool out_of_memory =
         cells.output_failed || terminal.emitter.failure_status == STATUS_OUT_OF_MEMORY;
     terminal_reset_document(terminal);

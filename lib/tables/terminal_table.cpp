@@ -263,7 +263,7 @@ Status draw_end(const Drawing &drawing, const TableModel &table, bool ending_lin
 // The renderer finishes what it holds, pays owed line ends and ends a line
 // that holds text, so the table starts on a line of its own.
 Status begin_table_output(RenderState &state, const Sink *sink) {
-    if (inline_flush_deferred(state, sink) != 0 || write_pending_marker(state, sink) != 0 ||
+    if (inline_flush_deferred(state, sink) != 0 || failed(write_pending_marker(state, sink)) ||
         flush_code_line(state, sink) != 0 || finish_inline(state, sink) != 0 ||
         commit_word(state, sink, 0) != 0) {
         return kWriteFailed;
@@ -272,7 +272,7 @@ Status begin_table_output(RenderState &state, const Sink *sink) {
         if (write_reset(state, sink) != 0) return kWriteFailed;
         state.block_style_open = 0;
     }
-    if (separate_block(state, sink) != 0) return kWriteFailed;
+    if (failed(separate_block(state, sink))) return kWriteFailed;
     if ((state.column > 0 || state.pending_space) && end_line(state, sink) != 0) {
         return kWriteFailed;
     }

@@ -199,7 +199,7 @@ TEST_F(ChartState, UncenteredCharts) {
     TerminalSettings settings = terminal_settings(RendererOptions{}, 80);
     use_capture_behaviour(settings);
     RenderState capture(emitter(), theme(), settings);
-    ASSERT_EQ(render_token(capture, chart, &sink), 0);
+    ASSERT_EQ(render_token(capture, chart, &sink), Result::ok);
     terminal_release(capture);
     ASSERT_FALSE(out.empty());
     for (std::size_t at = 0; at < out.size(); at = out.find('\n', at) + 1) {

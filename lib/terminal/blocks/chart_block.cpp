@@ -107,33 +107,33 @@ private:
 
 // Ends what the line holds before the chart's first line: a line with text
 // is ended; a line holding only its prefix keeps it for the first chart line.
-int enter_chart(RenderState &state, const Sink *sink) {
-    if (flush_code_line(state, sink) != 0) return -1;
-    if (finish_inline(state, sink) != 0) return -1;
-    if (commit_word(state, sink, 0) != 0) return -1;
-    if (separate_block(state, sink) != 0) return -1;
+Result enter_chart(RenderState &state, const Sink *sink) {
+    TAVLO_TRY(checked(flush_code_line(state, sink)));
+    TAVLO_TRY(checked(finish_inline(state, sink)));
+    TAVLO_TRY(checked(commit_word(state, sink, 0)));
+    TAVLO_TRY(separate_block(state, sink));
     const bool margin_written = state.margin_left > 0 && !state.margin_pending;
     const int text_start = prefix_column(state) + (margin_written ? state.margin_left : 0);
     if (!state.chart_uncentered && state.column > text_start) {
         state.pending_space = false;
         state.pending_space_plain = false;
-        return commit_and_end_line(state, sink);
+        return checked(commit_and_end_line(state, sink));
     }
-    return commit_and_owe_space(state, sink, 1);
+    return checked(commit_and_owe_space(state, sink, 1));
 }
 
 }  // namespace
 
-int chart_block(RenderState &state, const token &tok, const Sink *sink) {
-    int rc = enter_chart(state, sink);
-    if (rc == 0) {
+Result chart_block(RenderState &state, const token &tok, const Sink *sink) {
+    Result result = enter_chart(state, sink);
+    if (!failed(result)) {
         TerminalChartCanvas canvas(state, sink);
         const std::string_view body(tok.text != nullptr ? tok.text : "",
                                     tok.text != nullptr ? static_cast<std::size_t>(tok.length) : 0);
-        rc = failed(draw_chart(canvas, body, tok.param)) ? -1 : 0;
+        result = draw_chart(canvas, body, tok.param);
     }
     state.pending_breaks = std::max(state.pending_breaks, 1);
-    return rc;
+    return result;
 }
 
 }  // namespace tavlo
