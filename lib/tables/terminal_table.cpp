@@ -10,6 +10,7 @@
 #include "tables/table_model.h"
 #include "tables/table_work.h"
 #include "terminal/blocks/block_handlers.h"
+#include "terminal/blocks/terminal_renderer.h"
 #include "terminal/inline/inline_formatter.h"
 #include "terminal/line_output.h"
 #include "terminal/text_writer.h"
@@ -263,11 +264,7 @@ Status draw_end(const Drawing &drawing, const TableModel &table, bool ending_lin
 // The renderer finishes what it holds, pays owed line ends and ends a line
 // that holds text, so the table starts on a line of its own.
 Status begin_table_output(RenderState &state, const Sink *sink) {
-    if (inline_flush_deferred(state, sink) != 0 || failed(write_pending_marker(state, sink)) ||
-        flush_code_line(state, sink) != 0 || finish_inline(state, sink) != 0 ||
-        commit_word(state, sink, 0) != 0) {
-        return kWriteFailed;
-    }
+    if (failed(terminal_write_held(state, sink))) return kWriteFailed;
     if (state.block_style_open) {
         if (write_reset(state, sink) != 0) return kWriteFailed;
         state.block_style_open = 0;

@@ -12,7 +12,7 @@ struct RenderState;
 
 namespace tavlo {
 
-// Each returns 0 or -1.
+// Each fails on a failed write or a failure recorded in the emitter.
 
 // Writes the line ends owed before a new block's first output, with the
 // bookkeeping of quoted paragraphs inside list items.
@@ -38,12 +38,12 @@ void end_code_colouring(RenderState &state);
 void note_blank_code_line(RenderState &state);
 // Code text waits for its line end: to be cut at the width, or coloured.
 bool gathers_code_lines(const RenderState &state);
-int append_code_text(RenderState &state, const char *bytes, std::size_t length);
-int flush_code_line(RenderState &state, const Sink *sink);
+Result append_code_text(RenderState &state, const char *bytes, std::size_t length);
+Result flush_code_line(RenderState &state, const Sink *sink);
 void reset_code_lead(RenderState &state);
 // Writes code text at once (no wrapping, or outside a code block).
-int write_code_text_now(RenderState &state, const Sink *sink, const char *bytes,
-                        std::size_t length);
+Result write_code_text_now(RenderState &state, const Sink *sink, const char *bytes,
+                           std::size_t length);
 
 // Charts: TOKEN_CHART's body drawn in the block context. One line end is
 // owed afterwards, also after a failure.

@@ -108,7 +108,7 @@ private:
 // Ends what the line holds before the chart's first line: a line with text
 // is ended; a line holding only its prefix keeps it for the first chart line.
 Result enter_chart(RenderState &state, const Sink *sink) {
-    TAVLO_TRY(checked(flush_code_line(state, sink)));
+    TAVLO_TRY(flush_code_line(state, sink));
     TAVLO_TRY(checked(finish_inline(state, sink)));
     TAVLO_TRY(checked(commit_word(state, sink, 0)));
     TAVLO_TRY(separate_block(state, sink));

@@ -120,7 +120,7 @@ Result line_break(RenderState &state, const token &tok, const Sink *sink) {
     }
     const bool emphasis = inline_emphasis_pending(state);
     if (!(emphasis && !state.in_code_block)) {
-        TAVLO_TRY(checked(flush_code_line(state, sink)));
+        TAVLO_TRY(flush_code_line(state, sink));
         TAVLO_TRY(checked(finish_inline(state, sink)));
         if (state.block_style_open) {
             TAVLO_TRY(checked(write_reset(state, sink)));
@@ -178,7 +178,7 @@ Result close_paragraph(RenderState &state, const Sink *sink) {
 Result paragraph_end(RenderState &state, const Sink *sink) {
     if (state.in_code_block) note_blank_code_line(state);
     TAVLO_TRY(write_pending_marker(state, sink));
-    TAVLO_TRY(checked(flush_code_line(state, sink)));
+    TAVLO_TRY(flush_code_line(state, sink));
     TAVLO_TRY(checked(finish_inline(state, sink)));
     // Nothing after the paragraph changes its last word.
     TAVLO_TRY(checked(commit_word(state, sink, 0)));
@@ -186,7 +186,7 @@ Result paragraph_end(RenderState &state, const Sink *sink) {
 }
 
 Result heading_start(RenderState &state, const token &tok, const Sink *sink) {
-    TAVLO_TRY(checked(flush_code_line(state, sink)));
+    TAVLO_TRY(flush_code_line(state, sink));
     TAVLO_TRY(end_open_paragraph(state, sink, true));
     TAVLO_TRY(separate_block(state, sink));
     TAVLO_TRY(checked(commit_and_owe_space(state, sink, 1)));
@@ -231,7 +231,7 @@ Result heading_start(RenderState &state, const token &tok, const Sink *sink) {
 }
 
 Result heading_end(RenderState &state, const Sink *sink) {
-    TAVLO_TRY(checked(flush_code_line(state, sink)));
+    TAVLO_TRY(flush_code_line(state, sink));
     TAVLO_TRY(checked(finish_inline(state, sink)));
     TAVLO_TRY(checked(commit_word(state, sink, 0)));
     state.in_heading = false;
@@ -249,7 +249,7 @@ Result heading_end(RenderState &state, const Sink *sink) {
 
 Result quote_start(RenderState &state, const token &tok, const Sink *sink) {
     if (state.quote.rejoin_next_level()) return Result::ok;
-    TAVLO_TRY(checked(flush_code_line(state, sink)));
+    TAVLO_TRY(flush_code_line(state, sink));
     if (!state.quote.quote_closed_open_line &&
         state.quote.list_quote_state == ListQuoteState::none) {
         TAVLO_TRY(end_open_paragraph(state, sink, true));
@@ -309,7 +309,7 @@ Result quote_start(RenderState &state, const token &tok, const Sink *sink) {
 }
 
 Result quote_end(RenderState &state, const Sink *sink) {
-    TAVLO_TRY(checked(flush_code_line(state, sink)));
+    TAVLO_TRY(flush_code_line(state, sink));
     const bool emphasis = inline_emphasis_pending(state);
     if (!emphasis) TAVLO_TRY(checked(finish_inline(state, sink)));
     // While a span is open its gathered word is the span's: it is written
@@ -337,7 +337,7 @@ Result quote_end(RenderState &state, const Sink *sink) {
 }
 
 Result code_start(RenderState &state, const token &tok, const Sink *sink) {
-    TAVLO_TRY(checked(flush_code_line(state, sink)));
+    TAVLO_TRY(flush_code_line(state, sink));
     TAVLO_TRY(checked(finish_inline(state, sink)));
     TAVLO_TRY(end_open_paragraph(state, sink, true));
     if (state.in_list_item) {
@@ -354,7 +354,7 @@ Result code_start(RenderState &state, const token &tok, const Sink *sink) {
 }
 
 Result code_end(RenderState &state, const Sink *sink) {
-    TAVLO_TRY(checked(flush_code_line(state, sink)));
+    TAVLO_TRY(flush_code_line(state, sink));
     TAVLO_TRY(checked(finish_inline(state, sink)));
     if (state.block_style_open) {
         TAVLO_TRY(checked(write_reset(state, sink)));
@@ -397,7 +397,7 @@ Result underline_paragraph(RenderState &state, int level, const Sink *sink) {
 }
 
 Result rule(RenderState &state, const token &tok, const Sink *sink) {
-    TAVLO_TRY(checked(flush_code_line(state, sink)));
+    TAVLO_TRY(flush_code_line(state, sink));
     if (state.extended && (tok.param == 1 || tok.param == 2) && !state.in_heading && !state.in_code_block) {
         TAVLO_TRY(underline_paragraph(state, tok.param, sink));
     }
@@ -443,7 +443,7 @@ Result link_definition(RenderState &state, const token &tok, const Sink *sink) {
 }
 
 Result document_end(RenderState &state, const Sink *sink) {
-    TAVLO_TRY(checked(flush_code_line(state, sink)));
+    TAVLO_TRY(flush_code_line(state, sink));
     TAVLO_TRY(checked(finish_inline(state, sink)));
     if (state.quote.quote_closed_open_line) {
         state.quote.close_open_line();
@@ -589,7 +589,7 @@ bool terminal_line_complete(const RenderState &state) { return state.pending_bre
 Result terminal_write_held(RenderState &state, const Sink *sink) {
     TAVLO_TRY(checked(inline_flush_deferred(state, sink)));
     TAVLO_TRY(write_pending_marker(state, sink));
-    TAVLO_TRY(checked(flush_code_line(state, sink)));
+    TAVLO_TRY(flush_code_line(state, sink));
     TAVLO_TRY(checked(finish_inline(state, sink)));
     return checked(commit_word(state, sink, 0));
 }
@@ -597,7 +597,7 @@ Result terminal_write_held(RenderState &state, const Sink *sink) {
 Result terminal_finish(RenderState &state, const Sink *sink) {
     TAVLO_TRY(settle_document_text(state, sink));
     TAVLO_TRY(write_pending_marker(state, sink));
-    TAVLO_TRY(checked(flush_code_line(state, sink)));
+    TAVLO_TRY(flush_code_line(state, sink));
     TAVLO_TRY(checked(finish_inline(state, sink)));
     TAVLO_TRY(checked(commit_word(state, sink, 0)));
     if (state.block_style_open) {

@@ -11,9 +11,9 @@ namespace {
 
 // Safe text to the inline formatter, or to the code block writer (gathered
 // into the code line when it is wrapped, else written at once).
-int pass_on(RenderState &state, bool code, const char *bytes, std::size_t length,
-            const Sink *sink) {
-    if (!code) return inline_feed(state, bytes, length, sink);
+Result pass_on(RenderState &state, bool code, const char *bytes, std::size_t length,
+               const Sink *sink) {
+    if (!code) return checked(inline_feed(state, bytes, length, sink));
     // Waits: the rest of the line decides where a code line is cut and what
     // colours its pieces have.
     if (gathers_code_lines(state)) return append_code_text(state, bytes, length);
@@ -30,7 +30,7 @@ Result feed_document_text(RenderState &state, bool code, const char *bytes, std:
     state.text_carry_code = code;
     return checked(sanitize_text(state.text_carry, bytes, length,
                                  [&state, code, sink](const char *safe, std::size_t size) {
-                                     return pass_on(state, code, safe, size, sink);
+                                     return status_code(pass_on(state, code, safe, size, sink));
                                  }));
 }
 
@@ -38,7 +38,7 @@ Result settle_document_text(RenderState &state, const Sink *sink) {
     if (state.text_carry.length == 0) return Result::ok;
     const bool code = state.text_carry_code;
     return checked(sanitize_finish(state.text_carry, [&state, code, sink](const char *safe, std::size_t size) {
-        return pass_on(state, code, safe, size, sink);
+        return status_code(pass_on(state, code, safe, size, sink));
     }));
 }
 

@@ -14,7 +14,7 @@ struct RenderState;
 
 namespace tavlo {
 
-// Each returns 0 or -1.
+// Each fails on a failed write or a failure recorded in the emitter.
 // The bytes of a text or space token (`code` false) or a code text token
 // (`code` true), in order. A character cut at the end waits for the next
 // token of the same kind.

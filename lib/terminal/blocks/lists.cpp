@@ -32,7 +32,7 @@ bool is_ordered_marker(const char *bytes, std::size_t length) {
 }  // namespace
 
 Result list_item(RenderState &state, const token &tok, const Sink *sink) {
-    TAVLO_TRY(checked(flush_code_line(state, sink)));
+    TAVLO_TRY(flush_code_line(state, sink));
     if (state.quote.list_quote_state == ListQuoteState::goes_on) {
         state.quote.list_quote_state = ListQuoteState::none;
         state.quote.resume();
@@ -127,7 +127,7 @@ Result write_pending_marker(RenderState &state, const Sink *sink) {
 
 Result task_box(RenderState &state, const token &tok, const Sink *sink) {
     TAVLO_TRY(write_pending_marker(state, sink));
-    TAVLO_TRY(checked(flush_code_line(state, sink)));
+    TAVLO_TRY(flush_code_line(state, sink));
     if (state.in_list_item) state.hang_indent += 4;
     char mark = ' ';
     if (tok.kind == TOKEN_TASK_DONE) {
@@ -142,7 +142,7 @@ Result task_box(RenderState &state, const token &tok, const Sink *sink) {
 
 Result item_end(RenderState &state, const Sink *sink) {
     TAVLO_TRY(write_pending_marker(state, sink));
-    TAVLO_TRY(checked(flush_code_line(state, sink)));
+    TAVLO_TRY(flush_code_line(state, sink));
     TAVLO_TRY(checked(finish_inline(state, sink)));
     TAVLO_TRY(checked(commit_word(state, sink, 0)));
     state.in_list_item = false;

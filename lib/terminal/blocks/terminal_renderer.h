@@ -12,12 +12,12 @@
 
 namespace tavlo {
 
-// Each returns 0 or -1 (a failed write, or out of memory recorded in the
-// emitter's last-error text).
+// Each fails on a failed write or a failure recorded in the emitter (out of
+// memory, a refused token).
 Result render_token(RenderState &state, const token &tok, const Sink *sink);
 // `length` one-byte tokens of `kind` (TOKEN_TEXT or TOKEN_CODE_TEXT) at once.
 Result render_byte_run(RenderState &state, int32_t kind, const char *bytes, std::size_t length,
-                    const Sink *sink);
+                       const Sink *sink);
 // Ends the document: completes the pending line and closes open styles.
 Result terminal_finish(RenderState &state, const Sink *sink);
 // The line in progress has all its text: only its line end is still owed.
