@@ -97,7 +97,9 @@ CellLine next_line(const CellCursor &cursor, uint64_t width) {
 Result write_line(CellCursor &cursor, const CellLine &line, const LineBytes &out) {
     const std::string_view text = cursor.text;
     StyleCarry &carry = cursor.carry;
-    if (carry.link_open) TAVLO_TRY(out.append(out.user, text.substr(carry.link.offset, carry.link.length)));
+    if (carry.link_open) {
+        TAVLO_TRY(out.append(out.user, text.substr(carry.link.offset, carry.link.length)));
+    }
     for (std::size_t i = 0; i < carry.style_count; ++i) {
         const Piece style = carry.styles[i];
         TAVLO_TRY(out.append(out.user, text.substr(style.offset, style.length)));

@@ -206,7 +206,9 @@ Result heading_start(RenderState &state, const token &tok, const Sink *sink) {
     }
     if (!state.boring) {
         const std::string_view style = style_heading(state.theme, level);
-        if (style.size() > kHeadingMarkBuffer - length - static_cast<std::size_t>(level)) return Result::failed;
+        if (style.size() > kHeadingMarkBuffer - length - static_cast<std::size_t>(level)) {
+            return Result::failed;
+        }
         std::copy(style.begin(), style.end(), marks + length);
         length += style.size();
         std::fill(marks + length, marks + length + level, '#');

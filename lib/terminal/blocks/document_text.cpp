@@ -37,9 +37,10 @@ Result feed_document_text(RenderState &state, bool code, const char *bytes, std:
 Result settle_document_text(RenderState &state, const Sink *sink) {
     if (state.text_carry.length == 0) return Result::ok;
     const bool code = state.text_carry_code;
-    return checked(sanitize_finish(state.text_carry, [&state, code, sink](const char *safe, std::size_t size) {
-        return status_code(pass_on(state, code, safe, size, sink));
-    }));
+    return checked(sanitize_finish(state.text_carry,
+                                   [&state, code, sink](const char *safe, std::size_t size) {
+                                       return status_code(pass_on(state, code, safe, size, sink));
+                                   }));
 }
 
 bool continues_document_text(const RenderState &state, int32_t kind) {
