@@ -31,16 +31,16 @@ public:
     // The column no line may pass (<= 0: none).
     virtual int wrap_limit() const = 0;
 
-    // Each returns 0 or -1; after a failure the line's pieces are dropped.
+    // After a failure the line's pieces are dropped.
     // Starts a line with the prefix of the block context.
-    virtual int begin_line(LineStart &start) = 0;
-    virtual int text(std::string_view bytes) = 0;
-    virtual int spaces(int count) = 0;
+    virtual Result begin_line(LineStart &start) = 0;
+    virtual Result text(std::string_view bytes) = 0;
+    virtual Result spaces(int count) = 0;
     // Ends the current style.
-    virtual int reset_style() = 0;
+    virtual Result reset_style() = 0;
     // Ends the line with "\n" and writes it as one piece; a line that
     // `failed` is dropped instead.
-    virtual int end_line(bool failed) = 0;
+    virtual Result end_line(bool failed) = 0;
 
 protected:
     ~ChartCanvas() = default;

@@ -117,7 +117,7 @@ bool ChartData::add(std::string_view label, double value) {
     return true;
 }
 
-int parse_chart_body(Emitter &emitter, std::string_view body, ChartData &data) {
+Result parse_chart_body(Emitter &emitter, std::string_view body, ChartData &data) {
     ValueText scratch(emitter);
     while (!body.empty()) {
         const std::size_t line_end = body.find('\n');
@@ -128,7 +128,7 @@ int parse_chart_body(Emitter &emitter, std::string_view body, ChartData &data) {
         double value = 0;
         switch (read_value(scratch, trim(line.substr(comma + 1)), value)) {
         case ValueRead::out_of_memory:
-            return -1;
+            return Result::failed;
         case ValueRead::rejected:
             continue;
         case ValueRead::number:
@@ -136,9 +136,9 @@ int parse_chart_body(Emitter &emitter, std::string_view body, ChartData &data) {
         }
         const std::string_view label = trim(line.substr(0, comma));
         if (label.empty()) continue;
-        if (!data.add(label, value)) return -1;
+        if (!data.add(label, value)) return Result::failed;
     }
-    return 0;
+    return Result::ok;
 }
 
 }  // namespace tavlo

@@ -48,14 +48,14 @@ private:
 };
 
 // Reads the "label, value" lines of a chart body into `data`; lines that do
-// not hold a label and a finite, non-negative number are skipped. Returns 0,
-// or -1 when memory ran out.
-int parse_chart_body(Emitter &emitter, std::string_view body, ChartData &data);
+// not hold a label and a finite, non-negative number are skipped. Fails
+// only when memory ran out ("out of memory" is recorded).
+Result parse_chart_body(Emitter &emitter, std::string_view body, ChartData &data);
 
 // Orders the items by value as the descriptor asks (ascending wins over
 // descending), equal values in the order the pairwise exchange loop leaves
-// them; without either bit the body order stays. Returns 0, or -1 when
-// memory ran out ("out of memory" is recorded).
-int sort_items(Emitter &emitter, std::span<ChartItem> items, int32_t descriptor);
+// them; without either bit the body order stays. Fails only when memory
+// ran out ("out of memory" is recorded).
+Result sort_items(Emitter &emitter, std::span<ChartItem> items, int32_t descriptor);
 
 }  // namespace tavlo

@@ -1,5 +1,5 @@
-// The chart kinds' drawings. Each writes one line per chart row and returns
-// 0 or -1 (a failed write or number text).
+// The chart kinds' drawings. Each writes one line per chart row and fails on
+// a failed write or number text.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +17,8 @@ struct ChartDrawing {
     int32_t descriptor;
 };
 
-int draw_horizontal_bars(const ChartDrawing &chart);
-int draw_vertical_bars(const ChartDrawing &chart);
-int draw_tiles(const ChartDrawing &chart);
+Result draw_horizontal_bars(const ChartDrawing &chart);
+Result draw_vertical_bars(const ChartDrawing &chart);
+Result draw_tiles(const ChartDrawing &chart);
 
 }  // namespace tavlo

@@ -32,7 +32,7 @@ ColumnCut cut_to_columns(std::string_view text, int columns) {
 
 ChartLine::ChartLine(ChartCanvas &canvas) : canvas_(canvas), limit_(INT_MAX) {
     ChartCanvas::LineStart start{0, 0};
-    rc_ = canvas_.begin_line(start);
+    result_ = canvas_.begin_line(start);
     prefix_width_ = start.prefix_width;
     columns_ = start.column;
     if (canvas_.wrap_limit() > 0) limit_ = std::max(canvas_.wrap_limit(), columns_ + 1);
@@ -49,18 +49,18 @@ std::string_view ChartLine::fit(std::string_view bytes) {
 }
 
 void ChartLine::append(std::string_view bytes) {
-    if (rc_ == 0) rc_ = canvas_.text(bytes);
+    if (!failed(result_)) result_ = canvas_.text(bytes);
 }
 
 void ChartLine::reset_style() {
-    if (rc_ == 0) rc_ = canvas_.reset_style();
+    if (!failed(result_)) result_ = canvas_.reset_style();
 }
 
 void ChartLine::spaces(int count) {
     count = std::min(count, room());
     if (count <= 0) return;
     columns_ += count;
-    if (rc_ == 0) rc_ = canvas_.spaces(count);
+    if (!failed(result_)) result_ = canvas_.spaces(count);
 }
 
 void ChartLine::centre(int content_width) {
@@ -114,9 +114,9 @@ void ChartLine::tile_text(const FillColour &fill, std::string_view bytes) {
     styled(fill.tile_text, bytes);
 }
 
-int ChartLine::finish() {
-    const int ended = canvas_.end_line(rc_ != 0);
-    return rc_ != 0 ? rc_ : ended;
+Result ChartLine::finish() {
+    const Result ended = canvas_.end_line(failed(result_));
+    return failed(result_) ? result_ : ended;
 }
 
 }  // namespace tavlo

@@ -61,9 +61,9 @@ public:
     // Text on a filled tile: black or white on the fill background.
     void tile_text(const FillColour &fill, std::string_view bytes);
 
-    // Ends the line with "\n" and writes it. Returns 0 or -1 (a failed
-    // append or write anywhere on the line).
-    int finish();
+    // Ends the line with "\n" and writes it. Fails when an append or write
+    // anywhere on the line failed.
+    Result finish();
 
 private:
     void append(std::string_view bytes);
@@ -77,7 +77,7 @@ private:
     int prefix_width_ = 0;
     int columns_ = 0;  // on the line so far, margin included
     int limit_;
-    int rc_ = 0;
+    Result result_ = Result::ok;
 };
 
 }  // namespace tavlo

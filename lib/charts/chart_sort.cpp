@@ -131,14 +131,14 @@ void order_group(uint32_t *order, std::size_t first, std::size_t last, std::size
 
 }  // namespace
 
-int sort_items(Emitter &emitter, std::span<ChartItem> items, int32_t descriptor) {
+Result sort_items(Emitter &emitter, std::span<ChartItem> items, int32_t descriptor) {
     const bool ascending = (descriptor & CHART_SORT_ASCENDING) != 0;
-    if (!ascending && (descriptor & CHART_SORT_DESCENDING) == 0) return 0;
+    if (!ascending && (descriptor & CHART_SORT_DESCENDING) == 0) return Result::ok;
     const std::size_t n = items.size();
-    if (n < 2) return 0;
-    if (n >= UINT32_MAX) return record_failure(emitter, STATUS_OUT_OF_MEMORY, "out of memory");
+    if (n < 2) return Result::ok;
+    if (n >= UINT32_MAX) return record_out_of_memory(emitter);
     SortWork work(emitter);
-    if (!work.reserve(n)) return -1;
+    if (!work.reserve(n)) return Result::failed;
     uint32_t *order = work.array(0, n);
     CountTree beating(work.array(1, n), n);
     uint32_t *slot_counts = work.array(2, n);
@@ -162,7 +162,7 @@ int sort_items(Emitter &emitter, std::span<ChartItem> items, int32_t descriptor)
     ChartItem *sorted = work.items();
     for (std::size_t i = 0; i < n; ++i) sorted[i] = items[order[i]];
     std::copy(sorted, sorted + n, items.begin());
-    return 0;
+    return Result::ok;
 }
 
 }  // namespace tavlo

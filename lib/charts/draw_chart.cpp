@@ -10,7 +10,7 @@
 namespace tavlo {
 namespace {
 
-int no_data(ChartCanvas &canvas) {
+Result no_data(ChartCanvas &canvas) {
     ChartLine line(canvas);
     line.styled(style_table_border(canvas.theme()), "chart: no data");
     return line.finish();
@@ -18,11 +18,11 @@ int no_data(ChartCanvas &canvas) {
 
 }  // namespace
 
-int draw_chart(ChartCanvas &canvas, std::string_view body, int32_t descriptor) {
+Result draw_chart(ChartCanvas &canvas, std::string_view body, int32_t descriptor) {
     ChartData data(canvas.emitter());
-    if (parse_chart_body(canvas.emitter(), body, data) != 0) return -1;
+    TAVLO_TRY(parse_chart_body(canvas.emitter(), body, data));
     if (data.empty()) return no_data(canvas);
-    if (sort_items(canvas.emitter(), data.items(), descriptor) != 0) return -1;
+    TAVLO_TRY(sort_items(canvas.emitter(), data.items(), descriptor));
     const ChartDrawing chart{canvas, canvas.theme(), data, descriptor};
     switch (descriptor & CHART_KIND_MASK) {
     case CHART_KIND_VERTICAL:

@@ -9,8 +9,7 @@
 namespace tavlo {
 
 // The chart of `body` (its "label, value" lines) as `descriptor` (the
-// token's parameter) asks, or "chart: no data", onto `canvas`. Returns 0 or
-// -1.
-int draw_chart(ChartCanvas &canvas, std::string_view body, int32_t descriptor);
+// token's parameter) asks, or "chart: no data", onto `canvas`.
+Result draw_chart(ChartCanvas &canvas, std::string_view body, int32_t descriptor);
 
 }  // namespace tavlo

@@ -67,7 +67,7 @@ int cells(const ChartItem &item, double value_max, int bar) {
     return n;
 }
 
-int bar_line(const ChartDrawing &chart, const ChartShares &shares, const BarLayout &bars,
+Result bar_line(const ChartDrawing &chart, const ChartShares &shares, const BarLayout &bars,
              std::size_t index) {
     const ChartItem &item = chart.data.items()[index];
     const char *style = chart_style(chart.theme, index, chart.descriptor);
@@ -75,7 +75,7 @@ int bar_line(const ChartDrawing &chart, const ChartShares &shares, const BarLayo
     NumberText percent;
     if (!format_value(item.value, value) ||
         !format_percent(shares.percent_of(item), true, percent)) {
-        return -1;
+        return Result::failed;
     }
     ChartLine line(chart.canvas);
     line.centre(bars.content());
@@ -94,15 +94,13 @@ int bar_line(const ChartDrawing &chart, const ChartShares &shares, const BarLayo
 
 }  // namespace
 
-int draw_horizontal_bars(const ChartDrawing &chart) {
+Result draw_horizontal_bars(const ChartDrawing &chart) {
     const ChartShares shares(chart.data);
     int value = 0;
-    if (!value_column(chart, shares, value)) return -1;
+    if (!value_column(chart, shares, value)) return Result::failed;
     const BarLayout bars = layout(chart, value);
-    for (std::size_t i = 0; i < chart.data.size(); ++i) {
-        if (bar_line(chart, shares, bars, i) != 0) return -1;
-    }
-    return 0;
+    for (std::size_t i = 0; i < chart.data.size(); ++i) TAVLO_TRY(bar_line(chart, shares, bars, i));
+    return Result::ok;
 }
 
 }  // namespace tavlo

@@ -57,7 +57,7 @@ void tile(ChartLine &line, const char *style, int width, std::string_view text) 
 }
 
 // Row 1 shows the labels, row 2 the percentages.
-int strip_row(const ChartDrawing &chart, const ChartShares &shares, int width, bool labels) {
+Result strip_row(const ChartDrawing &chart, const ChartShares &shares, int width, bool labels) {
     ChartLine line(chart.canvas);
     if (chart.data.value_max() > 0) {
         line.centre(width);
@@ -67,7 +67,9 @@ int strip_row(const ChartDrawing &chart, const ChartShares &shares, int width, b
             const int w = walk.next(items[i], i + 1 == items.size());
             if (w == 0) continue;
             NumberText percent;
-            if (!labels && !format_percent(shares.percent_of(items[i]), false, percent)) return -1;
+            if (!labels && !format_percent(shares.percent_of(items[i]), false, percent)) {
+                return Result::failed;
+            }
             tile(line, chart_style(chart.theme, i, chart.descriptor), w,
                  labels ? chart.data.label(items[i]) : percent.view());
         }
@@ -82,14 +84,14 @@ NumberText overflow_text(std::size_t count) {
     return text;
 }
 
-int legend(const ChartDrawing &chart) {
+Result legend(const ChartDrawing &chart) {
     const auto items = chart.data.items();
     const auto limit = static_cast<std::size_t>(chart_room(chart.canvas));
     std::size_t width = 0;
     std::size_t taken = 0;
     for (; taken < items.size(); ++taken) {
         NumberText value;
-        if (!format_value(items[taken].value, value)) return -1;
+        if (!format_value(items[taken].value, value)) return Result::failed;
         const std::string_view label = chart.data.label(items[taken]);
         const std::size_t entry = static_cast<std::size_t>(text_width(label.data(), label.size())) +
                                   value.length + 3 + (taken > 0 ? 2 : 0);
@@ -107,7 +109,7 @@ int legend(const ChartDrawing &chart) {
     for (std::size_t i = 0; i < taken; ++i) {
         const char *style = chart_style(chart.theme, i, chart.descriptor);
         NumberText value;
-        if (!format_value(items[i].value, value)) return -1;
+        if (!format_value(items[i].value, value)) return Result::failed;
         if (i > 0) line.spaces(2);
         line.styled(style, kLegendMark);
         line.text(" ");
@@ -121,12 +123,12 @@ int legend(const ChartDrawing &chart) {
 
 }  // namespace
 
-int draw_tiles(const ChartDrawing &chart) {
+Result draw_tiles(const ChartDrawing &chart) {
     const int width = std::min(kStripWidthMax, chart_room(chart.canvas));
     const ChartShares shares(chart.data);
-    if (strip_row(chart, shares, width, true) != 0) return -1;
-    if (strip_row(chart, shares, width, false) != 0) return -1;
-    if (ChartLine(chart.canvas).finish() != 0) return -1;
+    TAVLO_TRY(strip_row(chart, shares, width, true));
+    TAVLO_TRY(strip_row(chart, shares, width, false));
+    TAVLO_TRY(ChartLine(chart.canvas).finish());
     return legend(chart);
 }
 

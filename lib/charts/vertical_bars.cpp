@@ -148,7 +148,7 @@ bool y_labels(double value_max, YLabels &y) {
     return true;
 }
 
-int bar_row(const ChartDrawing &chart, const Geometry &g, const YLabels &y, int row) {
+Result bar_row(const ChartDrawing &chart, const Geometry &g, const YLabels &y, int row) {
     const char *border = style_table_border(chart.theme);
     ChartLine line(chart.canvas);
     line.centre(g.plot() + 3 + y.width);
@@ -177,7 +177,7 @@ int bar_row(const ChartDrawing &chart, const Geometry &g, const YLabels &y, int 
     return line.finish();
 }
 
-int axis_row(const ChartDrawing &chart, const Geometry &g, const YLabels &y) {
+Result axis_row(const ChartDrawing &chart, const Geometry &g, const YLabels &y) {
     const char *border = style_table_border(chart.theme);
     ChartLine line(chart.canvas);
     line.centre(g.plot() + 3 + y.width);
@@ -191,7 +191,7 @@ int axis_row(const ChartDrawing &chart, const Geometry &g, const YLabels &y) {
 
 // Each slot shows the start of its first item's label, cut to leave a
 // column before the next slot and centred under the bar where it can be.
-int label_row(const ChartDrawing &chart, const Geometry &g, const YLabels &y) {
+Result label_row(const ChartDrawing &chart, const Geometry &g, const YLabels &y) {
     const auto items = chart.data.items();
     ChartLine line(chart.canvas);
     line.centre(g.plot() + 3 + y.width);
@@ -213,15 +213,13 @@ int label_row(const ChartDrawing &chart, const Geometry &g, const YLabels &y) {
 
 }  // namespace
 
-int draw_vertical_bars(const ChartDrawing &chart) {
+Result draw_vertical_bars(const ChartDrawing &chart) {
     const Geometry g = measure(plan_slots(chart.canvas.available_width(), chart.data.size()));
     YLabels y;
-    if (!y_labels(chart.data.value_max(), y)) return -1;
-    for (int row = g.height; row >= 1; --row) {
-        if (bar_row(chart, g, y, row) != 0) return -1;
-    }
-    if (axis_row(chart, g, y) != 0) return -1;
-    return g.labels ? label_row(chart, g, y) : 0;
+    if (!y_labels(chart.data.value_max(), y)) return Result::failed;
+    for (int row = g.height; row >= 1; --row) TAVLO_TRY(bar_row(chart, g, y, row));
+    TAVLO_TRY(axis_row(chart, g, y));
+    return g.labels ? label_row(chart, g, y) : Result::ok;
 }
 
 }  // namespace tavlo

@@ -107,6 +107,11 @@ Result record_out_of_memory(Emitter &emitter) {
     return Result::failed;
 }
 
+void clear_failure(Emitter &emitter) {
+    set_error_text(emitter.last_error, nullptr);
+    emitter.failure_status = STATUS_OK;
+}
+
 int scratch_reserve(Emitter &emitter, std::size_t needed) {
     ensure_buffer(emitter);
     ScratchBuffer &scratch = emitter.scratch;

@@ -68,6 +68,8 @@ void emitter_release(Emitter &emitter);
 int record_failure(Emitter &emitter, Status status, const char *message);
 // An allocation failed: status 2 with "out of memory". Always Result::failed.
 Result record_out_of_memory(Emitter &emitter);
+// Forgets the recorded failure: no status, no text.
+void clear_failure(Emitter &emitter);
 
 // Recorded (with status 2) when a piece needs more room than the scratch
 // buffer may take: beyond its maximum, or a buffer that must not be replaced.

@@ -17,6 +17,10 @@ enum class [[nodiscard]] Result : int8_t { ok = 0, failed = 1 };
 [[nodiscard]] constexpr Result result_of(bool success) {
     return success ? Result::ok : Result::failed;
 }
+// The result of an operation that still answers 0 or -1, and the 0 or -1
+// of a result, for callbacks whose interface answers so.
+[[nodiscard]] constexpr Result checked(int rc) { return result_of(rc == 0); }
+[[nodiscard]] constexpr int status_code(Result result) { return failed(result) ? -1 : 0; }
 
 }  // namespace tavlo
 

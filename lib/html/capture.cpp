@@ -27,8 +27,7 @@ constexpr std::size_t kChartBoxOpenSize = 256;
 // the output failed, nothing more is appended.
 void grown(HtmlCapture &capture, Result result) {
     if (!failed(result)) return;
-    set_error_text(capture.output.error_text, "out of memory");
-    output_fail(capture.output);
+    output_out_of_memory(capture.output);
 }
 
 void append(HtmlCapture &capture, OwnedBuffer &buffer, const char *bytes, std::size_t length,
@@ -436,7 +435,7 @@ int capture_sink_write(void *user, const void *bytes, std::size_t length) {
 }  // namespace
 
 void capture_prepare(HtmlCapture &capture, const CaptureSetup &setup, const Sink *sink) {
-    capture.output.error_text = setup.error_text;
+    capture.output.emitter = setup.emitter;
     capture.output.sink = sink;
     if (capture.ready) return;
     capture.ready = true;

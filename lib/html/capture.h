@@ -107,7 +107,7 @@ struct HtmlCapture {
 
 struct CaptureSetup {
     AllocatorHooks *hooks;  // the renderer's pool view
-    char *error_text;       // the renderer's last-error text
+    Emitter *emitter;       // records the capture's failures
     const Theme *theme;
     bool boring;
 };

@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "core/error_text.h"
 #include "core/sink_io.h"
 
 namespace tavlo {
@@ -14,8 +13,7 @@ constexpr std::size_t kOutputFirstCapacity = 4096;
 bool reserve(HtmlOutput &output, std::size_t extra) {
     if (output.failed) return false;
     if (failed(output.bytes.reserve(output.bytes.size() + extra, kOutputFirstCapacity))) {
-        set_error_text(output.error_text, "out of memory");
-        output.failed = true;
+        output_out_of_memory(output);
         return false;
     }
     return true;
@@ -37,7 +35,7 @@ std::string_view html_entity(char byte) {
 void output_put(HtmlOutput &output, const char *bytes, std::size_t length) {
     if (output.failed || length == 0) return;
     if (output.bytes.size() + length > kOutputFlushSize && !output.bytes.empty() &&
-        output.sink != nullptr && !output.held && output_flush(output) != 0) {
+        output.sink != nullptr && !output.held && failed(output_flush(output))) {
         return;
     }
     if (!reserve(output, length)) return;
@@ -67,16 +65,21 @@ void output_insert(HtmlOutput &output, std::size_t at, std::string_view text) {
 
 void output_fail(HtmlOutput &output) { output.failed = true; }
 
-int output_flush(HtmlOutput &output) {
-    if (output.failed) return -1;
-    if (output.bytes.empty()) return 0;
+void output_out_of_memory(HtmlOutput &output) {
+    (void)record_out_of_memory(*output.emitter);
+    output_fail(output);
+}
+
+Result output_flush(HtmlOutput &output) {
+    if (output.failed) return Result::failed;
+    if (output.bytes.empty()) return Result::ok;
     const std::size_t length = output.bytes.size();
     output.bytes.clear();
     if (sink_write_bytes(output.sink, output.bytes.data(), length) != 0) {
         output.failed = true;
-        return -1;
+        return Result::failed;
     }
-    return 0;
+    return Result::ok;
 }
 
 void output_release(HtmlOutput &output) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "core/emitter.h"
 #include "core/owned_buffer.h"
 #include "tavlo.h"
 
@@ -14,7 +15,7 @@ namespace tavlo {
 
 struct HtmlOutput {
     OwnedBuffer bytes;      // on the renderer's pool view
-    char *error_text;       // the renderer's last-error text
+    Emitter *emitter;       // records the output's failures
     const Sink *sink;       // set while a renderer call runs
     bool failed;
     bool held;  // nothing is handed to the sink: markup is still to go in front
@@ -37,8 +38,10 @@ inline void output_escaped(HtmlOutput &output, std::string_view text) {
 void output_insert(HtmlOutput &output, std::size_t at, std::string_view text);
 // Marks the output failed (the error text is left as it is).
 void output_fail(HtmlOutput &output);
-// Writes what has collected to the sink. 0, or -1 once anything failed.
-int output_flush(HtmlOutput &output);
+// Records that memory ran out and marks the output failed.
+void output_out_of_memory(HtmlOutput &output);
+// Writes what has collected to the sink; fails once anything failed.
+Result output_flush(HtmlOutput &output);
 // Gives the bytes back; the output may be used again.
 void output_release(HtmlOutput &output);
 

@@ -38,23 +38,23 @@ int32_t chart_width(double content_width) { return static_cast<int32_t>(content_
 // Runs the terminal renderer on the token with its output going into the
 // capture. A chart is laid out at the page's content width for the length
 // of its token.
-int run_terminal(HtmlWriter &html, const token &tok, bool chart) {
+Result run_terminal(HtmlWriter &html, const token &tok, bool chart) {
     const Sink capture = capture_sink(html.capture);
     RenderState &terminal = html.terminal;
     const int32_t wrap_limit = terminal.wrap_limit;
     if (chart) terminal.wrap_limit = chart_width(html.options.html_content_width);
-    const int result = render_token(terminal, tok, &capture);
+    const Result result = render_token(terminal, tok, &capture);
     terminal.wrap_limit = wrap_limit;
     return result;
 }
 
 // A chart starts its own block, after everything the renderer holds of the
 // text before it.
-int begin_chart(HtmlWriter &html, int kind) {
+Result begin_chart(HtmlWriter &html, int kind) {
     const Sink into_capture = capture_sink(html.capture);
-    if (terminal_write_held(html.terminal, &into_capture) != 0) return -1;
+    TAVLO_TRY(terminal_write_held(html.terminal, &into_capture));
     capture_begin_chart(html.capture, kind);
-    return 0;
+    return Result::ok;
 }
 
 bool ends_no_line(int32_t kind) {
@@ -62,7 +62,7 @@ bool ends_no_line(int32_t kind) {
            kind == TOKEN_SOFT_LINE_END;
 }
 
-int translate_token(HtmlWriter &html, const token &tok) {
+Result translate_token(HtmlWriter &html, const token &tok) {
     HtmlCapture &capture = html.capture;
     if (capture.newline_owed && !ends_no_line(tok.kind)) {
         output_put(capture.output, "\n");
@@ -70,14 +70,14 @@ int translate_token(HtmlWriter &html, const token &tok) {
     }
     if (tok.kind != TOKEN_DOCUMENT_END) capture.has_content = true;
     const bool chart = tok.kind == TOKEN_CHART && chart_has_body(tok);
-    if (chart && begin_chart(html, tok.param & CHART_KIND_MASK) != 0) return -1;
-    if (run_terminal(html, tok, chart) != 0) {
+    if (chart) TAVLO_TRY(begin_chart(html, tok.param & CHART_KIND_MASK));
+    if (failed(run_terminal(html, tok, chart))) {
         if (chart) capture_end_chart(capture);  // the output holds the chart until it ends
-        return -1;
+        return Result::failed;
     }
     if (terminal_line_complete(html.terminal)) capture_finish_pending_line(capture);
     if (chart) capture_end_chart(capture);
-    return 0;
+    return Result::ok;
 }
 
 }  // namespace
@@ -90,7 +90,7 @@ TerminalSettings html_terminal_settings(const RendererOptions &options) {
 
 void html_prepare(HtmlWriter &html, const Sink *sink) {
     Emitter &emitter = html.terminal.emitter;
-    const CaptureSetup setup{&emitter.pool_view, emitter.last_error, html.terminal.theme,
+    const CaptureSetup setup{&emitter.pool_view, &emitter, html.terminal.theme,
                              html.options.boring != 0};
     capture_prepare(html.capture, setup, sink);
 }
@@ -99,19 +99,19 @@ HtmlWriter::HtmlWriter(RenderState &terminal_, const RendererOptions &options_)
     : options(options_), terminal(terminal_), title(nullptr),
       title_length(0), head_written(0), capture{} {}
 
-int html_begin(HtmlWriter &html, const Sink *sink) {
-    if (html.head_written) return 0;
+Result html_begin(HtmlWriter &html, const Sink *sink) {
+    if (html.head_written) return Result::ok;
     html.head_written = 1;
     Emitter &emitter = html.terminal.emitter;
     HtmlOutput head{};
     head.bytes.use(emitter.pool_view);
-    head.error_text = emitter.last_error;
+    head.emitter = &emitter;
     const PageSettings settings{html.title, html.title_length, html.options.boring != 0,
                                 html.options.html_content_width, &html.options.fonts,
                                 html.terminal.theme};
     put_page_head(head, settings);
-    int result = head.failed ? -1 : 0;
-    if (result == 0 && sink_write_bytes(sink, head.bytes.data(), head.bytes.size()) != 0) result = -1;
+    const Result result = result_of(
+        !head.failed && sink_write_bytes(sink, head.bytes.data(), head.bytes.size()) == 0);
     output_release(head);
     return result;
 }
@@ -122,27 +122,27 @@ bool is_running_text(int32_t kind) {
     return kind == TOKEN_TEXT || kind == TOKEN_SPACE || kind == TOKEN_CODE_TEXT;
 }
 
-int html_write_token(HtmlWriter &html, const token &tok, const Sink *sink) {
-    if (html_begin(html, sink) != 0) return -1;
+Result html_write_token(HtmlWriter &html, const token &tok, const Sink *sink) {
+    TAVLO_TRY(html_begin(html, sink));
     html_prepare(html, sink);
     HtmlCapture &capture = html.capture;
-    if (translate_token(html, tok) != 0) return -1;
-    if (!capture.line_ended && is_running_text(tok.kind)) return capture.output.failed ? -1 : 0;
+    TAVLO_TRY(translate_token(html, tok));
+    if (!capture.line_ended && is_running_text(tok.kind)) return result_of(!capture.output.failed);
     capture.line_ended = false;
     return output_flush(capture.output);
 }
 
-int html_write_byte_run(HtmlWriter &html, int32_t kind, const char *bytes, std::size_t length,
-                        const Sink *sink) {
+Result html_write_byte_run(HtmlWriter &html, int32_t kind, const char *bytes, std::size_t length,
+                           const Sink *sink) {
     // Bytes that open a block or separate one go one by one; once text goes
     // straight to the scanner it stays so for the rest of the run, and no
     // line is completed before the run ends.
     std::size_t i = 0;
     for (; i < length && !terminal_text_direct(html.terminal); ++i) {
-        if (html_write_token(html, token{kind, bytes + i, 1, 0}, sink) != 0) return -1;
+        TAVLO_TRY(html_write_token(html, token{kind, bytes + i, 1, 0}, sink));
     }
-    if (i == length) return 0;
-    if (html_begin(html, sink) != 0) return -1;
+    if (i == length) return Result::ok;
+    TAVLO_TRY(html_begin(html, sink));
     html_prepare(html, sink);
     HtmlCapture &capture = html.capture;
     if (capture.newline_owed) {
@@ -151,18 +151,18 @@ int html_write_byte_run(HtmlWriter &html, int32_t kind, const char *bytes, std::
     }
     capture.has_content = true;
     const Sink into_capture = capture_sink(capture);
-    if (render_byte_run(html.terminal, kind, bytes + i, length - i, &into_capture) != 0) return -1;
-    if (!capture.line_ended) return capture.output.failed ? -1 : 0;
+    TAVLO_TRY(render_byte_run(html.terminal, kind, bytes + i, length - i, &into_capture));
+    if (!capture.line_ended) return result_of(!capture.output.failed);
     capture.line_ended = false;
     return output_flush(capture.output);
 }
 
-int html_finish(HtmlWriter &html, const Sink *sink) {
-    if (html_begin(html, sink) != 0) return -1;
+Result html_finish(HtmlWriter &html, const Sink *sink) {
+    TAVLO_TRY(html_begin(html, sink));
     html_prepare(html, sink);
     HtmlCapture &capture = html.capture;
     const Sink capture_into = capture_sink(capture);
-    if (terminal_finish(html.terminal, &capture_into) != 0) return -1;
+    TAVLO_TRY(terminal_finish(html.terminal, &capture_into));
     const bool open_line = capture_close_line(capture);
     output_put(capture.output,
                page_closing(open_line || capture.newline_owed || !capture.has_content));

@@ -32,17 +32,17 @@ struct HtmlWriter {
     HtmlCapture capture;   // per document
 };
 
-// Each returns 0 or non-zero (-1 for a failed write).
-int html_begin(HtmlWriter &html, const Sink *sink);
-int html_write_token(HtmlWriter &html, const token &tok, const Sink *sink);
+// Each fails on a failed write or a failure the renderer recorded.
+Result html_begin(HtmlWriter &html, const Sink *sink);
+Result html_write_token(HtmlWriter &html, const token &tok, const Sink *sink);
 // `length` one-byte tokens of `kind` (TOKEN_TEXT or TOKEN_CODE_TEXT) at once.
-int html_write_byte_run(HtmlWriter &html, int32_t kind, const char *bytes, std::size_t length,
-                        const Sink *sink);
+Result html_write_byte_run(HtmlWriter &html, int32_t kind, const char *bytes, std::size_t length,
+                           const Sink *sink);
 // Readies the capture's output for `sink`; for writers of whole blocks
 // (tables) that put their markup there themselves.
 void html_prepare(HtmlWriter &html, const Sink *sink);
 // Writes the head when no begin did, then the end of the document.
-int html_finish(HtmlWriter &html, const Sink *sink);
+Result html_finish(HtmlWriter &html, const Sink *sink);
 // A copy of `title` (nullptr: none) replaces the previous one; 2 when the
 // copy cannot be made, the previous title then stays.
 Status html_set_title(HtmlWriter &html, const char *title);

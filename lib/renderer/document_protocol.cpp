@@ -31,8 +31,7 @@ void reset_document(InstanceState &state) {
     scratch_clear(state.emitter);
     terminal_reset_document(state.terminal);
     html_reset_document(state.html);
-    set_error_text(state.emitter.last_error, nullptr);
-    state.emitter.failure_status = STATUS_OK;
+    clear_failure(state.emitter);
 }
 
 void start_document(InstanceState &state) {
@@ -72,10 +71,6 @@ Status fail_reset(InstanceState &state, Status status, const char *message) {
         set_error_text(state.emitter.last_error, recorded);
         return recorded_status;
     }
-    if (std::strcmp(recorded, "out of memory") == 0) {
-        set_error_text(state.emitter.last_error, recorded);
-        return STATUS_OUT_OF_MEMORY;
-    }
     set_error_text(state.emitter.last_error, recorded[0] ? recorded : message);
     return STATUS_IO_ERROR;
 }
@@ -87,18 +82,19 @@ Status write_token(Renderer *renderer, const token *tok, const Sink *sink) {
     if (needs_text(tok->kind) && !tok->text && tok->length != 0) {
         return fail_argument(state, "text token missing text");
     }
-    int result = state.format == FORMAT_HTML ? html_write_token(state.html, *tok, sink)
-                                             : render_token(state.terminal, *tok, sink);
-    return result == 0 ? STATUS_OK : fail_write(state, "sink write failed");
+    const Result result = state.format == FORMAT_HTML
+                              ? html_write_token(state.html, *tok, sink)
+                              : render_token(state.terminal, *tok, sink);
+    return failed(result) ? fail_write(state, "sink write failed") : STATUS_OK;
 }
 
 Status write_byte_run(Renderer *renderer, int32_t kind, const char *bytes, std::size_t length,
                       const Sink *sink) {
     InstanceState &state = *renderer->state;
-    const int result = state.format == FORMAT_HTML
-                           ? html_write_byte_run(state.html, kind, bytes, length, sink)
-                           : render_byte_run(state.terminal, kind, bytes, length, sink);
-    return result == 0 ? STATUS_OK : fail_write(state, "sink write failed");
+    const Result result = state.format == FORMAT_HTML
+                              ? html_write_byte_run(state.html, kind, bytes, length, sink)
+                              : render_byte_run(state.terminal, kind, bytes, length, sink);
+    return failed(result) ? fail_write(state, "sink write failed") : STATUS_OK;
 }
 
 ByteRunWriter byte_run_writer(const Renderer &renderer) {
@@ -114,9 +110,9 @@ Status finish(Renderer *renderer, const Sink *sink) {
         return refuse(renderer, "finish requires renderer and sink");
     }
     InstanceState &state = *renderer->state;
-    const int result = state.format == FORMAT_HTML ? html_finish(state.html, sink)
-                                                   : terminal_finish(state.terminal, sink);
-    if (result != 0) return fail_write(state, "sink write failed");
+    const Result result = state.format == FORMAT_HTML ? html_finish(state.html, sink)
+                                                      : terminal_finish(state.terminal, sink);
+    if (failed(result)) return fail_write(state, "sink write failed");
     reset_document(state);
     return STATUS_OK;
 }
@@ -135,7 +131,7 @@ extern "C" Status begin(Renderer *renderer, const Sink *sink) {
     }
     InstanceState &state = *renderer->state;
     if (state.format == FORMAT_HTML && !state.html.head_written) {
-        if (html_begin(state.html, sink) != 0) return fail_write(state, "sink write failed");
+        if (failed(html_begin(state.html, sink))) return fail_write(state, "sink write failed");
         state.html.head_written = 1;
     }
     return STATUS_OK;

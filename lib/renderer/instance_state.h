@@ -67,8 +67,9 @@ void close_open_controls(InstanceState &state, const Sink *sink);
 // Error-reporting rules shared by the renderer operations.
 Status fail_argument(InstanceState &state, const char *message);  // 1, state untouched
 Status fail_reset(InstanceState &state, Status status, const char *message);
-// A failed sink write: 2 with "out of memory" kept, 3 with another recorded
-// text kept, else 3 with `message`. Resets the document state.
+// A failed write: the status and text of a recorded inner failure (out of
+// memory, a chart's refusal), else 3 with a text recorded without a status
+// or with `message`. Resets the document state.
 Status fail_write(InstanceState &state, const char *message);
 
 }  // namespace tavlo

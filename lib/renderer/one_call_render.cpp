@@ -12,8 +12,6 @@
 namespace tavlo {
 namespace {
 
-constexpr const char *kOutOfMemory = "out of memory";
-
 // Steps shared by render and render_cstr once the arguments are checked.
 Status run_document(Renderer *renderer, const Source *source, const Sink *sink) {
     InstanceState &state = *renderer->state;
@@ -22,7 +20,7 @@ Status run_document(Renderer *renderer, const Source *source, const Sink *sink) 
     Parser *parser = nullptr;
     Status status = create_parser(&state.options, &parser);
     if (status == STATUS_OUT_OF_MEMORY) {
-        set_error_text(state.emitter.last_error, kOutOfMemory);
+        (void)record_out_of_memory(state.emitter);
         return status;
     }
     if (status != STATUS_OK || !parser || !parser->parse) {
@@ -84,7 +82,7 @@ Status render_cstr(Renderer *renderer, const char *markdown, char **out) {
     if (status != STATUS_OK) {
         mem_release(state.emitter.caller_hooks, builder.bytes.data, builder.bytes.capacity);
         if (builder.failed) {
-            set_error_text(state.emitter.last_error, kOutOfMemory);
+            (void)record_out_of_memory(state.emitter);
             return STATUS_OUT_OF_MEMORY;
         }
         return status;
@@ -101,7 +99,7 @@ Status render_cstr(Renderer *renderer, const char *markdown, char **out) {
         if (!result) mem_release(state.emitter.caller_hooks, builder.bytes.data, builder.bytes.capacity);
     }
     if (!result) {
-        set_error_text(state.emitter.last_error, kOutOfMemory);
+        (void)record_out_of_memory(state.emitter);
         return STATUS_OUT_OF_MEMORY;
     }
     *out = result;

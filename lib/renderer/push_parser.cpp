@@ -3,11 +3,11 @@
 // same bytes give the same tokens however they arrive.
 #include <cstdint>
 #include <cstring>
-#include <new>
 #include <optional>
 
 #include "core/allocator.h"
 #include "core/error_text.h"
+#include "core/make.h"
 #include "renderer/instance_state.h"
 #include "renderer/parse_run.h"
 #include "renderer/renderer_operations.h"
@@ -15,11 +15,13 @@
 struct PushParserState {
     enum class Phase : uint8_t { feeding, ended, failed };
 
+    PushParserState(Renderer *renderer_, const Sink &sink_) : renderer(renderer_), sink(sink_) {}
+
     Renderer *renderer;
     Sink sink;                             // the caller's record, copied
-    ParserState parser;                    // hooks, last-error text, block state
+    ParserState parser{};                  // hooks, last-error text, block state
     std::optional<tavlo::ParseRun> run;    // the open document
-    Phase phase;
+    Phase phase = Phase::feeding;
 };
 
 namespace tavlo {
@@ -100,16 +102,14 @@ const char *push_last_error(PushParser *parser) {
 }
 
 void release_push_parser(AllocatorHooks hooks, PushParser *parser, PushParserState *state) {
-    mem_release(hooks, state, sizeof(PushParserState));
-    mem_release(hooks, parser, sizeof(PushParser));
+    destroy(hooks, state);
+    destroy(hooks, parser);
 }
 
 void push_destroy(PushParser *parser) {
     PushParserState *st = state_of(parser);
     if (st == nullptr) return;
-    const AllocatorHooks hooks = st->parser.hooks;
-    st->~PushParserState();
-    release_push_parser(hooks, parser, st);
+    release_push_parser(st->parser.hooks, parser, st);
 }
 
 }  // namespace
@@ -129,24 +129,22 @@ extern "C" Status create_push_parser(Renderer *renderer, const Sink *sink, PushP
 
     AllocatorHooks hooks = rs.options.allocator;
     fill_hooks(hooks);
-    void *handle = nullptr;
-    void *memory = nullptr;
-    if (!allocate_pair(hooks, sizeof(PushParser), &handle, sizeof(PushParserState), &memory)) {
-        set_error_text(rs.emitter.last_error, "out of memory");
+    auto *parser = make<PushParser>(hooks);
+    PushParserState *st = parser != nullptr ? make<PushParserState>(hooks, renderer, *sink) : nullptr;
+    if (st == nullptr) {
+        destroy(hooks, parser);
+        (void)record_out_of_memory(rs.emitter);
         return STATUS_OUT_OF_MEMORY;
     }
-    auto *parser = static_cast<PushParser *>(handle);
     if (!renderer->write_token || !renderer->finish) {
-        release_push_parser(hooks, parser, static_cast<PushParserState *>(memory));
+        release_push_parser(hooks, parser, st);
         return STATUS_INVALID_ARGUMENT;
     }
     if (Status s = begin(renderer, sink)) {
-        release_push_parser(hooks, parser, static_cast<PushParserState *>(memory));
+        release_push_parser(hooks, parser, st);
         return s;
     }
 
-    auto *st = new (memory) PushParserState{renderer, *sink, ParserState{}, std::nullopt,
-                                            PushPhase::feeding};
     std::memcpy(&st->parser.options, &rs.options, sizeof(RendererOptions));
     st->parser.hooks = hooks;
     st->run.emplace(st->parser, renderer, &st->sink);

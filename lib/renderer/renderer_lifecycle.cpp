@@ -1,8 +1,8 @@
 // Renderer creation with its validation, the HTML title and destruction.
 #include <algorithm>
 #include <cstring>
-#include <new>
 
+#include "core/make.h"
 #include "highlight/code_highlighter.h"
 #include "renderer/instance_state.h"
 #include "renderer/renderer_operations.h"
@@ -43,8 +43,8 @@ bool normalise(int32_t format, RendererOptions &options, const Theme **theme) {
 }
 
 void release_pair(AllocatorHooks hooks, Renderer *renderer, InstanceState *state) {
-    mem_release(hooks, state, sizeof(InstanceState));
-    mem_release(hooks, renderer, sizeof(Renderer));
+    tavlo::destroy(hooks, state);
+    tavlo::destroy(hooks, renderer);
 }
 
 }  // namespace
@@ -97,16 +97,15 @@ extern "C" Status create_renderer(int32_t format, const RendererOptions *options
     if (!normalise(format, copy, &theme)) return STATUS_INVALID_ARGUMENT;
 
     AllocatorHooks hooks = copy.allocator;
-    void *handle_block = nullptr;
-    void *state_block = nullptr;
-    if (!allocate_pair(hooks, sizeof(Renderer), &handle_block, sizeof(InstanceState),
-                       &state_block)) {
-        return STATUS_OUT_OF_MEMORY;
-    }
-    auto *renderer = static_cast<Renderer *>(handle_block);
     int32_t working_width = copy.width;
     if (format == FORMAT_ANSI && copy.margin_right > 0) working_width = copy.width - copy.margin_right;
-    auto *state = new (state_block) InstanceState(format, copy, theme, working_width);
+    auto *renderer = make<Renderer>(hooks);
+    InstanceState *state =
+        renderer != nullptr ? make<InstanceState>(hooks, format, copy, theme, working_width) : nullptr;
+    if (state == nullptr) {
+        tavlo::destroy(hooks, renderer);
+        return STATUS_OUT_OF_MEMORY;
+    }
     if (!emitter_init(state->emitter, hooks, copy, format)) {
         release_pair(hooks, renderer, state);
         return STATUS_OUT_OF_MEMORY;

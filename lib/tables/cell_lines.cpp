@@ -94,18 +94,17 @@ CellLine next_line(const CellCursor &cursor, uint64_t width) {
     }
 }
 
-int write_line(CellCursor &cursor, const CellLine &line, const LineBytes &out) {
+Result write_line(CellCursor &cursor, const CellLine &line, const LineBytes &out) {
     const std::string_view text = cursor.text;
     StyleCarry &carry = cursor.carry;
-    if (carry.link_open &&
-        out.append(out.user, text.substr(carry.link.offset, carry.link.length)) != 0) {
-        return -1;
+    if (carry.link_open) {
+        TAVLO_TRY(out.append(out.user, text.substr(carry.link.offset, carry.link.length)));
     }
     for (std::size_t i = 0; i < carry.style_count; ++i) {
         const Piece style = carry.styles[i];
-        if (out.append(out.user, text.substr(style.offset, style.length)) != 0) return -1;
+        TAVLO_TRY(out.append(out.user, text.substr(style.offset, style.length)));
     }
-    if (out.append(out.user, text.substr(line.begin, line.end - line.begin)) != 0) return -1;
+    TAVLO_TRY(out.append(out.user, text.substr(line.begin, line.end - line.begin)));
     // Only the line's own bytes are searched: the rest of a long cell is
     // read once, by the lines that hold it.
     const std::string_view bytes = text.substr(0, line.end);
@@ -115,10 +114,10 @@ int write_line(CellCursor &cursor, const CellLine &line, const LineBytes &out) {
         note_sequence(carry, text, Piece{at, unit.length});
         at += unit.length;
     }
-    if (carry.link_open && out.append(out.user, kLinkClose) != 0) return -1;
-    if (carry.style_count > 0 && out.append(out.user, kStyleClose) != 0) return -1;
+    if (carry.link_open) TAVLO_TRY(out.append(out.user, kLinkClose));
+    if (carry.style_count > 0) TAVLO_TRY(out.append(out.user, kStyleClose));
     cursor.position = line.next;
-    return 0;
+    return Result::ok;
 }
 
 }  // namespace tavlo

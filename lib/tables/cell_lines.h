@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/result.h"
+
 namespace tavlo {
 
 constexpr std::size_t kCarriedStyles = 16;
@@ -46,14 +48,14 @@ bool cursor_has_more(const CellCursor &cursor);
 // The extent of the next line for a column of `width`.
 CellLine next_line(const CellCursor &cursor, uint64_t width);
 
-// Receives the bytes of a cell line. Returns 0 or -1.
+// Receives the bytes of a cell line.
 struct LineBytes {
     void *user;
-    int (*append)(void *user, std::string_view bytes);
+    Result (*append)(void *user, std::string_view bytes);
 };
 
 // Writes the line: re-opened hyperlink and styles, its bytes, then the
 // closing of a hyperlink and styles still open; moves the cursor on.
-int write_line(CellCursor &cursor, const CellLine &line, const LineBytes &out);
+Result write_line(CellCursor &cursor, const CellLine &line, const LineBytes &out);
 
 }  // namespace tavlo

@@ -9,7 +9,6 @@
 
 #include "core/display_width.h"
 #include "core/emitter.h"
-#include "core/error_text.h"
 #include "core/make.h"
 #include "tables/table_model.h"
 #include "terminal/blocks/terminal_renderer.h"
@@ -31,7 +30,6 @@ constexpr int32_t kCellWidth = 1000000000;
 constexpr std::size_t kSourceFirstCapacity = 128;
 constexpr std::size_t kOutputFirstCapacity = 256;
 constexpr char kNbsp[] = "\xC2\xA0";
-constexpr char kOutOfMemory[] = "out of memory";
 
 constexpr std::array<std::string_view, 4> kNbspReferences = {"&nbsp;", "&#160;", "&#xA0;",
                                                              "&#xa0;"};
@@ -39,15 +37,12 @@ constexpr std::array<std::string_view, 4> kNbspReferences = {"&nbsp;", "&#160;",
 int write_output(void *user, const void *bytes, std::size_t length) {
     auto &cells = *static_cast<CellRenderer *>(user);
     if (!failed(cells.output->append(bytes, length, kOutputFirstCapacity))) return 0;
-    set_error_text(cells.error_text, kOutOfMemory);
     cells.output_failed = true;
     return -1;
 }
 
 bool append_source(CellRenderer &cells, std::string_view bytes) {
-    if (!failed(cells.source.append(bytes, kSourceFirstCapacity))) return true;
-    set_error_text(cells.error_text, kOutOfMemory);
-    return false;
+    return !failed(cells.source.append(bytes, kSourceFirstCapacity));
 }
 
 std::size_t reference_length(std::string_view text) {
@@ -118,17 +113,13 @@ Status create_private_renderer(CellRenderer &cells, const RendererOptions &optio
     if (cells.renderer != nullptr && same_settings(cells.settings, settings)) return STATUS_OK;
     destroy_private_renderer(cells);
     auto *renderer = make<PrivateRenderer>(*cells.hooks, theme, settings);
-    if (renderer == nullptr) {
-        set_error_text(cells.error_text, kOutOfMemory);
-        return STATUS_OUT_OF_MEMORY;
-    }
+    if (renderer == nullptr) return STATUS_OUT_OF_MEMORY;
     RendererOptions own = options;
     own.trace = TraceHook{};
     own.scratch_buffer = nullptr;
     own.scratch_capacity = 0;
     if (!emitter_init(renderer->emitter, options.allocator, own, FORMAT_ANSI)) {
         destroy(*cells.hooks, renderer);
-        set_error_text(cells.error_text, kOutOfMemory);
         return STATUS_OUT_OF_MEMORY;
     }
     cells.renderer = renderer;
@@ -141,27 +132,25 @@ Status run_private_renderer(CellRenderer &cells) {
     const Sink sink{&cells, write_output};
     const token text{TOKEN_TEXT, cells.source.data(), cells.source.size(), 0};
     const token end{TOKEN_DOCUMENT_END, nullptr, 0, 0};
-    const bool done = render_token(terminal, text, &sink) == 0 &&
-                      render_token(terminal, end, &sink) == 0 &&
-                      terminal_finish(terminal, &sink) == 0;
+    const bool done = !failed(render_token(terminal, text, &sink)) &&
+                      !failed(render_token(terminal, end, &sink)) &&
+                      !failed(terminal_finish(terminal, &sink));
+    const bool out_of_memory =
+        cells.output_failed || terminal.emitter.failure_status == STATUS_OUT_OF_MEMORY;
     terminal_reset_document(terminal);
     scratch_clear(terminal.emitter);
+    clear_failure(terminal.emitter);
     if (done) return STATUS_OK;
-    if (cells.output_failed || std::strcmp(terminal.emitter.last_error, kOutOfMemory) == 0) {
-        set_error_text(cells.error_text, kOutOfMemory);
-        return STATUS_OUT_OF_MEMORY;
-    }
-    return STATUS_IO_ERROR;
+    return out_of_memory ? STATUS_OUT_OF_MEMORY : STATUS_IO_ERROR;
 }
 
 }  // namespace
 
-void cell_renderer_init(CellRenderer &cells, AllocatorHooks *hooks, char *error_text) {
+void cell_renderer_init(CellRenderer &cells, AllocatorHooks *hooks) {
     cells = CellRenderer{};
     cells.hooks = hooks;
-    cells.error_text = error_text;
     cells.source.use(*hooks);
-    scanner_init(cells.scanner, hooks, error_text);
+    scanner_init(cells.scanner, hooks);
 }
 
 void cell_renderer_release(CellRenderer &cells) {

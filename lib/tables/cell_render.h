@@ -20,7 +20,6 @@ struct PrivateRenderer;
 // with the buffers of the cell being rendered.
 struct CellRenderer {
     AllocatorHooks *hooks;
-    char *error_text;  // receives "out of memory"; may be null
     PrivateRenderer *renderer;
     TerminalSettings settings;  // of `renderer`
     OwnedBuffer source;   // the cell text as handed to the private renderer
@@ -29,7 +28,7 @@ struct CellRenderer {
     CellScanner scanner;
 };
 
-void cell_renderer_init(CellRenderer &cells, AllocatorHooks *hooks, char *error_text);
+void cell_renderer_init(CellRenderer &cells, AllocatorHooks *hooks);
 void cell_renderer_release(CellRenderer &cells);
 
 // The private renderer's settings for a table renderer with `options`:

@@ -23,8 +23,7 @@ const uint64_t *counts_of(const ColumnStats &column) {
     return reinterpret_cast<const uint64_t *>(column.counts.data);
 }
 
-bool count_word(ColumnStats &column, uint64_t width, uint64_t cap, AllocatorHooks &hooks,
-                char *error_text) {
+bool count_word(ColumnStats &column, uint64_t width, uint64_t cap, AllocatorHooks &hooks) {
     column.word_count += 1;
     column.width_sum += width;
     column.square_sum += static_cast<__int128>(width) * width;
@@ -32,8 +31,7 @@ bool count_word(ColumnStats &column, uint64_t width, uint64_t cap, AllocatorHook
     const auto slot = static_cast<std::size_t>(width);
     if (slot >= column.slots) {
         const std::size_t slots = std::max(slot + 1, column.slots * 2);
-        if (!buffer_reserve(column.counts, hooks, slots * sizeof(uint64_t), kCountsFirstCapacity,
-                            error_text)) {
+        if (!buffer_reserve(column.counts, hooks, slots * sizeof(uint64_t), kCountsFirstCapacity)) {
             return false;
         }
         std::memset(counts_of(column) + column.slots, 0, (slots - column.slots) * sizeof(uint64_t));
@@ -185,7 +183,7 @@ void layout_begin(LayoutWork &work, std::size_t columns, uint64_t cap) {
 }
 
 bool measure_cell(LayoutWork &work, std::size_t column_index, std::string_view rendered,
-                  AllocatorHooks &hooks, char *error_text) {
+                  AllocatorHooks &hooks) {
     ColumnStats &column = work.columns[column_index];
     uint64_t line = 0;
     uint64_t word = 0;
@@ -194,7 +192,7 @@ bool measure_cell(LayoutWork &work, std::size_t column_index, std::string_view r
         if (word == 0) return true;
         column.word = std::max(column.word, word);
         if (word_has_nbsp) column.hard = std::max(column.hard, word);
-        const bool counted = count_word(column, word, work.cap, hooks, error_text);
+        const bool counted = count_word(column, word, work.cap, hooks);
         word = 0;
         word_has_nbsp = false;
         return counted;
@@ -283,7 +281,7 @@ Status measure_row(TableModel &table, TableWork &work, const TableContext &insta
                                         text, rendered)) {
             return status;
         }
-        if (!measure_cell(work.layout, i, rendered.view(), *work.hooks, work.error_text)) {
+        if (!measure_cell(work.layout, i, rendered.view(), *work.hooks)) {
             return STATUS_OUT_OF_MEMORY;
         }
     }

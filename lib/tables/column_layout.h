@@ -39,7 +39,7 @@ void layout_work_release(LayoutWork &work, AllocatorHooks &hooks);
 void layout_begin(LayoutWork &work, std::size_t columns, uint64_t cap);
 // Adds one rendered cell to a column; false when memory runs out.
 bool measure_cell(LayoutWork &work, std::size_t column, std::string_view rendered,
-                  AllocatorHooks &hooks, char *error_text);
+                  AllocatorHooks &hooks);
 
 // The summed penalty of a column's words at width k: (t - k)^2 + 1000 for
 // every word of width t above k.

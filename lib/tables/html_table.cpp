@@ -118,7 +118,7 @@ Status put_table(HtmlWriter &html, TableModel &table, TableWork &work, bool endi
 // The terminal renderer hands over its block through the capture; what it
 // leaves open there is ended, and a line end a table still owes is paid.
 Status begin_page_output(HtmlWriter &html, const Sink *sink) {
-    if (html_begin(html, sink) != 0) return STATUS_IO_ERROR;
+    if (failed(html_begin(html, sink))) return STATUS_IO_ERROR;
     html_prepare(html, sink);
     HtmlCapture &capture = html.capture;
     const Sink into_capture = capture_sink(capture);
@@ -138,7 +138,7 @@ Status write_html_table(TableModel &table, TableWork &work, HtmlWriter &html,
     Status status = begin_page_output(html, sink);
     if (status == STATUS_OK) status = put_table(html, table, work, ending_line_empty);
     end_table_output(html.terminal, false);
-    if (status == STATUS_OK && output_flush(html.capture.output) != 0) status = STATUS_IO_ERROR;
+    if (status == STATUS_OK && failed(output_flush(html.capture.output))) status = STATUS_IO_ERROR;
     return status;
 }
 

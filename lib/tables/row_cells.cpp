@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/error_text.h"
 
 namespace tavlo {
 namespace {
@@ -17,12 +16,8 @@ using chars::is_letter;
 using chars::is_white;
 
 template <typename T>
-bool push(CellScanner &scanner, PoolArray<T> &array, const T &item) {
-    if (failed(array.push_back(item, kIndexFirstBytes / sizeof(T)))) {
-        set_error_text(scanner.error_text, "out of memory");
-        return false;
-    }
-    return true;
+bool push(PoolArray<T> &array, const T &item) {
+    return !failed(array.push_back(item, kIndexFirstBytes / sizeof(T)));
 }
 
 std::size_t run_length(std::string_view text, std::size_t at) {
@@ -36,7 +31,7 @@ bool index_backtick_runs(CellScanner &scanner) {
     std::size_t at = text.find('`');
     while (at != std::string_view::npos) {
         const std::size_t length = run_length(text, at);
-        if (!push(scanner, scanner.runs, BacktickRun{length, at})) return false;
+        if (!push(scanner.runs, BacktickRun{length, at})) return false;
         at = text.find('`', at + length);
     }
     std::sort(scanner.runs.begin(), scanner.runs.end(), [](const BacktickRun &a, const BacktickRun &b) {
@@ -53,13 +48,13 @@ bool index_brackets(CellScanner &scanner) {
         if (c == '\\') {
             ++i;
         } else if (c == '[') {
-            if (!push(scanner, scanner.stack, i)) return false;
+            if (!push(scanner.stack, i)) return false;
             ++depth;
         } else if (c == ']' && depth > 0) {
             --depth;
             const std::size_t open = scanner.stack[depth];
             scanner.stack.resize_within(depth);
-            if (!push(scanner, scanner.brackets, BracketPair{open, i})) return false;
+            if (!push(scanner.brackets, BracketPair{open, i})) return false;
         }
     }
     scanner.stack.clear();
@@ -309,9 +304,8 @@ std::optional<ContentRange> row_bounds(std::string_view line) {
     return ContentRange{begin, end};
 }
 
-void scanner_init(CellScanner &scanner, AllocatorHooks *hooks, char *error_text) {
+void scanner_init(CellScanner &scanner, AllocatorHooks *hooks) {
     scanner = CellScanner{};
-    scanner.error_text = error_text;
     scanner.runs.use(*hooks);
     scanner.brackets.use(*hooks);
     scanner.stack.use(*hooks);

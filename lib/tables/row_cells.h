@@ -43,7 +43,6 @@ struct BracketPair {
 };
 
 struct CellScanner {
-    char *error_text;  // receives "out of memory"; may be null
     std::string_view text;
     PoolArray<BacktickRun> runs;    // ordered by length, then start
     PoolArray<BracketPair> brackets;  // ordered by the opening bracket
@@ -56,7 +55,7 @@ struct CellScanner {
     std::size_t no_comment_end_from;
 };
 
-void scanner_init(CellScanner &scanner, AllocatorHooks *hooks, char *error_text);
+void scanner_init(CellScanner &scanner, AllocatorHooks *hooks);
 void scanner_release(CellScanner &scanner);
 // Indexes `text` for the scans below; false when memory runs out.
 bool scanner_prepare(CellScanner &scanner, std::string_view text);

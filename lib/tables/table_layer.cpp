@@ -118,7 +118,7 @@ void reset_table(TableLayer &layer) {
 // Number of cells of a row (0 when the text is not a row).
 bool count_cells(TableLayer &layer, std::string_view row, std::size_t &count) {
     RowCells cells;
-    if (!split_row(layer.work.scanner, row, kMaxColumns, false, cells)) return false;
+    if (!split_row(layer.work.scanner, row, kMaxColumns, false, cells)) return out_of_memory(layer);
     count = cells.count;
     return true;
 }
@@ -140,7 +140,7 @@ void set_column_count(TableModel &table, std::size_t cells) {
 bool read_delimiter(TableLayer &layer, std::string_view row, std::size_t header_cells, bool &valid) {
     valid = false;
     RowCells cells;
-    if (!split_row(layer.work.scanner, row, kMaxColumns, false, cells)) return false;
+    if (!split_row(layer.work.scanner, row, kMaxColumns, false, cells)) return out_of_memory(layer);
     if (cells.count != header_cells || cells.count == 0) return true;
     for (std::size_t i = 0; i < cells.stored; ++i) {
         std::string_view cell = row.substr(cells.cells[i].begin, cells.cells[i].end - cells.cells[i].begin);
@@ -421,7 +421,7 @@ void table_layer_begin(TableLayer &layer, BlockParser &blocks, const TableTarget
     layer.table.rows.spans.use(hooks);
     layer.target = target;
     layer.at_line_start = true;
-    table_work_init(layer.work, blocks.hooks, blocks.last_error);
+    table_work_init(layer.work, blocks.hooks);
 }
 
 Status table_feed(TableLayer &layer, const char *bytes, std::size_t length) {

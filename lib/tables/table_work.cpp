@@ -1,16 +1,14 @@
 // Set-up and release of the table drawing's working memory.
 #include "tables/table_work.h"
 
-#include "core/error_text.h"
 
 namespace tavlo {
 
-void table_work_init(TableWork &work, AllocatorHooks *hooks, char *error_text) {
+void table_work_init(TableWork &work, AllocatorHooks *hooks) {
     work = TableWork{};
     work.hooks = hooks;
-    work.error_text = error_text;
-    scanner_init(work.scanner, hooks, error_text);
-    cell_renderer_init(work.cells, hooks, error_text);
+    scanner_init(work.scanner, hooks);
+    cell_renderer_init(work.cells, hooks);
     for (OwnedBuffer &rendered : work.rendered) rendered.use(*hooks);
     work.kept.bytes.use(*hooks);
     work.kept.ends.use(*hooks);
@@ -28,11 +26,6 @@ namespace {
 constexpr std::size_t kKeptBytesFirstCapacity = 1024;
 constexpr std::size_t kKeptEndsFirstCount = 64;
 
-bool out_of_memory(TableWork &work) {
-    set_error_text(work.error_text, "out of memory");
-    return false;
-}
-
 }  // namespace
 
 void keep_cells_begin(TableWork &work, std::size_t columns) {
@@ -47,12 +40,10 @@ bool keep_rendered_row(TableWork &work, std::size_t count) {
     for (std::size_t i = 0; i < kept.columns; ++i) {
         if (i < count) {
             if (failed(kept.bytes.append(work.rendered[i].view(), kKeptBytesFirstCapacity))) {
-                return out_of_memory(work);
+                return false;
             }
         }
-        if (failed(kept.ends.push_back(kept.bytes.size(), kKeptEndsFirstCount))) {
-            return out_of_memory(work);
-        }
+        if (failed(kept.ends.push_back(kept.bytes.size(), kKeptEndsFirstCount))) return false;
     }
     ++kept.rows;
     return true;

@@ -25,7 +25,6 @@ struct KeptCells {
 
 struct TableWork {
     AllocatorHooks *hooks;
-    char *error_text;
     CellScanner scanner;
     CellRenderer cells;
     OwnedBuffer rendered[kMaxColumns];
@@ -33,7 +32,7 @@ struct TableWork {
     KeptCells kept;
 };
 
-void table_work_init(TableWork &work, AllocatorHooks *hooks, char *error_text);
+void table_work_init(TableWork &work, AllocatorHooks *hooks);
 void table_work_release(TableWork &work);
 
 // Starts keeping rows of `columns` cells.

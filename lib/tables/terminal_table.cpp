@@ -10,6 +10,7 @@
 #include "tables/table_model.h"
 #include "tables/table_work.h"
 #include "terminal/blocks/block_handlers.h"
+#include "terminal/blocks/terminal_renderer.h"
 #include "terminal/inline/inline_formatter.h"
 #include "terminal/line_output.h"
 #include "terminal/text_writer.h"
@@ -77,10 +78,10 @@ public:
     LineBytes sink_for_cells() { return LineBytes{this, &LineWriter::append_cell_bytes}; }
 
 private:
-    static int append_cell_bytes(void *user, std::string_view bytes) {
+    static Result append_cell_bytes(void *user, std::string_view bytes) {
         auto &self = *static_cast<LineWriter *>(user);
         self.text(bytes);
-        return self.failed_ ? -1 : 0;
+        return result_of(!self.failed_);
     }
 
     RenderState &state_;
@@ -162,7 +163,7 @@ void write_cell_line(LineWriter &line, CellCursor &cursor, const TableModel &tab
     if (is_header) line.style(style_table_header(state.theme));
     line.spaces(left);
     if (quote_text) line.style(quote_style);
-    if (visible) write_line(cursor, cell, line.sink_for_cells());  // failures stay in `line`
+    if (visible) (void)write_line(cursor, cell, line.sink_for_cells());  // failures stay in `line`
     if (quote_text) line.reset();
     line.spaces(right);
     if (is_header) line.reset();
@@ -263,16 +264,12 @@ Status draw_end(const Drawing &drawing, const TableModel &table, bool ending_lin
 // The renderer finishes what it holds, pays owed line ends and ends a line
 // that holds text, so the table starts on a line of its own.
 Status begin_table_output(RenderState &state, const Sink *sink) {
-    if (inline_flush_deferred(state, sink) != 0 || write_pending_marker(state, sink) != 0 ||
-        flush_code_line(state, sink) != 0 || finish_inline(state, sink) != 0 ||
-        commit_word(state, sink, 0) != 0) {
-        return kWriteFailed;
-    }
+    if (failed(terminal_write_held(state, sink))) return kWriteFailed;
     if (state.block_style_open) {
         if (write_reset(state, sink) != 0) return kWriteFailed;
         state.block_style_open = 0;
     }
-    if (separate_block(state, sink) != 0) return kWriteFailed;
+    if (failed(separate_block(state, sink))) return kWriteFailed;
     if ((state.column > 0 || state.pending_space) && end_line(state, sink) != 0) {
         return kWriteFailed;
     }

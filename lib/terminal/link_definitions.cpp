@@ -3,14 +3,17 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/char_class.h"
+
 namespace tavlo {
 namespace {
 
 constexpr std::size_t kFirstSlots = 16;
 
-bool is_label_blank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+// A label's blanks may span its lines.
+bool is_label_blank(char c) { return chars::is_blank(c) || c == '\n'; }
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char lower(char c) { return chars::is_upper(c) ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Calls `out` with each byte of the label's normal form: ASCII lower case,
 // each run of blanks one space, none at either end.

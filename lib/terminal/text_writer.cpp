@@ -77,7 +77,7 @@ int append_text_piece(RenderState &state, const Sink *sink, const char *bytes,
 int append_text_to(RenderState &state, ByteBuffer &piece, const char *bytes, std::size_t length) {
     if (length == 0) return 0;
     if (!buffer_append(piece, state.emitter.pool_view, bytes, length, kInlineFirstCapacity)) {
-        set_error_text(state.emitter.last_error, "out of memory");
+        (void)record_out_of_memory(state.emitter);
         return -1;
     }
     return 0;

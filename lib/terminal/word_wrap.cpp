@@ -355,7 +355,8 @@ bool is_url_like(const char *bytes, std::size_t length) {
 int gather_byte(RenderState &state, uint8_t byte) {
     if (state.word.bytes.length + 2 > state.word.bytes.capacity &&
         !buffer_reserve(state.word.bytes, state.emitter.pool_view, state.word.bytes.length + 2,
-                        kWordFirstCapacity, state.emitter.last_error)) {
+                        kWordFirstCapacity)) {
+        (void)record_out_of_memory(state.emitter);
         return -1;
     }
     state.word.bytes.data[state.word.bytes.length++] = static_cast<char>(byte);
@@ -369,8 +370,8 @@ int gather_word_text(RenderState &state, const char *bytes, std::size_t length) 
     if (length == 0) return 0;
     ByteBuffer &word = state.word.bytes;
     if (word.length + length + 1 > word.capacity &&
-        !buffer_reserve(word, state.emitter.pool_view, word.length + length + 1, kWordFirstCapacity,
-                        state.emitter.last_error)) {
+        !buffer_reserve(word, state.emitter.pool_view, word.length + length + 1, kWordFirstCapacity)) {
+        (void)record_out_of_memory(state.emitter);
         return -1;
     }
     std::memcpy(word.data + word.length, bytes, length);

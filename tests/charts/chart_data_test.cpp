@@ -32,7 +32,7 @@ protected:
 
     std::vector<std::pair<std::string, double>> parse(const std::string &body) {
         ChartData data(emitter());
-        EXPECT_EQ(parse_chart_body(emitter(), body, data), 0);
+        EXPECT_EQ(parse_chart_body(emitter(), body, data), Result::ok);
         std::vector<std::pair<std::string, double>> items;
         for (const ChartItem &item : data.items()) {
             items.emplace_back(std::string(data.label(item)), item.value);
@@ -64,7 +64,7 @@ TEST_F(ChartState, RunningAggregates) {
     ChartData data(emitter());
     ASSERT_EQ(parse_chart_body(emitter(), "ab, 3\n\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97, 9\nc, 1\n",
                                data),
-              0);
+              Result::ok);
     EXPECT_EQ(data.value_max(), 9);
     EXPECT_EQ(data.label_width_max(), 6);
 }
@@ -89,14 +89,14 @@ TEST(ChartNumbers, ValueTexts) {
 
 TEST_F(ChartState, SharesOfTheTotal) {
     ChartData data(emitter());
-    ASSERT_EQ(parse_chart_body(emitter(), "a,10\nb,20\nc,5\n", data), 0);
+    ASSERT_EQ(parse_chart_body(emitter(), "a,10\nb,20\nc,5\n", data), Result::ok);
     const ChartShares shares(data);
     EXPECT_NEAR(shares.percent_of(data.items()[0]), 28.571, 0.001);
     ChartData zeros(emitter());
-    ASSERT_EQ(parse_chart_body(emitter(), "a,0\nb,0\n", zeros), 0);
+    ASSERT_EQ(parse_chart_body(emitter(), "a,0\nb,0\n", zeros), Result::ok);
     EXPECT_EQ(ChartShares(zeros).percent_of(zeros.items()[0]), 0.0);
     ChartData huge(emitter());
-    ASSERT_EQ(parse_chart_body(emitter(), "a,1.7e308\nb,1.7e308\n", huge), 0);
+    ASSERT_EQ(parse_chart_body(emitter(), "a,1.7e308\nb,1.7e308\n", huge), Result::ok);
     EXPECT_EQ(ChartShares(huge).percent_of(huge.items()[1]), 50.0);
 }
 
@@ -177,12 +177,12 @@ TEST_F(ChartState, OrderIsTheExchangeLoops) {
             std::vector<ChartItem> expected = items;
             exchange_loop(expected, (descriptor & CHART_SORT_ASCENDING) != 0);
             std::vector<ChartItem> sorted = items;
-            ASSERT_EQ(sort_items(emitter(), sorted, descriptor), 0);
+            ASSERT_EQ(sort_items(emitter(), sorted, descriptor), Result::ok);
             ASSERT_EQ(identities(sorted), identities(expected))
                 << "trial " << trial << " descriptor " << descriptor;
         }
         std::vector<ChartItem> unsorted = items;
-        ASSERT_EQ(sort_items(emitter(), unsorted, CHART_KIND_VERTICAL | CHART_COLOURS_OFF), 0);
+        ASSERT_EQ(sort_items(emitter(), unsorted, CHART_KIND_VERTICAL | CHART_COLOURS_OFF), Result::ok);
         ASSERT_EQ(identities(unsorted), identities(items));
     }
 }
@@ -199,7 +199,7 @@ TEST_F(ChartState, UncenteredCharts) {
     TerminalSettings settings = terminal_settings(RendererOptions{}, 80);
     use_capture_behaviour(settings);
     RenderState capture(emitter(), theme(), settings);
-    ASSERT_EQ(render_token(capture, chart, &sink), 0);
+    ASSERT_EQ(render_token(capture, chart, &sink), Result::ok);
     terminal_release(capture);
     ASSERT_FALSE(out.empty());
     for (std::size_t at = 0; at < out.size(); at = out.find('\n', at) + 1) {

@@ -8,6 +8,7 @@
 // itself failed (it is not written again).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -213,3 +214,68 @@ INSTANTIATE_TEST_SUITE_P(Formats, FaultInjection, ::testing::ValuesIn(kVariants)
                              }
                              return name;
                          });
+
+namespace {
+
+// Coloured code fed to a push parser a few bytes at a time: every token goes
+// through write_token, and long code lines make the gathered line and its
+// colours grow.
+struct StreamedRun {
+    Status status = STATUS_OK;
+    std::string error;
+    std::string output;
+    std::size_t requests = 0;
+};
+
+StreamedRun stream_coloured_code(std::size_t refuse_request) {
+    static const std::string document = "Some *text* and a long-word-" + std::string(200, 'w') +
+                                        "\n\n```c\nint x = 1; /* " + std::string(300, 'c') +
+                                        " */\nreturn x;\n```\n";
+    CountingHooks hooks;
+    RendererOptions options;
+    renderer_options_defaults(&options);
+    options.width = 40;
+    options.allocator = hooks.hooks();
+    Renderer *renderer = nullptr;
+    EXPECT_EQ(create_renderer(FORMAT_ANSI, &options, &renderer), STATUS_OK);
+    EXPECT_EQ(set_code_highlight(renderer, 1), STATUS_OK);
+    Writes writes;
+    const Sink sink = writes.sink();
+    const std::size_t start = hooks.requests;
+    if (refuse_request != 0) hooks.fail_at = start + refuse_request;
+
+    StreamedRun run;
+    PushParser *parser = nullptr;
+    run.status = create_push_parser(renderer, &sink, &parser);
+    for (std::size_t at = 0; run.status == STATUS_OK && at < document.size(); at += 7) {
+        run.status = parser->feed(parser, document.data() + at, std::min<std::size_t>(7, document.size() - at));
+    }
+    if (run.status == STATUS_OK) run.status = parser->end(parser);
+    run.error = renderer->last_error(renderer);
+    if (parser != nullptr) {
+        EXPECT_EQ(std::string(parser->last_error(parser)), run.error);
+        parser->destroy(parser);
+    }
+    run.output = writes.bytes;
+    run.requests = hooks.requests - start;
+    renderer->destroy(renderer);
+    EXPECT_TRUE(hooks.live.empty()) << hooks.live.size() << " blocks leaked";
+    return run;
+}
+
+}  // namespace
+
+TEST(StreamedFaultInjection, EveryRefusedAllocationInColouredCodeIsOutOfMemory) {
+    if (!code_highlight_built_in()) GTEST_SKIP() << "this build has no code-colouring engine";
+    const StreamedRun baseline = stream_coloured_code(0);
+    ASSERT_EQ(baseline.status, STATUS_OK) << baseline.error;
+    ASSERT_GT(baseline.requests, 0u);
+    for (std::size_t k = 1; k <= baseline.requests; ++k) {
+        const StreamedRun run = stream_coloured_code(k);
+        const std::string what = "allocation " + std::to_string(k) + " of " + std::to_string(baseline.requests);
+        EXPECT_EQ(run.status, STATUS_OUT_OF_MEMORY) << what << ": " << run.error;
+        EXPECT_EQ(run.error, "out of memory") << what;
+        EXPECT_EQ(baseline.output.compare(0, run.output.size(), run.output), 0)
+            << what << ": what was written is not the start of the full output";
+    }
+}

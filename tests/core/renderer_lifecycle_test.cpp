@@ -298,15 +298,19 @@ TEST(WriteToken, TextKindsNeedTextWhenTheyHaveALength) {
     EXPECT_EQ(r.renderer->write_token(r.renderer, &rule, &sink), STATUS_OK);
 }
 
-TEST(FailWrite, RecordedTextDecidesTheStatus) {
+// The failure recorded where it happened decides the status; a text
+// recorded without a status is kept with status 3.
+TEST(FailWrite, RecordedFailureDecidesTheStatus) {
     struct Case {
+        Status recorded_status;  // STATUS_OK: the text alone is recorded
         const char *recorded;
         Status want;
         const char *message;
     } cases[] = {
-        {"out of memory", STATUS_OUT_OF_MEMORY, "out of memory"},
-        {"chart data too long", STATUS_IO_ERROR, "chart data too long"},
-        {"", STATUS_IO_ERROR, "sink write failed"},
+        {STATUS_OUT_OF_MEMORY, "out of memory", STATUS_OUT_OF_MEMORY, "out of memory"},
+        {STATUS_OUT_OF_MEMORY, kScratchFullMessage, STATUS_OUT_OF_MEMORY, kScratchFullMessage},
+        {STATUS_OK, "chart data too long", STATUS_IO_ERROR, "chart data too long"},
+        {STATUS_OK, "", STATUS_IO_ERROR, "sink write failed"},
     };
     for (auto c : cases) {
         RendererPtr r;
@@ -314,7 +318,11 @@ TEST(FailWrite, RecordedTextDecidesTheStatus) {
         InstanceState &state = r.state();
         state.html.head_written = 1;
         ASSERT_EQ(scratch_append(state.emitter, "pending", 7), 0);
-        set_error_text(state.emitter.last_error, c.recorded);
+        if (c.recorded_status != STATUS_OK) {
+            (void)record_failure(state.emitter, c.recorded_status, c.recorded);
+        } else {
+            set_error_text(state.emitter.last_error, c.recorded);
+        }
         EXPECT_EQ(fail_write(state, "sink write failed"), c.want);
         EXPECT_STREQ(state.emitter.last_error, c.message);
         EXPECT_EQ(state.html.head_written, 0);  // the document was abandoned

@@ -26,7 +26,7 @@ struct CaptureRun {
 class Capture {
 public:
     explicit Capture(const CaptureRun &run) : run_(run) {
-        const tavlo::CaptureSetup setup{&hooks_, error_, tavlo::find_theme(run.theme), run.boring};
+        const tavlo::CaptureSetup setup{&hooks_, &emitter_, tavlo::find_theme(run.theme), run.boring};
         tavlo::capture_prepare(writer_, setup, &sink_);
         if (run.chart_kind != 0) tavlo::capture_begin_chart(writer_, run.chart_kind);
     }
@@ -44,7 +44,7 @@ public:
     std::string finish() {
         if (run_.chart_kind != 0) tavlo::capture_end_chart(writer_);
         tavlo::capture_close_line(writer_);
-        EXPECT_EQ(tavlo::output_flush(writer_.output), 0);
+        EXPECT_EQ(tavlo::output_flush(writer_.output), tavlo::Result::ok);
         return out_;
     }
 
@@ -52,7 +52,7 @@ private:
     CaptureRun run_;
     HtmlCapture writer_{};
     AllocatorHooks hooks_ = tavlo::default_hooks();
-    char error_[256] = {};
+    tavlo::Emitter emitter_{};  // records the capture's failures
     std::string out_;
     Sink sink_{&out_, append_write};
 };
@@ -282,14 +282,14 @@ TEST(Capture, TableCellsAreSpansWithoutLines) {
     for (const auto &c : cases) {
         HtmlCapture capture{};
         AllocatorHooks hooks = tavlo::default_hooks();
-        char error[256] = {};
+        tavlo::Emitter emitter{};
         std::string out;
         const Sink sink{&out, append_write};
-        tavlo::capture_prepare(capture, {&hooks, error, tavlo::find_theme(nullptr), false}, &sink);
+        tavlo::capture_prepare(capture, {&hooks, &emitter, tavlo::find_theme(nullptr), false}, &sink);
         tavlo::capture_put_cell(capture, c.terminal, c.default_colour);
         // The next cell starts afresh.
         tavlo::capture_put_cell(capture, "n", tavlo::kDefaultColour);
-        EXPECT_EQ(tavlo::output_flush(capture.output), 0);
+        EXPECT_EQ(tavlo::output_flush(capture.output), tavlo::Result::ok);
         EXPECT_EQ(out, c.html + "n") << c.name;
         tavlo::capture_release(capture);
     }
@@ -300,17 +300,17 @@ TEST(Capture, TableCellsAreSpansWithoutLines) {
 TEST(Capture, ChartAfterQuotedText) {
     HtmlCapture capture{};
     AllocatorHooks hooks = tavlo::default_hooks();
-    char error[256] = {};
+    tavlo::Emitter emitter{};
     std::string out;
     const Sink sink{&out, append_write};
-    tavlo::capture_prepare(capture, {&hooks, error, tavlo::find_theme(nullptr), false}, &sink);
+    tavlo::capture_prepare(capture, {&hooks, &emitter, tavlo::find_theme(nullptr), false}, &sink);
     const std::string before = "\x1b[90m>\x1b[0m text";
     const std::string chart_line = "\x1b[32mleft\x1b[0m\n";
     EXPECT_EQ(tavlo::capture_write(capture, before.data(), before.size()), 0);
     tavlo::capture_begin_chart(capture, 1);
     EXPECT_EQ(tavlo::capture_write(capture, chart_line.data(), chart_line.size()), 0);
     tavlo::capture_end_chart(capture);
-    EXPECT_EQ(tavlo::output_flush(capture.output), 0);
+    EXPECT_EQ(tavlo::output_flush(capture.output), tavlo::Result::ok);
     tavlo::capture_release(capture);
     const std::string marker = kGreyMarker + kSpace;
     EXPECT_EQ(out, "<span class=\"tvl-line\"><span class=\"tvl-prefix\">" + marker +

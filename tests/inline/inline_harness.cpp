@@ -48,7 +48,7 @@ struct Session {
         token tok{kind, text.data(), text.size(), param};
         if (html_branch) {
             // Straight into the terminal renderer, past the HTML translation.
-            EXPECT_EQ(tavlo::render_token(renderer->state->terminal, tok, &sink), 0);
+            EXPECT_EQ(tavlo::render_token(renderer->state->terminal, tok, &sink), tavlo::Result::ok);
             return;
         }
         EXPECT_EQ(renderer->write_token(renderer, &tok, &sink), 0)
@@ -78,7 +78,7 @@ struct Session {
         if (renderer == nullptr) return out;
         token_of(TOKEN_DOCUMENT_END);
         if (html_branch) {
-            EXPECT_EQ(tavlo::terminal_finish(renderer->state->terminal, &sink), 0);
+            EXPECT_EQ(tavlo::terminal_finish(renderer->state->terminal, &sink), tavlo::Result::ok);
             return out;
         }
         EXPECT_EQ(renderer->finish(renderer, &sink), 0) << renderer->last_error(renderer);

@@ -17,7 +17,7 @@ using namespace tavlo;
 struct Scanner {
     AllocatorHooks hooks = default_hooks();
     CellScanner scanner;
-    Scanner() { scanner_init(scanner, &hooks, nullptr); }
+    Scanner() { scanner_init(scanner, &hooks); }
     ~Scanner() { scanner_release(scanner); }
 
     std::vector<std::string> cells(std::string_view row) {
@@ -124,7 +124,7 @@ TEST(ColumnPenalty, MatchesTheSumOverWords) {
                 words.push_back(width);
                 text += "\x1b[1m" + std::string(width, 'x') + "\x1b[0m ";
             }
-            ASSERT_TRUE(measure_cell(work, 0, text, hooks, nullptr));
+            ASSERT_TRUE(measure_cell(work, 0, text, hooks));
         }
         for (uint64_t k = 1; k <= cap; ++k) {
             __int128 expected = 0;

@@ -5,28 +5,29 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/result.h"
 #include "tavlo.h"
 
 struct RenderState;
 
 namespace tavlo {
 
-// Each returns 0 or -1.
+// Each fails on a failed write or a failure recorded in the emitter.
 
 // Writes the line ends owed before a new block's first output, with the
 // bookkeeping of quoted paragraphs inside list items.
-int separate_block(RenderState &state, const Sink *sink);
+Result separate_block(RenderState &state, const Sink *sink);
 // Ends a paragraph whose last line is still open, as a blank line would:
 // used when a block starts right after paragraph text. Inside a quote the
 // quoted line is ended and an empty quoted line written; with
 // `restart_quote_line` a new quote line is started for the block.
-int end_open_paragraph(RenderState &state, const Sink *sink, bool restart_quote_line);
+Result end_open_paragraph(RenderState &state, const Sink *sink, bool restart_quote_line);
 
 // Lists and task items.
-int list_item(RenderState &state, const token &tok, const Sink *sink);
-int write_pending_marker(RenderState &state, const Sink *sink);
-int task_box(RenderState &state, const token &tok, const Sink *sink);
-int item_end(RenderState &state, const Sink *sink);
+Result list_item(RenderState &state, const token &tok, const Sink *sink);
+Result write_pending_marker(RenderState &state, const Sink *sink);
+Result task_box(RenderState &state, const token &tok, const Sink *sink);
+Result item_end(RenderState &state, const Sink *sink);
 
 // Code blocks.
 // A code block's colouring, from the info string its start carries (when
@@ -37,15 +38,15 @@ void end_code_colouring(RenderState &state);
 void note_blank_code_line(RenderState &state);
 // Code text waits for its line end: to be cut at the width, or coloured.
 bool gathers_code_lines(const RenderState &state);
-int append_code_text(RenderState &state, const char *bytes, std::size_t length);
-int flush_code_line(RenderState &state, const Sink *sink);
+Result append_code_text(RenderState &state, const char *bytes, std::size_t length);
+Result flush_code_line(RenderState &state, const Sink *sink);
 void reset_code_lead(RenderState &state);
 // Writes code text at once (no wrapping, or outside a code block).
-int write_code_text_now(RenderState &state, const Sink *sink, const char *bytes,
-                        std::size_t length);
+Result write_code_text_now(RenderState &state, const Sink *sink, const char *bytes,
+                           std::size_t length);
 
 // Charts: TOKEN_CHART's body drawn in the block context. One line end is
 // owed afterwards, also after a failure.
-int chart_block(RenderState &state, const token &tok, const Sink *sink);
+Result chart_block(RenderState &state, const token &tok, const Sink *sink);
 
 }  // namespace tavlo

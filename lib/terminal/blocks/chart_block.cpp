@@ -36,40 +36,42 @@ public:
     }
     int wrap_limit() const override { return state_.wrap_limit; }
 
-    int begin_line(LineStart &start) override {
-        int rc = scratch_clear(state_.emitter);
+    Result begin_line(LineStart &start) override {
+        Result result = checked(scratch_clear(state_.emitter));
         start.column = state_.column;
-        start.prefix_width = write_prefix(rc);
+        start.prefix_width = write_prefix(result);
         if (start.column <= 0) start.column = std::max(state_.margin_left, 0) + start.prefix_width;
-        return rc;
+        return result;
     }
-    int text(std::string_view bytes) override {
-        return append_text_piece(state_, sink_, bytes.data(), bytes.size());
+    Result text(std::string_view bytes) override {
+        return checked(append_text_piece(state_, sink_, bytes.data(), bytes.size()));
     }
-    int spaces(int count) override { return append_space_piece(state_, sink_, count); }
-    int reset_style() override { return append_text_piece(state_, sink_, kStyleReset, kStyleResetLength); }
-    int end_line(bool failed) override {
-        int rc = failed ? -1 : text("\n");
-        if (rc == 0) rc = scratch_flush(state_.emitter, sink_);
+    Result spaces(int count) override { return checked(append_space_piece(state_, sink_, count)); }
+    Result reset_style() override {
+        return checked(append_text_piece(state_, sink_, kStyleReset, kStyleResetLength));
+    }
+    Result end_line(bool line_failed) override {
+        Result result = line_failed ? Result::failed : text("\n");
+        if (!failed(result)) result = checked(scratch_flush(state_.emitter, sink_));
         reset_line_state(state_);
         state_.last_byte = '\n';
-        return rc;
+        return result;
     }
 
 private:
-    // The prefix of the block context, written while `rc` is 0; returns its
-    // width. A line that already holds text (the first line of a chart that
-    // continues a quote line) gets none.
-    int write_prefix(int &rc) {
+    // The prefix of the block context, written while `result` holds no
+    // failure; returns its width. A line that already holds text (the first
+    // line of a chart that continues a quote line) gets none.
+    int write_prefix(Result &result) {
         const RenderState &s = state_;
         if (s.column > 0) {
             return s.margin_left > 0 && s.column >= s.margin_left ? s.column - s.margin_left : s.column;
         }
         auto put_spaces = [&](int count) {
-            if (count > 0 && rc == 0) rc = spaces(count);
+            if (count > 0 && !failed(result)) result = spaces(count);
         };
         auto put = [&](std::string_view bytes) {
-            if (rc == 0) rc = text(bytes);
+            if (!failed(result)) result = text(bytes);
         };
         put_spaces(s.margin_left);
         if (s.quote.active()) {
@@ -83,7 +85,7 @@ private:
                 } else {
                     put(marker);
                     put(">");
-                    if (rc == 0) rc = reset_style();
+                    if (!failed(result)) result = reset_style();
                 }
                 put(" ");
             }
@@ -105,33 +107,33 @@ private:
 
 // Ends what the line holds before the chart's first line: a line with text
 // is ended; a line holding only its prefix keeps it for the first chart line.
-int enter_chart(RenderState &state, const Sink *sink) {
-    if (flush_code_line(state, sink) != 0) return -1;
-    if (finish_inline(state, sink) != 0) return -1;
-    if (commit_word(state, sink, 0) != 0) return -1;
-    if (separate_block(state, sink) != 0) return -1;
+Result enter_chart(RenderState &state, const Sink *sink) {
+    TAVLO_TRY(flush_code_line(state, sink));
+    TAVLO_TRY(checked(finish_inline(state, sink)));
+    TAVLO_TRY(checked(commit_word(state, sink, 0)));
+    TAVLO_TRY(separate_block(state, sink));
     const bool margin_written = state.margin_left > 0 && !state.margin_pending;
     const int text_start = prefix_column(state) + (margin_written ? state.margin_left : 0);
     if (!state.chart_uncentered && state.column > text_start) {
         state.pending_space = false;
         state.pending_space_plain = false;
-        return commit_and_end_line(state, sink);
+        return checked(commit_and_end_line(state, sink));
     }
-    return commit_and_owe_space(state, sink, 1);
+    return checked(commit_and_owe_space(state, sink, 1));
 }
 
 }  // namespace
 
-int chart_block(RenderState &state, const token &tok, const Sink *sink) {
-    int rc = enter_chart(state, sink);
-    if (rc == 0) {
+Result chart_block(RenderState &state, const token &tok, const Sink *sink) {
+    Result result = enter_chart(state, sink);
+    if (!failed(result)) {
         TerminalChartCanvas canvas(state, sink);
         const std::string_view body(tok.text != nullptr ? tok.text : "",
                                     tok.text != nullptr ? static_cast<std::size_t>(tok.length) : 0);
-        rc = draw_chart(canvas, body, tok.param);
+        result = draw_chart(canvas, body, tok.param);
     }
     state.pending_breaks = std::max(state.pending_breaks, 1);
-    return rc;
+    return result;
 }
 
 }  // namespace tavlo

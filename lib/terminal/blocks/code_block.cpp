@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "core/char_class.h"
 #include "core/display_width.h"
 #include "core/emitter.h"
 #include "highlight/code_highlighter.h"
@@ -35,7 +36,7 @@ constexpr auto kCodeBreaks = [] {
 
 bool is_code_break(uint8_t c) { return kCodeBreaks[c]; }
 
-bool is_blank(uint8_t c) { return c == ' ' || c == '\t'; }
+using chars::is_blank;
 
 // Indentation of continuation lines for the lead word read so far.
 int lead_hang(const RenderState &state) {
@@ -50,7 +51,7 @@ int lead_hang(const RenderState &state) {
         for (int i = 0; i < n; ++i) hashes = hashes && word[i] == '#';
         if (hashes) return base + n + 1;
         bool digits = true;
-        for (int i = 0; i + 1 < n; ++i) digits = digits && word[i] >= '0' && word[i] <= '9';
+        for (int i = 0; i + 1 < n; ++i) digits = digits && chars::is_digit(word[i]);
         if (digits && (word[n - 1] == '.' || word[n - 1] == ')')) return base + n + 1;
     }
     return 0;
@@ -127,9 +128,9 @@ int append_style(RenderState &state, PieceStyle style, const char *piece, std::s
 
 // Bytes of the gathered code line; in a coloured block each run of bytes of
 // one kind is preceded by its style when another kind's is on.
-int append_code_piece(RenderState &state, const Sink *sink, const char *bytes, std::size_t length) {
+Result append_code_piece(RenderState &state, const Sink *sink, const char *bytes, std::size_t length) {
     const uint8_t *kind = piece_kinds(state, bytes, length);
-    if (kind == nullptr) return append_text_piece(state, sink, bytes, length);
+    if (kind == nullptr) return checked(append_text_piece(state, sink, bytes, length));
     std::size_t start = 0;
     while (start < length) {
         std::size_t end = start + 1;
@@ -137,22 +138,22 @@ int append_code_piece(RenderState &state, const Sink *sink, const char *bytes, s
         if (kind[start] != state.code_kind_open) {
             state.code_kind_open = kind[start];
             const char *style = state.code_styles->of(static_cast<CodeKind>(kind[start]));
-            if (scratch_append_text(state.emitter, style) != 0) return -1;
+            TAVLO_TRY(checked(scratch_append_text(state.emitter, style)));
         }
-        if (append_text_piece(state, sink, bytes + start, end - start) != 0) return -1;
+        TAVLO_TRY(checked(append_text_piece(state, sink, bytes + start, end - start)));
         start = end;
     }
-    return 0;
+    return Result::ok;
 }
 
 // Writes a piece of `width` columns, shortened with "…" when it is wider
 // than the budget.
-int write_truncated(RenderState &state, const Sink *sink, PieceStyle style, const char *bytes,
-                    std::size_t length, int budget, int width = -1) {
+Result write_truncated(RenderState &state, const Sink *sink, PieceStyle style, const char *bytes,
+                       std::size_t length, int budget, int width = -1) {
     // The budget never reaches past the room left on the line, a margin
     // still to be written included.
     if (budget > 0) budget = std::max(std::min(budget, state.wrap_limit - landing_column(state)), 1);
-    if (write_margin(state, sink) != 0) return -1;
+    TAVLO_TRY(checked(write_margin(state, sink)));
     int rc = scratch_clear(state.emitter);
     if (state.quote.quote_text_on) {
         state.quote.quote_text_on = false;
@@ -172,33 +173,36 @@ int write_truncated(RenderState &state, const Sink *sink, PieceStyle style, cons
             }
             kept = i;
         }
-        if (rc != 0 || append_code_piece(state, sink, bytes, kept) != 0) return -1;
+        TAVLO_TRY(checked(rc));
+        TAVLO_TRY(append_code_piece(state, sink, bytes, kept));
         if (state.code_kind_open == kNoKindOpen) {
             // Nothing of a coloured piece fitted: the ellipsis is plain code.
             rc |= scratch_append_text(state.emitter, style_code_block(state.theme));
             state.code_kind_open = static_cast<uint8_t>(CodeKind::plain);
         }
         rc |= scratch_append(state.emitter, kEllipsis, 3);
-        if (rc != 0 || scratch_flush(state.emitter, sink) != 0) return -1;
+        TAVLO_TRY(checked(rc));
+        TAVLO_TRY(checked(scratch_flush(state.emitter, sink)));
         advance_column(state, bytes, kept);
         state.column += 1;
         state.last_byte = 0xA6;
-        return 0;
+        return Result::ok;
     }
-    if (rc != 0 || append_code_piece(state, sink, bytes, length) != 0) return -1;
-    if (scratch_flush(state.emitter, sink) != 0) return -1;
+    TAVLO_TRY(checked(rc));
+    TAVLO_TRY(append_code_piece(state, sink, bytes, length));
+    TAVLO_TRY(checked(scratch_flush(state.emitter, sink)));
     if (width >= 0) {
         advance_column_measured(state, bytes, length, width);
     } else {
         advance_column(state, bytes, length);
     }
-    return 0;
+    return Result::ok;
 }
 
 // Ends an output line inside a code line and starts its continuation.
-int code_line_break(RenderState &state, const Sink *sink) {
+Result code_line_break(RenderState &state, const Sink *sink) {
     if (state.block_style_open && !state.boring) {
-        if (write_reset(state, sink) != 0) return -1;
+        TAVLO_TRY(checked(write_reset(state, sink)));
     }
     state.block_style_open = false;
     const bool in_code = state.in_code_block;
@@ -214,19 +218,19 @@ int code_line_break(RenderState &state, const Sink *sink) {
     state.in_list_item = in_item;
     state.hang_indent = hang;
     state.hang_after_quote = hang_after;
-    if (rc != 0) return -1;
+    TAVLO_TRY(checked(rc));
     // break_line wrote the margin and the quote markers; the continuation
     // goes on at the hang under a list-like lead word, or else at the code's
     // own left edge (a list item's indentation).
     const int edge = state.code_hang > 0 ? state.code_hang : prefix_column_base(state);
     const int at = state.column - margin_written(state);
-    if (edge > at && write_spaces(state, sink, edge - at) != 0) return -1;
+    if (edge > at) TAVLO_TRY(checked(write_spaces(state, sink, edge - at)));
     if (state.code_hang > 0) {
         state.code_lead_state = CodeLeadState::done;
         state.code_lead_length = 0;
     }
     state.block_style_open = false;
-    return 0;
+    return Result::ok;
 }
 
 // A line that starts (after its blanks) with "-" or "#" and a space: the
@@ -238,29 +242,31 @@ std::size_t marker_split(const char *bytes, std::size_t length) {
     return 0;
 }
 
-int write_whole_line(RenderState &state, const Sink *sink, const char *line, std::size_t length,
-                     int width) {
+Result write_whole_line(RenderState &state, const Sink *sink, const char *line, std::size_t length,
+                        int width) {
     const PieceStyle style = piece_style(state, line, length);
     const std::size_t split = state.boring ? 0 : marker_split(line, length);
     if (split == 0) {
         return write_truncated(state, sink, style, line, length, std::max(state.wrap_limit, 0),
                                width);
     }
-    if (write_margin(state, sink) != 0) return -1;
+    TAVLO_TRY(checked(write_margin(state, sink)));
     int rc = scratch_clear(state.emitter);
     rc |= append_style(state, style, line, split);
-    if (rc != 0 || append_code_piece(state, sink, line, split) != 0) return -1;
+    TAVLO_TRY(checked(rc));
+    TAVLO_TRY(append_code_piece(state, sink, line, split));
     rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
     rc |= scratch_append_text(state.emitter, style_code_block(state.theme));
     state.code_kind_open = static_cast<uint8_t>(CodeKind::plain);
-    if (rc != 0 || append_code_piece(state, sink, line + split, length - split) != 0) return -1;
-    if (rc != 0 || scratch_flush(state.emitter, sink) != 0) return -1;
+    TAVLO_TRY(checked(rc));
+    TAVLO_TRY(append_code_piece(state, sink, line + split, length - split));
+    TAVLO_TRY(checked(scratch_flush(state.emitter, sink)));
     state.block_style_open = true;
     advance_column_measured(state, line, length, width);
-    return 0;
+    return Result::ok;
 }
 
-int write_cut_line(RenderState &state, const Sink *sink, const char *line, std::size_t length) {
+Result write_cut_line(RenderState &state, const Sink *sink, const char *line, std::size_t length) {
     const int W = state.wrap_limit;
     std::size_t start = 0;
     while (start < length) {
@@ -276,14 +282,14 @@ int write_cut_line(RenderState &state, const Sink *sink, const char *line, std::
         if (W >= 1 && state.column > P && state.code_lead_state != CodeLeadState::leading_blanks &&
             landing_column(state) + text_width(piece, piece_length) > W &&
             !(piece[0] == ' ' && lead_word_list_like(state))) {
-            if (code_line_break(state, sink) != 0) return -1;
+            TAVLO_TRY(code_line_break(state, sink));
         }
         const PieceStyle style = piece_style(state, piece, piece_length);
-        if (write_truncated(state, sink, style, piece, piece_length, W) != 0) return -1;
+        TAVLO_TRY(write_truncated(state, sink, style, piece, piece_length, W));
         analyse_lead(state, piece, piece_length);
         start = end;
     }
-    return 0;
+    return Result::ok;
 }
 
 }  // namespace
@@ -303,35 +309,35 @@ static_assert(sizeof(kTabSpaces) == kTabStop + 1);
 
 // Passes code text on with every tab written as the spaces up to the next
 // tab stop, counted from the start of the code line. `pass` takes (bytes,
-// length) and returns 0 or -1.
+// length) and returns a Result.
 template <typename Pass>
-int expand_tabs(RenderState &state, const char *bytes, std::size_t length, Pass pass) {
+Result expand_tabs(RenderState &state, const char *bytes, std::size_t length, Pass pass) {
     while (length > 0) {
         const auto *tab = static_cast<const char *>(std::memchr(bytes, '\t', length));
         const std::size_t run = tab == nullptr ? length : static_cast<std::size_t>(tab - bytes);
         if (run > 0) {
-            if (pass(bytes, run) != 0) return -1;
+            TAVLO_TRY(pass(bytes, run));
             state.code_text_columns += text_width(bytes, run);
         }
-        if (tab == nullptr) return 0;
+        if (tab == nullptr) return Result::ok;
         const int spaces = spaces_to_tab_stop(state.code_text_columns);
-        if (pass(kTabSpaces, static_cast<std::size_t>(spaces)) != 0) return -1;
+        TAVLO_TRY(pass(kTabSpaces, static_cast<std::size_t>(spaces)));
         state.code_text_columns += spaces;
         bytes += run + 1;
         length -= run + 1;
     }
-    return 0;
+    return Result::ok;
 }
 
-int append_code_bytes(RenderState &state, const char *bytes, std::size_t length) {
-    if (length == 0) return 0;
+Result append_code_bytes(RenderState &state, const char *bytes, std::size_t length) {
+    if (length == 0) return Result::ok;
     // Code text mostly comes a byte at a time: the common case stays here.
     ByteBuffer &line = state.code_line;
     const std::size_t needed = line.length + length + 1;
     if (needed > line.capacity &&
-        !buffer_reserve(line, state.emitter.pool_view, needed, kCodeLineFirstCapacity,
-                        state.emitter.last_error)) {
-        return -1;
+        !buffer_reserve(line, state.emitter.pool_view, needed, kCodeLineFirstCapacity)) {
+        (void)record_out_of_memory(state.emitter);
+        return Result::failed;
     }
     if (length == 1) {
         line.data[line.length] = bytes[0];
@@ -340,7 +346,7 @@ int append_code_bytes(RenderState &state, const char *bytes, std::size_t length)
     }
     line.length += length;
     line.data[line.length] = '\0';
-    return 0;
+    return Result::ok;
 }
 
 }  // namespace
@@ -349,7 +355,7 @@ bool gathers_code_lines(const RenderState &state) {
     return state.in_code_block && (state.wrap_limit > 0 || state.code_highlighter != nullptr);
 }
 
-int append_code_text(RenderState &state, const char *bytes, std::size_t length) {
+Result append_code_text(RenderState &state, const char *bytes, std::size_t length) {
     return expand_tabs(state, bytes, length, [&state](const char *run, std::size_t n) {
         return append_code_bytes(state, run, n);
     });
@@ -360,13 +366,13 @@ namespace {
 // The kind of every byte of the gathered line, from the block's state so
 // far; the line's state carries to the next one. Nothing is coloured after
 // the engine fails.
-int colour_code_line(RenderState &state) {
+Result colour_code_line(RenderState &state) {
     ByteBuffer &kinds = state.code_kinds;
     kinds.length = 0;
     const std::size_t length = state.code_line.length;
-    if (!buffer_reserve(kinds, state.emitter.pool_view, length + 1, kCodeLineFirstCapacity,
-                        state.emitter.last_error)) {
-        return -1;
+    if (!buffer_reserve(kinds, state.emitter.pool_view, length + 1, kCodeLineFirstCapacity)) {
+        (void)record_out_of_memory(state.emitter);
+        return Result::failed;
     }
     auto *out = reinterpret_cast<CodeKind *>(kinds.data);
     if (highlight_code_line(*state.code_highlighter, state.code_line.data, length, out)) {
@@ -374,7 +380,7 @@ int colour_code_line(RenderState &state) {
     } else {
         end_code_colouring(state);
     }
-    return 0;
+    return Result::ok;
 }
 
 }  // namespace
@@ -398,60 +404,60 @@ void note_blank_code_line(RenderState &state) {
     if (!highlight_code_line(*state.code_highlighter, "", 0, &none)) end_code_colouring(state);
 }
 
-int flush_code_line(RenderState &state, const Sink *sink) {
-    if (!state.in_code_block || state.code_line.length == 0) return 0;
-    if (state.code_highlighter != nullptr && colour_code_line(state) != 0) return -1;
+Result flush_code_line(RenderState &state, const Sink *sink) {
+    if (!state.in_code_block || state.code_line.length == 0) return Result::ok;
+    if (state.code_highlighter != nullptr) TAVLO_TRY(colour_code_line(state));
     const char *line = state.code_line.data;
     const auto length = static_cast<std::size_t>(state.code_line.length);
-    int rc = commit_and_owe_space(state, sink, 1);
-    if (rc == 0 && state.in_list_item && state.column == 0 && state.hang_indent > 0) {
-        rc = write_spaces(state, sink, state.hang_indent);
+    Result result = checked(commit_and_owe_space(state, sink, 1));
+    if (!failed(result) && state.in_list_item && state.column == 0 && state.hang_indent > 0) {
+        result = checked(write_spaces(state, sink, state.hang_indent));
     }
-    if (rc == 0) {
+    if (!failed(result)) {
         const int W = state.wrap_limit;
         const int width = text_width(line, length);
         if (W < 1 || landing_column(state) + width <= W) {
-            rc = write_whole_line(state, sink, line, length, width);
-            if (rc == 0) analyse_lead(state, line, length);
+            result = write_whole_line(state, sink, line, length, width);
+            if (!failed(result)) analyse_lead(state, line, length);
         } else {
-            rc = write_cut_line(state, sink, line, length);
+            result = write_cut_line(state, sink, line, length);
         }
     }
     state.code_line.length = 0;
     state.code_line.data[0] = '\0';
     state.code_kinds.length = 0;
-    return rc;
+    return result;
 }
 
-int write_code_text_now(RenderState &state, const Sink *sink, const char *bytes,
-                        std::size_t length) {
-    if (finish_inline(state, sink) != 0) return -1;
-    if (commit_and_owe_space(state, sink, 1) != 0) return -1;
+Result write_code_text_now(RenderState &state, const Sink *sink, const char *bytes,
+                           std::size_t length) {
+    TAVLO_TRY(checked(finish_inline(state, sink)));
+    TAVLO_TRY(checked(commit_and_owe_space(state, sink, 1)));
     if (state.in_code_block) {
         if (state.in_list_item && state.column == 0 && state.hang_indent > 0) {
-            if (write_spaces(state, sink, state.hang_indent) != 0) return -1;
+            TAVLO_TRY(checked(write_spaces(state, sink, state.hang_indent)));
         }
         if (state.block_style_open && length > 0 && bytes[0] == ' ' &&
             (state.last_byte == '-' || state.last_byte == '#')) {
-            if (write_reset(state, sink) != 0) return -1;
+            TAVLO_TRY(checked(write_reset(state, sink)));
             state.block_style_open = false;
         }
         if (!state.boring && !state.block_style_open) {
-            if (emit_text(&state.emitter, sink, style_code_block(state.theme)) != 0) return -1;
+            TAVLO_TRY(checked(emit_text(&state.emitter, sink, style_code_block(state.theme))));
             state.block_style_open = true;
         }
     }
     state.pending_space = false;
     state.pending_space_plain = false;
-    if (length == 0) return 0;
-    if (write_margin(state, sink) != 0) return -1;
+    if (length == 0) return Result::ok;
+    TAVLO_TRY(checked(write_margin(state, sink)));
     const auto write = [&state, sink](const char *run, std::size_t n) {
-        if (write_raw(state, sink, run, n) != 0) return -1;
+        TAVLO_TRY(checked(write_raw(state, sink, run, n)));
         for (std::size_t i = 0; i < n; ++i) {
             if (!is_continuation_byte(static_cast<uint8_t>(run[i]))) state.column += 1;
         }
         state.last_byte = static_cast<uint8_t>(run[n - 1]);
-        return 0;
+        return Result::ok;
     };
     // Outside a code block (code spans of a heading, say) a tab stays a tab.
     if (!state.in_code_block) return write(bytes, length);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "core/char_class.h"
 #include "core/emitter.h"
 #include "terminal/blocks/block_handlers.h"
 #include "terminal/blocks/document_text.h"
@@ -21,6 +22,8 @@ namespace tavlo {
 namespace {
 
 constexpr std::size_t kHeadingMarkBuffer = 48;
+
+using chars::is_blank;
 
 void owe_breaks(RenderState &state, int count) {
     state.pending_breaks = std::max(state.pending_breaks, count);
@@ -39,20 +42,20 @@ bool defers_deep_level(const RenderState &state) {
 
 bool all_blanks(const token &tok) {
     for (uint64_t i = 0; i < tok.length; ++i) {
-        if (tok.text[i] != ' ' && tok.text[i] != '\t') return false;
+        if (!is_blank(tok.text[i])) return false;
     }
     return true;
 }
 
-int running_text(RenderState &state, const token &tok, const Sink *sink) {
+Result running_text(RenderState &state, const token &tok, const Sink *sink) {
     if (state.quote.quote_redraw_owed && tok.kind != TOKEN_SPACE) {
         state.pending_space = false;
-        if (quote_start_line(state, sink) != 0) return -1;
+        TAVLO_TRY(checked(quote_start_line(state, sink)));
     }
-    if (state.marker_pending && write_pending_marker(state, sink) != 0) return -1;
+    if (state.marker_pending && failed(write_pending_marker(state, sink))) return Result::failed;
     if (state.drop_next_space) {
         state.drop_next_space = false;
-        if (tok.kind == TOKEN_SPACE) return 0;
+        if (tok.kind == TOKEN_SPACE) return Result::ok;
     }
     if (tok.kind == TOKEN_SPACE && !state.paragraph_has_text && !state.in_heading &&
         !state.in_list_item && !state.quote.in_quote && !state.in_code_block &&
@@ -60,12 +63,11 @@ int running_text(RenderState &state, const token &tok, const Sink *sink) {
         // The soft break of a paragraph line that a heading, a quote or a code
         // block interrupted: it belongs to the ended paragraph and would
         // otherwise start the next one with a blank.
-        return 0;
+        return Result::ok;
     }
     if (!state.quote.in_quote && !state.quote.quote_closed_open_line) state.quote.quote_indent = 0;
-    if ((state.pending_breaks > 0 || state.quote.list_quote_state != ListQuoteState::none) &&
-        separate_block(state, sink) != 0) {
-        return -1;
+    if (state.pending_breaks > 0 || state.quote.list_quote_state != ListQuoteState::none) {
+        TAVLO_TRY(separate_block(state, sink));
     }
     // Blanks alone (the indentation the parser sends before a block inside
     // a list item) start no paragraph: the block is written after them.
@@ -96,47 +98,47 @@ void note_running_text(RenderState &state) {
 
 // The line that holds only a quote marker, owed after a list item that
 // ended inside a quote.
-int write_blank_quote_line(RenderState &state, const Sink *sink) {
-    if (commit_word(state, sink, 0) != 0) return -1;
-    if (write_spaces(state, sink, state.quote.blank_quote_indent) != 0) return -1;
+Result write_blank_quote_line(RenderState &state, const Sink *sink) {
+    TAVLO_TRY(checked(commit_word(state, sink, 0)));
+    TAVLO_TRY(checked(write_spaces(state, sink, state.quote.blank_quote_indent)));
     if (state.reset_needed) {
         state.reset_needed = false;
-        if (write_reset(state, sink) != 0) return -1;
+        TAVLO_TRY(checked(write_reset(state, sink)));
     }
-    if (write_quote_marker(state, sink, false) != 0) return -1;
+    TAVLO_TRY(checked(write_quote_marker(state, sink, false)));
     state.quote.blank_quote_indent = 0;
     reset_line_state(state);
-    if (emit_bytes(&state.emitter, sink, "\n", 1) != 0) return -1;
+    TAVLO_TRY(checked(emit_bytes(&state.emitter, sink, "\n", 1)));
     reset_line_state(state);
-    return 0;
+    return Result::ok;
 }
 
-int line_break(RenderState &state, const token &tok, const Sink *sink) {
-    if (write_pending_marker(state, sink) != 0) return -1;
+Result line_break(RenderState &state, const token &tok, const Sink *sink) {
+    TAVLO_TRY(write_pending_marker(state, sink));
     if (tok.param == -1 && state.in_list_item && !state.in_code_block) {
         // The item's text may go on in its next line; the word before this
         // line end is complete either way.
-        return inline_line_ended(state, sink);
+        return checked(inline_line_ended(state, sink));
     }
     const bool emphasis = inline_emphasis_pending(state);
     if (!(emphasis && !state.in_code_block)) {
-        if (flush_code_line(state, sink) != 0) return -1;
-        if (finish_inline(state, sink) != 0) return -1;
+        TAVLO_TRY(flush_code_line(state, sink));
+        TAVLO_TRY(checked(finish_inline(state, sink)));
         if (state.block_style_open) {
-            if (write_reset(state, sink) != 0) return -1;
+            TAVLO_TRY(checked(write_reset(state, sink)));
             state.block_style_open = false;
         }
     }
     if (emphasis) {
-        if (!state.in_code_block) return inline_release_emphasis_as_space(state, sink);
+        if (!state.in_code_block) return checked(inline_release_emphasis_as_space(state, sink));
         reset_code_lead(state);
     } else if (state.quote.blank_quote_indent > 0) {
         if (!state.in_code_block) return write_blank_quote_line(state, sink);
         reset_code_lead(state);
     } else if (state.quote.quote_continues) {
         if (!state.in_code_block) {
-            if (commit_word(state, sink, 0) != 0) return -1;
-            return state.in_heading ? break_line(state, sink) : quote_start_line(state, sink);
+            TAVLO_TRY(checked(commit_word(state, sink, 0)));
+            return checked(state.in_heading ? break_line(state, sink) : quote_start_line(state, sink));
         }
         reset_code_lead(state);
     } else if (state.in_list_item || state.in_code_block) {
@@ -144,7 +146,7 @@ int line_break(RenderState &state, const token &tok, const Sink *sink) {
             reset_code_lead(state);
         } else {
             if (state.column == 0) {
-                if (state.item_blank_line) return 0;
+                if (state.item_blank_line) return Result::ok;
                 state.item_blank_line = true;
             } else {
                 state.item_blank_line = false;
@@ -152,16 +154,16 @@ int line_break(RenderState &state, const token &tok, const Sink *sink) {
             state.drop_next_space = true;
         }
     }
-    return commit_and_end_line(state, sink);
+    return checked(commit_and_end_line(state, sink));
 }
 
 // Paragraph end, steps after the shared prologue.
-int close_paragraph(RenderState &state, const Sink *sink) {
+Result close_paragraph(RenderState &state, const Sink *sink) {
     if (state.quote.quote_closed_open_line) {
         if (state.quote.quote_continues) {
             state.quote.list_quote_state = ListQuoteState::ended_in_item;
         } else {
-            if (state.column > 0 && commit_and_end_line(state, sink) != 0) return -1;
+            if (state.column > 0) TAVLO_TRY(checked(commit_and_end_line(state, sink)));
             state.quote.close_open_line();
             owe_breaks(state, 1);
         }
@@ -172,30 +174,30 @@ int close_paragraph(RenderState &state, const Sink *sink) {
     } else {
         state.quote.quote_continues = false;
     }
-    return 0;
+    return Result::ok;
 }
 
-int paragraph_end(RenderState &state, const Sink *sink) {
+Result paragraph_end(RenderState &state, const Sink *sink) {
     if (state.in_code_block) note_blank_code_line(state);
-    if (write_pending_marker(state, sink) != 0) return -1;
-    if (flush_code_line(state, sink) != 0) return -1;
-    if (finish_inline(state, sink) != 0) return -1;
+    TAVLO_TRY(write_pending_marker(state, sink));
+    TAVLO_TRY(flush_code_line(state, sink));
+    TAVLO_TRY(checked(finish_inline(state, sink)));
     // Nothing after the paragraph changes its last word.
-    if (commit_word(state, sink, 0) != 0) return -1;
+    TAVLO_TRY(checked(commit_word(state, sink, 0)));
     return close_paragraph(state, sink);
 }
 
-int heading_start(RenderState &state, const token &tok, const Sink *sink) {
-    if (flush_code_line(state, sink) != 0) return -1;
-    if (end_open_paragraph(state, sink, true) != 0) return -1;
-    if (separate_block(state, sink) != 0) return -1;
-    if (commit_and_owe_space(state, sink, 1) != 0) return -1;
+Result heading_start(RenderState &state, const token &tok, const Sink *sink) {
+    TAVLO_TRY(flush_code_line(state, sink));
+    TAVLO_TRY(end_open_paragraph(state, sink, true));
+    TAVLO_TRY(separate_block(state, sink));
+    TAVLO_TRY(checked(commit_and_owe_space(state, sink, 1)));
     const int level = (tok.param >= 1 && tok.param <= 6) ? tok.param : 1;
     state.paragraph_has_text = false;
     state.in_heading = true;
     state.heading_span_ended = false;
     state.heading_level = level;
-    if (write_margin(state, sink) != 0) return -1;
+    TAVLO_TRY(checked(write_margin(state, sink)));
     // The announcement (for a capture), the style and the marks leave as
     // one piece; in boring output the marks are text like any other.
     char marks[kHeadingMarkBuffer];
@@ -206,85 +208,87 @@ int heading_start(RenderState &state, const token &tok, const Sink *sink) {
     }
     if (!state.boring) {
         const std::string_view style = style_heading(state.theme, level);
-        if (style.size() > kHeadingMarkBuffer - length - static_cast<std::size_t>(level)) return -1;
+        if (style.size() > kHeadingMarkBuffer - length - static_cast<std::size_t>(level)) {
+            return Result::failed;
+        }
         std::copy(style.begin(), style.end(), marks + length);
         length += style.size();
         std::fill(marks + length, marks + length + level, '#');
         length += static_cast<std::size_t>(level);
     }
-    if (length > 0 && emit_bytes(&state.emitter, sink, marks, length) != 0) return -1;
+    if (length > 0) TAVLO_TRY(checked(emit_bytes(&state.emitter, sink, marks, length)));
     if (state.boring) {
         for (int i = 0; i < level; ++i) {
-            if (inline_feed(state, "#", 1, sink) != 0) return -1;
+            TAVLO_TRY(checked(inline_feed(state, "#", 1, sink)));
         }
     } else {
         state.column += level;
         state.last_byte = '#';
     }
-    if (inline_feed(state, " ", 1, sink) != 0) return -1;
-    if (commit_and_owe_space(state, sink, 1) != 0) return -1;
+    TAVLO_TRY(checked(inline_feed(state, " ", 1, sink)));
+    TAVLO_TRY(checked(commit_and_owe_space(state, sink, 1)));
     if (!state.boring) {
-        if (write_reset(state, sink) != 0) return -1;
+        TAVLO_TRY(checked(write_reset(state, sink)));
         state.heading_restyle = true;
     }
-    return 0;
+    return Result::ok;
 }
 
-int heading_end(RenderState &state, const Sink *sink) {
-    if (flush_code_line(state, sink) != 0) return -1;
-    if (finish_inline(state, sink) != 0) return -1;
-    if (commit_word(state, sink, 0) != 0) return -1;
+Result heading_end(RenderState &state, const Sink *sink) {
+    TAVLO_TRY(flush_code_line(state, sink));
+    TAVLO_TRY(checked(finish_inline(state, sink)));
+    TAVLO_TRY(checked(commit_word(state, sink, 0)));
     state.in_heading = false;
     state.heading_span_ended = false;
     // An empty heading never wrote its text: its style must not carry over
     // to the next block.
     state.heading_restyle = false;
-    if (write_reset(state, sink) != 0) return -1;
+    TAVLO_TRY(checked(write_reset(state, sink)));
     state.reset_needed = false;
     state.active_style = nullptr;
     state.pending_style = nullptr;
     if (!state.quote.in_quote) owe_breaks(state, 1);
-    return commit_and_end_line(state, sink);
+    return checked(commit_and_end_line(state, sink));
 }
 
 // One quote marker at the cursor; the text after it is owed a space.
-int draw_quote_marker(RenderState &state, const Sink *sink) {
-    if (write_quote_marker(state, sink, false) != 0) return -1;
+Result draw_quote_marker(RenderState &state, const Sink *sink) {
+    TAVLO_TRY(checked(write_quote_marker(state, sink, false)));
     state.pending_space = true;
     state.pending_space_plain = false;
-    return 0;
+    return Result::ok;
 }
 
-int quote_start(RenderState &state, const token &tok, const Sink *sink) {
+Result quote_start(RenderState &state, const token &tok, const Sink *sink) {
     if (state.quote.held_levels > 0) {
         state.quote.enter_level();
         saturating_increment(state.quote.held_levels);
-        return 0;
+        return Result::ok;
     }
-    if (state.quote.rejoin_next_level()) return 0;
-    if (flush_code_line(state, sink) != 0) return -1;
+    if (state.quote.rejoin_next_level()) return Result::ok;
+    TAVLO_TRY(flush_code_line(state, sink));
     if (!state.quote.quote_closed_open_line &&
         state.quote.list_quote_state == ListQuoteState::none) {
-        if (end_open_paragraph(state, sink, true) != 0) return -1;
+        TAVLO_TRY(end_open_paragraph(state, sink, true));
     }
     if (state.quote.list_quote_state != ListQuoteState::none) {
         // The quote goes on after its paragraph: each level opens again, so
         // the next line is drawn as deep as the quote is.
         state.quote.list_quote_state = ListQuoteState::goes_on;
         state.quote.enter_level();
-        return 0;
+        return Result::ok;
     }
     if (state.quote.quote_closed_open_line) {
         state.quote.quote_closed_open_line = false;
         if (tok.param > 0) {
-            if (state.column > 0 && commit_and_end_line(state, sink) != 0) return -1;
+            if (state.column > 0) TAVLO_TRY(checked(commit_and_end_line(state, sink)));
         } else if (state.column != 0) {
             // The quoted paragraph goes on: the two source lines join.
             state.quote.rejoin_first_level();
             if (state.quote.quote_prefix_written) {
                 state.quote.quote_prefix_written = false;
             } else if (inline_emphasis_pending(state)) {
-                return inline_release_emphasis_as_space(state, sink);
+                return checked(inline_release_emphasis_as_space(state, sink));
             } else {
                 const bool after_marker = state.column - state.margin_left ==
                                               state.quote.quote_indent + 2 &&
@@ -292,34 +296,34 @@ int quote_start(RenderState &state, const token &tok, const Sink *sink) {
                 if (!after_marker) {
                     if (state.quote.quote_text_on) {
                         state.quote.quote_text_on = false;
-                        if (write_reset(state, sink) != 0) return -1;
+                        TAVLO_TRY(checked(write_reset(state, sink)));
                     }
                     state.pending_space = true;
                     state.pending_space_plain = true;
                 }
             }
-            return 0;
+            return Result::ok;
         }
     }
     const int old_indent = state.quote.quote_indent;
     const bool old_in_quote = state.quote.in_quote;
     const bool line_starts_quote = state.quote.quote_depth == 0;
-    if (separate_block(state, sink) != 0) return -1;
+    TAVLO_TRY(separate_block(state, sink));
     if (defers_deep_level(state)) {
         state.quote.enter_level_undrawn();
         state.pending_space = false;
-        return 0;
+        return Result::ok;
     }
-    if (commit_and_owe_space(state, sink, 1) != 0) return -1;
+    TAVLO_TRY(checked(commit_and_owe_space(state, sink, 1)));
     state.quote.enter_level();
     if (old_indent > 0 && state.column == 0) {
-        if (write_spaces(state, sink, old_indent) != 0) return -1;
+        TAVLO_TRY(checked(write_spaces(state, sink, old_indent)));
     }
     if (!old_in_quote) state.quote.quote_indent = state.column - margin_written(state);
     if (line_starts_quote) {
         // More levels may follow on this line.
         state.quote.held_levels = 1;
-        return 0;
+        return Result::ok;
     }
     return draw_quote_marker(state, sink);
 }
@@ -327,28 +331,28 @@ int quote_start(RenderState &state, const token &tok, const Sink *sink) {
 // Draws the markers of the levels this line opened, now that its depth is
 // known: one marker per level, or the compressed prefix when that many
 // would not fit.
-int draw_held_levels(RenderState &state, const Sink *sink) {
+Result draw_held_levels(RenderState &state, const Sink *sink) {
     const int levels = std::exchange(state.quote.held_levels, 0);
     if (quote_prefix_compressed(state, levels)) {
-        if (write_quote_prefix(state, sink, levels, 0, 0, false) != 0) return -1;
+        TAVLO_TRY(checked(write_quote_prefix(state, sink, levels, 0, 0, false)));
         state.pending_space = true;
         state.pending_space_plain = false;
-        return 0;
+        return Result::ok;
     }
     for (int level = 0; level < levels; ++level) {
-        if (level > 0 && commit_and_owe_space(state, sink, 1) != 0) return -1;
-        if (draw_quote_marker(state, sink) != 0) return -1;
+        if (level > 0) TAVLO_TRY(checked(commit_and_owe_space(state, sink, 1)));
+        TAVLO_TRY(draw_quote_marker(state, sink));
     }
-    return 0;
+    return Result::ok;
 }
 
-int quote_end(RenderState &state, const Sink *sink) {
-    if (flush_code_line(state, sink) != 0) return -1;
+Result quote_end(RenderState &state, const Sink *sink) {
+    TAVLO_TRY(flush_code_line(state, sink));
     const bool emphasis = inline_emphasis_pending(state);
-    if (!emphasis && finish_inline(state, sink) != 0) return -1;
+    if (!emphasis) TAVLO_TRY(checked(finish_inline(state, sink)));
     // While a span is open its gathered word is the span's: it is written
     // when the span's runs are settled, never ahead of them.
-    if (!emphasis && commit_word(state, sink, 0) != 0) return -1;
+    if (!emphasis) TAVLO_TRY(checked(commit_word(state, sink, 0)));
     // The line holds nothing but the markers of every open level (and the
     // space owed after them): an empty quote line, as deep as the quote.
     const bool only_markers = state.column - state.margin_left <= quote_markers_end(state) - 1;
@@ -357,144 +361,145 @@ int quote_end(RenderState &state, const Sink *sink) {
         if (state.column == 0) {
             state.quote.close_open_line();
             if (state.quote.quote_depth == 0) state.quote.quote_indent = 0;
-            return 0;
+            return Result::ok;
         }
         if (only_markers && state.pending_space) {
             state.pending_space = false;
             state.pending_space_plain = false;
             state.quote.close_open_line();
-            return commit_and_end_line(state, sink);
+            return checked(commit_and_end_line(state, sink));
         }
     }
     state.quote.close_level_on_open_line();
-    return 0;
+    return Result::ok;
 }
 
-int code_start(RenderState &state, const token &tok, const Sink *sink) {
-    if (flush_code_line(state, sink) != 0) return -1;
-    if (finish_inline(state, sink) != 0) return -1;
-    if (end_open_paragraph(state, sink, true) != 0) return -1;
+Result code_start(RenderState &state, const token &tok, const Sink *sink) {
+    TAVLO_TRY(flush_code_line(state, sink));
+    TAVLO_TRY(checked(finish_inline(state, sink)));
+    TAVLO_TRY(end_open_paragraph(state, sink, true));
     if (state.in_list_item) {
         // A code block inside an item starts below the item's text.
-        if (write_pending_marker(state, sink) != 0) return -1;
-        if (commit_word(state, sink, 0) != 0) return -1;
-        if (state.column > 0 && end_line(state, sink) != 0) return -1;
+        TAVLO_TRY(write_pending_marker(state, sink));
+        TAVLO_TRY(checked(commit_word(state, sink, 0)));
+        if (state.column > 0) TAVLO_TRY(checked(end_line(state, sink)));
     }
-    if (separate_block(state, sink) != 0) return -1;
+    TAVLO_TRY(separate_block(state, sink));
     reset_code_lead(state);
     state.in_code_block = true;
     start_code_colouring(state, tok);
-    return 0;
+    return Result::ok;
 }
 
-int code_end(RenderState &state, const Sink *sink) {
-    if (flush_code_line(state, sink) != 0) return -1;
-    if (finish_inline(state, sink) != 0) return -1;
+Result code_end(RenderState &state, const Sink *sink) {
+    TAVLO_TRY(flush_code_line(state, sink));
+    TAVLO_TRY(checked(finish_inline(state, sink)));
     if (state.block_style_open) {
-        if (write_reset(state, sink) != 0) return -1;
+        TAVLO_TRY(checked(write_reset(state, sink)));
         state.block_style_open = false;
     }
     state.in_code_block = false;
     end_code_colouring(state);
     reset_code_lead(state);
     owe_breaks(state, 1);
-    return 0;
+    return Result::ok;
 }
 
 // A heading underline ("===" or "---" under a paragraph line, level 1 or
 // 2): the line above is written already, so it is underlined as wide as its
 // text, in the heading style, on a line of its own.
-int underline_paragraph(RenderState &state, int level, const Sink *sink) {
-    if (finish_inline(state, sink) != 0 || commit_word(state, sink, 0) != 0) return -1;
+Result underline_paragraph(RenderState &state, int level, const Sink *sink) {
+    TAVLO_TRY(checked(finish_inline(state, sink)));
+    TAVLO_TRY(checked(commit_word(state, sink, 0)));
     // Unwrapped output (the page) has no line to measure against: at most
     // as wide as a terminal's usual line.
     constexpr int kUnwrappedMost = 80;
     int width = state.column - prefix_column(state);
     if (state.wrap_limit <= 0 && width > kUnwrappedMost) width = kUnwrappedMost;
-    if (!state.paragraph_has_text || width <= 0) return 0;
+    if (!state.paragraph_has_text || width <= 0) return Result::ok;
     // 16 box-drawing lines of three bytes each per piece.
     constexpr std::string_view kDouble = "\u2550\u2550\u2550\u2550\u2550\u2550\u2550\u2550"
                                          "\u2550\u2550\u2550\u2550\u2550\u2550\u2550\u2550";
     constexpr std::string_view kSingle = "\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500"
                                          "\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500";
     const std::string_view lines = level == 1 ? kDouble : kSingle;
-    if (break_line(state, sink) != 0) return -1;
+    TAVLO_TRY(checked(break_line(state, sink)));
     const char *style = state.boring ? "" : style_heading(state.theme, level);
     for (int left = width; left > 0; left -= 16) {
         const std::size_t bytes = static_cast<std::size_t>(left < 16 ? left : 16) * 3;
         const int rc = left == width ? put_styled_run(state, sink, style, lines.data(), bytes)
                                      : put_run(state, sink, lines.data(), bytes);
-        if (rc != 0) return -1;
+        TAVLO_TRY(checked(rc));
     }
-    return write_reset(state, sink);
+    return checked(write_reset(state, sink));
 }
 
-int rule(RenderState &state, const token &tok, const Sink *sink) {
-    if (flush_code_line(state, sink) != 0) return -1;
+Result rule(RenderState &state, const token &tok, const Sink *sink) {
+    TAVLO_TRY(flush_code_line(state, sink));
     if (state.extended && (tok.param == 1 || tok.param == 2) && !state.in_heading && !state.in_code_block) {
-        if (underline_paragraph(state, tok.param, sink) != 0) return -1;
+        TAVLO_TRY(underline_paragraph(state, tok.param, sink));
     }
-    if (end_open_paragraph(state, sink, false) != 0) return -1;
-    return commit_word(state, sink, 0);
+    TAVLO_TRY(end_open_paragraph(state, sink, false));
+    return checked(commit_word(state, sink, 0));
 }
 
 // Text of the renderer's own, given to render_token as the parser would
 // give it: runs of blanks as TOKEN_SPACE, the rest as TOKEN_TEXT, each
 // ASCII punctuation byte behind a backslash when `literal`.
-int own_text(RenderState &state, std::string_view text, bool literal, const Sink *sink) {
+Result own_text(RenderState &state, std::string_view text, bool literal, const Sink *sink) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        const bool blank = c == ' ' || c == '\t';
+        const bool blank = is_blank(c);
         if (!blank && literal && is_escapable(static_cast<uint8_t>(c))) {
             const token escape{TOKEN_TEXT, "\\", 1, 0};
-            if (render_token(state, escape, sink) != 0) return -1;
+            TAVLO_TRY(render_token(state, escape, sink));
         }
         const token tok{blank ? TOKEN_SPACE : TOKEN_TEXT, text.data() + i, 1, 0};
-        if (render_token(state, tok, sink) != 0) return -1;
+        TAVLO_TRY(render_token(state, tok, sink));
     }
-    return 0;
+    return Result::ok;
 }
 
 // A link reference definition (with the extensions): kept for the
 // reference links after it and shown as "[label] → destination", the
 // destination as an address when it is one.
-int link_definition(RenderState &state, const token &tok, const Sink *sink) {
-    if (!state.extended || tok.text == nullptr) return 0;
+Result link_definition(RenderState &state, const token &tok, const Sink *sink) {
+    if (!state.extended || tok.text == nullptr) return Result::ok;
     const std::string_view text(tok.text, tok.length);
     const std::size_t split = std::min<std::size_t>(static_cast<std::size_t>(std::max(tok.param, 0)), text.size());
     const std::string_view label = text.substr(0, split);
     const std::string_view destination = text.substr(split);
-    if (finish_inline(state, sink) != 0) return -1;
-    if (inline_define_link(state, label, destination) != 0) return -1;
+    TAVLO_TRY(checked(finish_inline(state, sink)));
+    TAVLO_TRY(checked(inline_define_link(state, label, destination)));
     const bool address = destination.find("://") != std::string_view::npos;
-    if (own_text(state, "[", true, sink) != 0 || own_text(state, label, true, sink) != 0 ||
-        own_text(state, "] \u2192 ", true, sink) != 0) {
-        return -1;
-    }
-    if (address && own_text(state, "<", false, sink) != 0) return -1;
-    if (own_text(state, destination, !address, sink) != 0) return -1;
-    return address ? own_text(state, ">", false, sink) : 0;
+    TAVLO_TRY(own_text(state, "[", true, sink));
+    TAVLO_TRY(own_text(state, label, true, sink));
+    TAVLO_TRY(own_text(state, "] \u2192 ", true, sink));
+    if (address) TAVLO_TRY(own_text(state, "<", false, sink));
+    TAVLO_TRY(own_text(state, destination, !address, sink));
+    return address ? own_text(state, ">", false, sink) : Result::ok;
 }
 
-int document_end(RenderState &state, const Sink *sink) {
-    if (flush_code_line(state, sink) != 0) return -1;
-    if (finish_inline(state, sink) != 0) return -1;
+Result document_end(RenderState &state, const Sink *sink) {
+    TAVLO_TRY(flush_code_line(state, sink));
+    TAVLO_TRY(checked(finish_inline(state, sink)));
     if (state.quote.quote_closed_open_line) {
         state.quote.close_open_line();
         state.quote.quote_indent = 0;
-        return commit_and_end_line(state, sink);
+        return checked(commit_and_end_line(state, sink));
     }
     state.quote.quote_indent = 0;
-    return 0;
+    return Result::ok;
 }
 
 }  // namespace
 
-int separate_block(RenderState &state, const Sink *sink) {
+Result separate_block(RenderState &state, const Sink *sink) {
     if (state.quote.list_quote_state == ListQuoteState::ended_in_item) {
         state.quote.list_quote_state = ListQuoteState::none;
         if (state.quote.quote_closed_open_line && state.column > 0) {
-            if (commit_word(state, sink, 0) != 0 || end_line(state, sink) != 0) return -1;
+            TAVLO_TRY(checked(commit_word(state, sink, 0)));
+            TAVLO_TRY(checked(end_line(state, sink)));
         }
         state.quote.close_open_line();
         owe_breaks(state, 1);
@@ -502,58 +507,57 @@ int separate_block(RenderState &state, const Sink *sink) {
         state.quote.list_quote_state = ListQuoteState::none;
         state.quote.resume();
         if (state.quote.quote_closed_open_line && state.column > 0) {
-            if (commit_word(state, sink, 0) != 0 || end_line(state, sink) != 0) return -1;
+            TAVLO_TRY(checked(commit_word(state, sink, 0)));
+            TAVLO_TRY(checked(end_line(state, sink)));
         }
-        if (quote_start_line(state, sink) != 0) return -1;
+        TAVLO_TRY(checked(quote_start_line(state, sink)));
         state.quote.quote_closed_open_line = false;
-        return 0;
+        return Result::ok;
     }
     while (state.pending_breaks > 0) {
-        if (commit_and_end_line(state, sink) != 0) return -1;
+        TAVLO_TRY(checked(commit_and_end_line(state, sink)));
         state.pending_breaks -= 1;
     }
-    return 0;
+    return Result::ok;
 }
 
-int end_open_paragraph(RenderState &state, const Sink *sink, bool restart_quote_line) {
+Result end_open_paragraph(RenderState &state, const Sink *sink, bool restart_quote_line) {
     if (state.paragraph_has_text || state.quote.quote_closed_open_line) {
-        if (finish_inline(state, sink) != 0) return -1;
+        TAVLO_TRY(checked(finish_inline(state, sink)));
         return close_paragraph(state, sink);
     }
-    if (!state.quote.in_quote || state.in_heading || state.in_code_block) return 0;
+    if (!state.quote.in_quote || state.in_heading || state.in_code_block) return Result::ok;
     // Inside a quote: a block that follows quoted text on the same quote line
     // starts after an empty quoted line, as after a quoted blank line.
-    if (finish_inline(state, sink) != 0 || commit_word(state, sink, 0) != 0) return -1;
+    TAVLO_TRY(checked(finish_inline(state, sink)));
+    TAVLO_TRY(checked(commit_word(state, sink, 0)));
     if (state.quote.quote_redraw_owed || state.column - state.margin_left <= quote_markers_end(state)) {
-        return 0;
+        return Result::ok;
     }
     state.pending_space = false;
     state.pending_space_plain = false;
-    if (end_line(state, sink) != 0) return -1;
-    if (write_quote_prefix(state, sink, state.quote.start_levels(), state.quote.quote_indent, 0,
-                           false) != 0) {
-        return -1;
-    }
-    if (restart_quote_line) return quote_start_line(state, sink);
-    return end_line(state, sink);
+    TAVLO_TRY(checked(end_line(state, sink)));
+    TAVLO_TRY(checked(
+        write_quote_prefix(state, sink, state.quote.start_levels(), state.quote.quote_indent, 0, false)));
+    if (restart_quote_line) return checked(quote_start_line(state, sink));
+    return checked(end_line(state, sink));
 }
 
-int render_token(RenderState &state, const token &tok, const Sink *sink) {
+Result render_token(RenderState &state, const token &tok, const Sink *sink) {
     const int32_t kind = tok.kind;
-    if (state.quote.held_levels > 0 && kind != TOKEN_QUOTE_START &&
-        draw_held_levels(state, sink) != 0) {
-        return -1;
+    if (state.quote.held_levels > 0 && kind != TOKEN_QUOTE_START) {
+        TAVLO_TRY(draw_held_levels(state, sink));
     }
     if (!continues_document_text(state, kind)) {
         // A soft line end touches no block state: the running text goes on.
         // A character cut at the line end is decided with the next text.
         if (kind == TOKEN_SOFT_LINE_END) {
-            return state.text_carry.length > 0 ? 0 : inline_line_ended(state, sink);
+            return state.text_carry.length > 0 ? Result::ok : checked(inline_line_ended(state, sink));
         }
-        if (settle_document_text(state, sink) != 0) return -1;
+        TAVLO_TRY(settle_document_text(state, sink));
     }
     if (kind != TOKEN_TEXT && kind != TOKEN_SPACE && kind != TOKEN_CODE_TEXT) {
-        if (inline_flush_deferred(state, sink) != 0) return -1;
+        TAVLO_TRY(checked(inline_flush_deferred(state, sink)));
     }
     if (kind != TOKEN_QUOTE_START && kind != TOKEN_QUOTE_END) {
         state.quote.quote_prefix_written = false;
@@ -596,53 +600,53 @@ int render_token(RenderState &state, const token &tok, const Sink *sink) {
     case TOKEN_LINK_DEFINITION:
         return link_definition(state, tok, sink);
     default:
-        return 0;
+        return Result::ok;
     }
 }
 
-int render_byte_run(RenderState &state, int32_t kind, const char *bytes, std::size_t length,
-                    const Sink *sink) {
+Result render_byte_run(RenderState &state, int32_t kind, const char *bytes, std::size_t length,
+                       const Sink *sink) {
     const bool code = kind == TOKEN_CODE_TEXT;
     for (std::size_t i = 0; i < length; ++i) {
         if (!running_text_is_direct(state)) {
             const token tok{kind, bytes + i, 1, 0};
-            if (render_token(state, tok, sink) != 0) return -1;
+            TAVLO_TRY(render_token(state, tok, sink));
             continue;
         }
-        if (!continues_document_text(state, kind) && settle_document_text(state, sink) != 0) return -1;
+        if (!continues_document_text(state, kind)) TAVLO_TRY(settle_document_text(state, sink));
         note_running_text(state);
         // Writing text changes nothing the tests above read (only token
         // handlers do), and the safe text does not depend on where the bytes
         // are cut: the rest of the run goes on in one piece.
         return feed_document_text(state, code, bytes + i, length - i, sink);
     }
-    return 0;
+    return Result::ok;
 }
 
 bool terminal_text_direct(const RenderState &state) { return running_text_is_direct(state); }
 
 bool terminal_line_complete(const RenderState &state) { return state.pending_breaks > 0; }
 
-int terminal_write_held(RenderState &state, const Sink *sink) {
-    if (inline_flush_deferred(state, sink) != 0) return -1;
-    if (write_pending_marker(state, sink) != 0) return -1;
-    if (flush_code_line(state, sink) != 0) return -1;
-    if (finish_inline(state, sink) != 0) return -1;
-    return commit_word(state, sink, 0);
+Result terminal_write_held(RenderState &state, const Sink *sink) {
+    TAVLO_TRY(checked(inline_flush_deferred(state, sink)));
+    TAVLO_TRY(write_pending_marker(state, sink));
+    TAVLO_TRY(flush_code_line(state, sink));
+    TAVLO_TRY(checked(finish_inline(state, sink)));
+    return checked(commit_word(state, sink, 0));
 }
 
-int terminal_finish(RenderState &state, const Sink *sink) {
-    if (settle_document_text(state, sink) != 0) return -1;
-    if (write_pending_marker(state, sink) != 0) return -1;
-    if (flush_code_line(state, sink) != 0) return -1;
-    if (finish_inline(state, sink) != 0) return -1;
-    if (commit_word(state, sink, 0) != 0) return -1;
+Result terminal_finish(RenderState &state, const Sink *sink) {
+    TAVLO_TRY(settle_document_text(state, sink));
+    TAVLO_TRY(write_pending_marker(state, sink));
+    TAVLO_TRY(flush_code_line(state, sink));
+    TAVLO_TRY(checked(finish_inline(state, sink)));
+    TAVLO_TRY(checked(commit_word(state, sink, 0)));
     if (state.block_style_open) {
-        if (write_reset(state, sink) != 0) return -1;
+        TAVLO_TRY(checked(write_reset(state, sink)));
         state.block_style_open = false;
     }
-    if (state.column > 0 || state.pending_space) return end_line(state, sink);
-    return 0;
+    if (state.column > 0 || state.pending_space) return checked(end_line(state, sink));
+    return Result::ok;
 }
 
 }  // namespace tavlo

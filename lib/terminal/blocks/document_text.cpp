@@ -11,9 +11,9 @@ namespace {
 
 // Safe text to the inline formatter, or to the code block writer (gathered
 // into the code line when it is wrapped, else written at once).
-int pass_on(RenderState &state, bool code, const char *bytes, std::size_t length,
-            const Sink *sink) {
-    if (!code) return inline_feed(state, bytes, length, sink);
+Result pass_on(RenderState &state, bool code, const char *bytes, std::size_t length,
+               const Sink *sink) {
+    if (!code) return checked(inline_feed(state, bytes, length, sink));
     // Waits: the rest of the line decides where a code line is cut and what
     // colours its pieces have.
     if (gathers_code_lines(state)) return append_code_text(state, bytes, length);
@@ -22,24 +22,25 @@ int pass_on(RenderState &state, bool code, const char *bytes, std::size_t length
 
 }  // namespace
 
-int feed_document_text(RenderState &state, bool code, const char *bytes, std::size_t length,
-                       const Sink *sink) {
+Result feed_document_text(RenderState &state, bool code, const char *bytes, std::size_t length,
+                          const Sink *sink) {
     if (state.text_carry.length > 0 && state.text_carry_code != code) {
-        if (settle_document_text(state, sink) != 0) return -1;
+        TAVLO_TRY(settle_document_text(state, sink));
     }
     state.text_carry_code = code;
-    return sanitize_text(state.text_carry, bytes, length,
-                         [&state, code, sink](const char *safe, std::size_t size) {
-                             return pass_on(state, code, safe, size, sink);
-                         });
+    return checked(sanitize_text(state.text_carry, bytes, length,
+                                 [&state, code, sink](const char *safe, std::size_t size) {
+                                     return status_code(pass_on(state, code, safe, size, sink));
+                                 }));
 }
 
-int settle_document_text(RenderState &state, const Sink *sink) {
-    if (state.text_carry.length == 0) return 0;
+Result settle_document_text(RenderState &state, const Sink *sink) {
+    if (state.text_carry.length == 0) return Result::ok;
     const bool code = state.text_carry_code;
-    return sanitize_finish(state.text_carry, [&state, code, sink](const char *safe, std::size_t size) {
-        return pass_on(state, code, safe, size, sink);
-    });
+    return checked(sanitize_finish(state.text_carry,
+                                   [&state, code, sink](const char *safe, std::size_t size) {
+                                       return status_code(pass_on(state, code, safe, size, sink));
+                                   }));
 }
 
 bool continues_document_text(const RenderState &state, int32_t kind) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/char_class.h"
 #include "core/emitter.h"
 #include "terminal/blocks/block_handlers.h"
 #include "terminal/inline/inline_formatter.h"
@@ -16,37 +17,37 @@
 namespace tavlo {
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+using chars::is_blank;
+using chars::is_digit;
 
 // One or more ASCII digits followed by "." or ")".
 bool is_ordered_marker(const char *bytes, std::size_t length) {
     if (length < 2) return false;
     for (std::size_t i = 0; i + 1 < length; ++i) {
-        if (bytes[i] < '0' || bytes[i] > '9') return false;
+        if (!is_digit(bytes[i])) return false;
     }
     return bytes[length - 1] == '.' || bytes[length - 1] == ')';
 }
 
 }  // namespace
 
-int list_item(RenderState &state, const token &tok, const Sink *sink) {
-    if (flush_code_line(state, sink) != 0) return -1;
+Result list_item(RenderState &state, const token &tok, const Sink *sink) {
+    TAVLO_TRY(flush_code_line(state, sink));
     if (state.quote.list_quote_state == ListQuoteState::goes_on) {
         state.quote.list_quote_state = ListQuoteState::none;
         state.quote.resume();
         // The quoted empty line between the quoted paragraph and the item.
-        if (commit_word(state, sink, 0) != 0 || end_line(state, sink) != 0) return -1;
-        if (write_quote_prefix(state, sink, state.quote.start_levels(), state.quote.quote_indent, 0,
-                               false) != 0) {
-            return -1;
-        }
-        if (quote_start_line(state, sink) != 0) return -1;
+        TAVLO_TRY(checked(commit_word(state, sink, 0)));
+        TAVLO_TRY(checked(end_line(state, sink)));
+        TAVLO_TRY(checked(
+            write_quote_prefix(state, sink, state.quote.start_levels(), state.quote.quote_indent, 0, false)));
+        TAVLO_TRY(checked(quote_start_line(state, sink)));
         state.quote.quote_closed_open_line = false;
     } else if (!state.in_list_item && state.quote.in_quote && !state.quote.quote_closed_open_line &&
                !state.paragraph_has_text) {
         // An item right after quoted paragraph text on the same quote line
         // starts on a quote line of its own.
-        if (end_open_paragraph(state, sink, true) != 0) return -1;
+        TAVLO_TRY(end_open_paragraph(state, sink, true));
     }
     state.paragraph_has_text = false;
     state.in_list_item = true;
@@ -64,36 +65,36 @@ int list_item(RenderState &state, const token &tok, const Sink *sink) {
         state.marker_text[0] = '-';
         state.marker_length = 1;
     } else if (tok.length > kMarkerTextSize - 1) {
-        return record_failure(state.emitter, STATUS_INVALID_ARGUMENT,
-                              "list marker longer than 63 bytes");
+        (void)record_failure(state.emitter, STATUS_INVALID_ARGUMENT, "list marker longer than 63 bytes");
+        return Result::failed;
     } else {
         std::memcpy(state.marker_text, tok.text, static_cast<std::size_t>(tok.length));
         state.marker_length = tok.length;
     }
     if (tok.param > 0) state.marker_in_quote = true;
-    return 0;
+    return Result::ok;
 }
 
-int write_pending_marker(RenderState &state, const Sink *sink) {
-    if (!state.marker_pending) return 0;
-    if (separate_block(state, sink) != 0) return -1;
-    if (commit_and_owe_space(state, sink, 1) != 0) return -1;
+Result write_pending_marker(RenderState &state, const Sink *sink) {
+    if (!state.marker_pending) return Result::ok;
+    TAVLO_TRY(separate_block(state, sink));
+    TAVLO_TRY(checked(commit_and_owe_space(state, sink, 1)));
     const char *marker = state.marker_text;
     const auto length = static_cast<std::size_t>(state.marker_length);
     std::size_t blanks = 0;
     while (blanks < length && is_blank(marker[blanks])) ++blanks;
     if (blanks > 0) {
         for (std::size_t i = 0; i < blanks; ++i) {
-            if (inline_feed(state, marker + i, 1, sink) != 0) return -1;
+            TAVLO_TRY(checked(inline_feed(state, marker + i, 1, sink)));
         }
-        if (commit_word(state, sink, 0) != 0) return -1;
+        TAVLO_TRY(checked(commit_word(state, sink, 0)));
     }
     const char *proper = marker + blanks;
     const std::size_t proper_length = length - blanks;
     const int rc = state.boring ? put_run(state, sink, proper, proper_length)
                                 : put_styled_run(state, sink, style_list_marker(state.theme), proper,
                                                  proper_length);
-    if (rc != 0) return -1;
+    TAVLO_TRY(checked(rc));
     const bool ordered = is_ordered_marker(proper, proper_length);
     if (ordered) {
         state.hang_indent =
@@ -103,29 +104,30 @@ int write_pending_marker(RenderState &state, const Sink *sink) {
     }
     state.hang_after_quote = state.quote.in_quote;
     if (state.boring) {
-        if (inline_feed(state, " ", 1, sink) != 0) return -1;
+        TAVLO_TRY(checked(inline_feed(state, " ", 1, sink)));
     } else if (state.marker_in_quote) {
         if (ordered) {
-            if (emit_bytes(&state.emitter, sink, "\x1b[0m ", 5) != 0) return -1;
-        } else if (write_reset(state, sink) != 0 || emit_bytes(&state.emitter, sink, " ", 1) != 0) {
-            return -1;
+            TAVLO_TRY(checked(emit_bytes(&state.emitter, sink, "\x1b[0m ", 5)));
+        } else {
+            TAVLO_TRY(checked(write_reset(state, sink)));
+            TAVLO_TRY(checked(emit_bytes(&state.emitter, sink, " ", 1)));
         }
         state.column += 1;
         state.last_byte = ' ';
     } else {
-        if (write_reset(state, sink) != 0) return -1;
-        if (inline_feed(state, " ", 1, sink) != 0) return -1;
+        TAVLO_TRY(checked(write_reset(state, sink)));
+        TAVLO_TRY(checked(inline_feed(state, " ", 1, sink)));
     }
     state.skip_item_spaces = state.marker_in_quote;
     state.marker_pending = false;
     state.marker_length = 0;
     std::memset(state.marker_text, 0, sizeof state.marker_text);
-    return 0;
+    return Result::ok;
 }
 
-int task_box(RenderState &state, const token &tok, const Sink *sink) {
-    if (write_pending_marker(state, sink) != 0) return -1;
-    if (flush_code_line(state, sink) != 0) return -1;
+Result task_box(RenderState &state, const token &tok, const Sink *sink) {
+    TAVLO_TRY(write_pending_marker(state, sink));
+    TAVLO_TRY(flush_code_line(state, sink));
     if (state.in_list_item) state.hang_indent += 4;
     char mark = ' ';
     if (tok.kind == TOKEN_TASK_DONE) {
@@ -133,16 +135,16 @@ int task_box(RenderState &state, const token &tok, const Sink *sink) {
     }
     const char box[3] = {'[', mark, ']'};
     for (char c : box) {
-        if (inline_feed(state, &c, 1, sink) != 0) return -1;
+        TAVLO_TRY(checked(inline_feed(state, &c, 1, sink)));
     }
-    return 0;
+    return Result::ok;
 }
 
-int item_end(RenderState &state, const Sink *sink) {
-    if (write_pending_marker(state, sink) != 0) return -1;
-    if (flush_code_line(state, sink) != 0) return -1;
-    if (finish_inline(state, sink) != 0) return -1;
-    if (commit_word(state, sink, 0) != 0) return -1;
+Result item_end(RenderState &state, const Sink *sink) {
+    TAVLO_TRY(write_pending_marker(state, sink));
+    TAVLO_TRY(flush_code_line(state, sink));
+    TAVLO_TRY(checked(finish_inline(state, sink)));
+    TAVLO_TRY(checked(commit_word(state, sink, 0)));
     state.in_list_item = false;
     state.item_blank_line = false;
     // A space dropped after the item's last hard break belongs to this item;
@@ -156,8 +158,8 @@ int item_end(RenderState &state, const Sink *sink) {
     }
     state.hang_indent = 0;
     state.hang_after_quote = false;
-    if (state.column != 0) return end_line(state, sink);
-    return 0;
+    if (state.column != 0) return checked(end_line(state, sink));
+    return Result::ok;
 }
 
 }  // namespace tavlo

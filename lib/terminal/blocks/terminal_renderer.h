@@ -6,26 +6,27 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/result.h"
 #include "tavlo.h"
 #include "terminal/render_state.h"
 
 namespace tavlo {
 
-// Each returns 0 or -1 (a failed write, or out of memory recorded in the
-// emitter's last-error text).
-int render_token(RenderState &state, const token &tok, const Sink *sink);
+// Each fails on a failed write or a failure recorded in the emitter (out of
+// memory, a refused token).
+Result render_token(RenderState &state, const token &tok, const Sink *sink);
 // `length` one-byte tokens of `kind` (TOKEN_TEXT or TOKEN_CODE_TEXT) at once.
-int render_byte_run(RenderState &state, int32_t kind, const char *bytes, std::size_t length,
-                    const Sink *sink);
+Result render_byte_run(RenderState &state, int32_t kind, const char *bytes, std::size_t length,
+                       const Sink *sink);
 // Running text of the next token would go straight to the inline scanner
 // or the code line: nothing to write or to separate before it.
 bool terminal_text_direct(const RenderState &state);
 // Ends the document: completes the pending line and closes open styles.
-int terminal_finish(RenderState &state, const Sink *sink);
+Result terminal_finish(RenderState &state, const Sink *sink);
 // The line in progress has all its text: only its line end is still owed.
 bool terminal_line_complete(const RenderState &state);
 // Writes what the renderer holds back (a pending list marker, the word being
 // gathered, styled text, a code line), leaving the line open.
-int terminal_write_held(RenderState &state, const Sink *sink);
+Result terminal_write_held(RenderState &state, const Sink *sink);
 
 }  // namespace tavlo

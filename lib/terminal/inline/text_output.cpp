@@ -2,7 +2,6 @@
 // layer, and the small buffer helpers every construct shares.
 #include <cstring>
 
-#include "core/error_text.h"
 #include "terminal/inline/inline_internal.h"
 #include "terminal/line_output.h"
 #include "terminal/render_state.h"
@@ -11,7 +10,7 @@
 namespace tavlo::inl {
 
 int fail_memory(RenderState &state) {
-    set_error_text(state.emitter.last_error, "out of memory");
+    (void)record_out_of_memory(state.emitter);
     return -1;
 }
 
