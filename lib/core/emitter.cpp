@@ -33,7 +33,10 @@ int write_and_trace(Emitter &emitter, const Sink *sink, const char *bytes,
         emitter.sink_failed = true;
         return -1;
     }
-    if (emitter.watch.seen) emitter.watch.seen(emitter.watch.user, bytes, length);
+    const EmitWatch &watch = emitter.watch;
+    if (watch.seen && std::memchr(bytes, watch.mark, length) != nullptr) {
+        watch.seen(watch.user, bytes, length);
+    }
     const TraceHook &trace = emitter.trace;
     if (trace.emit && trace.emit(trace.user, emitter.trace_format, bytes, length) != 0) return -1;
     return 0;
@@ -157,7 +160,7 @@ int scratch_clear(Emitter &emitter) {
     return 0;
 }
 
-int scratch_append(Emitter &emitter, const void *bytes, std::size_t length) {
+int scratch_append_slow(Emitter &emitter, const void *bytes, std::size_t length) {
     if (length == 0) return 0;
     if (!bytes) return -1;
     ensure_buffer(emitter);
@@ -179,7 +182,7 @@ int scratch_flush(Emitter &emitter, const Sink *sink) {
     ScratchBuffer &scratch = emitter.scratch;
     if (scratch.length == 0) return 0;
     int result = -1;
-    if (scratch_reserve(emitter, scratch.length) == 0) {
+    if (scratch_holds(scratch, scratch.length) || scratch_reserve(emitter, scratch.length) == 0) {
         result = write_and_trace(emitter, sink, scratch.data, scratch.length);
     }
     scratch.length = 0;
@@ -192,15 +195,12 @@ int emit_bytes(Emitter *emitter, const Sink *sink, const void *bytes, std::size_
     if (!emitter) return sink_write_bytes(sink, bytes, length) == 0 ? 0 : -1;
     ensure_buffer(*emitter);
     ScratchBuffer &scratch = emitter->scratch;
-    // The piece may live in the buffer itself; it then fits without growth.
+    // The piece goes out from where it is: the buffer only has to be able
+    // to hold it, as every piece must. A piece inside the buffer itself fits
+    // without growth, so it stays where it is.
     scratch.length = 0;
-    int result = -1;
-    if (scratch_reserve(*emitter, length) == 0) {
-        std::memmove(scratch.data, bytes, length);
-        result = write_and_trace(*emitter, sink, scratch.data, length);
-    }
-    scratch.length = 0;
-    return result;
+    if (!scratch_holds(scratch, length) && scratch_reserve(*emitter, length) != 0) return -1;
+    return write_and_trace(*emitter, sink, static_cast<const char *>(bytes), length);
 }
 
 int emit_text(Emitter *emitter, const Sink *sink, const char *text) {

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "core/allocator.h"
 #include "core/error_text.h"
@@ -32,11 +33,13 @@ struct ScratchBuffer {
     bool pooled;          // from the block pool
 };
 
-// Told of every piece the sink took, for a renderer that follows what its
-// output leaves open.
+// Told of every piece the sink took that holds the byte `mark`, for a
+// renderer that follows what its output leaves open (pieces without it
+// change nothing the renderer follows, and are not shown).
 struct EmitWatch {
     void *user;
     void (*seen)(void *user, const char *bytes, std::size_t length);
+    char mark;
 };
 
 struct Emitter {
@@ -78,7 +81,8 @@ inline constexpr char kScratchFullMessage[] = "scratch buffer cannot grow";
 // Each returns 0 or -1. Growth failures record "out of memory", pieces the
 // buffer may not take kScratchFullMessage.
 int scratch_clear(Emitter &emitter);
-int scratch_append(Emitter &emitter, const void *bytes, std::size_t length);
+// scratch_append (below) for a piece that does not simply fit.
+int scratch_append_slow(Emitter &emitter, const void *bytes, std::size_t length);
 int scratch_append_text(Emitter &emitter, const char *text);
 int scratch_flush(Emitter &emitter, const Sink *sink);
 // Direct path: one sink write and one trace call for the piece. Any content
@@ -90,5 +94,25 @@ int emit_text(Emitter *emitter, const Sink *sink, const char *text);
 // Makes sure the buffer can hold `needed` bytes (growth rules of the scratch
 // buffer). Used by append and emit; exposed for tests.
 int scratch_reserve(Emitter &emitter, std::size_t needed);
+
+// The buffer exists and holds `needed` bytes within its maximum: nothing to
+// reserve.
+inline bool scratch_holds(const ScratchBuffer &scratch, std::size_t needed) {
+    return scratch.data != nullptr && needed <= scratch.capacity &&
+           (scratch.maximum == 0 || needed <= scratch.maximum);
+}
+
+// Appending is on the path of every word: a piece that fits is copied here,
+// the rest (growth, limits, a missing buffer) goes through the growth rules.
+inline int scratch_append(Emitter &emitter, const void *bytes, std::size_t length) {
+    ScratchBuffer &scratch = emitter.scratch;
+    if (bytes != nullptr && length <= scratch.capacity - scratch.length &&
+        scratch_holds(scratch, scratch.length + length)) {
+        std::memcpy(scratch.data + scratch.length, bytes, length);
+        scratch.length += length;
+        return 0;
+    }
+    return scratch_append_slow(emitter, bytes, length);
+}
 
 }  // namespace tavlo

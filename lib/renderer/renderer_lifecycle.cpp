@@ -114,7 +114,7 @@ extern "C" Status create_renderer(int32_t format, const RendererOptions *options
     if (format == FORMAT_ANSI) {
         state->emitter.watch = EmitWatch{&state->open_controls, [](void *user, const char *bytes, std::size_t length) {
             follow_controls(*static_cast<OpenControls *>(user), bytes, length);
-        }};
+        }, '\x1b'};
     }
 
     renderer->write_token = write_token;

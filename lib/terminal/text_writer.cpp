@@ -113,14 +113,32 @@ void advance_column_measured(RenderState &state, const char *bytes, std::size_t 
     state.last_byte = static_cast<uint8_t>(bytes[length - 1]);
 }
 
+namespace {
+
+// Eight bytes at `bytes` are all printable ASCII (0x20 to 0x7E).
+bool eight_printable(const char *bytes) {
+    constexpr uint64_t kOnes = 0x0101010101010101u;
+    constexpr uint64_t kHighs = 0x8080808080808080u;
+    uint64_t x = 0;
+    std::memcpy(&x, bytes, sizeof x);
+    const uint64_t del = x ^ (kOnes * 0x7F);
+    const uint64_t below_space = (x - kOnes * 0x20) & ~x;
+    const uint64_t is_del = (del - kOnes) & ~del;
+    return ((x | below_space | is_del) & kHighs) == 0;
+}
+
+}  // namespace
+
 void advance_column(RenderState &state, const char *bytes, std::size_t length) {
     std::size_t i = 0;
     while (i < length) {
         const auto b = static_cast<uint8_t>(bytes[i]);
         if (b < 0x80) {
-            // A run of ASCII: a column for each printable byte.
+            // A run of ASCII: a column for each printable byte, eight at a
+            // time while they are all printable.
             std::size_t end = i;
-            uint64_t columns = 0;
+            while (length - end >= 8 && eight_printable(bytes + end)) end += 8;
+            uint64_t columns = end - i;
             for (; end < length && static_cast<uint8_t>(bytes[end]) < 0x80; ++end) {
                 const auto a = static_cast<uint8_t>(bytes[end]);
                 columns += a >= 0x20 && a != 0x7F ? 1 : 0;

@@ -175,6 +175,24 @@ TEST_F(ScratchTest, EmitOfTheBufferItselfKeepsItsBytes) {
     EXPECT_EQ(out.bytes, "23456");
 }
 
+TEST_F(ScratchTest, TheWatchSeesOnlyWrittenPiecesHoldingItsMark) {
+    create(FORMAT_HTML);
+    std::vector<std::string> seen;
+    emitter().watch = EmitWatch{&seen, [](void *user, const char *bytes, std::size_t length) {
+        static_cast<std::vector<std::string> *>(user)->emplace_back(bytes, length);
+    }, '\x1b'};
+    ASSERT_EQ(emit_text(&emitter(), &sink, "plain "), 0);
+    ASSERT_EQ(emit_text(&emitter(), &sink, "\x1b[1mbold"), 0);
+    ASSERT_EQ(scratch_append_text(emitter(), "word"), 0);
+    ASSERT_EQ(scratch_flush(emitter(), &sink), 0);
+    ASSERT_EQ(scratch_append_text(emitter(), "end\x1b"), 0);
+    ASSERT_EQ(scratch_flush(emitter(), &sink), 0);
+    out.result = 1;
+    EXPECT_EQ(emit_text(&emitter(), &sink, "\x1b[0m"), -1);  // the sink did not take it
+    EXPECT_EQ(seen, (std::vector<std::string>{"\x1b[1mbold", "end\x1b"}));
+    EXPECT_EQ(trace.pieces.size(), 4u);
+}
+
 TEST(ScratchWithoutState, EmitGoesStraightToTheSink) {
     RecordingSink out;
     Sink sink = out.sink();
