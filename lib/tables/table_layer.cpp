@@ -323,16 +323,27 @@ bool starts_other_block(const TableLayer &layer) {
            blank_at(digits + 1);
 }
 
-Status release_line_start(TableLayer &layer);
+// The held start of a line that is no table row goes on to the block parser;
+// the rest of the line follows it unheld.
+Status release_line_start(TableLayer &layer) {
+    const Status status = feed_bytes(*layer.blocks, layer.line.data(), layer.line.size());
+    layer.line.clear();
+    layer.mode = LayerMode::pass;
+    layer.at_line_start = false;
+    return status;
+}
+
+// The held line ended without being a row: it goes to the block parser whole.
+Status pass_held_line(TableLayer &layer) {
+    const Status status = pass_line(layer, held(layer));
+    layer.line.clear();
+    layer.mode = LayerMode::pass;
+    return status;
+}
 
 // A byte at the start of a line, or of a line that is still undecided.
 Status line_start_byte(TableLayer &layer, char byte) {
-    if (byte == '\n') {
-        const Status status = pass_line(layer, held(layer));
-        layer.line.clear();
-        layer.mode = LayerMode::pass;
-        return status;
-    }
+    if (byte == '\n') return pass_held_line(layer);
     if (!append(layer, layer.line, std::string_view(&byte, 1), kLineFirstCapacity)) {
         return STATUS_OUT_OF_MEMORY;
     }
@@ -362,16 +373,6 @@ Status line_start_byte(TableLayer &layer, char byte) {
     return release_line_start(layer);
 }
 
-// The held start of a line that is no table row goes on to the block parser;
-// the rest of the line follows it unheld.
-Status release_line_start(TableLayer &layer) {
-    const Status status = feed_bytes(*layer.blocks, layer.line.data(), layer.line.size());
-    layer.line.clear();
-    layer.mode = LayerMode::pass;
-    layer.at_line_start = false;
-    return status;
-}
-
 // Bytes of a line that may be a header without a leading "|", up to the end
 // of `run` (which ends at a line feed or the read's end). Sets `used` to the
 // bytes taken; the first "|" is left for the candidate line.
@@ -392,10 +393,7 @@ Status unpiped_bytes(TableLayer &layer, std::string_view run, std::size_t &used)
     if (k < reach) {
         // The line ended without a "|".
         used = k + 1;
-        const Status status = pass_line(layer, held(layer));
-        layer.line.clear();
-        layer.mode = LayerMode::pass;
-        return status;
+        return pass_held_line(layer);
     }
     if (layer.line.size() - layer.unpiped_from >= kUnpipedReach) return release_line_start(layer);
     return STATUS_OK;

@@ -352,13 +352,23 @@ bool is_url_like(const char *bytes, std::size_t length) {
     return std::memchr(bytes, '/', body) != nullptr && std::memchr(bytes, '.', body) != nullptr;
 }
 
-int gather_byte(RenderState &state, uint8_t byte) {
-    if (state.word.bytes.length + 2 > state.word.bytes.capacity &&
-        !buffer_reserve(state.word.bytes, state.emitter.pool_view, state.word.bytes.length + 2,
-                        kWordFirstCapacity)) {
-        (void)record_out_of_memory(state.emitter);
-        return -1;
+namespace {
+
+// Room in the gathered word for `extra` more bytes and its terminating NUL.
+int reserve_word(RenderState &state, std::size_t extra) {
+    ByteBuffer &word = state.word.bytes;
+    if (word.length + extra + 1 <= word.capacity ||
+        buffer_reserve(word, state.emitter.pool_view, word.length + extra + 1, kWordFirstCapacity)) {
+        return 0;
     }
+    (void)record_out_of_memory(state.emitter);
+    return -1;
+}
+
+}  // namespace
+
+int gather_byte(RenderState &state, uint8_t byte) {
+    if (reserve_word(state, 1) != 0) return -1;
     state.word.bytes.data[state.word.bytes.length++] = static_cast<char>(byte);
     state.word.bytes.data[state.word.bytes.length] = '\0';
     if (!is_continuation_byte(byte)) state.word.chars += 1;
@@ -368,12 +378,8 @@ int gather_byte(RenderState &state, uint8_t byte) {
 
 int gather_word_text(RenderState &state, const char *bytes, std::size_t length) {
     if (length == 0) return 0;
+    if (reserve_word(state, length) != 0) return -1;
     ByteBuffer &word = state.word.bytes;
-    if (word.length + length + 1 > word.capacity &&
-        !buffer_reserve(word, state.emitter.pool_view, word.length + length + 1, kWordFirstCapacity)) {
-        (void)record_out_of_memory(state.emitter);
-        return -1;
-    }
     std::memcpy(word.data + word.length, bytes, length);
     word.length += length;
     word.data[word.length] = '\0';

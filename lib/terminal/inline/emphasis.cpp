@@ -480,25 +480,29 @@ bool strike_run_is_text(const RenderState &state, uint8_t c, bool literal) {
            is_alnum(static_cast<uint8_t>(word.data[word.length - 1]));
 }
 
-int strike_run_as_text(RenderState &state, const Sink *sink, uint8_t c, bool literal) {
+// The delimiters counted so far are text after all: the scanner goes back
+// to plain text and writes them.
+int delimiters_as_text(RenderState &state, const Sink *sink) {
+    const uint8_t d = state.em_char;
     const int count = state.em_open + state.em_close;
     clear_emphasis(state);
     state.scan_state = ScanState::plain;
     for (int i = 0; i < count; ++i) {
-        if (put_inline_char(state, sink, '~') != 0) return -1;
+        if (put_inline_char(state, sink, d) != 0) return -1;
     }
+    return 0;
+}
+
+int strike_run_as_text(RenderState &state, const Sink *sink, uint8_t c, bool literal) {
+    if (delimiters_as_text(state, sink) != 0) return -1;
     return literal ? put_inline_char(state, sink, c) : plain_byte(state, sink, c);
 }
 
 // Struck-out text whose run never closed, before anything of it was
 // written: the tildes and the held word are text.
 int unclosed_strike_as_text(RenderState &state, const Sink *sink) {
-    const int count = state.em_open;
     ByteBuffer held = std::exchange(state.em_text, ByteBuffer{});
-    clear_emphasis(state);
-    state.scan_state = ScanState::plain;
-    int rc = 0;
-    for (int i = 0; i < count && rc == 0; ++i) rc = put_inline_char(state, sink, '~');
+    int rc = delimiters_as_text(state, sink);
     if (rc == 0) rc = put_inline_bytes(state, sink, held.data, held.length);
     held.length = 0;
     state.em_text = held;
@@ -598,15 +602,7 @@ int finish_emphasis(RenderState &state, const Sink *sink) {
     }
     if (state.inner_open > 0 && abandon_nested(state) != 0) return -1;
     if (state.em_phase == EmphasisPhase::opening_run && state.em_text.length == 0) {
-        const uint8_t d = state.em_char;
-        const int open = state.em_open;
-        const int close = state.em_close;
-        clear_emphasis(state);
-        state.scan_state = ScanState::plain;
-        for (int i = 0; i < open + close; ++i) {
-            if (put_inline_char(state, sink, d) != 0) return -1;
-        }
-        return 0;
+        return delimiters_as_text(state, sink);
     }
     if (state.em_close > 0 && release_closing_run(state, sink) != 0) return -1;
     if (state.em_char == '~' && state.em_phase != EmphasisPhase::streaming) {
