@@ -2,6 +2,7 @@
 #include "html/capture.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -411,12 +412,22 @@ std::size_t osc_bytes(HtmlCapture &capture, const char *bytes, std::size_t lengt
     return end + 1;
 }
 
+constexpr std::array<bool, 256> text_stop_table() {
+    std::array<bool, 256> table{};
+    table[static_cast<unsigned char>(kEscape)] = true;
+    table['\n'] = true;
+    table['\r'] = true;
+    return table;
+}
+
+// The bytes that end a run of text: the start of an escape sequence and the
+// line ends.
+constexpr std::array<bool, 256> kTextStop = text_stop_table();
+
 // Consumes text from `at` up to and including the next control byte.
 std::size_t text_bytes(HtmlCapture &capture, const char *bytes, std::size_t length, std::size_t at) {
     std::size_t end = at;
-    while (end < length && bytes[end] != kEscape && bytes[end] != '\n' && bytes[end] != '\r') {
-        ++end;
-    }
+    while (end < length && !kTextStop[static_cast<unsigned char>(bytes[end])]) ++end;
     if (end > at) text_run(capture, bytes + at, end - at);
     if (end == length) return end;
     if (bytes[end] == kEscape) {
@@ -614,6 +625,11 @@ void close_span(HtmlCapture &capture) {
 }
 
 void switch_span(HtmlCapture &capture, const Attributes &attributes, std::string_view link) {
+    // Most text goes on in the attributes its span was opened with.
+    if (capture.span_open && capture.span_attributes == attributes &&
+        capture.span_in_chart == capture.chart_mode && capture.span_link.view() == link) {
+        return;
+    }
     // Chart text keeps the size of its box, which scales to the page.
     const int size_class = capture.chart_mode ? 0 : text_class(capture.classes, attributes);
     if (capture.span_open && capture.span_class == size_class &&
@@ -634,6 +650,7 @@ void switch_span(HtmlCapture &capture, const Attributes &attributes, std::string
     capture.span_open = true;
     capture.span_attributes = attributes;
     capture.span_class = size_class;
+    capture.span_in_chart = capture.chart_mode;
     capture.span_link.clear();
     append(capture, capture.span_link, link.data(), link.size(), kSmallFirstCapacity);
 }
