@@ -370,9 +370,16 @@ bool is_heading_mark(std::string_view parameters, char final_byte) {
            kHeadingMark.back() == final_byte;
 }
 
-void csi_byte(HtmlCapture &capture, char byte) {
-    const auto value = static_cast<unsigned char>(byte);
-    if (value >= 0x40 && value <= 0x7e) {
+// Consumes bytes of a CSI sequence from `at` up to and including its final
+// byte; returns the offset after them.
+std::size_t csi_bytes(HtmlCapture &capture, const char *bytes, std::size_t length, std::size_t at) {
+    while (at < length) {
+        const char byte = bytes[at++];
+        const auto value = static_cast<unsigned char>(byte);
+        if (value < 0x40 || value > 0x7e) {
+            if (capture.csi_length < kCsiParameterMax) capture.csi[capture.csi_length++] = byte;
+            continue;
+        }
         const std::string_view parameters(capture.csi, capture.csi_length);
         if (byte == 'm') {
             apply_sgr(capture.attributes, parameters);
@@ -380,9 +387,9 @@ void csi_byte(HtmlCapture &capture, char byte) {
             capture.heading_marked = true;
         }
         capture.capture_state = CaptureState::text;
-    } else if (capture.csi_length < kCsiParameterMax) {
-        capture.csi[capture.csi_length++] = byte;
+        break;
     }
+    return at;
 }
 
 // Consumes bytes of an OSC string from `at`; returns the offset after them.
@@ -482,7 +489,7 @@ int capture_write(HtmlCapture &capture, const char *bytes, std::size_t length) {
             break;
         }
         case CaptureState::csi:
-            csi_byte(capture, bytes[at++]);
+            at = csi_bytes(capture, bytes, length, at);
             break;
         case CaptureState::osc:
         case CaptureState::osc_escape:
