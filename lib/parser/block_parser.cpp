@@ -1087,11 +1087,12 @@ std::size_t line_stop(const char *bytes, std::size_t start, std::size_t length) 
 }
 
 // The end of the run from `start` (see ByteRunWriter). Code goes on to the
-// line end. Text starts at a word and ends after the last word before the
-// line end: the blanks after it wait, since the line may end after them
-// (trailing blanks are dropped) or they may come before a word of the next
-// read.
+// line end. Text starts at a word (a blank goes on byte by byte) and ends
+// after the last word before the line end: the blanks after it wait, since
+// the line may end after them (trailing blanks are dropped) or they may come
+// before a word of the next read.
 std::size_t run_end(int32_t kind, const char *bytes, std::size_t start, std::size_t length) {
+    if (kind == TOKEN_TEXT && is_blank(static_cast<unsigned char>(bytes[start]))) return start;
     std::size_t end = line_stop(bytes, start, length);
     if (kind != TOKEN_TEXT) return end;
     while (end > start && is_blank(static_cast<unsigned char>(bytes[end - 1]))) --end;

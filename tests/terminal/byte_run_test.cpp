@@ -68,6 +68,7 @@ const char *const kDocuments[] = {
     "> quote  words\there\n> > nested  quote   words\n>   spaced  after marker\n\nafter  quote\n",
     "## heading  with   blanks ##  \n\nline with hard break  \nnext  line\\\nlast  one\n",
     "cr \r inside  a\r line  \r\nand   words \r\n",
+    "#  heading after two blanks\n\n##\t\ttabbed  heading\n\nx  y\n-  two  blanks\n>  quoted  too\n",
     "* [ ] task  with   blanks\n* [x]  done   task\n\n> - quoted  item   words\n>   more  words\n",
     "long                                                                        gap\t\t\t\t\t\t\t\t"
     "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t"
