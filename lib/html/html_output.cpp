@@ -41,10 +41,6 @@ bool reserve(HtmlOutput &output, std::size_t extra) {
 
 }  // namespace
 
-std::string_view html_entity(char byte) {
-    return kEntities[kEntityOf[static_cast<unsigned char>(byte)]];
-}
-
 void output_put_slow(HtmlOutput &output, const char *bytes, std::size_t length) {
     if (output.failed || length == 0) return;
     if (output.bytes.size() + length > kOutputFlushSize && !output.bytes.empty() &&

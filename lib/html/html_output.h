@@ -58,7 +58,4 @@ Result output_flush(HtmlOutput &output);
 // Gives the bytes back; the output may be used again.
 void output_release(HtmlOutput &output);
 
-// The escaped form of one byte, or an empty view when it is copied.
-std::string_view html_entity(char byte);
-
 }  // namespace tavlo
