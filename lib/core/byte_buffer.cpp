@@ -8,8 +8,8 @@
 
 namespace tavlo {
 
-bool buffer_reserve(ByteBuffer &buffer, AllocatorHooks &hooks, std::size_t needed,
-                    std::size_t first, char *error_text) {
+bool buffer_grow(ByteBuffer &buffer, AllocatorHooks &hooks, std::size_t needed,
+                 std::size_t first, char *error_text) {
     if (needed <= buffer.capacity) return true;
     std::size_t capacity = buffer.capacity ? buffer.capacity : (first ? first : 1);
     while (capacity < needed) {
@@ -25,8 +25,8 @@ bool buffer_reserve(ByteBuffer &buffer, AllocatorHooks &hooks, std::size_t neede
     return true;
 }
 
-bool buffer_append(ByteBuffer &buffer, AllocatorHooks &hooks, const void *bytes,
-                   std::size_t length, std::size_t first, char *error_text) {
+bool buffer_append_grown(ByteBuffer &buffer, AllocatorHooks &hooks, const void *bytes,
+                         std::size_t length, std::size_t first, char *error_text) {
     if (length == 0) return true;
     if (!bytes) return false;
     if (length > SIZE_MAX - 1 - buffer.length) {

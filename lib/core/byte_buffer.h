@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 
 #include "core/allocator.h"
 
@@ -19,12 +20,29 @@ struct ByteBuffer {
 // doubles until it suffices. Returns false on overflow or allocation failure
 // (the buffer is then unchanged); when error_text is given (an object's
 // last-error text), an allocation failure records "out of memory" there.
-bool buffer_reserve(ByteBuffer &buffer, AllocatorHooks &hooks, std::size_t needed,
-                    std::size_t first, char *error_text = nullptr);
+// The capacity check is inline; buffer_grow is the growth behind it.
+bool buffer_grow(ByteBuffer &buffer, AllocatorHooks &hooks, std::size_t needed,
+                 std::size_t first, char *error_text = nullptr);
+inline bool buffer_reserve(ByteBuffer &buffer, AllocatorHooks &hooks, std::size_t needed,
+                           std::size_t first, char *error_text = nullptr) {
+    return needed <= buffer.capacity || buffer_grow(buffer, hooks, needed, first, error_text);
+}
 // Appends bytes (growing as buffer_reserve) and keeps a NUL after them.
 // Zero bytes succeed without allocating; missing bytes with a length fail.
-bool buffer_append(ByteBuffer &buffer, AllocatorHooks &hooks, const void *bytes,
-                   std::size_t length, std::size_t first, char *error_text = nullptr);
+// Bytes that fit before the capacity are copied inline; buffer_append_grown
+// is every other case.
+bool buffer_append_grown(ByteBuffer &buffer, AllocatorHooks &hooks, const void *bytes,
+                         std::size_t length, std::size_t first, char *error_text = nullptr);
+inline bool buffer_append(ByteBuffer &buffer, AllocatorHooks &hooks, const void *bytes,
+                          std::size_t length, std::size_t first, char *error_text = nullptr) {
+    if (length != 0 && bytes != nullptr && length < buffer.capacity - buffer.length) {
+        std::memcpy(buffer.data + buffer.length, bytes, length);
+        buffer.length += length;
+        buffer.data[buffer.length] = '\0';
+        return true;
+    }
+    return buffer_append_grown(buffer, hooks, bytes, length, first, error_text);
+}
 void buffer_release(ByteBuffer &buffer, AllocatorHooks &hooks);
 
 }  // namespace tavlo

@@ -2,6 +2,7 @@
 #include "html/capture.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -369,9 +370,16 @@ bool is_heading_mark(std::string_view parameters, char final_byte) {
            kHeadingMark.back() == final_byte;
 }
 
-void csi_byte(HtmlCapture &capture, char byte) {
-    const auto value = static_cast<unsigned char>(byte);
-    if (value >= 0x40 && value <= 0x7e) {
+// Consumes bytes of a CSI sequence from `at` up to and including its final
+// byte; returns the offset after them.
+std::size_t csi_bytes(HtmlCapture &capture, const char *bytes, std::size_t length, std::size_t at) {
+    while (at < length) {
+        const char byte = bytes[at++];
+        const auto value = static_cast<unsigned char>(byte);
+        if (value < 0x40 || value > 0x7e) {
+            if (capture.csi_length < kCsiParameterMax) capture.csi[capture.csi_length++] = byte;
+            continue;
+        }
         const std::string_view parameters(capture.csi, capture.csi_length);
         if (byte == 'm') {
             apply_sgr(capture.attributes, parameters);
@@ -379,9 +387,9 @@ void csi_byte(HtmlCapture &capture, char byte) {
             capture.heading_marked = true;
         }
         capture.capture_state = CaptureState::text;
-    } else if (capture.csi_length < kCsiParameterMax) {
-        capture.csi[capture.csi_length++] = byte;
+        break;
     }
+    return at;
 }
 
 // Consumes bytes of an OSC string from `at`; returns the offset after them.
@@ -411,12 +419,22 @@ std::size_t osc_bytes(HtmlCapture &capture, const char *bytes, std::size_t lengt
     return end + 1;
 }
 
+constexpr std::array<bool, 256> text_stop_table() {
+    std::array<bool, 256> table{};
+    table[static_cast<unsigned char>(kEscape)] = true;
+    table['\n'] = true;
+    table['\r'] = true;
+    return table;
+}
+
+// The bytes that end a run of text: the start of an escape sequence and the
+// line ends.
+constexpr std::array<bool, 256> kTextStop = text_stop_table();
+
 // Consumes text from `at` up to and including the next control byte.
 std::size_t text_bytes(HtmlCapture &capture, const char *bytes, std::size_t length, std::size_t at) {
     std::size_t end = at;
-    while (end < length && bytes[end] != kEscape && bytes[end] != '\n' && bytes[end] != '\r') {
-        ++end;
-    }
+    while (end < length && !kTextStop[static_cast<unsigned char>(bytes[end])]) ++end;
     if (end > at) text_run(capture, bytes + at, end - at);
     if (end == length) return end;
     if (bytes[end] == kEscape) {
@@ -471,7 +489,7 @@ int capture_write(HtmlCapture &capture, const char *bytes, std::size_t length) {
             break;
         }
         case CaptureState::csi:
-            csi_byte(capture, bytes[at++]);
+            at = csi_bytes(capture, bytes, length, at);
             break;
         case CaptureState::osc:
         case CaptureState::osc_escape:
@@ -614,6 +632,11 @@ void close_span(HtmlCapture &capture) {
 }
 
 void switch_span(HtmlCapture &capture, const Attributes &attributes, std::string_view link) {
+    // Most text goes on in the attributes its span was opened with.
+    if (capture.span_open && capture.span_attributes == attributes &&
+        capture.span_in_chart == capture.chart_mode && capture.span_link.view() == link) {
+        return;
+    }
     // Chart text keeps the size of its box, which scales to the page.
     const int size_class = capture.chart_mode ? 0 : text_class(capture.classes, attributes);
     if (capture.span_open && capture.span_class == size_class &&
@@ -634,6 +657,7 @@ void switch_span(HtmlCapture &capture, const Attributes &attributes, std::string
     capture.span_open = true;
     capture.span_attributes = attributes;
     capture.span_class = size_class;
+    capture.span_in_chart = capture.chart_mode;
     capture.span_link.clear();
     append(capture, capture.span_link, link.data(), link.size(), kSmallFirstCapacity);
 }

@@ -82,8 +82,9 @@ struct HtmlCapture {
     // The span (and anchor) open in the output.
     bool span_open;
     bool anchor_open;
-    Attributes span_attributes;
+    Attributes span_attributes;  // as the span was opened
     int32_t span_class;
+    bool span_in_chart;  // opened in chart mode
     OwnedBuffer span_link;
 
     // Document.

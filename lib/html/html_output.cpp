@@ -1,6 +1,8 @@
 // The HTML writer's output buffer and the escaping of document text.
 #include "html/html_output.h"
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "core/sink_io.h"
@@ -9,6 +11,24 @@ namespace tavlo {
 namespace {
 
 constexpr std::size_t kOutputFirstCapacity = 4096;
+
+// The five markup characters and their entities; every other byte is copied.
+constexpr std::array<std::string_view, 6> kEntities = {"", "&#34;", "&amp;", "&#39;", "&lt;",
+                                                       "&gt;"};
+constexpr std::size_t kEntityMax = 5;
+
+constexpr std::array<uint8_t, 256> entity_table() {
+    std::array<uint8_t, 256> table{};
+    table['"'] = 1;
+    table['&'] = 2;
+    table['\''] = 3;
+    table['<'] = 4;
+    table['>'] = 5;
+    return table;
+}
+
+// The index into kEntities of each byte's entity, 0 for none.
+constexpr std::array<uint8_t, 256> kEntityOf = entity_table();
 
 bool reserve(HtmlOutput &output, std::size_t extra) {
     if (output.failed) return false;
@@ -21,18 +41,7 @@ bool reserve(HtmlOutput &output, std::size_t extra) {
 
 }  // namespace
 
-std::string_view html_entity(char byte) {
-    switch (byte) {
-    case '"': return "&#34;";
-    case '&': return "&amp;";
-    case '\'': return "&#39;";
-    case '<': return "&lt;";
-    case '>': return "&gt;";
-    default: return {};
-    }
-}
-
-void output_put(HtmlOutput &output, const char *bytes, std::size_t length) {
+void output_put_slow(HtmlOutput &output, const char *bytes, std::size_t length) {
     if (output.failed || length == 0) return;
     if (output.bytes.size() + length > kOutputFlushSize && !output.bytes.empty() &&
         output.sink != nullptr && !output.held && failed(output_flush(output))) {
@@ -44,12 +53,29 @@ void output_put(HtmlOutput &output, const char *bytes, std::size_t length) {
 }
 
 void output_escaped(HtmlOutput &output, const char *bytes, std::size_t length) {
+    const std::size_t size = output.bytes.size();
+    if (size <= kOutputFlushSize && length <= (kOutputFlushSize - size) / kEntityMax &&
+        length * kEntityMax <= output.bytes.capacity() - size && !output.failed) {
+        // Room for the text with every byte an entity, and no flush owed.
+        char *out = output.bytes.data() + size;
+        for (std::size_t i = 0; i < length; ++i) {
+            const uint8_t entity = kEntityOf[static_cast<unsigned char>(bytes[i])];
+            if (entity == 0) {
+                *out++ = bytes[i];
+                continue;
+            }
+            std::memcpy(out, kEntities[entity].data(), kEntities[entity].size());
+            out += kEntities[entity].size();
+        }
+        output.bytes.resize_within(static_cast<std::size_t>(out - output.bytes.data()));
+        return;
+    }
     std::size_t start = 0;
     for (std::size_t i = 0; i < length; ++i) {
-        const std::string_view entity = html_entity(bytes[i]);
-        if (entity.empty()) continue;
+        const uint8_t entity = kEntityOf[static_cast<unsigned char>(bytes[i])];
+        if (entity == 0) continue;
         output_put(output, bytes + start, i - start);
-        output_put(output, entity);
+        output_put(output, kEntities[entity]);
         start = i + 1;
     }
     output_put(output, bytes + start, length - start);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 #include "core/emitter.h"
@@ -24,7 +25,19 @@ struct HtmlOutput {
 // Appending beyond this many bytes hands the buffer to the sink first.
 constexpr std::size_t kOutputFlushSize = 8192;
 
-void output_put(HtmlOutput &output, const char *bytes, std::size_t length);
+// The piece that does not fit as it is: the buffer grows or goes to the sink
+// first.
+void output_put_slow(HtmlOutput &output, const char *bytes, std::size_t length);
+inline void output_put(HtmlOutput &output, const char *bytes, std::size_t length) {
+    const std::size_t size = output.bytes.size();
+    if (size <= kOutputFlushSize && length <= kOutputFlushSize - size &&
+        length <= output.bytes.capacity() - size && !output.failed) {
+        if (length != 0) std::memcpy(output.bytes.data() + size, bytes, length);
+        output.bytes.resize_within(size + length);
+        return;
+    }
+    output_put_slow(output, bytes, length);
+}
 inline void output_put(HtmlOutput &output, std::string_view text) {
     output_put(output, text.data(), text.size());
 }
@@ -44,8 +57,5 @@ void output_out_of_memory(HtmlOutput &output);
 Result output_flush(HtmlOutput &output);
 // Gives the bytes back; the output may be used again.
 void output_release(HtmlOutput &output);
-
-// The escaped form of one byte, or an empty view when it is copied.
-std::string_view html_entity(char byte);
 
 }  // namespace tavlo

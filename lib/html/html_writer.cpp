@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/allocator.h"
+#include "core/char_class.h"
 #include "core/sink_io.h"
 #include "core/text_sanitize.h"
 #include "html/link_check.h"
@@ -13,6 +14,8 @@
 
 namespace tavlo {
 namespace {
+
+using chars::is_blank;
 
 void release_title(HtmlWriter &html) {
     if (html.title) {
@@ -89,6 +92,8 @@ TerminalSettings html_terminal_settings(const RendererOptions &options) {
 }
 
 void html_prepare(HtmlWriter &html, const Sink *sink) {
+    // Ready, the capture only follows the sink.
+    if (html.capture.ready && html.capture.output.sink == sink) return;
     Emitter &emitter = html.terminal.emitter;
     const CaptureSetup setup{&emitter.pool_view, &emitter, html.terminal.theme,
                              html.options.boring != 0};
@@ -123,7 +128,7 @@ bool is_running_text(int32_t kind) {
 }
 
 Result html_write_token(HtmlWriter &html, const token &tok, const Sink *sink) {
-    TAVLO_TRY(html_begin(html, sink));
+    if (!html.head_written) TAVLO_TRY(html_begin(html, sink));
     html_prepare(html, sink);
     HtmlCapture &capture = html.capture;
     TAVLO_TRY(translate_token(html, tok));
@@ -139,10 +144,11 @@ Result html_write_byte_run(HtmlWriter &html, int32_t kind, const char *bytes, st
     // line is completed before the run ends.
     std::size_t i = 0;
     for (; i < length && !terminal_text_direct(html.terminal); ++i) {
-        TAVLO_TRY(html_write_token(html, token{kind, bytes + i, 1, 0}, sink));
+        const bool space = kind == TOKEN_TEXT && is_blank(static_cast<unsigned char>(bytes[i]));
+        TAVLO_TRY(html_write_token(html, token{space ? TOKEN_SPACE : kind, bytes + i, 1, 0}, sink));
     }
     if (i == length) return Result::ok;
-    TAVLO_TRY(html_begin(html, sink));
+    if (!html.head_written) TAVLO_TRY(html_begin(html, sink));
     html_prepare(html, sink);
     HtmlCapture &capture = html.capture;
     if (capture.newline_owed) {

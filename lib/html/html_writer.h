@@ -35,7 +35,8 @@ struct HtmlWriter {
 // Each fails on a failed write or a failure the renderer recorded.
 Result html_begin(HtmlWriter &html, const Sink *sink);
 Result html_write_token(HtmlWriter &html, const token &tok, const Sink *sink);
-// `length` one-byte tokens of `kind` (TOKEN_TEXT or TOKEN_CODE_TEXT) at once.
+// `length` one-byte tokens of `kind` (TOKEN_TEXT or TOKEN_CODE_TEXT) at once,
+// a blank of a text run a TOKEN_SPACE (see ByteRunWriter).
 Result html_write_byte_run(HtmlWriter &html, int32_t kind, const char *bytes, std::size_t length,
                            const Sink *sink);
 // Readies the capture's output for `sink`; for writers of whole blocks

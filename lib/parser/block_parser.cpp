@@ -1077,21 +1077,26 @@ Status feed_byte(BlockParser &parser, unsigned char byte) {
 
 namespace {
 
-// The end of the run from `start`: the first line feed or carriage return
-// (dropped byte by byte), for text also the first blank, or `length`.
-std::size_t run_end(int32_t kind, const char *bytes, std::size_t start, std::size_t length) {
-    if (kind == TOKEN_TEXT) {
-        std::size_t end = start;
-        while (end < length && bytes[end] != '\n' && bytes[end] != '\r' &&
-               !is_blank(static_cast<unsigned char>(bytes[end]))) {
-            ++end;
-        }
-        return end;
-    }
+// The end of a line's bytes from `start`: the first line feed or carriage
+// return (dropped byte by byte), or `length`.
+std::size_t line_stop(const char *bytes, std::size_t start, std::size_t length) {
     const void *feed = std::memchr(bytes + start, '\n', length - start);
     const std::size_t line_end = feed != nullptr ? static_cast<const char *>(feed) - bytes : length;
     const void *carriage = std::memchr(bytes + start, '\r', line_end - start);
     return carriage != nullptr ? static_cast<const char *>(carriage) - bytes : line_end;
+}
+
+// The end of the run from `start` (see ByteRunWriter). Code goes on to the
+// line end. Text starts at a word (a blank goes on byte by byte) and ends
+// after the last word before the line end: the blanks after it wait, since
+// the line may end after them (trailing blanks are dropped) or they may come
+// before a word of the next read.
+std::size_t run_end(int32_t kind, const char *bytes, std::size_t start, std::size_t length) {
+    if (kind == TOKEN_TEXT && is_blank(static_cast<unsigned char>(bytes[start]))) return start;
+    std::size_t end = line_stop(bytes, start, length);
+    if (kind != TOKEN_TEXT) return end;
+    while (end > start && is_blank(static_cast<unsigned char>(bytes[end - 1]))) --end;
+    return end;
 }
 
 }  // namespace

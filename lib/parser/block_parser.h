@@ -163,8 +163,11 @@ struct BlockState {
 
 // Takes `length` bytes in one call, with exactly the effect of that many
 // one-byte tokens of `kind` (TOKEN_TEXT or TOKEN_CODE_TEXT) given to
-// `write_token` one after the other. A renderer that offers it spares the
-// parser a call per byte on the runs that make up most of the input.
+// `write_token` one after the other, except that a blank inside a text run
+// stands for the one-byte TOKEN_SPACE the parser sends between words. A
+// text run starts and ends with a word, so each of its blanks follows text
+// of the same line. A renderer that offers it spares the parser a call per
+// byte or word on the runs that make up most of the input.
 using ByteRunWriter = Status (*)(Renderer *renderer, int32_t kind, const char *bytes,
                                  std::size_t length, const Sink *sink);
 

@@ -106,6 +106,30 @@ TEST(ByteBuffer, GrowthFailureRecordsOutOfMemoryAndKeepsContent) {
     EXPECT_TRUE(counter.live.empty());
 }
 
+// Bytes that fit before the capacity (with the NUL after them) are copied in
+// place; one more byte grows the buffer.
+TEST(ByteBuffer, AppendsInPlaceUpToTheCapacityAndGrowsPastIt) {
+    CountingHooks counter;
+    AllocatorHooks hooks = counter.hooks();
+    ByteBuffer buffer{};
+    ASSERT_TRUE(buffer_append(buffer, hooks, "abc", 3, 8));
+    ASSERT_TRUE(buffer_append(buffer, hooks, "defg", 4, 8));
+    EXPECT_EQ(buffer.capacity, 8u);
+    EXPECT_EQ(std::string(buffer.data, buffer.length), "abcdefg");
+    EXPECT_EQ(buffer.data[buffer.length], '\0');
+    ASSERT_TRUE(buffer_append(buffer, hooks, "h", 1, 8));
+    EXPECT_EQ(buffer.capacity, 16u);
+    EXPECT_EQ(std::string(buffer.data, buffer.length), "abcdefgh");
+    EXPECT_EQ(buffer.data[buffer.length], '\0');
+    EXPECT_TRUE(buffer_reserve(buffer, hooks, 16, 8));
+    EXPECT_EQ(counter.allocation_sizes, (std::vector<std::size_t>{8, 16}));
+    EXPECT_TRUE(buffer_reserve(buffer, hooks, 17, 8));
+    EXPECT_EQ(buffer.capacity, 32u);
+    EXPECT_EQ(std::string(buffer.data, buffer.length), "abcdefgh");
+    buffer_release(buffer, hooks);
+    EXPECT_TRUE(counter.live.empty());
+}
+
 TEST(AllocatePair, BothZeroFilledOrNeitherKept) {
     for (std::size_t fail_at : {0, 1, 2}) {
         CountingHooks counter;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "core/allocator.h"
 #include "html/capture.h"
@@ -320,4 +321,74 @@ TEST(Capture, ChartAfterQuotedText) {
                        "white-space:pre;overflow-wrap:normal;text-align:left;\">" +
                        "<span style=\"color:rgb(127,127,127);\">&gt;</span>" + plain(" ") +
                        "<span style=\"color:rgb(0,205,0);\">left</span></span></span>\n" + kChartClose);
+}
+
+namespace {
+
+// The escaped form of `text` as the page must hold it.
+std::string escaped(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+        case '"': out += "&#34;"; break;
+        case '&': out += "&amp;"; break;
+        case '\'': out += "&#39;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string every_byte(bool text_only) {
+    std::string bytes;
+    for (int b = 0; b < 256; ++b) {
+        const char c = static_cast<char>(b);
+        if (text_only && (c == '\x1b' || c == '\n' || c == '\r')) continue;
+        bytes += c;
+    }
+    return bytes;
+}
+
+}  // namespace
+
+// Text is escaped in place while the page's buffer has room for it and piece
+// by piece, with the buffer handed on, once it has not: either way every byte
+// is its entity or itself.
+TEST(Capture, EveryByteOfTextIsEscapedWhereverTheBufferStands) {
+    const std::string text = every_byte(false);
+    for (const std::size_t before : {std::size_t{0}, std::size_t{100}, tavlo::kOutputFlushSize - 300,
+                                     tavlo::kOutputFlushSize - 1, tavlo::kOutputFlushSize + 10}) {
+        AllocatorHooks hooks = tavlo::default_hooks();
+        tavlo::Emitter emitter{};
+        std::string out;
+        const Sink sink{&out, append_write};
+        tavlo::HtmlOutput output{};
+        output.bytes.use(hooks);
+        output.emitter = &emitter;
+        output.sink = &sink;
+        output.held = before > tavlo::kOutputFlushSize;  // a chart keeps it all
+        const std::string filler(before, 'f');
+        tavlo::output_put(output, filler);
+        tavlo::output_escaped(output, text);
+        tavlo::output_escaped(output, text.substr(0, 40));
+        output.held = false;
+        EXPECT_EQ(tavlo::output_flush(output), tavlo::Result::ok);
+        EXPECT_EQ(out, filler + escaped(text) + escaped(text.substr(0, 40))) << before << " bytes before";
+        tavlo::output_release(output);
+    }
+}
+
+// Captured text of every byte value, with escape sequences and UTF-8
+// characters cut between the pieces it arrives in.
+TEST(Capture, TextRunsAreEscapedHoweverThePiecesFall) {
+    const std::string text = every_byte(true);
+    const std::string terminal = "\x1b[1m" + text + "\x1b[0m \xe6\x97\xa5\xe6\x9c\xac \x1b[31m" + text +
+                                 "\x1b[0m\n";
+    const std::string whole = translate(terminal);
+    EXPECT_NE(whole.find(escaped(text)), std::string::npos) << whole;
+    for (const std::size_t piece : {1u, 2u, 3u, 7u, 64u}) {
+        EXPECT_EQ(translate(terminal, {}, piece), whole) << "pieces of " << piece;
+    }
 }

@@ -60,6 +60,19 @@ const char *const kDocuments[] = {
     "```\ncode \x1B]8;;http://x.invalid\x1B\\ link\x9B csi\x00nul \xE6\x97\n\x1B[2J\x1B[2J\n```\n\n"
     "    indented\x1B[1m code\x08\n",
     "> > > > > > > > > > > > > > > > > > deep quoted words that wrap at a narrow width\n>\n> back\n",
+    // Blanks between the words of a text run, wherever a blank is treated
+    // apart: after markers, in headings, before hard breaks and line ends,
+    // in long stretches and before a carriage return.
+    "a  b\tc \t d    e  \nnext   line\t\n  indented  text  here\n\n",
+    "- item  one\ttwo\n  lazy   continuation  \n-   spaced   marker text\n\n1.  ordered  item   text\n",
+    "> quote  words\there\n> > nested  quote   words\n>   spaced  after marker\n\nafter  quote\n",
+    "## heading  with   blanks ##  \n\nline with hard break  \nnext  line\\\nlast  one\n",
+    "cr \r inside  a\r line  \r\nand   words \r\n",
+    "#  heading after two blanks\n\n##\t\ttabbed  heading\n\nx  y\n-  two  blanks\n>  quoted  too\n",
+    "* [ ] task  with   blanks\n* [x]  done   task\n\n> - quoted  item   words\n>   more  words\n",
+    "long                                                                        gap\t\t\t\t\t\t\t\t"
+    "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t"
+    "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\tword  and  *em  phasis*  [a  link](x)  `code  span`\n",
 };
 
 // Tables are drawn only by the library's own write_token, so the tokens one
