@@ -27,9 +27,8 @@ void ensure_buffer(Emitter &emitter) {
 }
 
 // One sink write of the piece, then one trace call; 0 only when both succeed.
-int write_and_trace(Emitter &emitter, const Sink *sink, const char *bytes,
-                    std::size_t length) {
-    if (sink_write_bytes(sink, bytes, length) != 0) {
+int write_and_trace(Emitter &emitter, const char *bytes, std::size_t length) {
+    if (sink_write_bytes(emitter.sink, bytes, length) != 0) {
         emitter.sink_failed = true;
         return -1;
     }
@@ -177,35 +176,34 @@ int scratch_append_text(Emitter &emitter, const char *text) {
     return scratch_append(emitter, text, std::strlen(text));
 }
 
-int scratch_flush(Emitter &emitter, const Sink *sink) {
+int scratch_flush(Emitter &emitter) {
     ensure_buffer(emitter);
     ScratchBuffer &scratch = emitter.scratch;
     if (scratch.length == 0) return 0;
     int result = -1;
     if (scratch_holds(scratch, scratch.length) || scratch_reserve(emitter, scratch.length) == 0) {
-        result = write_and_trace(emitter, sink, scratch.data, scratch.length);
+        result = write_and_trace(emitter, scratch.data, scratch.length);
     }
     scratch.length = 0;
     return result;
 }
 
-int emit_bytes(Emitter *emitter, const Sink *sink, const void *bytes, std::size_t length) {
-    if (length == 0) return sink_write_bytes(sink, bytes, 0) == 0 ? 0 : -1;
+int emit_bytes(Emitter &emitter, const void *bytes, std::size_t length) {
+    if (length == 0) return sink_write_bytes(emitter.sink, bytes, 0) == 0 ? 0 : -1;
     if (!bytes) return -1;
-    if (!emitter) return sink_write_bytes(sink, bytes, length) == 0 ? 0 : -1;
-    ensure_buffer(*emitter);
-    ScratchBuffer &scratch = emitter->scratch;
+    ensure_buffer(emitter);
+    ScratchBuffer &scratch = emitter.scratch;
     // The piece goes out from where it is: the buffer only has to be able
     // to hold it, as every piece must. A piece inside the buffer itself fits
     // without growth, so it stays where it is.
     scratch.length = 0;
-    if (!scratch_holds(scratch, length) && scratch_reserve(*emitter, length) != 0) return -1;
-    return write_and_trace(*emitter, sink, static_cast<const char *>(bytes), length);
+    if (!scratch_holds(scratch, length) && scratch_reserve(emitter, length) != 0) return -1;
+    return write_and_trace(emitter, static_cast<const char *>(bytes), length);
 }
 
-int emit_text(Emitter *emitter, const Sink *sink, const char *text) {
+int emit_text(Emitter &emitter, const char *text) {
     if (!text) return 0;
-    return emit_bytes(emitter, sink, text, std::strlen(text));
+    return emit_bytes(emitter, text, std::strlen(text));
 }
 
 }  // namespace tavlo

@@ -2,7 +2,8 @@
 // one renderer instance (the caller's hooks and the block pool in front of
 // them), the last-error text, the trace hook and the scratch buffer in which
 // every piece of output is assembled and handed to the sink in one write,
-// followed by one call of the trace hook.
+// followed by one call of the trace hook. The sink is the one of the library
+// call in progress, bound for that call by a BoundSink.
 //
 // An Emitter must not move once set up: the pool view points into it.
 #pragma once
@@ -54,6 +55,24 @@ struct Emitter {
     char builtin_scratch[kBuiltinScratchSize];
     EmitWatch watch;              // none: seen is null
     bool sink_failed;             // a sink write failed since it was last cleared
+    const Sink *sink = nullptr;   // of the call in progress; none between calls
+};
+
+// Binds the sink of one library call to the emitter for as long as the call
+// runs, and restores the binding before it when the call ends: calls nest
+// (the HTML writer drives a terminal renderer whose sink is its capture).
+class BoundSink {
+public:
+    BoundSink(Emitter &emitter, const Sink *sink) : emitter_(emitter), previous_(emitter.sink) {
+        emitter.sink = sink;
+    }
+    ~BoundSink() { emitter_.sink = previous_; }
+    BoundSink(const BoundSink &) = delete;
+    BoundSink &operator=(const BoundSink &) = delete;
+
+private:
+    Emitter &emitter_;
+    const Sink *previous_;
 };
 
 // Sets up the pool on `hooks` with the option's limits and the scratch
@@ -84,12 +103,13 @@ int scratch_clear(Emitter &emitter);
 // scratch_append (below) for a piece that does not simply fit.
 int scratch_append_slow(Emitter &emitter, const void *bytes, std::size_t length);
 int scratch_append_text(Emitter &emitter, const char *text);
-int scratch_flush(Emitter &emitter, const Sink *sink);
-// Direct path: one sink write and one trace call for the piece. Any content
-// already accumulated is discarded, so callers flush first. A null emitter
-// writes straight to the sink.
-int emit_bytes(Emitter *emitter, const Sink *sink, const void *bytes, std::size_t length);
-int emit_text(Emitter *emitter, const Sink *sink, const char *text);
+// Hands what the buffer holds to the bound sink.
+int scratch_flush(Emitter &emitter);
+// Direct path: one write to the bound sink and one trace call for the
+// piece. Any content already accumulated is discarded, so callers flush
+// first.
+int emit_bytes(Emitter &emitter, const void *bytes, std::size_t length);
+int emit_text(Emitter &emitter, const char *text);
 
 // Makes sure the buffer can hold `needed` bytes (growth rules of the scratch
 // buffer). Used by append and emit; exposed for tests.

@@ -41,6 +41,7 @@ protected:
         options.trace = trace.hook();
         ASSERT_EQ(create_renderer(format, &options, &renderer), STATUS_OK);
         sink = out.sink();
+        emitter().sink = &sink;  // as the entry point of a call binds it
     }
     Emitter &emitter() { return renderer->state->emitter; }
     ScratchBuffer &scratch() { return renderer->state->emitter.scratch; }
@@ -103,11 +104,11 @@ TEST_F(ScratchTest, APieceAFixedBufferCannotHoldFailsTheTokenWithItsOwnMessage) 
 TEST_F(ScratchTest, EmittingMoreThanTheMaximumFailsWithoutWriting) {
     create();
     std::string big(8193, 'b');
-    EXPECT_EQ(emit_bytes(&emitter(), &sink, big.data(), big.size()), -1);
+    EXPECT_EQ(emit_bytes(emitter(), big.data(), big.size()), -1);
     EXPECT_TRUE(out.writes.empty());
     EXPECT_TRUE(trace.pieces.empty());
     big.pop_back();
-    EXPECT_EQ(emit_bytes(&emitter(), &sink, big.data(), big.size()), 0);
+    EXPECT_EQ(emit_bytes(emitter(), big.data(), big.size()), 0);
     EXPECT_EQ(out.writes, (std::vector<std::size_t>{8192}));
     EXPECT_EQ(trace.pieces, (std::vector<std::string>{big}));
     EXPECT_EQ(scratch().length, 0u);
@@ -116,10 +117,10 @@ TEST_F(ScratchTest, EmittingMoreThanTheMaximumFailsWithoutWriting) {
 TEST_F(ScratchTest, FailingTraceFailsTheEmissionAfterTheSinkGotTheBytes) {
     create();
     trace.result = 7;
-    EXPECT_EQ(emit_text(&emitter(), &sink, "line\n"), -1);
+    EXPECT_EQ(emit_text(emitter(), "line\n"), -1);
     EXPECT_EQ(out.bytes, "line\n");
     ASSERT_EQ(scratch_append_text(emitter(), "held"), 0);
-    EXPECT_EQ(scratch_flush(emitter(), &sink), -1);
+    EXPECT_EQ(scratch_flush(emitter()), -1);
     EXPECT_EQ(out.bytes, "line\nheld");
     EXPECT_EQ(scratch().length, 0u);
 }
@@ -127,19 +128,20 @@ TEST_F(ScratchTest, FailingTraceFailsTheEmissionAfterTheSinkGotTheBytes) {
 TEST_F(ScratchTest, FailingSinkFailsAndSkipsTheTrace) {
     create();
     out.result = 1;
-    EXPECT_EQ(emit_text(&emitter(), &sink, "x"), -1);
+    EXPECT_EQ(emit_text(emitter(), "x"), -1);
     ASSERT_EQ(scratch_append_text(emitter(), "y"), 0);
-    EXPECT_EQ(scratch_flush(emitter(), &sink), -1);
+    EXPECT_EQ(scratch_flush(emitter()), -1);
     EXPECT_EQ(scratch().length, 0u);
     EXPECT_TRUE(trace.pieces.empty());
-    EXPECT_EQ(scratch_flush(emitter(), nullptr), 0);  // nothing held: nothing to fail
+    const BoundSink none(emitter(), nullptr);
+    EXPECT_EQ(scratch_flush(emitter()), 0);  // nothing held: nothing to fail
     ASSERT_EQ(scratch_append_text(emitter(), "z"), 0);
-    EXPECT_EQ(scratch_flush(emitter(), nullptr), -1);
+    EXPECT_EQ(scratch_flush(emitter()), -1);
 }
 
 TEST_F(ScratchTest, FlushWritesOnceAndTracesTheSameBytes) {
     create(FORMAT_HTML);
-    EXPECT_EQ(scratch_flush(emitter(), &sink), 0);
+    EXPECT_EQ(scratch_flush(emitter()), 0);
     EXPECT_TRUE(out.writes.empty());  // an empty buffer writes nothing
     ASSERT_EQ(scratch_append_text(emitter(), "\x1b[1m"), 0);
     ASSERT_EQ(scratch_append(emitter(), "bold", 4), 0);
@@ -147,7 +149,7 @@ TEST_F(ScratchTest, FlushWritesOnceAndTracesTheSameBytes) {
     ASSERT_EQ(scratch_append_text(emitter(), nullptr), 0);
     ASSERT_EQ(scratch_append(emitter(), nullptr, 0), 0);
     EXPECT_EQ(scratch_append(emitter(), nullptr, 2), -1);
-    EXPECT_EQ(scratch_flush(emitter(), &sink), 0);
+    EXPECT_EQ(scratch_flush(emitter()), 0);
     EXPECT_EQ(out.writes, (std::vector<std::size_t>{8}));
     EXPECT_EQ(out.bytes, "\x1b[1mbold");
     EXPECT_EQ(trace.pieces, (std::vector<std::string>{"\x1b[1mbold"}));
@@ -157,21 +159,21 @@ TEST_F(ScratchTest, FlushWritesOnceAndTracesTheSameBytes) {
 TEST_F(ScratchTest, EmitDiscardsHeldContentAndEmptyPiecesAreZeroLengthWrites) {
     create();
     ASSERT_EQ(scratch_append_text(emitter(), "held"), 0);
-    EXPECT_EQ(emit_text(&emitter(), &sink, "piece"), 0);
+    EXPECT_EQ(emit_text(emitter(), "piece"), 0);
     EXPECT_EQ(out.bytes, "piece");
-    EXPECT_EQ(emit_text(&emitter(), &sink, ""), 0);
-    EXPECT_EQ(emit_bytes(&emitter(), &sink, nullptr, 0), 0);
+    EXPECT_EQ(emit_text(emitter(), ""), 0);
+    EXPECT_EQ(emit_bytes(emitter(), nullptr, 0), 0);
     EXPECT_EQ(out.writes, (std::vector<std::size_t>{5, 0, 0}));
     EXPECT_EQ(trace.pieces.size(), 1u);
-    EXPECT_EQ(emit_bytes(&emitter(), &sink, nullptr, 3), -1);
-    EXPECT_EQ(emit_text(&emitter(), &sink, nullptr), 0);
+    EXPECT_EQ(emit_bytes(emitter(), nullptr, 3), -1);
+    EXPECT_EQ(emit_text(emitter(), nullptr), 0);
     EXPECT_EQ(out.writes.size(), 3u);
 }
 
 TEST_F(ScratchTest, EmitOfTheBufferItselfKeepsItsBytes) {
     create();
     ASSERT_EQ(scratch_append_text(emitter(), "0123456789"), 0);
-    EXPECT_EQ(emit_bytes(&emitter(), &sink, scratch().data + 2, 5), 0);
+    EXPECT_EQ(emit_bytes(emitter(), scratch().data + 2, 5), 0);
     EXPECT_EQ(out.bytes, "23456");
 }
 
@@ -181,25 +183,39 @@ TEST_F(ScratchTest, TheWatchSeesOnlyWrittenPiecesHoldingItsMark) {
     emitter().watch = EmitWatch{&seen, [](void *user, const char *bytes, std::size_t length) {
         static_cast<std::vector<std::string> *>(user)->emplace_back(bytes, length);
     }, '\x1b'};
-    ASSERT_EQ(emit_text(&emitter(), &sink, "plain "), 0);
-    ASSERT_EQ(emit_text(&emitter(), &sink, "\x1b[1mbold"), 0);
+    ASSERT_EQ(emit_text(emitter(), "plain "), 0);
+    ASSERT_EQ(emit_text(emitter(), "\x1b[1mbold"), 0);
     ASSERT_EQ(scratch_append_text(emitter(), "word"), 0);
-    ASSERT_EQ(scratch_flush(emitter(), &sink), 0);
+    ASSERT_EQ(scratch_flush(emitter()), 0);
     ASSERT_EQ(scratch_append_text(emitter(), "end\x1b"), 0);
-    ASSERT_EQ(scratch_flush(emitter(), &sink), 0);
+    ASSERT_EQ(scratch_flush(emitter()), 0);
     out.result = 1;
-    EXPECT_EQ(emit_text(&emitter(), &sink, "\x1b[0m"), -1);  // the sink did not take it
+    EXPECT_EQ(emit_text(emitter(), "\x1b[0m"), -1);  // the sink did not take it
     EXPECT_EQ(seen, (std::vector<std::string>{"\x1b[1mbold", "end\x1b"}));
     EXPECT_EQ(trace.pieces.size(), 4u);
 }
 
-TEST(ScratchWithoutState, EmitGoesStraightToTheSink) {
-    RecordingSink out;
-    Sink sink = out.sink();
-    EXPECT_EQ(emit_text(nullptr, &sink, "direct"), 0);
-    EXPECT_EQ(emit_bytes(nullptr, &sink, "", 0), 0);
-    EXPECT_EQ(out.writes, (std::vector<std::size_t>{6, 0}));
-    EXPECT_EQ(emit_text(nullptr, nullptr, "x"), -1);
+TEST(ScratchBoundSink, ABindingLastsForOneCallAndRestoresTheOneBefore) {
+    RecordingSink outer_out;
+    RecordingSink inner_out;
+    const Sink outer = outer_out.sink();
+    const Sink inner = inner_out.sink();
+    Emitter emitter{};
+    EXPECT_EQ(emit_text(emitter, "x"), -1);  // no call in progress: no sink
+    {
+        const BoundSink call(emitter, &outer);
+        EXPECT_EQ(emit_text(emitter, "a"), 0);
+        {
+            const BoundSink nested(emitter, &inner);
+            EXPECT_EQ(emitter.sink, &inner);
+            EXPECT_EQ(emit_text(emitter, "b"), 0);
+        }
+        EXPECT_EQ(emitter.sink, &outer);
+        EXPECT_EQ(emit_text(emitter, "c"), 0);
+    }
+    EXPECT_EQ(emitter.sink, nullptr);
+    EXPECT_EQ(outer_out.bytes, "ac");
+    EXPECT_EQ(inner_out.bytes, "b");
 }
 
 TEST(ScratchBuiltin, SetUpWhenNoneExistsAndNeverGrows) {

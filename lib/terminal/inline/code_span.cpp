@@ -23,9 +23,9 @@ void clear_code(RenderState &state) {
     state.scan_state = ScanState::plain;
 }
 
-int write_backticks(RenderState &state, const Sink *sink, uint64_t count) {
+int write_backticks(RenderState &state, uint64_t count) {
     for (uint64_t i = 0; i < count; ++i) {
-        if (put_inline_char(state, sink, '`') != 0) return -1;
+        if (put_inline_char(state, '`') != 0) return -1;
     }
     return 0;
 }
@@ -36,7 +36,7 @@ bool word_is_bracket(const RenderState &state) {
     return last == '[' || last == '{' || last == '(';
 }
 
-int write_code_span(RenderState &state, const Sink *sink) {
+int write_code_span(RenderState &state) {
     const char *text = state.code_text.data;
     std::size_t length = state.code_text.length;
     if (length >= 3 && text[0] == ' ' && text[length - 1] == ' ') {
@@ -49,22 +49,22 @@ int write_code_span(RenderState &state, const Sink *sink) {
             length -= 2;
         }
     }
-    if (write_closed_emphasis(state, sink) != 0) return -1;
+    if (write_closed_emphasis(state) != 0) return -1;
     const bool paren = state.paren_owed;
     state.paren_owed = false;
     const int width = text_width(text, length) + (paren ? 1 : 0);
     if (!state.unfitted_code_spans) {
         if (state.word.bytes.length > 0) {
             // The span stays with the word before it (an opening bracket).
-            if (commit_word(state, sink, word_is_bracket(state) ? width : 0) != 0) return -1;
-        } else if (commit_and_owe_space(state, sink, width) != 0) {
+            if (commit_word(state, word_is_bracket(state) ? width : 0) != 0) return -1;
+        } else if (commit_and_owe_space(state, width) != 0) {
             return -1;
         }
         if (state.wrap_limit > 0 && state.column > content_start(state) &&
             state.column + width > state.wrap_limit) {
-            if (break_line(state, sink) != 0) return -1;
+            if (break_line(state) != 0) return -1;
         }
-    } else if (commit_and_owe_space(state, sink, 0) != 0) {
+    } else if (commit_and_owe_space(state, 0) != 0) {
         return -1;
     }
     std::size_t shown = length;
@@ -75,7 +75,7 @@ int write_code_span(RenderState &state, const Sink *sink) {
         shown = budget > 0 ? fit_prefix(text, length, budget) : 0;
         shortened = true;
     }
-    if (write_margin(state, sink) != 0) return -1;
+    if (write_margin(state) != 0) return -1;
     ByteBuffer &piece = state.segment_text;
     piece.length = 0;
     const bool styled = !state.boring;
@@ -96,7 +96,7 @@ int write_code_span(RenderState &state, const Sink *sink) {
     if (shortened) rc |= append(state, piece, kEllipsis, std::strlen(kEllipsis));
     if (rc != 0) return -1;
     const int start = state.column;
-    if (hold_output(state, sink, piece.data, piece.length) != 0) return -1;
+    if (hold_output(state, piece.data, piece.length) != 0) return -1;
     state.held_start_column = start;
     if (paren) advance_column(state, "(", 1);
     advance_column(state, text, shown);
@@ -109,7 +109,7 @@ int write_code_span(RenderState &state, const Sink *sink) {
 
 }  // namespace
 
-int code_span_byte(RenderState &state, const Sink *sink, uint8_t c) {
+int code_span_byte(RenderState &state, uint8_t c) {
     switch (state.scan_state) {
         case ScanState::code_open:
             if (c == '`') {
@@ -117,32 +117,32 @@ int code_span_byte(RenderState &state, const Sink *sink, uint8_t c) {
                 return 0;
             }
             if (c == '\n') {
-                if (finish_code_span(state, sink) != 0) return -1;
-                return put_inline_char(state, sink, c);
+                if (finish_code_span(state) != 0) return -1;
+                return put_inline_char(state, c);
             }
             state.scan_state = ScanState::code_text;
             return append_byte(state, state.code_text, c);
         case ScanState::code_text:
             if (c == '`') {
                 state.code_close_run = 1;
-                if (state.code_open_run == 1) return write_code_span(state, sink);
+                if (state.code_open_run == 1) return write_code_span(state);
                 state.scan_state = ScanState::code_close;
                 return 0;
             }
             if (c == '\n') {
-                if (finish_code_span(state, sink) != 0) return -1;
-                return put_inline_char(state, sink, c);
+                if (finish_code_span(state) != 0) return -1;
+                return put_inline_char(state, c);
             }
             return append_byte(state, state.code_text, c);
         case ScanState::code_close:
             if (c == '`') {
                 ++state.code_close_run;
-                if (state.code_close_run == state.code_open_run) return write_code_span(state, sink);
+                if (state.code_close_run == state.code_open_run) return write_code_span(state);
                 return 0;
             }
             if (c == '\n') {
-                if (finish_code_span(state, sink) != 0) return -1;
-                return put_inline_char(state, sink, c);
+                if (finish_code_span(state) != 0) return -1;
+                return put_inline_char(state, c);
             }
             for (uint64_t i = 0; i < state.code_close_run; ++i) {
                 if (append_byte(state, state.code_text, '`') != 0) return -1;
@@ -155,22 +155,22 @@ int code_span_byte(RenderState &state, const Sink *sink, uint8_t c) {
     }
 }
 
-int finish_code_span(RenderState &state, const Sink *sink) {
+int finish_code_span(RenderState &state) {
     const ScanState s = state.scan_state;
     const uint64_t open = state.code_open_run;
     const uint64_t close = s == ScanState::code_close ? state.code_close_run : 0;
     if (state.paren_owed) {
         state.paren_owed = false;
         state.scan_state = ScanState::plain;
-        if (put_inline_char(state, sink, '(') != 0) return -1;
+        if (put_inline_char(state, '(') != 0) return -1;
     }
     state.scan_state = ScanState::plain;
-    if (write_backticks(state, sink, open) != 0) return -1;
+    if (write_backticks(state, open) != 0) return -1;
     if (s != ScanState::code_open &&
-        put_inline_bytes(state, sink, state.code_text.data, state.code_text.length) != 0) {
+        put_inline_bytes(state, state.code_text.data, state.code_text.length) != 0) {
         return -1;
     }
-    if (write_backticks(state, sink, close) != 0) return -1;
+    if (write_backticks(state, close) != 0) return -1;
     clear_code(state);
     return 0;
 }

@@ -111,7 +111,7 @@ void end_span_style(RenderState &state) {
 
 // Writes the held first word in the span style. `closing`: the span ends
 // with it; otherwise the span goes on streaming in its style.
-int write_first_word(RenderState &state, const Sink *sink, bool closing, int reserve) {
+int write_first_word(RenderState &state, bool closing, int reserve) {
     const char *style = current_em_style(state);
     ByteBuffer &held = state.em_text;
     if (held.length > 0) {
@@ -133,39 +133,39 @@ int write_first_word(RenderState &state, const Sink *sink, bool closing, int res
             const bool fits = need <= state.wrap_limit ||
                               (line_start && word_width + held_width <= available_width(state));
             if (!blank && (state.wrap_limit <= 0 || fits)) {
-                if (flush_held_output(state, sink) != 0) return -1;
+                if (flush_held_output(state) != 0) return -1;
                 if (state.pending_space) {
                     const bool plain = state.pending_space_plain;
                     state.pending_space = false;
                     state.pending_space_plain = false;
-                    if (plain ? write_plain_space(state, sink) : put_char(state, sink, ' ')) {
+                    if (plain ? write_plain_space(state) : put_char(state, ' ')) {
                         return -1;
                     }
                 }
-                if (put_run(state, sink, state.word.bytes.data, state.word.bytes.length) != 0) {
+                if (put_run(state, state.word.bytes.data, state.word.bytes.length) != 0) {
                     return -1;
                 }
                 state.word.clear();
-                if (put_styled_run(state, sink, state.boring ? "" : style, held.data,
+                if (put_styled_run(state, state.boring ? "" : style, held.data,
                                    held.length) != 0) {
                     return -1;
                 }
                 if (!state.boring && !is_empty_style(style)) state.active_style = style;
                 done = true;
-            } else if (commit_word(state, sink, lead + reserve) != 0) {
+            } else if (commit_word(state, lead + reserve) != 0) {
                 return -1;
             }
         }
         if (!done) {
             const int width = lead + reserve;
             if (state.pending_space) {
-                if (resolve_owed_space(state, sink, width) != 0) return -1;
+                if (resolve_owed_space(state, width) != 0) return -1;
             } else if (state.wrap_limit >= 1 && state.column >= 1 &&
                        state.column + width > state.wrap_limit &&
                        state.column != content_start(state)) {
-                if (break_line(state, sink) != 0) return -1;
+                if (break_line(state) != 0) return -1;
             }
-            if (write_styled_phrase(state, sink, style, held.data, held.length) != 0) return -1;
+            if (write_styled_phrase(state, style, held.data, held.length) != 0) return -1;
         }
         held.length = 0;
         held.data[0] = '\0';
@@ -184,39 +184,39 @@ int write_first_word(RenderState &state, const Sink *sink, bool closing, int res
 }
 
 // Content of the span, written literally.
-int em_content(RenderState &state, const Sink *sink, uint8_t c) {
+int em_content(RenderState &state, uint8_t c) {
     if (state.inner_open > 0) return gather_byte(state, c);
     if (state.em_phase != EmphasisPhase::streaming) {
         state.em_phase = EmphasisPhase::first_word_held;
         return append_byte(state, state.em_text, c);
     }
-    return put_inline_char(state, sink, c);
+    return put_inline_char(state, c);
 }
 
-int em_content_run(RenderState &state, const Sink *sink, uint8_t c, int count) {
+int em_content_run(RenderState &state, uint8_t c, int count) {
     for (int i = 0; i < count; ++i) {
-        if (em_content(state, sink, c) != 0) return -1;
+        if (em_content(state, c) != 0) return -1;
     }
     return 0;
 }
 
 // Pending closing delimiters that did not close the span are text.
-int release_closing_run(RenderState &state, const Sink *sink) {
+int release_closing_run(RenderState &state) {
     const int k = state.em_close;
     state.em_close = 0;
     state.em_close_blocked = false;
-    return em_content_run(state, sink, state.em_char, k);
+    return em_content_run(state, state.em_char, k);
 }
 
-int open_nested(RenderState &state, const Sink *sink) {
+int open_nested(RenderState &state) {
     const int k = state.inner_close;
     if (state.em_phase != EmphasisPhase::streaming) {
-        if (state.em_text.length > 0 && write_first_word(state, sink, false, 0) != 0) return -1;
+        if (state.em_text.length > 0 && write_first_word(state, false, 0) != 0) return -1;
         state.em_phase = EmphasisPhase::streaming;
-    } else if (commit_word(state, sink, 0) != 0) {
+    } else if (commit_word(state, 0) != 0) {
         return -1;
     }
-    if (resolve_owed_space(state, sink, 0) != 0) return -1;
+    if (resolve_owed_space(state, 0) != 0) return -1;
     state.inner_open = k;
     state.inner_close = 0;
     state.word.nested_start = state.word.bytes.length;
@@ -237,8 +237,8 @@ void restore_outer_style(RenderState &state) {
     state.reset_needed = true;
 }
 
-int close_nested(RenderState &state, const Sink *sink) {
-    if (commit_word(state, sink, 0) != 0) return -1;
+int close_nested(RenderState &state) {
+    if (commit_word(state, 0) != 0) return -1;
     const uint8_t c = state.inner_char;
     clear_inner(state);
     state.inner_char = c;
@@ -292,8 +292,7 @@ void drop_stray_delims(RenderState &state) {
     state.word.stray_delims = 0;
 }
 
-int close_span(RenderState &state, const Sink *sink) {
-    (void)sink;
+int close_span(RenderState &state) {
     const char *style = current_em_style(state);
     if (state.em_phase == EmphasisPhase::streaming) drop_stray_delims(state);
     if (state.em_phase == EmphasisPhase::streaming && state.word.bytes.length > 0) {
@@ -322,7 +321,7 @@ int close_span(RenderState &state, const Sink *sink) {
 
 // A nested span that has just closed swallows the rest of its run; a nested
 // opening run is counted until the byte after it decides what it is.
-int nested_run_step(RenderState &state, const Sink *sink, uint8_t c, bool literal, bool blank,
+int nested_run_step(RenderState &state, uint8_t c, bool literal, bool blank,
                     bool &done) {
     if (state.inner_just_closed) {
         if (!literal && c == state.inner_char && state.inner_char != state.em_char) {
@@ -341,9 +340,9 @@ int nested_run_step(RenderState &state, const Sink *sink, uint8_t c, bool litera
         const uint8_t d = state.inner_char;
         const int k = state.inner_close;
         clear_inner(state);
-        return em_content_run(state, sink, d, k);
+        return em_content_run(state, d, k);
     }
-    return open_nested(state, sink);
+    return open_nested(state);
 }
 
 // Gathers the closing delimiters counted so far, then `c`.
@@ -356,7 +355,7 @@ int gather_after_inner_close(RenderState &state, uint8_t c) {
 }
 
 // Inside a nested span: one word, spaces kept inside it.
-int inside_nested_step(RenderState &state, const Sink *sink, uint8_t c, bool literal, bool blank,
+int inside_nested_step(RenderState &state, uint8_t c, bool literal, bool blank,
                        bool &done) {
     if (state.inner_open <= 0) return 0;
     const uint8_t d = state.inner_char;
@@ -365,7 +364,7 @@ int inside_nested_step(RenderState &state, const Sink *sink, uint8_t c, bool lit
             done = true;
             return gather_after_inner_close(state, c);
         }
-        if (close_nested(state, sink) != 0) return -1;
+        if (close_nested(state) != 0) return -1;
         if (!literal && c == d && d != state.em_char) {
             done = true;
             return 0;
@@ -385,7 +384,7 @@ int inside_nested_step(RenderState &state, const Sink *sink, uint8_t c, bool lit
 
 // A delimiter of the span's own kind: the opening run grows, or a closing
 // run is counted and may close the span.
-int span_delimiter(RenderState &state, const Sink *sink) {
+int span_delimiter(RenderState &state) {
     if (state.em_phase != EmphasisPhase::streaming && state.em_text.length == 0 &&
         state.em_close == 0 && state.em_open < 3) {
         ++state.em_open;
@@ -400,18 +399,18 @@ int span_delimiter(RenderState &state, const Sink *sink) {
     // a run: it is text unless content follows.
     const bool empty = state.em_phase != EmphasisPhase::streaming && state.em_text.length == 0;
     if (state.em_close >= state.em_open && !state.em_close_blocked && !empty) {
-        return close_span(state, sink);
+        return close_span(state);
     }
     return 0;
 }
 
 // "[" or "<" inside the span: a link or autolink starts.
-int link_in_span(RenderState &state, const Sink *sink, uint8_t c) {
-    if (release_closing_run(state, sink) != 0) return -1;
+int link_in_span(RenderState &state, uint8_t c) {
+    if (release_closing_run(state) != 0) return -1;
     // The link writes its own style; an empty first word writes nothing,
     // so the space before the link stays plain.
     if (state.em_phase != EmphasisPhase::streaming && state.em_text.length > 0 &&
-        write_first_word(state, sink, false, 0) != 0) {
+        write_first_word(state, false, 0) != 0) {
         return -1;
     }
     state.em_phase = EmphasisPhase::streaming;
@@ -425,10 +424,10 @@ int link_in_span(RenderState &state, const Sink *sink, uint8_t c) {
 
 // A closing run that did not close the span: before a blank it is text;
 // before anything else it opens a nested span of the same delimiter.
-int unmatched_closing_step(RenderState &state, const Sink *sink, uint8_t c, bool blank,
+int unmatched_closing_step(RenderState &state, uint8_t c, bool blank,
                            bool &done) {
     if (state.em_close <= 0) return 0;
-    if (blank) return release_closing_run(state, sink);
+    if (blank) return release_closing_run(state);
     done = true;
     state.inner_char = state.em_char;
     state.inner_open = 0;
@@ -436,20 +435,20 @@ int unmatched_closing_step(RenderState &state, const Sink *sink, uint8_t c, bool
     state.inner_intraword = false;
     state.em_close = 0;
     state.em_close_blocked = false;
-    if (open_nested(state, sink) != 0) return -1;
+    if (open_nested(state) != 0) return -1;
     return gather_byte(state, c);
 }
 
 // The other delimiter ("_" in a "*" span and the reverse): text when the
 // span already holds it, otherwise the start of a nested run.
-int other_delimiter(RenderState &state, const Sink *sink, uint8_t c) {
+int other_delimiter(RenderState &state, uint8_t c) {
     if ((state.em_phase != EmphasisPhase::streaming && contains(state.em_text, c)) ||
         word_contains(state, c)) {
-        return em_content(state, sink, c);
+        return em_content(state, c);
     }
     if (state.em_open == 2 && state.em_phase != EmphasisPhase::streaming &&
         state.em_text.length == 0) {
-        return em_content(state, sink, c);
+        return em_content(state, c);
     }
     uint8_t before = state.pending_space ? ' ' : state.last_byte;
     if (state.em_phase != EmphasisPhase::streaming && state.em_text.length > 0) {
@@ -482,35 +481,35 @@ bool strike_run_is_text(const RenderState &state, uint8_t c, bool literal) {
 
 // The delimiters counted so far are text after all: the scanner goes back
 // to plain text and writes them.
-int delimiters_as_text(RenderState &state, const Sink *sink) {
+int delimiters_as_text(RenderState &state) {
     const uint8_t d = state.em_char;
     const int count = state.em_open + state.em_close;
     clear_emphasis(state);
     state.scan_state = ScanState::plain;
     for (int i = 0; i < count; ++i) {
-        if (put_inline_char(state, sink, d) != 0) return -1;
+        if (put_inline_char(state, d) != 0) return -1;
     }
     return 0;
 }
 
-int strike_run_as_text(RenderState &state, const Sink *sink, uint8_t c, bool literal) {
-    if (delimiters_as_text(state, sink) != 0) return -1;
-    return literal ? put_inline_char(state, sink, c) : plain_byte(state, sink, c);
+int strike_run_as_text(RenderState &state, uint8_t c, bool literal) {
+    if (delimiters_as_text(state) != 0) return -1;
+    return literal ? put_inline_char(state, c) : plain_byte(state, c);
 }
 
 // Struck-out text whose run never closed, before anything of it was
 // written: the tildes and the held word are text.
-int unclosed_strike_as_text(RenderState &state, const Sink *sink) {
+int unclosed_strike_as_text(RenderState &state) {
     ByteBuffer held = std::exchange(state.em_text, ByteBuffer{});
-    int rc = delimiters_as_text(state, sink);
-    if (rc == 0) rc = put_inline_bytes(state, sink, held.data, held.length);
+    int rc = delimiters_as_text(state);
+    if (rc == 0) rc = put_inline_bytes(state, held.data, held.length);
     held.length = 0;
     state.em_text = held;
     return rc;
 }
 
-int em_core(RenderState &state, const Sink *sink, uint8_t c, bool literal) {
-    if (strike_run_is_text(state, c, literal)) return strike_run_as_text(state, sink, c, literal);
+int em_core(RenderState &state, uint8_t c, bool literal) {
+    if (strike_run_is_text(state, c, literal)) return strike_run_as_text(state, c, literal);
     // Stray delimiters count only when the closing run follows them at once.
     if (literal || c != state.em_char) state.word.stray_delims = 0;
     if (state.em_after_break) {
@@ -519,26 +518,26 @@ int em_core(RenderState &state, const Sink *sink, uint8_t c, bool literal) {
     }
     const bool blank = !literal && is_white(c);
     bool done = false;
-    if (nested_run_step(state, sink, c, literal, blank, done) != 0) return -1;
+    if (nested_run_step(state, c, literal, blank, done) != 0) return -1;
     if (done) return 0;
-    if (inside_nested_step(state, sink, c, literal, blank, done) != 0) return -1;
+    if (inside_nested_step(state, c, literal, blank, done) != 0) return -1;
     if (done) return 0;
-    if (!literal && c == state.em_char) return span_delimiter(state, sink);
-    if (!literal && (c == '[' || c == '<')) return link_in_span(state, sink, c);
-    if (unmatched_closing_step(state, sink, c, blank, done) != 0) return -1;
+    if (!literal && c == state.em_char) return span_delimiter(state);
+    if (!literal && (c == '[' || c == '<')) return link_in_span(state, c);
+    if (unmatched_closing_step(state, c, blank, done) != 0) return -1;
     if (done) return 0;
     const uint8_t other = state.em_char == '*' ? '_' : '*';
-    if (!literal && c == other) return other_delimiter(state, sink, c);
+    if (!literal && c == other) return other_delimiter(state, c);
     if (!literal && c == '\n') {
-        if (release_closing_run(state, sink) != 0) return -1;
+        if (release_closing_run(state) != 0) return -1;
         state.em_after_break = true;
         c = ' ';
     }
     if (!literal && c == ' ' && state.em_phase != EmphasisPhase::streaming) {
-        if (state.em_text.length > 0 && write_first_word(state, sink, false, 0) != 0) return -1;
-        return put_inline_char(state, sink, ' ');
+        if (state.em_text.length > 0 && write_first_word(state, false, 0) != 0) return -1;
+        return put_inline_char(state, ' ');
     }
-    return em_content(state, sink, c);
+    return em_content(state, c);
 }
 
 }  // namespace
@@ -574,42 +573,42 @@ void open_emphasis(RenderState &state, uint8_t delimiter) {
     state.em_mid_word = state.word.bytes.length > 0;
 }
 
-int emphasis_byte(RenderState &state, const Sink *sink, uint8_t c) {
+int emphasis_byte(RenderState &state, uint8_t c) {
     if (state.escape_pending) {
         state.escape_pending = false;
-        if (is_escapable(c)) return em_core(state, sink, c, true);
-        if (em_core(state, sink, '\\', true) != 0) return -1;
-        if (state.scan_state != ScanState::emphasis) return plain_byte(state, sink, c);
+        if (is_escapable(c)) return em_core(state, c, true);
+        if (em_core(state, '\\', true) != 0) return -1;
+        if (state.scan_state != ScanState::emphasis) return plain_byte(state, c);
     }
     if (c == '\\') {
         state.escape_pending = true;
         return 0;
     }
-    return em_core(state, sink, c, false);
+    return em_core(state, c, false);
 }
 
-int finish_emphasis(RenderState &state, const Sink *sink) {
+int finish_emphasis(RenderState &state) {
     if (state.escape_pending) {
         state.escape_pending = false;
-        if (em_core(state, sink, '\\', true) != 0) return -1;
+        if (em_core(state, '\\', true) != 0) return -1;
     }
     if (state.scan_state != ScanState::emphasis) return 0;
     if (state.inner_char != 0 && state.inner_open == 0 && state.inner_close > 0) {
         const uint8_t d = state.inner_char;
         const int k = state.inner_close;
         clear_inner(state);
-        if (em_content_run(state, sink, d, k) != 0) return -1;
+        if (em_content_run(state, d, k) != 0) return -1;
     }
     if (state.inner_open > 0 && abandon_nested(state) != 0) return -1;
     if (state.em_phase == EmphasisPhase::opening_run && state.em_text.length == 0) {
-        return delimiters_as_text(state, sink);
+        return delimiters_as_text(state);
     }
-    if (state.em_close > 0 && release_closing_run(state, sink) != 0) return -1;
+    if (state.em_close > 0 && release_closing_run(state) != 0) return -1;
     if (state.em_char == '~' && state.em_phase != EmphasisPhase::streaming) {
-        return unclosed_strike_as_text(state, sink);
+        return unclosed_strike_as_text(state);
     }
     if (state.em_phase != EmphasisPhase::streaming) {
-        if (write_first_word(state, sink, true, 0) != 0) return -1;
+        if (write_first_word(state, true, 0) != 0) return -1;
     } else if (state.word.bytes.length > 0) {
         state.span_ends_with_word = true;
         if (!state.boring && state.active_style == nullptr && state.pending_style == nullptr) {
@@ -624,13 +623,13 @@ int finish_emphasis(RenderState &state, const Sink *sink) {
     return 0;
 }
 
-int offer_closed_emphasis(RenderState &state, const Sink *sink, uint8_t c, bool from_plain,
+int offer_closed_emphasis(RenderState &state, uint8_t c, bool from_plain,
                           bool &joined) {
     joined = false;
     if (!state.em_closed) return 0;
     const bool writes = state.em_mid_word || c == ' ' || c == '\n' ||
                         (from_plain && (c == '*' || c == '_' || c == '`' || c == '[' || c == '<'));
-    if (writes) return write_closed_emphasis(state, sink);
+    if (writes) return write_closed_emphasis(state);
     if (from_plain) return 0;
     // Any other byte is gathered right after the held word: the two form one
     // word whose head is styled.
@@ -650,10 +649,10 @@ int offer_closed_emphasis(RenderState &state, const Sink *sink, uint8_t c, bool 
     return 0;
 }
 
-int write_closed_emphasis(RenderState &state, const Sink *sink) {
+int write_closed_emphasis(RenderState &state) {
     if (!state.em_closed) return 0;
     state.em_closed = false;
-    if (write_first_word(state, sink, true, 0) != 0) return -1;
+    if (write_first_word(state, true, 0) != 0) return -1;
     clear_emphasis(state);
     return 0;
 }

@@ -19,14 +19,14 @@ bool is_curly_quote_tail(uint8_t c) { return c == 0x98 || c == 0x99 || c == 0x9C
 
 // Ordinary characters of plain text, after the break decision of the byte
 // before them.
-int ordinary(RenderState &state, const Sink *sink, uint8_t c) {
+int ordinary(RenderState &state, uint8_t c) {
     if ((c == ']' || c == '}' || c == ')') && state.word.bytes.length > 0) {
         const char last = state.word.bytes.data[state.word.bytes.length - 1];
         if (last == '?' || last == '!') {
-            if (commit_word(state, sink, 0) != 0) return -1;
+            if (commit_word(state, 0) != 0) return -1;
         }
     }
-    if (put_inline_char(state, sink, c) != 0) return -1;
+    if (put_inline_char(state, c) != 0) return -1;
     if (c == '!' || c == '?' || c == ',' || c == ':' || c == ';' || c == '.') {
         // Waits: the next byte decides whether a line may break here.
         state.break_punct = c;
@@ -38,7 +38,7 @@ int ordinary(RenderState &state, const Sink *sink, uint8_t c) {
 // The break opportunity after punctuation, decided by the byte that follows
 // it, whatever token that byte comes in. `next` < 0: the run ended.
 // `consumed` is set when the byte was kept back (a possible curly quote).
-int resolve_break(RenderState &state, const Sink *sink, int next, bool &consumed) {
+int resolve_break(RenderState &state, int next, bool &consumed) {
     consumed = false;
     const uint8_t p = state.break_punct;
     bool take = false;
@@ -73,14 +73,14 @@ int resolve_break(RenderState &state, const Sink *sink, int next, bool &consumed
     state.break_punct = 0;
     const int held = state.break_held_length;
     state.break_held_length = 0;
-    if (take && commit_word(state, sink, 0) != 0) return -1;
+    if (take && commit_word(state, 0) != 0) return -1;
     for (int i = 0; i < held; ++i) {
-        if (ordinary(state, sink, state.break_held[i]) != 0) return -1;
+        if (ordinary(state, state.break_held[i]) != 0) return -1;
     }
     return 0;
 }
 
-int dispatch_plain(RenderState &state, const Sink *sink, uint8_t c) {
+int dispatch_plain(RenderState &state, uint8_t c) {
     switch (c) {
         case '\\':
             state.escape_pending = true;
@@ -107,19 +107,19 @@ int dispatch_plain(RenderState &state, const Sink *sink, uint8_t c) {
             start_autolink(state, false);
             return 0;
         case '!':
-            if (!state.extended) return ordinary(state, sink, c);
+            if (!state.extended) return ordinary(state, c);
             // Waits: "![" starts an image.
             state.bang_held = true;
             return 0;
         case '~':
             // Struck-out text; boring output keeps the tildes, which say it.
-            if (!state.extended || state.boring) return ordinary(state, sink, c);
+            if (!state.extended || state.boring) return ordinary(state, c);
             open_emphasis(state, c);
             return 0;
         case '_':
             if ((!state.pending_space || state.word.bytes.length > 0) &&
                 is_alnum(state.last_byte)) {
-                return ordinary(state, sink, c);
+                return ordinary(state, c);
             }
             [[fallthrough]];
         case '*': {
@@ -129,13 +129,13 @@ int dispatch_plain(RenderState &state, const Sink *sink, uint8_t c) {
                     const char b = state.word.bytes.data[i];
                     if (b != '[' && b != '{' && b != '(') brackets = false;
                 }
-                if (brackets && commit_word(state, sink, 0) != 0) return -1;
+                if (brackets && commit_word(state, 0) != 0) return -1;
             }
             open_emphasis(state, c);
             return 0;
         }
         default:
-            return ordinary(state, sink, c);
+            return ordinary(state, c);
     }
 }
 
@@ -149,7 +149,7 @@ bool scanner_quiet(const RenderState &state) {
            !state.span_ends_with_word && !state.in_code_block;
 }
 
-int scan_byte(RenderState &state, const Sink *sink, uint8_t c) {
+int scan_byte(RenderState &state, uint8_t c) {
     if (state.skip_close_paren) {
         state.skip_close_paren = false;
         if (c == ')') return 0;
@@ -158,19 +158,19 @@ int scan_byte(RenderState &state, const Sink *sink, uint8_t c) {
         if (c == ' ' || c == '\t') return 0;
         state.skip_item_spaces = false;
     }
-    if (state.nbsp_pending && resolve_nbsp(state, sink, c) != 0) return -1;
+    if (state.nbsp_pending && resolve_nbsp(state, c) != 0) return -1;
     if (state.break_punct != 0) {
         bool consumed = false;
-        if (resolve_break(state, sink, c, consumed) != 0) return -1;
+        if (resolve_break(state, c, consumed) != 0) return -1;
         if (consumed) return 0;
     }
     if (state.url_suffix_pending && state.scan_state != ScanState::plain &&
-        resolve_url_suffix(state, sink, c) != 0) {
+        resolve_url_suffix(state, c) != 0) {
         return -1;
     }
     switch (state.scan_state) {
         case ScanState::plain:
-            return plain_byte(state, sink, c);
+            return plain_byte(state, c);
         case ScanState::link_text:
         case ScanState::link_closed:
         case ScanState::link_dest:
@@ -178,46 +178,46 @@ int scan_byte(RenderState &state, const Sink *sink, uint8_t c) {
         case ScanState::em_link_closed:
         case ScanState::em_link_dest:
         case ScanState::link_ref:
-            return link_byte(state, sink, c);
+            return link_byte(state, c);
         case ScanState::code_text:
         case ScanState::code_open:
         case ScanState::code_close:
-            return code_span_byte(state, sink, c);
+            return code_span_byte(state, c);
         case ScanState::emphasis:
-            return emphasis_byte(state, sink, c);
+            return emphasis_byte(state, c);
         case ScanState::char_ref:
-            return char_ref_byte(state, sink, c);
+            return char_ref_byte(state, c);
         case ScanState::autolink:
         case ScanState::em_autolink:
-            return autolink_byte(state, sink, c);
+            return autolink_byte(state, c);
     }
     return 0;
 }
 
 // A held "!" that turned out to be text, written before `next` (< 0: the
 // run ended).
-int release_bang(RenderState &state, const Sink *sink, int next, bool &consumed) {
+int release_bang(RenderState &state, int next, bool &consumed) {
     state.bang_held = false;
-    if (ordinary(state, sink, '!') != 0) return -1;
-    return resolve_break(state, sink, next, consumed);
+    if (ordinary(state, '!') != 0) return -1;
+    return resolve_break(state, next, consumed);
 }
 
 // Decisions that wait for a next byte that will not come.
-int settle_pending(RenderState &state, const Sink *sink) {
+int settle_pending(RenderState &state) {
     if (state.bang_held) {
         bool consumed = false;
-        if (release_bang(state, sink, -1, consumed) != 0) return -1;
+        if (release_bang(state, -1, consumed) != 0) return -1;
     }
     if (state.break_punct != 0) {
         bool consumed = false;
-        if (resolve_break(state, sink, -1, consumed) != 0) return -1;
+        if (resolve_break(state, -1, consumed) != 0) return -1;
     }
     if (state.escape_pending && state.scan_state == ScanState::plain) {
         state.escape_pending = false;
-        if (ordinary(state, sink, '\\') != 0) return -1;
+        if (ordinary(state, '\\') != 0) return -1;
         if (state.break_punct != 0) {
             bool consumed = false;
-            if (resolve_break(state, sink, -1, consumed) != 0) return -1;
+            if (resolve_break(state, -1, consumed) != 0) return -1;
         }
     }
     return 0;
@@ -227,17 +227,17 @@ int settle_pending(RenderState &state, const Sink *sink) {
 // c: a pending escape, held output, a link's destination suffix, a deferred
 // parenthesis and a closed emphasis span. `consumed` is set when one of them
 // took c.
-int settle_for_plain_byte(RenderState &state, const Sink *sink, uint8_t c, bool &consumed) {
+int settle_for_plain_byte(RenderState &state, uint8_t c, bool &consumed) {
     consumed = false;
     if (state.escape_pending) {
         state.escape_pending = false;
         if (is_escapable(c)) {
             consumed = true;
-            return put_inline_char(state, sink, c);
+            return put_inline_char(state, c);
         }
-        if (ordinary(state, sink, '\\') != 0) return -1;
+        if (ordinary(state, '\\') != 0) return -1;
         if (state.break_punct != 0) {
-            if (resolve_break(state, sink, c, consumed) != 0) return -1;
+            if (resolve_break(state, c, consumed) != 0) return -1;
             if (consumed) return 0;
         }
     }
@@ -250,21 +250,21 @@ int settle_for_plain_byte(RenderState &state, const Sink *sink, uint8_t c, bool 
             consumed = true;
             return 0;
         }
-        if (release_bang(state, sink, c, consumed) != 0) return -1;
+        if (release_bang(state, c, consumed) != 0) return -1;
         if (consumed) return 0;
     }
     if (state.held_output.bytes.length > 0) {
-        if (glue_held_output(state, sink, c, consumed) != 0) return -1;
+        if (glue_held_output(state, c, consumed) != 0) return -1;
         if (consumed) return 0;
     }
     if (state.url_suffix_pending) {
-        if (offer_url_suffix(state, sink, c, consumed) != 0) return -1;
+        if (offer_url_suffix(state, c, consumed) != 0) return -1;
         if (consumed) return 0;
     }
     if (state.paren_deferred) {
         state.paren_deferred = false;
         if (c == '[') {
-            if (write_closed_emphasis(state, sink) != 0) return -1;
+            if (write_closed_emphasis(state) != 0) return -1;
             state.paren_owed = true;
             start_link(state, false);
             consumed = true;
@@ -272,31 +272,31 @@ int settle_for_plain_byte(RenderState &state, const Sink *sink, uint8_t c, bool 
         }
         if (c == '`') {
             state.paren_owed = true;
-        } else if (put_inline_char(state, sink, '(') != 0) {
+        } else if (put_inline_char(state, '(') != 0) {
             return -1;
         }
     }
     if (state.em_closed) {
         bool joined = false;
-        if (offer_closed_emphasis(state, sink, c, true, joined) != 0) return -1;
+        if (offer_closed_emphasis(state, c, true, joined) != 0) return -1;
     }
     return 0;
 }
 
 }  // namespace
 
-int plain_byte(RenderState &state, const Sink *sink, uint8_t c) {
+int plain_byte(RenderState &state, uint8_t c) {
     // Most bytes find nothing waiting for them.
     if (state.escape_pending || state.held_output.bytes.length > 0 || state.url_suffix_pending ||
         state.paren_deferred || state.em_closed || state.bang_held) {
         bool consumed = false;
-        if (settle_for_plain_byte(state, sink, c, consumed) != 0) return -1;
+        if (settle_for_plain_byte(state, c, consumed) != 0) return -1;
         if (consumed) return 0;
     }
-    return dispatch_plain(state, sink, c);
+    return dispatch_plain(state, c);
 }
 
-int abandon_construct(RenderState &state, const Sink *sink) {
+int abandon_construct(RenderState &state) {
     switch (state.scan_state) {
         case ScanState::plain:
             return 0;
@@ -305,28 +305,28 @@ int abandon_construct(RenderState &state, const Sink *sink) {
         case ScanState::link_dest:
         case ScanState::link_ref:
         case ScanState::autolink:
-            return finish_link(state, sink);
+            return finish_link(state);
         case ScanState::em_link_text:
         case ScanState::em_link_closed:
         case ScanState::em_link_dest:
         case ScanState::em_autolink:
-            if (finish_link(state, sink) != 0) return -1;
-            return finish_emphasis(state, sink);
+            if (finish_link(state) != 0) return -1;
+            return finish_emphasis(state);
         case ScanState::code_text:
         case ScanState::code_open:
         case ScanState::code_close:
-            return finish_code_span(state, sink);
+            return finish_code_span(state);
         case ScanState::emphasis:
-            return finish_emphasis(state, sink);
+            return finish_emphasis(state);
         case ScanState::char_ref:
-            return finish_char_ref(state, sink);
+            return finish_char_ref(state);
     }
     return 0;
 }
 
 }  // namespace inl
 
-int inline_feed(RenderState &state, const char *bytes, std::size_t length, const Sink *sink) {
+int inline_feed(RenderState &state, const char *bytes, std::size_t length) {
     std::size_t i = 0;
     while (i < length) {
         if (inl::scanner_quiet(state)) {
@@ -338,44 +338,44 @@ int inline_feed(RenderState &state, const char *bytes, std::size_t length, const
                 continue;
             }
             if (bytes[i] == ' ') {
-                if (put_space(state, sink) != 0) return -1;
+                if (put_space(state) != 0) return -1;
                 ++i;
                 continue;
             }
         }
-        if (inl::scan_byte(state, sink, static_cast<uint8_t>(bytes[i])) != 0) return -1;
+        if (inl::scan_byte(state, static_cast<uint8_t>(bytes[i])) != 0) return -1;
         ++i;
     }
     return 0;
 }
 
-int finish_inline(RenderState &state, const Sink *sink) {
-    if (inl::settle_pending(state, sink) != 0) return -1;
-    if (inl::resolve_url_suffix(state, sink, -1) != 0) return -1;
-    if (inl::resolve_nbsp(state, sink, -1) != 0) return -1;
-    if (inl::write_closed_emphasis(state, sink) != 0) return -1;
+int finish_inline(RenderState &state) {
+    if (inl::settle_pending(state) != 0) return -1;
+    if (inl::resolve_url_suffix(state, -1) != 0) return -1;
+    if (inl::resolve_nbsp(state, -1) != 0) return -1;
+    if (inl::write_closed_emphasis(state) != 0) return -1;
     if (state.paren_deferred) {
         state.paren_deferred = false;
-        if (inl::put_inline_char(state, sink, '(') != 0) return -1;
+        if (inl::put_inline_char(state, '(') != 0) return -1;
     }
-    if (inl::abandon_construct(state, sink) != 0) return -1;
+    if (inl::abandon_construct(state) != 0) return -1;
     // Bytes written literally may leave decisions of their own.
-    if (inl::settle_pending(state, sink) != 0) return -1;
-    if (inl::write_joined_word(state, sink) != 0) return -1;
+    if (inl::settle_pending(state) != 0) return -1;
+    if (inl::write_joined_word(state) != 0) return -1;
     state.paren_owed = false;
     state.escape_pending = false;
     return 0;
 }
 
-int inline_flush_deferred(RenderState &state, const Sink *sink) {
-    if (inl::settle_pending(state, sink) != 0) return -1;
-    if (inl::resolve_nbsp(state, sink, -1) != 0) return -1;
-    if (inl::resolve_url_suffix(state, sink, -1) != 0) return -1;
-    if (state.held_output.bytes.length > 0) return inl::release_held_output(state, sink);
+int inline_flush_deferred(RenderState &state) {
+    if (inl::settle_pending(state) != 0) return -1;
+    if (inl::resolve_nbsp(state, -1) != 0) return -1;
+    if (inl::resolve_url_suffix(state, -1) != 0) return -1;
+    if (state.held_output.bytes.length > 0) return inl::release_held_output(state);
     return 0;
 }
 
-int inline_line_ended(RenderState &state, const Sink *sink) {
+int inline_line_ended(RenderState &state) {
     // What the next line can still change: a construct open at the line end
     // (link, code span, emphasis run, autolink, character reference) may go
     // on in it, and while item spaces are skipped its first word joins this
@@ -385,7 +385,7 @@ int inline_line_ended(RenderState &state, const Sink *sink) {
     // "[text]" at the line end is decided: the blank that comes next ends
     // it as text (or, with the extensions, as a shortcut link or a note).
     if (state.scan_state == ScanState::link_closed && !state.skip_item_spaces && !state.in_code_block &&
-        inl::finish_link(state, sink) != 0) {
+        inl::finish_link(state) != 0) {
         return -1;
     }
     if (state.scan_state != ScanState::plain || state.skip_item_spaces || state.in_code_block) {
@@ -396,24 +396,24 @@ int inline_line_ended(RenderState &state, const Sink *sink) {
     // text ends here.
     if (state.paren_deferred && state.em_closed) return 0;
     constexpr uint8_t kBlank = ' ';
-    if (inl::resolve_nbsp(state, sink, kBlank) != 0) return -1;
+    if (inl::resolve_nbsp(state, kBlank) != 0) return -1;
     bool consumed = false;
-    if (state.break_punct != 0 && inl::resolve_break(state, sink, kBlank, consumed) != 0) return -1;
-    if (inl::settle_for_plain_byte(state, sink, kBlank, consumed) != 0) return -1;
-    if (state.word.style != nullptr && inl::word_style_check(state, sink, kBlank, consumed) != 0) {
+    if (state.break_punct != 0 && inl::resolve_break(state, kBlank, consumed) != 0) return -1;
+    if (inl::settle_for_plain_byte(state, kBlank, consumed) != 0) return -1;
+    if (state.word.style != nullptr && inl::word_style_check(state, kBlank, consumed) != 0) {
         return -1;
     }
     // The blank itself still arrives and owes the space after the word.
-    return commit_word(state, sink, 0);
+    return commit_word(state, 0);
 }
 
 bool inline_emphasis_pending(const RenderState &state) {
     return state.scan_state == ScanState::emphasis;
 }
 
-int inline_release_emphasis_as_space(RenderState &state, const Sink *sink) {
+int inline_release_emphasis_as_space(RenderState &state) {
     if (state.scan_state != ScanState::emphasis) return 0;
-    return inl::emphasis_byte(state, sink, '\n');
+    return inl::emphasis_byte(state, '\n');
 }
 
 int inline_define_link(RenderState &state, std::string_view label, std::string_view destination) {

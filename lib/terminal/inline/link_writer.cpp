@@ -52,9 +52,9 @@ void advance_visible(RenderState &state, const char *bytes, std::size_t length) 
     }
 }
 
-int emit_piece(RenderState &state, const Sink *sink, const char *bytes, std::size_t length) {
-    if (write_margin(state, sink) != 0) return -1;
-    if (write_raw(state, sink, bytes, length) != 0) return -1;
+int emit_piece(RenderState &state, const char *bytes, std::size_t length) {
+    if (write_margin(state) != 0) return -1;
+    if (write_raw(state, bytes, length) != 0) return -1;
     advance_visible(state, bytes, length);
     return 0;
 }
@@ -77,11 +77,11 @@ int assemble_suffix(RenderState &state, std::string_view dest, std::string_view 
     return rc;
 }
 
-int hold_suffix(RenderState &state, const Sink *sink, std::string_view dest) {
+int hold_suffix(RenderState &state, std::string_view dest) {
     if (assemble_suffix(state, dest, ")", true) != 0) return -1;
-    if (write_margin(state, sink) != 0) return -1;
+    if (write_margin(state) != 0) return -1;
     const int start = state.column;
-    if (hold_output(state, sink, state.segment_text.data, state.segment_text.length) != 0) {
+    if (hold_output(state, state.segment_text.data, state.segment_text.length) != 0) {
         return -1;
     }
     // Waits: a following "." or ")" joins the destination.
@@ -93,35 +93,35 @@ int hold_suffix(RenderState &state, const Sink *sink, std::string_view dest) {
     return 0;
 }
 
-int suffix_segments(RenderState &state, const Sink *sink, std::string_view dest, bool leading_space,
+int suffix_segments(RenderState &state, std::string_view dest, bool leading_space,
                      bool styled) {
     const Piece pieces[3] = {
         {leading_space ? " (" : "(", leading_space ? 2u : 1u, "", 2},
         {dest.data(), dest.size(), styled ? url_style(state) : "", 1},
         {")", 1, "", 2},
     };
-    return write_segments(state, sink, pieces, 3);
+    return write_segments(state, pieces, 3);
 }
 
-int write_suffix_space(RenderState &state, const Sink *sink) {
-    if (write_margin(state, sink) != 0) return -1;
+int write_suffix_space(RenderState &state) {
+    if (write_margin(state) != 0) return -1;
     if (!state.boring && state.reset_needed) {
-        if (emit_bytes(&state.emitter, sink, "\x1b[0m ", 5) != 0) return -1;
+        if (emit_bytes(state.emitter, "\x1b[0m ", 5) != 0) return -1;
         state.column += 1;
         state.last_byte = ' ';
-    } else if (write_plain_space(state, sink) != 0) {
+    } else if (write_plain_space(state) != 0) {
         return -1;
     }
     state.reset_needed = false;
     return 0;
 }
 
-int show_url_suffix(RenderState &state, const Sink *sink, std::string_view dest) {
+int show_url_suffix(RenderState &state, std::string_view dest) {
     const int u = text_width(dest.data(), dest.size()) + 2;
     const int w = state.wrap_limit;
     if (!state.boring) state.reset_needed = true;
     if (w > 0 && state.column > 0 && state.column + 1 + u > w && u <= w) {
-        if (break_line(state, sink) != 0) return -1;
+        if (break_line(state) != 0) return -1;
         state.url_suffix.length = 0;
         if (append(state, state.url_suffix, dest.data(), dest.size()) != 0) return -1;
         // Waits: a following "." or ")" joins the destination.
@@ -129,13 +129,13 @@ int show_url_suffix(RenderState &state, const Sink *sink, std::string_view dest)
         return 0;
     }
     if (state.column > content_start(state) || u > w || w <= 0) {
-        return suffix_segments(state, sink, dest, true, true);
+        return suffix_segments(state, dest, true, true);
     }
     if (state.held_output.bytes.length > 0 && state.held_is_suffix &&
-        release_held_output(state, sink) != 0) {
+        release_held_output(state) != 0) {
         return -1;
     }
-    if (hold_suffix(state, sink, dest) != 0) return -1;
+    if (hold_suffix(state, dest) != 0) return -1;
     state.reset_needed = false;
     return 0;
 }
@@ -198,18 +198,18 @@ void after_link(RenderState &state, const char *surrounding) {
 }
 
 // The styled, wrapped link text; an owed parenthesis goes right before it.
-int write_link_text(RenderState &state, const Sink *sink, const LinkText &t, bool paren) {
+int write_link_text(RenderState &state, const LinkText &t, bool paren) {
     if (paren) {
-        if (write_margin(state, sink) != 0) return -1;
-        if (put_run(state, sink, "(", 1) != 0) return -1;
+        if (write_margin(state) != 0) return -1;
+        if (put_run(state, "(", 1) != 0) return -1;
     }
-    return write_link_body(state, sink, t.style, t.text, t.length);
+    return write_link_body(state, t.style, t.text, t.length);
 }
 
 // The held autolink ends at the right edge and punctuation follows: a
 // shortened address gives up its last character before the "…"; a whole one
 // moves to the next line when it fits there with the punctuation.
-int make_room_for_punctuation(RenderState &state, const Sink *sink) {
+int make_room_for_punctuation(RenderState &state) {
     ByteBuffer &held = state.held_output.bytes;
     const std::size_t ellipsis = std::strlen(kEllipsis);
     if (state.held_is_shortened && held.length > ellipsis + 1) {
@@ -230,8 +230,8 @@ int make_room_for_punctuation(RenderState &state, const Sink *sink) {
         width + 1 > available_width(state)) {
         return 0;
     }
-    if (break_line(state, sink) != 0) return -1;
-    if (write_margin(state, sink) != 0) return -1;
+    if (break_line(state) != 0) return -1;
+    if (write_margin(state) != 0) return -1;
     state.held_start_column = state.column;
     state.column += width;
     // The held style is still open: it closes before the punctuation.
@@ -241,8 +241,8 @@ int make_room_for_punctuation(RenderState &state, const Sink *sink) {
 
 }  // namespace
 
-int hold_output(RenderState &state, const Sink *sink, const char *bytes, std::size_t length) {
-    if (state.held_output.bytes.length > 0 && release_held_output(state, sink) != 0) return -1;
+int hold_output(RenderState &state, const char *bytes, std::size_t length) {
+    if (state.held_output.bytes.length > 0 && release_held_output(state) != 0) return -1;
     HeldOutput &held = state.held_output;
     held.bytes.length = 0;
     if (append(state, held.bytes, bytes, length) != 0) return -1;
@@ -252,16 +252,16 @@ int hold_output(RenderState &state, const Sink *sink, const char *bytes, std::si
     return 0;
 }
 
-int release_held_output(RenderState &state, const Sink *sink) {
+int release_held_output(RenderState &state) {
     state.held_is_suffix = false;
     state.held_is_autolink = false;
-    return flush_held_output(state, sink);
+    return flush_held_output(state);
 }
 
 // Appends punctuation to the held output (closing an owed style first when
 // asked) and writes the whole out: the punctuation stays on the held piece's
 // line.
-int glue_and_release(RenderState &state, const Sink *sink, uint8_t c, bool close_style) {
+int glue_and_release(RenderState &state, uint8_t c, bool close_style) {
     HeldOutput &held = state.held_output;
     const char punct = static_cast<char>(c);
     if (close_style && !state.boring && state.reset_needed) {
@@ -271,15 +271,15 @@ int glue_and_release(RenderState &state, const Sink *sink, uint8_t c, bool close
     if (append_text_to(state, held.bytes, &punct, 1) != 0) return -1;
     state.column += 1;
     state.last_byte = c;
-    return release_held_output(state, sink);
+    return release_held_output(state);
 }
 
-int glue_held_output(RenderState &state, const Sink *sink, uint8_t c, bool &consumed) {
+int glue_held_output(RenderState &state, uint8_t c, bool &consumed) {
     consumed = false;
     HeldOutput &held = state.held_output;
     if (held.bytes.length == 0) return 0;
     if (state.held_is_suffix) {
-        if (c != '.' && c != ')') return release_held_output(state, sink);
+        if (c != '.' && c != ')') return release_held_output(state);
         consumed = true;
         const int w = state.wrap_limit;
         const int width = state.column - state.held_start_column;
@@ -287,28 +287,28 @@ int glue_held_output(RenderState &state, const Sink *sink, uint8_t c, bool &cons
             width + 1 <= available_width(state)) {
             // The punctuation does not fit after the destination: both move
             // to the next line.
-            if (break_line(state, sink) != 0) return -1;
-            if (write_margin(state, sink) != 0) return -1;
+            if (break_line(state) != 0) return -1;
+            if (write_margin(state) != 0) return -1;
             state.held_start_column = state.column;
             state.column += width;
         }
-        return glue_and_release(state, sink, c, false);
+        return glue_and_release(state, c, false);
     }
     if (state.held_is_autolink) {
-        if (!is_trailing_punct(c)) return release_held_output(state, sink);
+        if (!is_trailing_punct(c)) return release_held_output(state);
         consumed = true;
         if (state.wrap_limit > 0 && state.column + 1 > state.wrap_limit &&
-            make_room_for_punctuation(state, sink) != 0) {
+            make_room_for_punctuation(state) != 0) {
             return -1;
         }
-        return glue_and_release(state, sink, c, true);
+        return glue_and_release(state, c, true);
     }
-    if (!is_trailing_punct(c)) return release_held_output(state, sink);
+    if (!is_trailing_punct(c)) return release_held_output(state);
     // A code span: the punctuation stays on the span's line.
     consumed = true;
     const int width = state.column - state.held_start_column;
     const int w = state.wrap_limit;
-    if (w <= 0 || state.column + 1 <= w) return glue_and_release(state, sink, c, true);
+    if (w <= 0 || state.column + 1 <= w) return glue_and_release(state, c, true);
     const std::string_view bytes = view(held.bytes);
     const bool has_blank = bytes.find(' ') != std::string_view::npos ||
                            bytes.find('\n') != std::string_view::npos;
@@ -316,8 +316,8 @@ int glue_held_output(RenderState &state, const Sink *sink, uint8_t c, bool &cons
         width + 1 <= available_width(state)) {
         // Move the span down together with the punctuation.
         state.reset_needed = false;
-        if (break_line(state, sink) != 0) return -1;
-        if (write_margin(state, sink) != 0) return -1;
+        if (break_line(state) != 0) return -1;
+        if (write_margin(state) != 0) return -1;
         state.held_start_column = state.column;
         advance_visible(state, held.bytes.data, held.bytes.length);
         if (!state.boring && append(state, held.bytes, kStyleReset, kStyleResetLength) != 0) {
@@ -327,14 +327,14 @@ int glue_held_output(RenderState &state, const Sink *sink, uint8_t c, bool &cons
         if (append_text_to(state, held.bytes, &punct, 1) != 0) return -1;
         state.column += 1;
         state.last_byte = c;
-        return release_held_output(state, sink);
+        return release_held_output(state);
     }
-    if (release_held_output(state, sink) != 0) return -1;
-    if (break_line(state, sink) != 0) return -1;
-    return put_char(state, sink, c);
+    if (release_held_output(state) != 0) return -1;
+    if (break_line(state) != 0) return -1;
+    return put_char(state, c);
 }
 
-int offer_url_suffix(RenderState &state, const Sink *sink, uint8_t c, bool &consumed) {
+int offer_url_suffix(RenderState &state, uint8_t c, bool &consumed) {
     consumed = false;
     if (!state.url_suffix_pending) return 0;
     const std::string_view dest = view(state.url_suffix);
@@ -345,12 +345,12 @@ int offer_url_suffix(RenderState &state, const Sink *sink, uint8_t c, bool &cons
         if (assemble_suffix(state, dest, close, true) != 0) return -1;
         state.url_suffix_pending = false;
         consumed = true;
-        return emit_piece(state, sink, state.segment_text.data, state.segment_text.length);
+        return emit_piece(state, state.segment_text.data, state.segment_text.length);
     }
-    return resolve_url_suffix(state, sink, c);
+    return resolve_url_suffix(state, c);
 }
 
-int resolve_url_suffix(RenderState &state, const Sink *sink, int next) {
+int resolve_url_suffix(RenderState &state, int next) {
     if (!state.url_suffix_pending) return 0;
     state.url_suffix_pending = false;
     const std::string_view dest = view(state.url_suffix);
@@ -359,37 +359,37 @@ int resolve_url_suffix(RenderState &state, const Sink *sink, int next) {
     if (next != '.') {
         if (!is_empty_style(style_link_url(state.theme)) && a > 0 && u <= a) {
             if (assemble_suffix(state, dest, ")", true) != 0) return -1;
-            return emit_piece(state, sink, state.segment_text.data, state.segment_text.length);
+            return emit_piece(state, state.segment_text.data, state.segment_text.length);
         }
-        return suffix_segments(state, sink, dest, false, true);
+        return suffix_segments(state, dest, false, true);
     }
-    return suffix_segments(state, sink, dest, false, false);
+    return suffix_segments(state, dest, false, false);
 }
 
-int write_link(RenderState &state, const Sink *sink, const char *surrounding, bool has_destination) {
-    if (write_closed_emphasis(state, sink) != 0) return -1;
+int write_link(RenderState &state, const char *surrounding, bool has_destination) {
+    if (write_closed_emphasis(state) != 0) return -1;
     const LinkText t = prepare_link_text(state, surrounding);
     const std::string_view dest = view(state.link_dest);
     const bool paren = state.paren_owed;
     const int first = leading_word_width(t.text, t.length) + (paren ? 1 : 0);
-    if (commit_and_owe_space(state, sink, first) != 0) return -1;
+    if (commit_and_owe_space(state, first) != 0) return -1;
     const int w = state.wrap_limit;
     const bool osc8 = has_destination && (state.osc8 || state.always_hyperlink) &&
                       (state.hyperlink_allowed == nullptr || state.hyperlink_allowed(dest));
     if ((osc8 || !has_destination) && paren) {
         state.paren_owed = false;
-        if (tavlo::put_text_char(state, sink, '(') != 0) return -1;
-        if (commit_word(state, sink, first) != 0) return -1;
+        if (tavlo::put_text_char(state, '(') != 0) return -1;
+        if (commit_word(state, first) != 0) return -1;
     }
     // Text glued to the link leaves no space to break at: the link text
     // starts a new line when its first word does not fit.
     if (w > 0 && state.column > content_start(state) && state.column + first > w) {
-        if (break_line(state, sink) != 0) return -1;
+        if (break_line(state) != 0) return -1;
     }
     if (osc8 || !has_destination) {
         const bool started = osc8 && t.length > 0;
         if (started) {
-            if (write_hyperlink_start(state, sink, "", dest) != 0) return -1;
+            if (write_hyperlink_start(state, "", dest) != 0) return -1;
             state.hyperlink_open = true;
             state.hyperlink_scheme = "";
         }
@@ -398,9 +398,9 @@ int write_link(RenderState &state, const Sink *sink, const char *surrounding, bo
             state.pending_style = nullptr;
             state.reset_needed = true;
         }
-        if (write_link_text(state, sink, t, false) != 0) return -1;
+        if (write_link_text(state, t, false) != 0) return -1;
         state.hyperlink_open = false;
-        if (started && emit_bytes(&state.emitter, sink, kLinkEnd, std::strlen(kLinkEnd)) != 0) return -1;
+        if (started && emit_bytes(state.emitter, kLinkEnd, std::strlen(kLinkEnd)) != 0) return -1;
         after_link(state, surrounding);
         return 0;
     }
@@ -410,7 +410,7 @@ int write_link(RenderState &state, const Sink *sink, const char *surrounding, bo
         state.pending_style = nullptr;
         state.reset_needed = true;
     }
-    if (write_link_text(state, sink, t, paren) != 0) return -1;
+    if (write_link_text(state, t, paren) != 0) return -1;
     // The destination suffix.
     state.active_style = nullptr;
     if (!state.boring) state.reset_needed = true;
@@ -422,10 +422,10 @@ int write_link(RenderState &state, const Sink *sink, const char *surrounding, bo
         if (w <= 0 || c + 1 + u + 1 <= w) {
             fits_here = true;
         } else {
-            if (break_line(state, sink) != 0) return -1;
+            if (break_line(state) != 0) return -1;
             if (u + 1 <= w - landing_column(state)) {
                 if (assemble_suffix(state, dest, "))", true) != 0) return -1;
-                if (emit_piece(state, sink, state.segment_text.data, state.segment_text.length)) {
+                if (emit_piece(state, state.segment_text.data, state.segment_text.length)) {
                     return -1;
                 }
                 state.skip_close_paren = true;
@@ -437,15 +437,15 @@ int write_link(RenderState &state, const Sink *sink, const char *surrounding, bo
         }
     } else if (!dest.empty() && dest[0] == '#') {
         if (!fits_here) {
-            if (break_line(state, sink) != 0) return -1;
+            if (break_line(state) != 0) return -1;
             // On its own line; cut below when even that is too narrow.
             fits_here = u <= w - landing_column(state);
             leading_space = false;
         }
     } else if (!fits_here && c > 0 && u <= w) {
-        if (break_line(state, sink) != 0) return -1;
+        if (break_line(state) != 0) return -1;
         if (surrounding != nullptr) {
-            if (show_url_suffix(state, sink, dest) != 0) return -1;
+            if (show_url_suffix(state, dest) != 0) return -1;
         } else {
             state.url_suffix.length = 0;
             if (append(state, state.url_suffix, dest.data(), dest.size()) != 0) return -1;
@@ -458,21 +458,21 @@ int write_link(RenderState &state, const Sink *sink, const char *surrounding, bo
     }
     if (fits_here) {
         if (leading_space) {
-            if (write_suffix_space(state, sink) != 0) return -1;
+            if (write_suffix_space(state) != 0) return -1;
         } else if (!state.boring && state.reset_needed) {
-            if (write_reset(state, sink) != 0) return -1;
+            if (write_reset(state) != 0) return -1;
         }
         state.reset_needed = false;
-        if (hold_suffix(state, sink, dest) != 0) return -1;
+        if (hold_suffix(state, dest) != 0) return -1;
     } else {
         if (!state.boring && state.reset_needed) {
-            if (write_margin(state, sink) != 0 || write_reset(state, sink) != 0) return -1;
+            if (write_margin(state) != 0 || write_reset(state) != 0) return -1;
         }
         state.reset_needed = false;
         const bool line_start = state.column == content_start(state);
         if (line_start && (w <= 0 || u <= w - landing_column(state))) {
-            if (hold_suffix(state, sink, dest) != 0) return -1;
-        } else if (suffix_segments(state, sink, dest, !line_start, true) != 0) {
+            if (hold_suffix(state, dest) != 0) return -1;
+        } else if (suffix_segments(state, dest, !line_start, true) != 0) {
             return -1;
         }
     }
@@ -484,8 +484,8 @@ int write_link(RenderState &state, const Sink *sink, const char *surrounding, bo
     return 0;
 }
 
-int write_autolink(RenderState &state, const Sink *sink, bool in_emphasis) {
-    if (write_closed_emphasis(state, sink) != 0) return -1;
+int write_autolink(RenderState &state, bool in_emphasis) {
+    if (write_closed_emphasis(state) != 0) return -1;
     const std::string_view a = view(state.link_dest);
     const int avail = available_width(state);
     const int width = text_width(a.data(), a.size());
@@ -505,14 +505,14 @@ int write_autolink(RenderState &state, const Sink *sink, bool in_emphasis) {
     const int shown_width =
         text_width(shown.data(), shown.size()) + (shortened ? 1 : 0);
     const bool osc8 = state.osc8 || state.always_hyperlink;
-    if (commit_and_owe_space(state, sink, shown_width) != 0) return -1;
+    if (commit_and_owe_space(state, shown_width) != 0) return -1;
     const int w = state.wrap_limit;
     if (w > 0 && state.column > content_start(state) && state.column + shown_width > w) {
-        if (break_line(state, sink) != 0) return -1;
+        if (break_line(state) != 0) return -1;
     }
     const char *style = state.boring ? "" : style_link_text(state.theme);
     if (osc8) {
-        if (write_hyperlink_start(state, sink, url ? "" : "mailto:", a) != 0) return -1;
+        if (write_hyperlink_start(state, url ? "" : "mailto:", a) != 0) return -1;
         state.hyperlink_open = true;
         state.hyperlink_scheme = url ? "" : "mailto:";
     }
@@ -528,9 +528,9 @@ int write_autolink(RenderState &state, const Sink *sink, bool in_emphasis) {
         rc |= append_text_to(state, piece, shown.data(), shown.size());
         if (shortened) rc |= append(state, piece, kEllipsis, std::strlen(kEllipsis));
         if (rc != 0) return -1;
-        if (write_margin(state, sink) != 0) return -1;
+        if (write_margin(state) != 0) return -1;
         const int start = state.column;
-        if (hold_output(state, sink, piece.data, piece.length) != 0) return -1;
+        if (hold_output(state, piece.data, piece.length) != 0) return -1;
         // Waits: trailing punctuation right after it stays on its line.
         state.held_is_autolink = true;
         state.held_is_shortened = shortened;
@@ -543,12 +543,12 @@ int write_autolink(RenderState &state, const Sink *sink, bool in_emphasis) {
     } else {
         state.active_style = nullptr;
         state.pending_style = nullptr;
-        if (put_styled_run(state, sink, style, shown.data(), shown.size()) != 0) return -1;
+        if (put_styled_run(state, style, shown.data(), shown.size()) != 0) return -1;
         if (shortened) {
-            if (put_run(state, sink, kEllipsis, std::strlen(kEllipsis)) != 0) return -1;
+            if (put_run(state, kEllipsis, std::strlen(kEllipsis)) != 0) return -1;
         }
         state.hyperlink_open = false;
-        if (osc8 && emit_bytes(&state.emitter, sink, kLinkEnd, std::strlen(kLinkEnd)) != 0) return -1;
+        if (osc8 && emit_bytes(state.emitter, kLinkEnd, std::strlen(kLinkEnd)) != 0) return -1;
         if (!state.boring) state.reset_needed = true;
     }
     (void)in_emphasis;  // the span's style is restored by the scanner

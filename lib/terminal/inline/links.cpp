@@ -88,9 +88,9 @@ int append_escaped(RenderState &state, ByteBuffer &buffer, uint8_t c, bool &hand
 }
 
 // After the construct was written as text, the byte that ended it.
-int abandon_with(RenderState &state, const Sink *sink, uint8_t c) {
-    if (finish_link(state, sink) != 0) return -1;
-    return put_inline_char(state, sink, c);
+int abandon_with(RenderState &state, uint8_t c) {
+    if (finish_link(state) != 0) return -1;
+    return put_inline_char(state, c);
 }
 
 bool is_email(std::string_view a) {
@@ -133,7 +133,7 @@ void drop_link_title(ByteBuffer &destination) {
     destination.data[end] = '\0';
 }
 
-int complete_link(RenderState &state, const Sink *sink, bool has_destination) {
+int complete_link(RenderState &state, bool has_destination) {
     const bool em = in_emphasis_link(state);
     if (state.extended) {
         if (has_destination) drop_link_title(state.link_dest);
@@ -142,7 +142,7 @@ int complete_link(RenderState &state, const Sink *sink, bool has_destination) {
     }
     const char *surrounding = em ? current_em_style(state) : nullptr;
     state.scan_state = em ? ScanState::emphasis : ScanState::plain;
-    if (write_link(state, sink, surrounding, has_destination) != 0) return -1;
+    if (write_link(state, surrounding, has_destination) != 0) return -1;
     clear_link(state);
     if (em) return_to_emphasis(state);
     return 0;
@@ -165,7 +165,7 @@ std::string_view view_of(const ByteBuffer &buffer) {
 
 // "[text]" not followed by "(" or "[": a link when the text is a defined
 // label, a footnote mark for "[^note]". `written` tells whether it was one.
-int write_shortcut_link(RenderState &state, const Sink *sink, bool &written) {
+int write_shortcut_link(RenderState &state, bool &written) {
     written = false;
     if (!state.extended || state.scan_state != ScanState::link_closed) return 0;
     ByteBuffer &label = state.link_label;
@@ -175,29 +175,29 @@ int write_shortcut_link(RenderState &state, const Sink *sink, bool &written) {
         label.data[0] = '[';
         if (append_byte(state, label, ']') != 0) return -1;
         state.link_dest.length = 0;
-        return complete_link(state, sink, false);
+        return complete_link(state, false);
     }
     int status = 0;
     if (!take_definition(state, view_of(state.link_label), status)) return 0;
     written = true;
     if (status != 0) return -1;
-    return complete_link(state, sink, true);
+    return complete_link(state, true);
 }
 
 // The "]" that ends the label of "[text][label]" ("[text][]": the text is
 // the label). Without a definition yet, the text alone in the link style.
-int write_reference_link(RenderState &state, const Sink *sink) {
+int write_reference_link(RenderState &state) {
     const std::string_view label = state.link_dest.length > 0 ? view_of(state.link_dest) : view_of(state.link_label);
     int status = 0;
     const bool defined = take_definition(state, label, status);
     if (status != 0) return -1;
     if (!defined) state.link_dest.length = 0;
-    return complete_link(state, sink, defined);
+    return complete_link(state, defined);
 }
 
 }  // namespace
 
-int link_byte(RenderState &state, const Sink *sink, uint8_t c) {
+int link_byte(RenderState &state, uint8_t c) {
     const bool em = in_emphasis_link(state);
     bool handled = false;
     switch (state.scan_state) {
@@ -214,7 +214,7 @@ int link_byte(RenderState &state, const Sink *sink, uint8_t c) {
                 return 0;
             }
             if (c == '[' && state.extended) ++state.label_brackets;
-            if (c == '\n') return abandon_with(state, sink, c);
+            if (c == '\n') return abandon_with(state, c);
             return append_byte(state, state.link_label, c);
         case ScanState::link_closed:
         case ScanState::em_link_closed:
@@ -228,23 +228,23 @@ int link_byte(RenderState &state, const Sink *sink, uint8_t c) {
             }
             {
                 bool written = false;
-                if (write_shortcut_link(state, sink, written) != 0) return -1;
-                if (written) return plain_byte(state, sink, c);
+                if (write_shortcut_link(state, written) != 0) return -1;
+                if (written) return plain_byte(state, c);
             }
-            return abandon_with(state, sink, c);
+            return abandon_with(state, c);
         case ScanState::link_ref:
             if (append_escaped(state, state.link_dest, c, handled) != 0) return -1;
             if (handled) return 0;
-            if (c == ']') return write_reference_link(state, sink);
-            if (c == '\n' || c == '[') return abandon_with(state, sink, c);
+            if (c == ']') return write_reference_link(state);
+            if (c == '\n' || c == '[') return abandon_with(state, c);
             return append_byte(state, state.link_dest, c);
         case ScanState::link_dest:
         case ScanState::em_link_dest: {
             if (append_escaped(state, state.link_dest, c, handled) != 0) return -1;
             if (handled) return 0;
-            if (c == '\n') return abandon_with(state, sink, c);
+            if (c == '\n') return abandon_with(state, c);
             if (c != ')') return append_byte(state, state.link_dest, c);
-            return complete_link(state, sink, true);
+            return complete_link(state, true);
         }
         default:
             return 0;
@@ -255,9 +255,9 @@ namespace {
 
 // A comment inside a line (extended dialect) is read up to its "-->" and
 // shown as nothing. Unclosed when its paragraph ends, it is text.
-int comment_byte(RenderState &state, const Sink *sink, uint8_t c) {
+int comment_byte(RenderState &state, uint8_t c) {
     ByteBuffer &held = state.link_dest;
-    if (held.length >= kCommentLimit) return abandon_with(state, sink, c);
+    if (held.length >= kCommentLimit) return abandon_with(state, c);
     if (append_byte(state, held, c) != 0) return -1;
     const std::string_view text(held.data, held.length);
     if (text.size() < 6 || !text.ends_with("-->")) return 0;
@@ -270,13 +270,13 @@ int comment_byte(RenderState &state, const Sink *sink, uint8_t c) {
 
 }  // namespace
 
-int autolink_byte(RenderState &state, const Sink *sink, uint8_t c) {
-    if (state.link_is_comment) return comment_byte(state, sink, c);
+int autolink_byte(RenderState &state, uint8_t c) {
+    if (state.link_is_comment) return comment_byte(state, c);
     const bool em = state.scan_state == ScanState::em_autolink;
     ByteBuffer &dest = state.link_dest;
     const std::size_t limit = em ? 2048 : 256;
     if (c == ' ' || c == '\t' || c == '\n' || dest.length >= limit) {
-        return abandon_with(state, sink, c);
+        return abandon_with(state, c);
     }
     if (c != '>') {
         if (append_byte(state, dest, c) != 0) return -1;
@@ -288,25 +288,25 @@ int autolink_byte(RenderState &state, const Sink *sink, uint8_t c) {
     if (!url && !is_email(address)) {
         // Not an autolink: the whole thing is text.
         state.scan_state = em ? ScanState::emphasis : ScanState::plain;
-        if (put_inline_char(state, sink, '<') != 0) return -1;
-        if (put_inline_bytes(state, sink, dest.data, dest.length) != 0) return -1;
+        if (put_inline_char(state, '<') != 0) return -1;
+        if (put_inline_bytes(state, dest.data, dest.length) != 0) return -1;
         clear_link(state);
-        return put_inline_char(state, sink, '>');
+        return put_inline_char(state, '>');
     }
     state.scan_state = em ? ScanState::emphasis : ScanState::plain;
-    if (write_autolink(state, sink, em) != 0) return -1;
+    if (write_autolink(state, em) != 0) return -1;
     clear_link(state);
     if (em) return_to_emphasis(state);
     return 0;
 }
 
-int finish_link(RenderState &state, const Sink *sink) {
+int finish_link(RenderState &state) {
     const ScanState s = state.scan_state;
     const bool em = is_emphasis_link(s);
     state.scan_state = em ? ScanState::emphasis : ScanState::plain;
     if (s == ScanState::autolink || s == ScanState::em_autolink) {
-        if (put_inline_char(state, sink, '<') != 0) return -1;
-        if (put_inline_bytes(state, sink, state.link_dest.data, state.link_dest.length) != 0) return -1;
+        if (put_inline_char(state, '<') != 0) return -1;
+        if (put_inline_bytes(state, state.link_dest.data, state.link_dest.length) != 0) return -1;
         clear_link(state);
         if (em) return_to_emphasis(state);
         return 0;
@@ -321,27 +321,27 @@ int finish_link(RenderState &state, const Sink *sink) {
     if (s == ScanState::link_closed) {
         state.scan_state = s;
         bool written = false;
-        if (write_shortcut_link(state, sink, written) != 0) return -1;
+        if (write_shortcut_link(state, written) != 0) return -1;
         if (written) return 0;
         state.scan_state = ScanState::plain;
     }
     if (!em && state.paren_owed) {
         state.paren_owed = false;
-        if (put_inline_char(state, sink, '(') != 0) return -1;
+        if (put_inline_char(state, '(') != 0) return -1;
     }
-    if (state.link_is_image && put_inline_char(state, sink, '!') != 0) return -1;
-    if (put_inline_char(state, sink, '[') != 0) return -1;
-    if (put_inline_bytes(state, sink, state.link_label.data, state.link_label.length) != 0) return -1;
+    if (state.link_is_image && put_inline_char(state, '!') != 0) return -1;
+    if (put_inline_char(state, '[') != 0) return -1;
+    if (put_inline_bytes(state, state.link_label.data, state.link_label.length) != 0) return -1;
     if (s != ScanState::link_text && s != ScanState::em_link_text) {
-        if (put_inline_char(state, sink, ']') != 0) return -1;
+        if (put_inline_char(state, ']') != 0) return -1;
     }
     if (s == ScanState::link_ref) {
-        if (put_inline_char(state, sink, '[') != 0) return -1;
-        if (put_inline_bytes(state, sink, state.link_dest.data, state.link_dest.length) != 0) return -1;
+        if (put_inline_char(state, '[') != 0) return -1;
+        if (put_inline_bytes(state, state.link_dest.data, state.link_dest.length) != 0) return -1;
     }
     if (s == ScanState::link_dest || s == ScanState::em_link_dest) {
-        if (put_inline_char(state, sink, '(') != 0) return -1;
-        if (put_inline_bytes(state, sink, state.link_dest.data, state.link_dest.length) != 0) return -1;
+        if (put_inline_char(state, '(') != 0) return -1;
+        if (put_inline_bytes(state, state.link_dest.data, state.link_dest.length) != 0) return -1;
     }
     clear_link(state);
     state.paren_owed = false;

@@ -30,27 +30,27 @@ bool style_underlines(const char *style) {
 }
 
 // A line already exceeded by the column is ended before more text.
-int break_if_overflowed(RenderState &state, const Sink *sink) {
+int break_if_overflowed(RenderState &state) {
     if (!state.word.per_char && !state.in_code_block && state.wrap_limit > 0 &&
         state.column > state.wrap_limit) {
-        return break_line(state, sink);
+        return break_line(state);
     }
     return 0;
 }
 
 // Writes one word of a phrase; `first` writes the style in front of it.
-int phrase_word(RenderState &state, const Sink *sink, const char *style, const char *word,
+int phrase_word(RenderState &state, const char *style, const char *word,
                 std::size_t length, bool first, bool fill_lines) {
     const int width = text_width(word, length);
     const int limit = state.wrap_limit;
     if (limit <= 0 || width <= std::max(line_room(state), 1)) {
         if (first || state.pending_style != nullptr) {
             state.pending_style = nullptr;
-            return put_styled_run(state, sink, state.boring ? "" : style, word, length);
+            return put_styled_run(state, state.boring ? "" : style, word, length);
         }
-        return put_run(state, sink, word, length);
+        return put_run(state, word, length);
     }
-    if (!fill_lines) return write_long_styled(state, sink, state.boring ? "" : style, word, length);
+    if (!fill_lines) return write_long_styled(state, state.boring ? "" : style, word, length);
     // Link text: the first piece takes what is left of the line, every
     // further piece a whole line, the style re-opened on each.
     std::size_t pos = 0;
@@ -58,33 +58,33 @@ int phrase_word(RenderState &state, const Sink *sink, const char *style, const c
     while (pos < length) {
         int budget = line_room(state);
         if (budget < 1) {
-            if (break_line(state, sink) != 0) return -1;
+            if (break_line(state) != 0) return -1;
             budget = std::max(1, line_room(state));
         }
         std::size_t n = fit_prefix(word + pos, length - pos, budget);
         if (n == 0) {
             if (state.column > content_start(state)) {
-                if (break_line(state, sink) != 0) return -1;
+                if (break_line(state) != 0) return -1;
                 continue;
             }
             n = next_cluster(word + pos, length - pos).length;
         }
         if (styled_first || state.pending_style != nullptr) {
             state.pending_style = nullptr;
-            if (put_styled_run(state, sink, state.boring ? "" : style, word + pos, n) != 0) {
+            if (put_styled_run(state, state.boring ? "" : style, word + pos, n) != 0) {
                 return -1;
             }
             styled_first = false;
-        } else if (put_run(state, sink, word + pos, n) != 0) {
+        } else if (put_run(state, word + pos, n) != 0) {
             return -1;
         }
         pos += n;
-        if (pos < length && break_line(state, sink) != 0) return -1;
+        if (pos < length && break_line(state) != 0) return -1;
     }
     return 0;
 }
 
-int write_phrase(RenderState &state, const Sink *sink, const char *style, const char *text,
+int write_phrase(RenderState &state, const char *style, const char *text,
                  std::size_t length, bool fill_lines) {
     if (!state.boring && !is_empty_style(style)) state.active_style = style;
     std::size_t pos = 0;
@@ -111,14 +111,14 @@ int write_phrase(RenderState &state, const Sink *sink, const char *style, const 
             const int width = text_width(word, head);
             if (state.wrap_limit >= 1 && state.column >= 1 &&
                 landing_column(state) + 1 + width > state.wrap_limit) {
-                if (break_line(state, sink) != 0) return -1;
+                if (break_line(state) != 0) return -1;
                 styled = true;
             } else {
-                if (break_if_overflowed(state, sink) != 0) return -1;
-                if (put_char(state, sink, ' ') != 0) return -1;
+                if (break_if_overflowed(state) != 0) return -1;
+                if (put_char(state, ' ') != 0) return -1;
             }
         }
-        if (phrase_word(state, sink, style, word, head, styled, fill_lines) != 0) return -1;
+        if (phrase_word(state, style, word, head, styled, fill_lines) != 0) return -1;
         if (!state.boring && !is_empty_style(style)) state.active_style = style;
         if (head < word_length) {
             const char *tail = word + head;
@@ -126,10 +126,10 @@ int write_phrase(RenderState &state, const Sink *sink, const char *style, const 
             bool restyle = false;
             if (state.column > content_start(state) &&
                 state.column + text_width(tail, tail_length) > state.wrap_limit) {
-                if (break_line(state, sink) != 0) return -1;
+                if (break_line(state) != 0) return -1;
                 restyle = true;
             }
-            if (phrase_word(state, sink, style, tail, tail_length, restyle, fill_lines) != 0) {
+            if (phrase_word(state, style, tail, tail_length, restyle, fill_lines) != 0) {
                 return -1;
             }
             if (!state.boring && !is_empty_style(style)) state.active_style = style;
@@ -143,25 +143,25 @@ int write_phrase(RenderState &state, const Sink *sink, const char *style, const 
 // Writes the gathered word with its first `head` bytes in the span's
 // style: as one word, or, wider than a whole line, cut by width with only
 // the span's text styled.
-int write_head_styled_word(RenderState &state, const Sink *sink, const char *style, std::size_t head) {
+int write_head_styled_word(RenderState &state, const char *style, std::size_t head) {
     const int width = text_width(state.word.bytes.data, state.word.bytes.length);
     if (state.wrap_limit > 0 &&
         width > std::max(state.wrap_limit - landing_column(state), available_width(state))) {
-        if (write_long_styled(state, sink, state.boring ? "" : style, state.word.bytes.data,
+        if (write_long_styled(state, state.boring ? "" : style, state.word.bytes.data,
                               head) != 0) {
             return -1;
         }
         if (!state.boring && head > 0) state.reset_needed = true;
-        return write_long_styled(state, sink, "", state.word.bytes.data + head,
+        return write_long_styled(state, "", state.word.bytes.data + head,
                                  state.word.bytes.length - head);
     }
-    return put_split_styled_word(state, sink, word_write_style(state, style), state.word.bytes.data,
+    return put_split_styled_word(state, word_write_style(state, style), state.word.bytes.data,
                                  head, state.word.bytes.length);
 }
 
 }  // namespace
 
-int word_style_check(RenderState &state, const Sink *sink, uint8_t c, bool &consumed) {
+int word_style_check(RenderState &state, uint8_t c, bool &consumed) {
     consumed = false;
     const char *style = state.word.style;
     if (style == nullptr) return 0;
@@ -171,7 +171,7 @@ int word_style_check(RenderState &state, const Sink *sink, uint8_t c, bool &cons
             if (!state.boring && style != state.active_style && style != state.pending_style) {
                 state.closing_style = style;
             }
-            if (commit_word(state, sink, 0) != 0) return -1;
+            if (commit_word(state, 0) != 0) return -1;
             if (!state.boring) state.reset_needed = true;
             state.active_style = nullptr;
             state.pending_style = nullptr;
@@ -184,15 +184,15 @@ int word_style_check(RenderState &state, const Sink *sink, uint8_t c, bool &cons
                 if (state.wrap_limit >= 1 && state.column >= 1 &&
                     state.column + chars + 1 > state.wrap_limit &&
                     state.column != content_start(state)) {
-                    if (break_line(state, sink) != 0) return -1;
+                    if (break_line(state) != 0) return -1;
                 }
-            } else if (resolve_owed_space(state, sink, chars + 1) != 0) {
+            } else if (resolve_owed_space(state, chars + 1) != 0) {
                 return -1;
             }
-            if (flush_held_output(state, sink) != 0) return -1;
+            if (flush_held_output(state) != 0) return -1;
             const std::size_t styled = state.word.bytes.length;
             if (gather_byte(state, c) != 0) return -1;
-            if (write_head_styled_word(state, sink, style, styled) != 0) return -1;
+            if (write_head_styled_word(state, style, styled) != 0) return -1;
             state.word.clear_style();
             state.word.clear();
             state.active_style = nullptr;
@@ -213,15 +213,15 @@ int word_style_check(RenderState &state, const Sink *sink, uint8_t c, bool &cons
         consumed = true;
         return 0;
     }
-    if (state.joined_word) return write_joined_word(state, sink);
+    if (state.joined_word) return write_joined_word(state);
     // commit_word writes the split word (styled head, plain rest).
     if (state.word.style_end > state.word.bytes.length) {
         state.word.style_end = state.word.bytes.length;
     }
-    return commit_word(state, sink, 0);
+    return commit_word(state, 0);
 }
 
-int write_joined_word(RenderState &state, const Sink *sink) {
+int write_joined_word(RenderState &state) {
     const bool joined = state.joined_word;
     state.joined_word = false;
     if (!joined || state.word.style == nullptr || !state.word.style_split) return 0;
@@ -229,15 +229,15 @@ int write_joined_word(RenderState &state, const Sink *sink) {
         state.word.style_end = state.word.bytes.length;
     }
     const int width = text_width(state.word.bytes.data, state.word.bytes.length);
-    if (flush_held_output(state, sink) != 0) return -1;
+    if (flush_held_output(state) != 0) return -1;
     // The fit test counts display columns, as for the held word alone.
     if (state.pending_space) {
-        if (resolve_owed_space(state, sink, width) != 0) return -1;
+        if (resolve_owed_space(state, width) != 0) return -1;
     } else if (state.wrap_limit >= 1 && state.column >= 1 &&
                state.column + width > state.wrap_limit && state.column != content_start(state)) {
-        if (break_line(state, sink) != 0) return -1;
+        if (break_line(state) != 0) return -1;
     }
-    if (write_head_styled_word(state, sink, state.word.style, state.word.style_end) != 0) return -1;
+    if (write_head_styled_word(state, state.word.style, state.word.style_end) != 0) return -1;
     state.word.clear_style();
     state.word.clear();
     if (!state.boring) state.reset_needed = true;
@@ -247,14 +247,14 @@ int write_joined_word(RenderState &state, const Sink *sink) {
     return 0;
 }
 
-int write_styled_phrase(RenderState &state, const Sink *sink, const char *style,
+int write_styled_phrase(RenderState &state, const char *style,
                         const char *text, std::size_t length) {
-    return write_phrase(state, sink, style, text, length, false);
+    return write_phrase(state, style, text, length, false);
 }
 
-int write_link_body(RenderState &state, const Sink *sink, const char *style, const char *text,
+int write_link_body(RenderState &state, const char *style, const char *text,
                     std::size_t length) {
-    return write_phrase(state, sink, style, text, length, true);
+    return write_phrase(state, style, text, length, true);
 }
 
 namespace {
@@ -273,22 +273,22 @@ bool is_quote_at(const char *bytes, std::size_t length) {
            d.codepoint == 0x201D;
 }
 
-int write_part(RenderState &state, const Sink *sink, const UnitPart &part) {
+int write_part(RenderState &state, const UnitPart &part) {
     const char *bytes = part.piece->text + part.start;
     const std::size_t length = part.end - part.start;
     if (length == 0) return 0;
     if (!state.boring && !is_empty_style(part.piece->style)) {
-        if (put_styled_run(state, sink, part.piece->style, bytes, length) != 0) return -1;
+        if (put_styled_run(state, part.piece->style, bytes, length) != 0) return -1;
         state.reset_needed = true;
         return 0;
     }
-    return put_run(state, sink, bytes, length);
+    return put_run(state, bytes, length);
 }
 
 // A unit wider than a whole line: cut by width without its style, or, for an
 // underlining style, character by character with the style re-opened after
 // every break.
-int write_cut_unit(RenderState &state, const Sink *sink, const UnitPart *parts, int count) {
+int write_cut_unit(RenderState &state, const UnitPart *parts, int count) {
     bool underline = false;
     for (int i = 0; i < count; ++i) {
         if (!state.boring && style_underlines(parts[i].piece->style)) underline = true;
@@ -302,20 +302,20 @@ int write_cut_unit(RenderState &state, const Sink *sink, const UnitPart *parts, 
             while (pos < parts[i].end) {
                 const std::size_t n = next_cluster(bytes + pos, parts[i].end - pos).length;
                 if (state.wrap_limit > 0 && state.column >= state.wrap_limit) {
-                    if (break_line(state, sink) != 0) return -1;
+                    if (break_line(state) != 0) return -1;
                     open = false;
                 }
                 if (!open && !is_empty_style(style)) {
-                    if (put_styled_run(state, sink, style, bytes + pos, n) != 0) return -1;
+                    if (put_styled_run(state, style, bytes + pos, n) != 0) return -1;
                     state.reset_needed = true;
                     open = true;
                 } else if (!open) {
-                    if (put_run(state, sink, bytes + pos, n) != 0) return -1;
+                    if (put_run(state, bytes + pos, n) != 0) return -1;
                 } else {
                     // The style is open: write the character without re-opening it.
                     const bool saved = state.reset_needed;
                     state.reset_needed = false;
-                    if (put_run(state, sink, bytes + pos, n) != 0) return -1;
+                    if (put_run(state, bytes + pos, n) != 0) return -1;
                     state.reset_needed = saved;
                 }
                 pos += n;
@@ -338,21 +338,21 @@ int write_cut_unit(RenderState &state, const Sink *sink, const UnitPart *parts, 
         std::size_t n = budget > 0 ? fit_prefix(text.data + pos, text.length - pos, budget) : 0;
         if (n == 0) {
             if (state.column > content_start(state)) {
-                if (break_line(state, sink) != 0) return -1;
+                if (break_line(state) != 0) return -1;
                 continue;
             }
             n = next_cluster(text.data + pos, text.length - pos).length;
         }
-        if (put_run(state, sink, text.data + pos, n) != 0) return -1;
+        if (put_run(state, text.data + pos, n) != 0) return -1;
         pos += n;
-        if (pos < text.length && break_line(state, sink) != 0) return -1;
+        if (pos < text.length && break_line(state) != 0) return -1;
     }
     return 0;
 }
 
 // Writes a unit; a blank that ends it is owed to the next unit, so a line
 // never ends in it.
-int write_unit(RenderState &state, const Sink *sink, UnitPart *parts, int count, bool &blank_owed) {
+int write_unit(RenderState &state, UnitPart *parts, int count, bool &blank_owed) {
     const bool trailing_blank = parts[count - 1].end > parts[count - 1].start &&
                                 is_white(static_cast<uint8_t>(parts[count - 1].piece->text[parts[count - 1].end - 1]));
     if (trailing_blank) parts[count - 1].end -= 1;
@@ -368,21 +368,21 @@ int write_unit(RenderState &state, const Sink *sink, UnitPart *parts, int count,
     blank_owed = false;
     if (state.wrap_limit > 0 && landing_column(state) + space + width > state.wrap_limit) {
         if (state.column > content_start(state)) {
-            if (break_line(state, sink) != 0) return -1;
-        } else if (space > 0 && put_run(state, sink, " ", 1) != 0) {
+            if (break_line(state) != 0) return -1;
+        } else if (space > 0 && put_run(state, " ", 1) != 0) {
             return -1;
         }
         const int room = state.wrap_limit - landing_column(state);
         if (width > room) {
-            if (write_cut_unit(state, sink, parts, count) != 0) return -1;
+            if (write_cut_unit(state, parts, count) != 0) return -1;
             blank_owed = trailing_blank;
             return 0;
         }
-    } else if (space > 0 && put_run(state, sink, " ", 1) != 0) {
+    } else if (space > 0 && put_run(state, " ", 1) != 0) {
         return -1;
     }
     for (int i = 0; i < count; ++i) {
-        if (write_part(state, sink, parts[i]) != 0) return -1;
+        if (write_part(state, parts[i]) != 0) return -1;
     }
     blank_owed = trailing_blank;
     return 0;
@@ -390,8 +390,8 @@ int write_unit(RenderState &state, const Sink *sink, UnitPart *parts, int count,
 
 }  // namespace
 
-int write_segments(RenderState &state, const Sink *sink, const Piece *pieces, int count) {
-    if (write_margin(state, sink) != 0) return -1;
+int write_segments(RenderState &state, const Piece *pieces, int count) {
+    if (write_margin(state) != 0) return -1;
     state.active_style = nullptr;
     state.pending_style = nullptr;
     constexpr int kMaxParts = 8;
@@ -431,21 +431,21 @@ int write_segments(RenderState &state, const Sink *sink, const Piece *pieces, in
             }
             if (cut) {
                 parts[part_count++] = {&piece, start, pos};
-                if (write_unit(state, sink, parts, part_count, blank_owed) != 0) return -1;
+                if (write_unit(state, parts, part_count, blank_owed) != 0) return -1;
                 part_count = 0;
                 start = pos;
             }
         }
         if (pos > start) {
             if (part_count == kMaxParts) {
-                if (write_unit(state, sink, parts, part_count, blank_owed) != 0) return -1;
+                if (write_unit(state, parts, part_count, blank_owed) != 0) return -1;
                 part_count = 0;
             }
             parts[part_count++] = {&piece, start, pos};
         }
     }
-    if (part_count > 0 && write_unit(state, sink, parts, part_count, blank_owed) != 0) return -1;
-    if (blank_owed) return put_run(state, sink, " ", 1);
+    if (part_count > 0 && write_unit(state, parts, part_count, blank_owed) != 0) return -1;
+    if (blank_owed) return put_run(state, " ", 1);
     return 0;
 }
 

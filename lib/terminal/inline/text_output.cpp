@@ -37,32 +37,32 @@ int gather_bytes(RenderState &state, const char *bytes, std::size_t length) {
     return 0;
 }
 
-int put_inline_char(RenderState &state, const Sink *sink, uint8_t c) {
+int put_inline_char(RenderState &state, uint8_t c) {
     if (state.word.style != nullptr) {
         bool consumed = false;
-        if (word_style_check(state, sink, c, consumed) != 0) return -1;
+        if (word_style_check(state, c, consumed) != 0) return -1;
         if (consumed) return 0;
     }
     if (state.span_ends_with_word && c != ' ' && c != '\n' && !is_alnum(c)) {
-        if (commit_word(state, sink, 0) != 0) return -1;
+        if (commit_word(state, 0) != 0) return -1;
     }
     if (state.em_closed) {
         bool joined = false;
-        if (offer_closed_emphasis(state, sink, c, false, joined) != 0) return -1;
+        if (offer_closed_emphasis(state, c, false, joined) != 0) return -1;
         if (joined) return gather_byte(state, c);
     }
-    return tavlo::put_text_char(state, sink, c);
+    return tavlo::put_text_char(state, c);
 }
 
-int put_inline_bytes(RenderState &state, const Sink *sink, const char *bytes, std::size_t length) {
+int put_inline_bytes(RenderState &state, const char *bytes, std::size_t length) {
     for (std::size_t i = 0; i < length; ++i) {
-        if (put_inline_char(state, sink, static_cast<uint8_t>(bytes[i])) != 0) return -1;
+        if (put_inline_char(state, static_cast<uint8_t>(bytes[i])) != 0) return -1;
     }
     return 0;
 }
 
-int put_inline_text(RenderState &state, const Sink *sink, const char *text) {
-    return put_inline_bytes(state, sink, text, std::strlen(text));
+int put_inline_text(RenderState &state, const char *text) {
+    return put_inline_bytes(state, text, std::strlen(text));
 }
 
 }  // namespace tavlo::inl
