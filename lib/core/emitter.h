@@ -85,9 +85,9 @@ bool emitter_init(Emitter &emitter, const AllocatorHooks &hooks, const RendererO
 void emitter_release(Emitter &emitter);
 
 // An inner failure that no sink caused, with its own status and message,
-// reported by the operation in place of a write failure. Returns -1, the
-// inner helpers' failure result.
-int record_failure(Emitter &emitter, Status status, const char *message);
+// reported by the operation in place of a write failure. Always
+// Result::failed.
+Result record_failure(Emitter &emitter, Status status, const char *message);
 // An allocation failed: status 2 with "out of memory". Always Result::failed.
 Result record_out_of_memory(Emitter &emitter);
 // Forgets the recorded failure: no status, no text.
@@ -97,23 +97,25 @@ void clear_failure(Emitter &emitter);
 // buffer may take: beyond its maximum, or a buffer that must not be replaced.
 inline constexpr char kScratchFullMessage[] = "scratch buffer cannot grow";
 
-// Each returns 0 or -1. Growth failures record "out of memory", pieces the
-// buffer may not take kScratchFullMessage.
-int scratch_clear(Emitter &emitter);
+// Empties the buffer (setting up the built-in one when there is none).
+void scratch_clear(Emitter &emitter);
+// Each of the following fails on a failed sink write or trace call, or
+// records its failure: growth failures "out of memory", pieces the buffer
+// may not take kScratchFullMessage.
 // scratch_append (below) for a piece that does not simply fit.
-int scratch_append_slow(Emitter &emitter, const void *bytes, std::size_t length);
-int scratch_append_text(Emitter &emitter, const char *text);
+Result scratch_append_slow(Emitter &emitter, const void *bytes, std::size_t length);
+Result scratch_append_text(Emitter &emitter, const char *text);
 // Hands what the buffer holds to the bound sink.
-int scratch_flush(Emitter &emitter);
+Result scratch_flush(Emitter &emitter);
 // Direct path: one write to the bound sink and one trace call for the
 // piece. Any content already accumulated is discarded, so callers flush
 // first.
-int emit_bytes(Emitter &emitter, const void *bytes, std::size_t length);
-int emit_text(Emitter &emitter, const char *text);
+Result emit_bytes(Emitter &emitter, const void *bytes, std::size_t length);
+Result emit_text(Emitter &emitter, const char *text);
 
 // Makes sure the buffer can hold `needed` bytes (growth rules of the scratch
 // buffer). Used by append and emit; exposed for tests.
-int scratch_reserve(Emitter &emitter, std::size_t needed);
+Result scratch_reserve(Emitter &emitter, std::size_t needed);
 
 // The buffer exists and holds `needed` bytes within its maximum: nothing to
 // reserve.
@@ -124,13 +126,13 @@ inline bool scratch_holds(const ScratchBuffer &scratch, std::size_t needed) {
 
 // Appending is on the path of every word: a piece that fits is copied here,
 // the rest (growth, limits, a missing buffer) goes through the growth rules.
-inline int scratch_append(Emitter &emitter, const void *bytes, std::size_t length) {
+inline Result scratch_append(Emitter &emitter, const void *bytes, std::size_t length) {
     ScratchBuffer &scratch = emitter.scratch;
     if (bytes != nullptr && length <= scratch.capacity - scratch.length &&
         scratch_holds(scratch, scratch.length + length)) {
         std::memcpy(scratch.data + scratch.length, bytes, length);
         scratch.length += length;
-        return 0;
+        return Result::ok;
     }
     return scratch_append_slow(emitter, bytes, length);
 }

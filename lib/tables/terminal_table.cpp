@@ -47,11 +47,11 @@ enum class Rule { top, header, bottom };
 class LineWriter {
 public:
     explicit LineWriter(RenderState &state) : state_(state) {
-        if (scratch_clear(state_.emitter) != 0) failed_ = true;
+        scratch_clear(state_.emitter);
     }
 
     void text(std::string_view bytes) {
-        if (!failed_ && append_text_piece(state_, bytes.data(), bytes.size()) != 0) {
+        if (!failed_ && failed(append_text_piece(state_, bytes.data(), bytes.size()))) {
             failed_ = true;
         }
     }
@@ -71,7 +71,7 @@ public:
     // Ends the line and hands it to the sink.
     bool end() {
         text("\n");
-        if (failed_ || scratch_flush(state_.emitter) != 0) return false;
+        if (failed_ || failed(scratch_flush(state_.emitter))) return false;
         reset_line_state(state_);
         return true;
     }
@@ -136,8 +136,7 @@ Status draw_rule(const Drawing &drawing, const TableModel &table, Rule which) {
     return line.end() ? STATUS_OK : kWriteFailed;
 }
 
-void write_border(LineWriter &line, const RenderState &state, const char *left,
-                  const char *right) {
+void write_border(LineWriter &line, const RenderState &state, const char *left, const char *right) {
     line.style(style_table_border(state.theme));
     line.text(left);
     line.text(right);
@@ -235,11 +234,11 @@ Status draw_kept_row(const Drawing &drawing, const TableModel &table, const Tabl
 Status hand_over_to_table(RenderState &state) {
     if (failed(write_held(state))) return kWriteFailed;
     if (state.block_style_open) {
-        if (write_reset(state) != 0) return kWriteFailed;
+        if (failed(write_reset(state))) return kWriteFailed;
         state.block_style_open = 0;
     }
     if (failed(separate_block(state))) return kWriteFailed;
-    if ((state.column > 0 || state.pending_space) && end_line(state) != 0) {
+    if ((state.column > 0 || state.pending_space) && failed(end_line(state))) {
         return kWriteFailed;
     }
     state.quote.close_open_line();

@@ -125,7 +125,7 @@ bool space_joins_word(const RenderState &state, const char *closing) {
 
 // Writes the owed space (step 5 of commit_word); `plain` is the owed space's
 // plain flag, already cleared from the state.
-int write_owed_space(RenderState &state, bool plain) {
+Result write_owed_space(RenderState &state, bool plain) {
     if (plain) return write_plain_space(state);
     if (quote_text_style_in_force(state) != nullptr && state.column == prefix_column(state)) {
         return write_plain_space(state);
@@ -139,14 +139,14 @@ int write_owed_space(RenderState &state, bool plain) {
     if (state.reset_needed || state.pending_style != nullptr) return put_char(state, ' ');
     if (state.wrap_limit > 0 && state.column > state.wrap_limit && !state.word.per_char &&
         !state.in_code_block) {
-        if (break_line(state) != 0) return -1;
+        TAVLO_TRY(break_line(state));
     }
     return put_char(state, ' ');
 }
 
 // Writes the word (step 8 of commit_word). `closing` is the closing style
 // owed to this word, if any.
-int write_word(RenderState &state, const WordView &view, const char *closing) {
+Result write_word(RenderState &state, const WordView &view, const char *closing) {
     const char *word = view.data;
     const std::size_t length = view.length;
     const int W = state.wrap_limit;
@@ -157,33 +157,33 @@ int write_word(RenderState &state, const WordView &view, const char *closing) {
         const char *style = state.word.style;
         const std::size_t end = std::min<std::size_t>(state.word.style_end, length);
         if (!state.boring && style == state.active_style && style != state.pending_style) style = "";
-        int rc;
+        Result rc;
         if (W <= 0 || fits_width(word, length, std::max(W - c, available_width(state)))) {
             rc = put_split_styled_word(state, style, word, end, length);
         } else {
             rc = write_long_styled(state, style, word, length);
             state.reset_needed = true;
         }
-        if (rc != 0) return -1;
+        TAVLO_TRY(rc);
         state.word.clear_style();
         state.active_style = nullptr;
         state.pending_style = nullptr;
         if (state.in_heading) state.heading_span_ended = true;
-        return 0;
+        return Result::ok;
     }
     if (closing != nullptr && !state.boring) {
         state.closing_style = nullptr;
         state.reset_needed = false;
-        int rc;
+        Result rc;
         if (k <= std::max(W - c, available_width(state))) {
             rc = put_styled_run(state, closing, word, length);
         } else {
             rc = switch_style(state, closing);
-            if (rc == 0) rc = write_long_word(state, word, length);
+            if (!failed(rc)) rc = write_long_word(state, word, length);
         }
-        if (rc != 0) return -1;
+        TAVLO_TRY(rc);
         state.reset_needed = true;
-        return 0;
+        return Result::ok;
     }
     if (W > 0 && c > 0 && c == content_column(state) && c + k > W) {
         const int A = available_width(state);
@@ -195,14 +195,14 @@ int write_word(RenderState &state, const WordView &view, const char *closing) {
         if (n == 0) return put_run(state, word, length);
         const bool saved = state.word.per_char;
         state.word.per_char = true;
-        const int rc = write_chars(state, word, n);
+        const Result rc = write_chars(state, word, n);
         state.word.per_char = saved;
-        if (rc != 0) return -1;
+        TAVLO_TRY(rc);
         if (n < length) {
-            if (break_line(state) != 0) return -1;
+            TAVLO_TRY(break_line(state));
             return write_long_word(state, word + n, length - n);
         }
-        return 0;
+        return Result::ok;
     }
     if (k > W) return write_long_word(state, word, length);
     if (!state.word.per_char && c > 0 && c + k > W && fit_prefix_url(word, length, W - c) > 0) {
@@ -213,7 +213,7 @@ int write_word(RenderState &state, const WordView &view, const char *closing) {
             const int B = W - landing_column(state);
             if (B < 1) {
                 if (fresh) return put_run(state, rest, left);
-                if (break_line(state) != 0) return -1;
+                TAVLO_TRY(break_line(state));
                 fresh = true;
                 continue;
             }
@@ -221,24 +221,23 @@ int write_word(RenderState &state, const WordView &view, const char *closing) {
             if (fits_width(rest, left, B) || (n = fit_prefix_url(rest, left, B)) == 0) {
                 return put_run(state, rest, left);
             }
-            if (put_run(state, rest, n) != 0) return -1;
+            TAVLO_TRY(put_run(state, rest, n));
             rest += n;
             left -= n;
             fresh = false;
             if (left > 0) {
-                if (break_line(state) != 0) return -1;
+                TAVLO_TRY(break_line(state));
                 fresh = true;
             }
         }
-        return 0;
+        return Result::ok;
     }
     return put_run_split(state, word, length, plain_word_split(word, length));
 }
 
 // Resolves the owed space or breaks the line before the word, then writes
 // the word (steps 3 to 8 of committing a word).
-int lay_out_word(RenderState &state, const WordView &view, int reserve,
-                 const char *closing) {
+Result lay_out_word(RenderState &state, const WordView &view, int reserve, const char *closing) {
     const int W = state.wrap_limit;
     const int c = state.column;
     const int64_t k = view.columns;
@@ -254,7 +253,7 @@ int lay_out_word(RenderState &state, const WordView &view, int reserve,
         state.pending_space_plain = false;
     } else if (!state.pending_space) {
         if (c + k + reserve > W && c != content_column(state)) {
-            if (break_line(state) != 0) return -1;
+            TAVLO_TRY(break_line(state));
         }
     } else {
         state.pending_space = false;
@@ -271,8 +270,8 @@ int lay_out_word(RenderState &state, const WordView &view, int reserve,
                    std::memchr(view.data, '<', view.length) == nullptr && W - c - 1 > 0 &&
                    url_break_within(view.data, view.length, W - c - 1)) {
             space = true;
-        } else if (break_line(state) != 0) {
-            return -1;
+        } else if (failed(break_line(state))) {
+            return Result::failed;
         }
     }
     if (fits_after_space && space_joins_word(state, closing)) {
@@ -281,7 +280,7 @@ int lay_out_word(RenderState &state, const WordView &view, int reserve,
         return put_run_after_space(state, view.data, view.length,
                                    plain_word_split(view.data, view.length));
     }
-    if (space && write_owed_space(state, plain) != 0) return -1;
+    if (space && failed(write_owed_space(state, plain))) return Result::failed;
     if (state.in_heading && state.heading_span_ended && !state.boring) {
         state.reset_needed = true;
         state.heading_restyle = true;
@@ -294,7 +293,7 @@ int lay_out_word(RenderState &state, const WordView &view, int reserve,
 // A word with break opportunities inside it (ideographs, kana): as many of
 // its pieces as fit go on the line together, the next piece starts the next
 // line. The first piece takes the owed space, the last the reserve.
-int lay_out_breakable(RenderState &state, const WordView &word, int reserve) {
+Result lay_out_breakable(RenderState &state, const WordView &word, int reserve) {
     const int W = state.wrap_limit;
     std::size_t pos = 0;
     while (pos < word.length) {
@@ -316,20 +315,20 @@ int lay_out_breakable(RenderState &state, const WordView &word, int reserve) {
         // than a line).
         if (end == pos) end = next_break(word.data, word.length, pos);
         const WordView piece{word.data + pos, end - pos, text_width(word.data + pos, end - pos)};
-        if (lay_out_word(state, piece, end == word.length ? reserve : 0, nullptr) != 0) {
-            return -1;
+        if (failed(lay_out_word(state, piece, end == word.length ? reserve : 0, nullptr))) {
+            return Result::failed;
         }
         pos = end;
     }
-    return 0;
+    return Result::ok;
 }
 
 }  // namespace
 
 // An owed space against the next `next_columns` columns: written, or replaced
 // by a line break when they would not fit.
-int resolve_owed_space(RenderState &state, int next_columns) {
-    if (!state.pending_space) return 0;
+Result resolve_owed_space(RenderState &state, int next_columns) {
+    if (!state.pending_space) return Result::ok;
     const bool plain = state.pending_space_plain;
     state.pending_space = false;
     state.pending_space_plain = false;
@@ -339,7 +338,7 @@ int resolve_owed_space(RenderState &state, int next_columns) {
         return break_line(state);
     }
     if (plain) {
-        if (write_margin(state) != 0) return -1;
+        TAVLO_TRY(write_margin(state));
         return write_plain_space(state);
     }
     return put_char(state, ' ');
@@ -355,41 +354,40 @@ bool is_url_like(const char *bytes, std::size_t length) {
 namespace {
 
 // Room in the gathered word for `extra` more bytes and its terminating NUL.
-int reserve_word(RenderState &state, std::size_t extra) {
+Result reserve_word(RenderState &state, std::size_t extra) {
     ByteBuffer &word = state.word.bytes;
     if (word.length + extra + 1 <= word.capacity ||
         buffer_reserve(word, state.emitter.pool_view, word.length + extra + 1, kWordFirstCapacity)) {
-        return 0;
+        return Result::ok;
     }
-    (void)record_out_of_memory(state.emitter);
-    return -1;
+    return record_out_of_memory(state.emitter);
 }
 
 }  // namespace
 
-int gather_byte(RenderState &state, uint8_t byte) {
-    if (reserve_word(state, 1) != 0) return -1;
+Result gather_byte(RenderState &state, uint8_t byte) {
+    TAVLO_TRY(reserve_word(state, 1));
     state.word.bytes.data[state.word.bytes.length++] = static_cast<char>(byte);
     state.word.bytes.data[state.word.bytes.length] = '\0';
     if (!is_continuation_byte(byte)) state.word.chars += 1;
     state.last_byte = byte;
-    return 0;
+    return Result::ok;
 }
 
-int gather_word_text(RenderState &state, const char *bytes, std::size_t length) {
-    if (length == 0) return 0;
-    if (reserve_word(state, length) != 0) return -1;
+Result gather_word_text(RenderState &state, const char *bytes, std::size_t length) {
+    if (length == 0) return Result::ok;
+    TAVLO_TRY(reserve_word(state, length));
     ByteBuffer &word = state.word.bytes;
     std::memcpy(word.data + word.length, bytes, length);
     word.length += length;
     word.data[word.length] = '\0';
     state.word.chars += length;
     state.last_byte = static_cast<uint8_t>(bytes[length - 1]);
-    return 0;
+    return Result::ok;
 }
 
-int put_space(RenderState &state) {
-    if (commit_word(state, 0) != 0) return -1;
+Result put_space(RenderState &state) {
+    TAVLO_TRY(commit_word(state, 0));
     if (state.reset_needed) {
         // After a span the space is owed, styled or not, so both modes
         // break the line at the same place.
@@ -399,23 +397,23 @@ int put_space(RenderState &state) {
         }
         state.pending_space = true;
         state.pending_space_plain = false;
-        return 0;
+        return Result::ok;
     }
     if (state.column == 0 || (state.last_byte == ' ' && !state.pending_space)) {
         if (!state.word.per_char && !state.in_code_block && state.wrap_limit > 0 &&
             state.column > state.wrap_limit) {
-            if (break_line(state) != 0) return -1;
+            TAVLO_TRY(break_line(state));
         }
         return put_char(state, ' ');
     }
     state.pending_space = true;
     state.pending_space_plain = false;
-    return 0;
+    return Result::ok;
 }
 
-int commit_word(RenderState &state, int reserve) {
-    if (flush_held_output(state) != 0) return -1;
-    if (state.word.bytes.length == 0) return 0;
+Result commit_word(RenderState &state, int reserve) {
+    TAVLO_TRY(flush_held_output(state));
+    if (state.word.bytes.length == 0) return Result::ok;
 
     const bool had_word_style = state.word.style != nullptr;
     if (state.word.style != nullptr && !state.word.style_split) {
@@ -434,11 +432,11 @@ int commit_word(RenderState &state, int reserve) {
     const bool breakable = closing == nullptr && state.word.style == nullptr &&
                            state.wrap_limit > 0 && has_high_byte(word.data, word.length) &&
                            next_break(word.data, word.length, 0) < word.length;
-    const int rc = breakable ? lay_out_breakable(state, word, reserve)
+    const Result rc = breakable ? lay_out_breakable(state, word, reserve)
                              : lay_out_word(state, word, reserve, closing);
-    if (rc != 0) {
+    if (failed(rc)) {
         state.word.per_char = false;
-        return -1;
+        return Result::failed;
     }
 
     state.word.clear();
@@ -453,17 +451,17 @@ int commit_word(RenderState &state, int reserve) {
         state.active_style = nullptr;
         state.pending_style = nullptr;
     }
-    return 0;
+    return Result::ok;
 }
 
-int commit_and_owe_space(RenderState &state, int next_columns) {
-    if (commit_word(state, 0) != 0) return -1;
+Result commit_and_owe_space(RenderState &state, int next_columns) {
+    TAVLO_TRY(commit_word(state, 0));
     return resolve_owed_space(state, next_columns);
 }
 
-int put_text_char(RenderState &state, uint8_t byte) {
+Result put_text_char(RenderState &state, uint8_t byte) {
     if (state.skip_item_spaces) {
-        if (byte == ' ' || byte == '\t') return 0;
+        if (byte == ' ' || byte == '\t') return Result::ok;
         state.skip_item_spaces = false;
     }
     if (state.in_code_block) {
@@ -475,7 +473,7 @@ int put_text_char(RenderState &state, uint8_t byte) {
     return gather_byte(state, byte);
 }
 
-int write_chars(RenderState &state, const char *bytes, std::size_t length) {
+Result write_chars(RenderState &state, const char *bytes, std::size_t length) {
     // Character by character: an ASCII byte is first checked against the
     // right edge (a line that already overflowed is broken before it), other
     // characters are written without the check. Runs that need no check in
@@ -491,13 +489,13 @@ int write_chars(RenderState &state, const char *bytes, std::size_t length) {
             do {
                 end += next_cluster(bytes + end, length - end).length;
             } while (!single && end < length && static_cast<uint8_t>(bytes[end]) >= 0x80);
-            if (put_run(state, bytes + i, end - i) != 0) return -1;
+            TAVLO_TRY(put_run(state, bytes + i, end - i));
             i = end;
             continue;
         }
         const bool checked = !state.word.per_char && !state.in_code_block && state.wrap_limit > 0;
         if (checked && state.column > state.wrap_limit) {
-            if (break_line(state) != 0) return -1;
+            TAVLO_TRY(break_line(state));
         }
         std::size_t end = i + 1;
         if (!single && b >= 0x20 && b < 0x7F) {
@@ -511,13 +509,13 @@ int write_chars(RenderState &state, const char *bytes, std::size_t length) {
                 ++end;
             }
         }
-        if (put_run(state, bytes + i, end - i) != 0) return -1;
+        TAVLO_TRY(put_run(state, bytes + i, end - i));
         i = end;
     }
-    return 0;
+    return Result::ok;
 }
 
-int write_long_word(RenderState &state, const char *bytes, std::size_t length) {
+Result write_long_word(RenderState &state, const char *bytes, std::size_t length) {
     const int A = available_width(state);
     if (A == 0) return write_chars(state, bytes, length);
     const bool url = is_url_like_long(bytes, length);
@@ -525,7 +523,7 @@ int write_long_word(RenderState &state, const char *bytes, std::size_t length) {
         // The first piece may follow text already on the line.
         const int room = line_room(state);
         if (room < 1) {
-            if (break_line(state) != 0) return -1;
+            TAVLO_TRY(break_line(state));
             continue;
         }
         if (fits_width(bytes, length, room)) {
@@ -536,33 +534,33 @@ int write_long_word(RenderState &state, const char *bytes, std::size_t length) {
         if (n == 0) n = fit_prefix(bytes, length, room);
         if (n == 0 && room < A) {
             // Not even one character fits after the text on the line.
-            if (break_line(state) != 0) return -1;
+            TAVLO_TRY(break_line(state));
             continue;
         }
         if (url) {
             if (n == 0) return put_run(state, bytes, length);
-            if (put_run(state, bytes, n) != 0) return -1;
+            TAVLO_TRY(put_run(state, bytes, n));
         } else {
             if (n == 0) return write_chars(state, bytes, length);
             const bool saved = state.word.per_char;
             state.word.per_char = true;
-            const int rc = write_chars(state, bytes, n);
+            const Result rc = write_chars(state, bytes, n);
             state.word.per_char = saved;
-            if (rc != 0) return -1;
+            TAVLO_TRY(rc);
         }
         bytes += n;
         length -= n;
         if (length == 0) break;
-        if (break_line(state) != 0) return -1;
+        TAVLO_TRY(break_line(state));
     }
-    return 0;
+    return Result::ok;
 }
 
-int write_long_styled(RenderState &state, const char *style, const char *bytes,
-                      std::size_t length) {
+Result write_long_styled(RenderState &state, const char *style, const char *bytes,
+                         std::size_t length) {
     const int A = available_width(state);
     if (A == 0) {
-        if (switch_style(state, style) != 0) return -1;
+        TAVLO_TRY(switch_style(state, style));
         return write_chars(state, bytes, length);
     }
     const bool styled = !is_empty(style) && !state.boring;
@@ -573,17 +571,17 @@ int write_long_styled(RenderState &state, const char *style, const char *bytes,
         const Cluster d = next_cluster(bytes + i, length - i);
         const int w = d.width;
         if (written + w > A && written > 0) {
-            if (write_reset(state) != 0) return -1;
-            if (break_line(state) != 0) return -1;
+            TAVLO_TRY(write_reset(state));
+            TAVLO_TRY(break_line(state));
             written = std::max(landing_column(state) - line_start, 0);
         }
-        const int rc = styled ? put_styled_run(state, style, bytes + i, d.length)
+        const Result rc = styled ? put_styled_run(state, style, bytes + i, d.length)
                               : put_run(state, bytes + i, d.length);
-        if (rc != 0) return -1;
+        TAVLO_TRY(rc);
         written += w;
         i += d.length;
     }
-    return 0;
+    return Result::ok;
 }
 
 }  // namespace tavlo

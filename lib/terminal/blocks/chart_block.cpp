@@ -37,22 +37,23 @@ public:
     int wrap_limit() const override { return state_.wrap_limit; }
 
     Result begin_line(LineStart &start) override {
-        Result result = checked(scratch_clear(state_.emitter));
+        scratch_clear(state_.emitter);
+        Result result = Result::ok;
         start.column = state_.column;
         start.prefix_width = write_prefix(result);
         if (start.column <= 0) start.column = std::max(state_.margin_left, 0) + start.prefix_width;
         return result;
     }
     Result text(std::string_view bytes) override {
-        return checked(append_text_piece(state_, bytes.data(), bytes.size()));
+        return append_text_piece(state_, bytes.data(), bytes.size());
     }
-    Result spaces(int count) override { return checked(append_space_piece(state_, count)); }
+    Result spaces(int count) override { return append_space_piece(state_, count); }
     Result reset_style() override {
-        return checked(append_text_piece(state_, kStyleReset, kStyleResetLength));
+        return append_text_piece(state_, kStyleReset, kStyleResetLength);
     }
     Result end_line(bool line_failed) override {
         Result result = line_failed ? Result::failed : text("\n");
-        if (!failed(result)) result = checked(scratch_flush(state_.emitter));
+        if (!failed(result)) result = scratch_flush(state_.emitter);
         reset_line_state(state_);
         state_.last_byte = '\n';
         return result;
@@ -108,17 +109,17 @@ private:
 // is ended; a line holding only its prefix keeps it for the first chart line.
 Result enter_chart(RenderState &state) {
     TAVLO_TRY(flush_code_line(state));
-    TAVLO_TRY(checked(finish_inline(state)));
-    TAVLO_TRY(checked(commit_word(state, 0)));
+    TAVLO_TRY(finish_inline(state));
+    TAVLO_TRY(commit_word(state, 0));
     TAVLO_TRY(separate_block(state));
     const bool margin_written = state.margin_left > 0 && !state.margin_pending;
     const int text_start = prefix_column(state) + (margin_written ? state.margin_left : 0);
     if (!state.chart_uncentered && state.column > text_start) {
         state.pending_space = false;
         state.pending_space_plain = false;
-        return checked(commit_and_end_line(state));
+        return commit_and_end_line(state);
     }
-    return checked(commit_and_owe_space(state, 1));
+    return commit_and_owe_space(state, 1);
 }
 
 }  // namespace

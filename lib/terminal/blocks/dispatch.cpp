@@ -50,7 +50,7 @@ bool all_blanks(const token &tok) {
 Result running_text(RenderState &state, const token &tok) {
     if (state.quote.quote_redraw_owed && tok.kind != TOKEN_SPACE) {
         state.pending_space = false;
-        TAVLO_TRY(checked(quote_start_line(state)));
+        TAVLO_TRY(quote_start_line(state));
     }
     if (state.marker_pending && failed(write_pending_marker(state))) return Result::failed;
     if (state.drop_next_space) {
@@ -99,16 +99,16 @@ void note_running_text(RenderState &state) {
 // The line that holds only a quote marker, owed after a list item that
 // ended inside a quote.
 Result write_blank_quote_line(RenderState &state) {
-    TAVLO_TRY(checked(commit_word(state, 0)));
-    TAVLO_TRY(checked(write_spaces(state, state.quote.blank_quote_indent)));
+    TAVLO_TRY(commit_word(state, 0));
+    TAVLO_TRY(write_spaces(state, state.quote.blank_quote_indent));
     if (state.reset_needed) {
         state.reset_needed = false;
-        TAVLO_TRY(checked(write_reset(state)));
+        TAVLO_TRY(write_reset(state));
     }
-    TAVLO_TRY(checked(write_quote_marker(state, false)));
+    TAVLO_TRY(write_quote_marker(state, false));
     state.quote.blank_quote_indent = 0;
     reset_line_state(state);
-    TAVLO_TRY(checked(emit_bytes(state.emitter, "\n", 1)));
+    TAVLO_TRY(emit_bytes(state.emitter, "\n", 1));
     reset_line_state(state);
     return Result::ok;
 }
@@ -118,27 +118,27 @@ Result line_break(RenderState &state, const token &tok) {
     if (tok.param == -1 && state.in_list_item && !state.in_code_block) {
         // The item's text may go on in its next line; the word before this
         // line end is complete either way.
-        return checked(inline_line_ended(state));
+        return inline_line_ended(state);
     }
     const bool emphasis = inline_emphasis_pending(state);
     if (!(emphasis && !state.in_code_block)) {
         TAVLO_TRY(flush_code_line(state));
-        TAVLO_TRY(checked(finish_inline(state)));
+        TAVLO_TRY(finish_inline(state));
         if (state.block_style_open) {
-            TAVLO_TRY(checked(write_reset(state)));
+            TAVLO_TRY(write_reset(state));
             state.block_style_open = false;
         }
     }
     if (emphasis) {
-        if (!state.in_code_block) return checked(inline_release_emphasis_as_space(state));
+        if (!state.in_code_block) return inline_release_emphasis_as_space(state);
         reset_code_lead(state);
     } else if (state.quote.blank_quote_indent > 0) {
         if (!state.in_code_block) return write_blank_quote_line(state);
         reset_code_lead(state);
     } else if (state.quote.quote_continues) {
         if (!state.in_code_block) {
-            TAVLO_TRY(checked(commit_word(state, 0)));
-            return checked(state.in_heading ? break_line(state) : quote_start_line(state));
+            TAVLO_TRY(commit_word(state, 0));
+            return state.in_heading ? break_line(state) : quote_start_line(state);
         }
         reset_code_lead(state);
     } else if (state.in_list_item || state.in_code_block) {
@@ -154,7 +154,7 @@ Result line_break(RenderState &state, const token &tok) {
             state.drop_next_space = true;
         }
     }
-    return checked(commit_and_end_line(state));
+    return commit_and_end_line(state);
 }
 
 // Paragraph end, steps after the shared prologue.
@@ -163,7 +163,7 @@ Result close_paragraph(RenderState &state) {
         if (state.quote.quote_continues) {
             state.quote.list_quote_state = ListQuoteState::ended_in_item;
         } else {
-            if (state.column > 0) TAVLO_TRY(checked(commit_and_end_line(state)));
+            if (state.column > 0) TAVLO_TRY(commit_and_end_line(state));
             state.quote.close_open_line();
             owe_breaks(state, 1);
         }
@@ -181,9 +181,9 @@ Result paragraph_end(RenderState &state) {
     if (state.in_code_block) note_blank_code_line(state);
     TAVLO_TRY(write_pending_marker(state));
     TAVLO_TRY(flush_code_line(state));
-    TAVLO_TRY(checked(finish_inline(state)));
+    TAVLO_TRY(finish_inline(state));
     // Nothing after the paragraph changes its last word.
-    TAVLO_TRY(checked(commit_word(state, 0)));
+    TAVLO_TRY(commit_word(state, 0));
     return close_paragraph(state);
 }
 
@@ -191,13 +191,13 @@ Result heading_start(RenderState &state, const token &tok) {
     TAVLO_TRY(flush_code_line(state));
     TAVLO_TRY(end_open_paragraph(state, true));
     TAVLO_TRY(separate_block(state));
-    TAVLO_TRY(checked(commit_and_owe_space(state, 1)));
+    TAVLO_TRY(commit_and_owe_space(state, 1));
     const int level = (tok.param >= 1 && tok.param <= 6) ? tok.param : 1;
     state.paragraph_has_text = false;
     state.in_heading = true;
     state.heading_span_ended = false;
     state.heading_level = level;
-    TAVLO_TRY(checked(write_margin(state)));
+    TAVLO_TRY(write_margin(state));
     // The announcement (for a capture), the style and the marks leave as
     // one piece; in boring output the marks are text like any other.
     char marks[kHeadingMarkBuffer];
@@ -216,19 +216,19 @@ Result heading_start(RenderState &state, const token &tok) {
         std::fill(marks + length, marks + length + level, '#');
         length += static_cast<std::size_t>(level);
     }
-    if (length > 0) TAVLO_TRY(checked(emit_bytes(state.emitter, marks, length)));
+    if (length > 0) TAVLO_TRY(emit_bytes(state.emitter, marks, length));
     if (state.boring) {
         for (int i = 0; i < level; ++i) {
-            TAVLO_TRY(checked(inline_feed(state, "#", 1)));
+            TAVLO_TRY(inline_feed(state, "#", 1));
         }
     } else {
         state.column += level;
         state.last_byte = '#';
     }
-    TAVLO_TRY(checked(inline_feed(state, " ", 1)));
-    TAVLO_TRY(checked(commit_and_owe_space(state, 1)));
+    TAVLO_TRY(inline_feed(state, " ", 1));
+    TAVLO_TRY(commit_and_owe_space(state, 1));
     if (!state.boring) {
-        TAVLO_TRY(checked(write_reset(state)));
+        TAVLO_TRY(write_reset(state));
         state.heading_restyle = true;
     }
     return Result::ok;
@@ -236,24 +236,24 @@ Result heading_start(RenderState &state, const token &tok) {
 
 Result heading_end(RenderState &state) {
     TAVLO_TRY(flush_code_line(state));
-    TAVLO_TRY(checked(finish_inline(state)));
-    TAVLO_TRY(checked(commit_word(state, 0)));
+    TAVLO_TRY(finish_inline(state));
+    TAVLO_TRY(commit_word(state, 0));
     state.in_heading = false;
     state.heading_span_ended = false;
     // An empty heading never wrote its text: its style must not carry over
     // to the next block.
     state.heading_restyle = false;
-    TAVLO_TRY(checked(write_reset(state)));
+    TAVLO_TRY(write_reset(state));
     state.reset_needed = false;
     state.active_style = nullptr;
     state.pending_style = nullptr;
     if (!state.quote.in_quote) owe_breaks(state, 1);
-    return checked(commit_and_end_line(state));
+    return commit_and_end_line(state);
 }
 
 // One quote marker at the cursor; the text after it is owed a space.
 Result draw_quote_marker(RenderState &state) {
-    TAVLO_TRY(checked(write_quote_marker(state, false)));
+    TAVLO_TRY(write_quote_marker(state, false));
     state.pending_space = true;
     state.pending_space_plain = false;
     return Result::ok;
@@ -281,14 +281,14 @@ Result quote_start(RenderState &state, const token &tok) {
     if (state.quote.quote_closed_open_line) {
         state.quote.quote_closed_open_line = false;
         if (tok.param > 0) {
-            if (state.column > 0) TAVLO_TRY(checked(commit_and_end_line(state)));
+            if (state.column > 0) TAVLO_TRY(commit_and_end_line(state));
         } else if (state.column != 0) {
             // The quoted paragraph goes on: the two source lines join.
             state.quote.rejoin_first_level();
             if (state.quote.quote_prefix_written) {
                 state.quote.quote_prefix_written = false;
             } else if (inline_emphasis_pending(state)) {
-                return checked(inline_release_emphasis_as_space(state));
+                return inline_release_emphasis_as_space(state);
             } else {
                 const bool after_marker = state.column - state.margin_left ==
                                               state.quote.quote_indent + 2 &&
@@ -296,7 +296,7 @@ Result quote_start(RenderState &state, const token &tok) {
                 if (!after_marker) {
                     if (state.quote.quote_text_on) {
                         state.quote.quote_text_on = false;
-                        TAVLO_TRY(checked(write_reset(state)));
+                        TAVLO_TRY(write_reset(state));
                     }
                     state.pending_space = true;
                     state.pending_space_plain = true;
@@ -314,10 +314,10 @@ Result quote_start(RenderState &state, const token &tok) {
         state.pending_space = false;
         return Result::ok;
     }
-    TAVLO_TRY(checked(commit_and_owe_space(state, 1)));
+    TAVLO_TRY(commit_and_owe_space(state, 1));
     state.quote.enter_level();
     if (old_indent > 0 && state.column == 0) {
-        TAVLO_TRY(checked(write_spaces(state, old_indent)));
+        TAVLO_TRY(write_spaces(state, old_indent));
     }
     if (!old_in_quote) state.quote.quote_indent = state.column - margin_written(state);
     if (line_starts_quote) {
@@ -334,13 +334,13 @@ Result quote_start(RenderState &state, const token &tok) {
 Result draw_held_levels(RenderState &state) {
     const int levels = std::exchange(state.quote.held_levels, 0);
     if (quote_prefix_compressed(state, levels)) {
-        TAVLO_TRY(checked(write_quote_prefix(state, levels, 0, 0, false)));
+        TAVLO_TRY(write_quote_prefix(state, levels, 0, 0, false));
         state.pending_space = true;
         state.pending_space_plain = false;
         return Result::ok;
     }
     for (int level = 0; level < levels; ++level) {
-        if (level > 0) TAVLO_TRY(checked(commit_and_owe_space(state, 1)));
+        if (level > 0) TAVLO_TRY(commit_and_owe_space(state, 1));
         TAVLO_TRY(draw_quote_marker(state));
     }
     return Result::ok;
@@ -349,10 +349,10 @@ Result draw_held_levels(RenderState &state) {
 Result quote_end(RenderState &state) {
     TAVLO_TRY(flush_code_line(state));
     const bool emphasis = inline_emphasis_pending(state);
-    if (!emphasis) TAVLO_TRY(checked(finish_inline(state)));
+    if (!emphasis) TAVLO_TRY(finish_inline(state));
     // While a span is open its gathered word is the span's: it is written
     // when the span's runs are settled, never ahead of them.
-    if (!emphasis) TAVLO_TRY(checked(commit_word(state, 0)));
+    if (!emphasis) TAVLO_TRY(commit_word(state, 0));
     // The line holds nothing but the markers of every open level (and the
     // space owed after them): an empty quote line, as deep as the quote.
     const bool only_markers = state.column - state.margin_left <= quote_markers_end(state) - 1;
@@ -367,7 +367,7 @@ Result quote_end(RenderState &state) {
             state.pending_space = false;
             state.pending_space_plain = false;
             state.quote.close_open_line();
-            return checked(commit_and_end_line(state));
+            return commit_and_end_line(state);
         }
     }
     state.quote.close_level_on_open_line();
@@ -376,13 +376,13 @@ Result quote_end(RenderState &state) {
 
 Result code_start(RenderState &state, const token &tok) {
     TAVLO_TRY(flush_code_line(state));
-    TAVLO_TRY(checked(finish_inline(state)));
+    TAVLO_TRY(finish_inline(state));
     TAVLO_TRY(end_open_paragraph(state, true));
     if (state.in_list_item) {
         // A code block inside an item starts below the item's text.
         TAVLO_TRY(write_pending_marker(state));
-        TAVLO_TRY(checked(commit_word(state, 0)));
-        if (state.column > 0) TAVLO_TRY(checked(end_line(state)));
+        TAVLO_TRY(commit_word(state, 0));
+        if (state.column > 0) TAVLO_TRY(end_line(state));
     }
     TAVLO_TRY(separate_block(state));
     reset_code_lead(state);
@@ -393,9 +393,9 @@ Result code_start(RenderState &state, const token &tok) {
 
 Result code_end(RenderState &state) {
     TAVLO_TRY(flush_code_line(state));
-    TAVLO_TRY(checked(finish_inline(state)));
+    TAVLO_TRY(finish_inline(state));
     if (state.block_style_open) {
-        TAVLO_TRY(checked(write_reset(state)));
+        TAVLO_TRY(write_reset(state));
         state.block_style_open = false;
     }
     state.in_code_block = false;
@@ -409,8 +409,8 @@ Result code_end(RenderState &state) {
 // 2): the line above is written already, so it is underlined as wide as its
 // text, in the heading style, on a line of its own.
 Result underline_paragraph(RenderState &state, int level) {
-    TAVLO_TRY(checked(finish_inline(state)));
-    TAVLO_TRY(checked(commit_word(state, 0)));
+    TAVLO_TRY(finish_inline(state));
+    TAVLO_TRY(commit_word(state, 0));
     // Unwrapped output (the page) has no line to measure against: at most
     // as wide as a terminal's usual line.
     constexpr int kUnwrappedMost = 80;
@@ -423,15 +423,15 @@ Result underline_paragraph(RenderState &state, int level) {
     constexpr std::string_view kSingle = "\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500"
                                          "\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500";
     const std::string_view lines = level == 1 ? kDouble : kSingle;
-    TAVLO_TRY(checked(break_line(state)));
+    TAVLO_TRY(break_line(state));
     const char *style = state.boring ? "" : style_heading(state.theme, level);
     for (int left = width; left > 0; left -= 16) {
         const std::size_t bytes = static_cast<std::size_t>(left < 16 ? left : 16) * 3;
-        const int rc = left == width ? put_styled_run(state, style, lines.data(), bytes)
+        const Result rc = left == width ? put_styled_run(state, style, lines.data(), bytes)
                                      : put_run(state, lines.data(), bytes);
-        TAVLO_TRY(checked(rc));
+        TAVLO_TRY(rc);
     }
-    return checked(write_reset(state));
+    return write_reset(state);
 }
 
 Result rule(RenderState &state, const token &tok) {
@@ -440,7 +440,7 @@ Result rule(RenderState &state, const token &tok) {
         TAVLO_TRY(underline_paragraph(state, tok.param));
     }
     TAVLO_TRY(end_open_paragraph(state, false));
-    return checked(commit_word(state, 0));
+    return commit_word(state, 0);
 }
 
 // Text of the renderer's own, given to render_token as the parser would
@@ -469,8 +469,8 @@ Result link_definition(RenderState &state, const token &tok) {
     const std::size_t split = std::min<std::size_t>(static_cast<std::size_t>(std::max(tok.param, 0)), text.size());
     const std::string_view label = text.substr(0, split);
     const std::string_view destination = text.substr(split);
-    TAVLO_TRY(checked(finish_inline(state)));
-    TAVLO_TRY(checked(inline_define_link(state, label, destination)));
+    TAVLO_TRY(finish_inline(state));
+    TAVLO_TRY(inline_define_link(state, label, destination));
     const bool address = destination.find("://") != std::string_view::npos;
     TAVLO_TRY(own_text(state, "[", true));
     TAVLO_TRY(own_text(state, label, true));
@@ -482,11 +482,11 @@ Result link_definition(RenderState &state, const token &tok) {
 
 Result document_end(RenderState &state) {
     TAVLO_TRY(flush_code_line(state));
-    TAVLO_TRY(checked(finish_inline(state)));
+    TAVLO_TRY(finish_inline(state));
     if (state.quote.quote_closed_open_line) {
         state.quote.close_open_line();
         state.quote.quote_indent = 0;
-        return checked(commit_and_end_line(state));
+        return commit_and_end_line(state);
     }
     state.quote.quote_indent = 0;
     return Result::ok;
@@ -498,8 +498,8 @@ Result separate_block(RenderState &state) {
     if (state.quote.list_quote_state == ListQuoteState::ended_in_item) {
         state.quote.list_quote_state = ListQuoteState::none;
         if (state.quote.quote_closed_open_line && state.column > 0) {
-            TAVLO_TRY(checked(commit_word(state, 0)));
-            TAVLO_TRY(checked(end_line(state)));
+            TAVLO_TRY(commit_word(state, 0));
+            TAVLO_TRY(end_line(state));
         }
         state.quote.close_open_line();
         owe_breaks(state, 1);
@@ -507,15 +507,15 @@ Result separate_block(RenderState &state) {
         state.quote.list_quote_state = ListQuoteState::none;
         state.quote.resume();
         if (state.quote.quote_closed_open_line && state.column > 0) {
-            TAVLO_TRY(checked(commit_word(state, 0)));
-            TAVLO_TRY(checked(end_line(state)));
+            TAVLO_TRY(commit_word(state, 0));
+            TAVLO_TRY(end_line(state));
         }
-        TAVLO_TRY(checked(quote_start_line(state)));
+        TAVLO_TRY(quote_start_line(state));
         state.quote.quote_closed_open_line = false;
         return Result::ok;
     }
     while (state.pending_breaks > 0) {
-        TAVLO_TRY(checked(commit_and_end_line(state)));
+        TAVLO_TRY(commit_and_end_line(state));
         state.pending_breaks -= 1;
     }
     return Result::ok;
@@ -523,24 +523,24 @@ Result separate_block(RenderState &state) {
 
 Result end_open_paragraph(RenderState &state, bool restart_quote_line) {
     if (state.paragraph_has_text || state.quote.quote_closed_open_line) {
-        TAVLO_TRY(checked(finish_inline(state)));
+        TAVLO_TRY(finish_inline(state));
         return close_paragraph(state);
     }
     if (!state.quote.in_quote || state.in_heading || state.in_code_block) return Result::ok;
     // Inside a quote: a block that follows quoted text on the same quote line
     // starts after an empty quoted line, as after a quoted blank line.
-    TAVLO_TRY(checked(finish_inline(state)));
-    TAVLO_TRY(checked(commit_word(state, 0)));
+    TAVLO_TRY(finish_inline(state));
+    TAVLO_TRY(commit_word(state, 0));
     if (state.quote.quote_redraw_owed || state.column - state.margin_left <= quote_markers_end(state)) {
         return Result::ok;
     }
     state.pending_space = false;
     state.pending_space_plain = false;
-    TAVLO_TRY(checked(end_line(state)));
-    TAVLO_TRY(checked(
-        write_quote_prefix(state, state.quote.start_levels(), state.quote.quote_indent, 0, false)));
-    if (restart_quote_line) return checked(quote_start_line(state));
-    return checked(end_line(state));
+    TAVLO_TRY(end_line(state));
+    TAVLO_TRY(
+        write_quote_prefix(state, state.quote.start_levels(), state.quote.quote_indent, 0, false));
+    if (restart_quote_line) return quote_start_line(state);
+    return end_line(state);
 }
 
 Result dispatch_token(RenderState &state, const token &tok) {
@@ -552,12 +552,12 @@ Result dispatch_token(RenderState &state, const token &tok) {
         // A soft line end touches no block state: the running text goes on.
         // A character cut at the line end is decided with the next text.
         if (kind == TOKEN_SOFT_LINE_END) {
-            return state.text_carry.length > 0 ? Result::ok : checked(inline_line_ended(state));
+            return state.text_carry.length > 0 ? Result::ok : inline_line_ended(state);
         }
         TAVLO_TRY(settle_document_text(state));
     }
     if (kind != TOKEN_TEXT && kind != TOKEN_SPACE && kind != TOKEN_CODE_TEXT) {
-        TAVLO_TRY(checked(inline_flush_deferred(state)));
+        TAVLO_TRY(inline_flush_deferred(state));
     }
     if (kind != TOKEN_QUOTE_START && kind != TOKEN_QUOTE_END) {
         state.quote.quote_prefix_written = false;
@@ -629,11 +629,11 @@ bool terminal_text_direct(const RenderState &state) { return running_text_is_dir
 bool terminal_line_complete(const RenderState &state) { return state.pending_breaks > 0; }
 
 Result write_held(RenderState &state) {
-    TAVLO_TRY(checked(inline_flush_deferred(state)));
+    TAVLO_TRY(inline_flush_deferred(state));
     TAVLO_TRY(write_pending_marker(state));
     TAVLO_TRY(flush_code_line(state));
-    TAVLO_TRY(checked(finish_inline(state)));
-    return checked(commit_word(state, 0));
+    TAVLO_TRY(finish_inline(state));
+    return commit_word(state, 0);
 }
 
 Result render_token(RenderState &state, const token &tok, const Sink *sink) {
@@ -651,13 +651,13 @@ Result terminal_finish(RenderState &state, const Sink *sink) {
     TAVLO_TRY(settle_document_text(state));
     TAVLO_TRY(write_pending_marker(state));
     TAVLO_TRY(flush_code_line(state));
-    TAVLO_TRY(checked(finish_inline(state)));
-    TAVLO_TRY(checked(commit_word(state, 0)));
+    TAVLO_TRY(finish_inline(state));
+    TAVLO_TRY(commit_word(state, 0));
     if (state.block_style_open) {
-        TAVLO_TRY(checked(write_reset(state)));
+        TAVLO_TRY(write_reset(state));
         state.block_style_open = false;
     }
-    if (state.column > 0 || state.pending_space) return checked(end_line(state));
+    if (state.column > 0 || state.pending_space) return end_line(state);
     return Result::ok;
 }
 

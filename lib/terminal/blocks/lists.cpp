@@ -37,11 +37,11 @@ Result list_item(RenderState &state, const token &tok) {
         state.quote.list_quote_state = ListQuoteState::none;
         state.quote.resume();
         // The quoted empty line between the quoted paragraph and the item.
-        TAVLO_TRY(checked(commit_word(state, 0)));
-        TAVLO_TRY(checked(end_line(state)));
-        TAVLO_TRY(checked(
-            write_quote_prefix(state, state.quote.start_levels(), state.quote.quote_indent, 0, false)));
-        TAVLO_TRY(checked(quote_start_line(state)));
+        TAVLO_TRY(commit_word(state, 0));
+        TAVLO_TRY(end_line(state));
+        TAVLO_TRY(
+            write_quote_prefix(state, state.quote.start_levels(), state.quote.quote_indent, 0, false));
+        TAVLO_TRY(quote_start_line(state));
         state.quote.quote_closed_open_line = false;
     } else if (!state.in_list_item && state.quote.in_quote && !state.quote.quote_closed_open_line &&
                !state.paragraph_has_text) {
@@ -78,23 +78,23 @@ Result list_item(RenderState &state, const token &tok) {
 Result write_pending_marker(RenderState &state) {
     if (!state.marker_pending) return Result::ok;
     TAVLO_TRY(separate_block(state));
-    TAVLO_TRY(checked(commit_and_owe_space(state, 1)));
+    TAVLO_TRY(commit_and_owe_space(state, 1));
     const char *marker = state.marker_text;
     const auto length = static_cast<std::size_t>(state.marker_length);
     std::size_t blanks = 0;
     while (blanks < length && is_blank(marker[blanks])) ++blanks;
     if (blanks > 0) {
         for (std::size_t i = 0; i < blanks; ++i) {
-            TAVLO_TRY(checked(inline_feed(state, marker + i, 1)));
+            TAVLO_TRY(inline_feed(state, marker + i, 1));
         }
-        TAVLO_TRY(checked(commit_word(state, 0)));
+        TAVLO_TRY(commit_word(state, 0));
     }
     const char *proper = marker + blanks;
     const std::size_t proper_length = length - blanks;
-    const int rc = state.boring ? put_run(state, proper, proper_length)
+    const Result rc = state.boring ? put_run(state, proper, proper_length)
                                 : put_styled_run(state, style_list_marker(state.theme), proper,
                                                  proper_length);
-    TAVLO_TRY(checked(rc));
+    TAVLO_TRY(rc);
     const bool ordered = is_ordered_marker(proper, proper_length);
     if (ordered) {
         state.hang_indent =
@@ -104,19 +104,19 @@ Result write_pending_marker(RenderState &state) {
     }
     state.hang_after_quote = state.quote.in_quote;
     if (state.boring) {
-        TAVLO_TRY(checked(inline_feed(state, " ", 1)));
+        TAVLO_TRY(inline_feed(state, " ", 1));
     } else if (state.marker_in_quote) {
         if (ordered) {
-            TAVLO_TRY(checked(emit_bytes(state.emitter, "\x1b[0m ", 5)));
+            TAVLO_TRY(emit_bytes(state.emitter, "\x1b[0m ", 5));
         } else {
-            TAVLO_TRY(checked(write_reset(state)));
-            TAVLO_TRY(checked(emit_bytes(state.emitter, " ", 1)));
+            TAVLO_TRY(write_reset(state));
+            TAVLO_TRY(emit_bytes(state.emitter, " ", 1));
         }
         state.column += 1;
         state.last_byte = ' ';
     } else {
-        TAVLO_TRY(checked(write_reset(state)));
-        TAVLO_TRY(checked(inline_feed(state, " ", 1)));
+        TAVLO_TRY(write_reset(state));
+        TAVLO_TRY(inline_feed(state, " ", 1));
     }
     state.skip_item_spaces = state.marker_in_quote;
     state.marker_pending = false;
@@ -135,7 +135,7 @@ Result task_box(RenderState &state, const token &tok) {
     }
     const char box[3] = {'[', mark, ']'};
     for (char c : box) {
-        TAVLO_TRY(checked(inline_feed(state, &c, 1)));
+        TAVLO_TRY(inline_feed(state, &c, 1));
     }
     return Result::ok;
 }
@@ -143,8 +143,8 @@ Result task_box(RenderState &state, const token &tok) {
 Result item_end(RenderState &state) {
     TAVLO_TRY(write_pending_marker(state));
     TAVLO_TRY(flush_code_line(state));
-    TAVLO_TRY(checked(finish_inline(state)));
-    TAVLO_TRY(checked(commit_word(state, 0)));
+    TAVLO_TRY(finish_inline(state));
+    TAVLO_TRY(commit_word(state, 0));
     state.in_list_item = false;
     state.item_blank_line = false;
     // A space dropped after the item's last hard break belongs to this item;
@@ -158,7 +158,7 @@ Result item_end(RenderState &state) {
     }
     state.hang_indent = 0;
     state.hang_after_quote = false;
-    if (state.column != 0) return checked(end_line(state));
+    if (state.column != 0) return end_line(state);
     return Result::ok;
 }
 

@@ -12,22 +12,22 @@ namespace {
 // U+00A0 as UTF-8: a non-breaking space for a reader of the captured output.
 constexpr char kNoBreakSpace[] = "\xC2\xA0";
 
-int write_unknown(RenderState &state, bool with_semicolon) {
+Result write_unknown(RenderState &state, bool with_semicolon) {
     ByteBuffer &name = state.entity_name;
     state.scan_state = ScanState::plain;
-    if (put_inline_char(state, '&') != 0) return -1;
-    if (put_inline_bytes(state, name.data, name.length) != 0) return -1;
+    TAVLO_TRY(put_inline_char(state, '&'));
+    TAVLO_TRY(put_inline_bytes(state, name.data, name.length));
     name.length = 0;
     if (with_semicolon) return put_inline_char(state, ';');
-    return 0;
+    return Result::ok;
 }
 
-int non_breaking_space(RenderState &state) {
+Result non_breaking_space(RenderState &state) {
     if (state.nbsp_mode == NbspMode::digit_joiner) {
         // Waits: a digit right after it keeps the two digit groups joined.
         state.nbsp_pending = true;
         state.nbsp_after_digit = is_digit(state.last_byte);
-        return 0;
+        return Result::ok;
     }
     // A space inside the word: visible, never a break point.
     return gather_byte(state, ' ');
@@ -35,10 +35,10 @@ int non_breaking_space(RenderState &state) {
 
 }  // namespace
 
-int char_ref_byte(RenderState &state, uint8_t c) {
+Result char_ref_byte(RenderState &state, uint8_t c) {
     ByteBuffer &name = state.entity_name;
     if (c == ' ' || c == '\t' || c == '\n' || name.length >= kEntityNameMax) {
-        if (write_unknown(state, false) != 0) return -1;
+        TAVLO_TRY(write_unknown(state, false));
         return put_inline_char(state, c);
     }
     if (c != ';') return append_byte(state, name, c);
@@ -64,12 +64,12 @@ int char_ref_byte(RenderState &state, uint8_t c) {
     return put_inline_char(state, static_cast<uint8_t>(decoded));
 }
 
-int finish_char_ref(RenderState &state) {
+Result finish_char_ref(RenderState &state) {
     return write_unknown(state, false);
 }
 
-int resolve_nbsp(RenderState &state, int next) {
-    if (!state.nbsp_pending) return 0;
+Result resolve_nbsp(RenderState &state, int next) {
+    if (!state.nbsp_pending) return Result::ok;
     const bool joined = state.nbsp_after_digit && next >= 0 && is_digit(static_cast<uint8_t>(next));
     state.nbsp_pending = false;
     state.nbsp_after_digit = false;
