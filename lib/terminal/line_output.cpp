@@ -308,10 +308,8 @@ Result break_line(RenderState &state) {
 Result quote_start_line(RenderState &state) {
     TAVLO_TRY(close_and_end_line(state, true));
     const int levels = state.quote.start_levels();
-    if (failed(write_quote_prefix(state, levels, state.quote.quote_indent, after_marker_indent(state),
-                           true))) {
-        return Result::failed;
-    }
+    TAVLO_TRY(write_quote_prefix(state, levels, state.quote.quote_indent, after_marker_indent(state),
+                                 true));
     state.last_byte = ' ';
     state.quote.quote_prefix_written = true;
     return reopen_hyperlink(state);

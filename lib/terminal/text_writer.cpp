@@ -91,9 +91,7 @@ Result write_hyperlink_start(RenderState &state, const char *scheme, std::string
         return append_text_piece(state, bytes, length);
     };
     TAVLO_TRY(percent_encode(target.data(), target.size(), append));
-    if (failed(scratch_append(state.emitter, kLinkTerminator, std::strlen(kLinkTerminator)))) {
-        return Result::failed;
-    }
+    TAVLO_TRY(scratch_append(state.emitter, kLinkTerminator, std::strlen(kLinkTerminator)));
     return scratch_flush(state.emitter);
 }
 

@@ -315,9 +315,7 @@ Result lay_out_breakable(RenderState &state, const WordView &word, int reserve) 
         // than a line).
         if (end == pos) end = next_break(word.data, word.length, pos);
         const WordView piece{word.data + pos, end - pos, text_width(word.data + pos, end - pos)};
-        if (failed(lay_out_word(state, piece, end == word.length ? reserve : 0, nullptr))) {
-            return Result::failed;
-        }
+        TAVLO_TRY(lay_out_word(state, piece, end == word.length ? reserve : 0, nullptr));
         pos = end;
     }
     return Result::ok;

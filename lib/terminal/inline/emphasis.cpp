@@ -140,14 +140,9 @@ Result write_first_word(RenderState &state, bool closing, int reserve) {
                     state.pending_space_plain = false;
                     TAVLO_TRY(plain ? write_plain_space(state) : put_char(state, ' '));
                 }
-                if (failed(put_run(state, state.word.bytes.data, state.word.bytes.length))) {
-                    return Result::failed;
-                }
+                TAVLO_TRY(put_run(state, state.word.bytes.data, state.word.bytes.length));
                 state.word.clear();
-                if (failed(put_styled_run(state, state.boring ? "" : style, held.data,
-                                   held.length))) {
-                    return Result::failed;
-                }
+                TAVLO_TRY(put_styled_run(state, state.boring ? "" : style, held.data, held.length));
                 if (!state.boring && !is_empty_style(style)) state.active_style = style;
                 done = true;
             } else if (failed(commit_word(state, lead + reserve))) {

@@ -81,9 +81,7 @@ Result hold_suffix(RenderState &state, std::string_view dest) {
     TAVLO_TRY(assemble_suffix(state, dest, ")", true));
     TAVLO_TRY(write_margin(state));
     const int start = state.column;
-    if (failed(hold_output(state, state.segment_text.data, state.segment_text.length))) {
-        return Result::failed;
-    }
+    TAVLO_TRY(hold_output(state, state.segment_text.data, state.segment_text.length));
     // Waits: a following "." or ")" joins the destination.
     state.held_is_suffix = true;
     state.held_start_column = start;

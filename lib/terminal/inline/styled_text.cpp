@@ -71,9 +71,7 @@ Result phrase_word(RenderState &state, const char *style, const char *word,
         }
         if (styled_first || state.pending_style != nullptr) {
             state.pending_style = nullptr;
-            if (failed(put_styled_run(state, state.boring ? "" : style, word + pos, n))) {
-                return Result::failed;
-            }
+            TAVLO_TRY(put_styled_run(state, state.boring ? "" : style, word + pos, n));
             styled_first = false;
         } else if (failed(put_run(state, word + pos, n))) {
             return Result::failed;
@@ -129,9 +127,7 @@ Result write_phrase(RenderState &state, const char *style, const char *text,
                 TAVLO_TRY(break_line(state));
                 restyle = true;
             }
-            if (failed(phrase_word(state, style, tail, tail_length, restyle, fill_lines))) {
-                return Result::failed;
-            }
+            TAVLO_TRY(phrase_word(state, style, tail, tail_length, restyle, fill_lines));
             if (!state.boring && !is_empty_style(style)) state.active_style = style;
         }
         first = false;
@@ -147,10 +143,7 @@ Result write_head_styled_word(RenderState &state, const char *style, std::size_t
     const int width = text_width(state.word.bytes.data, state.word.bytes.length);
     if (state.wrap_limit > 0 &&
         width > std::max(state.wrap_limit - landing_column(state), available_width(state))) {
-        if (failed(write_long_styled(state, state.boring ? "" : style, state.word.bytes.data,
-                              head))) {
-            return Result::failed;
-        }
+        TAVLO_TRY(write_long_styled(state, state.boring ? "" : style, state.word.bytes.data, head));
         if (!state.boring && head > 0) state.reset_needed = true;
         return write_long_styled(state, "", state.word.bytes.data + head,
                                  state.word.bytes.length - head);
@@ -326,10 +319,8 @@ Result write_cut_unit(RenderState &state, const UnitPart *parts, int count) {
     ByteBuffer &text = state.segment_text;
     text.length = 0;
     for (int i = 0; i < count; ++i) {
-        if (failed(append_text_to(state, text, parts[i].piece->text + parts[i].start,
-                           parts[i].end - parts[i].start))) {
-            return Result::failed;
-        }
+        TAVLO_TRY(append_text_to(state, text, parts[i].piece->text + parts[i].start,
+                                 parts[i].end - parts[i].start));
     }
     std::size_t pos = 0;
     while (pos < text.length) {
