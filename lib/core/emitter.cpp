@@ -26,20 +26,19 @@ void ensure_buffer(Emitter &emitter) {
     if (!emitter.scratch.data) use_builtin(emitter);
 }
 
-// One sink write of the piece, then one trace call; 0 only when both succeed.
-int write_and_trace(Emitter &emitter, const Sink *sink, const char *bytes,
-                    std::size_t length) {
-    if (sink_write_bytes(sink, bytes, length) != 0) {
+// One sink write of the piece, then one trace call; ok only when both
+// succeed.
+Result write_and_trace(Emitter &emitter, const char *bytes, std::size_t length) {
+    if (sink_write_bytes(emitter.sink, bytes, length) != 0) {
         emitter.sink_failed = true;
-        return -1;
+        return Result::failed;
     }
     const EmitWatch &watch = emitter.watch;
     if (watch.seen && std::memchr(bytes, watch.mark, length) != nullptr) {
         watch.seen(watch.user, bytes, length);
     }
     const TraceHook &trace = emitter.trace;
-    if (trace.emit && trace.emit(trace.user, emitter.trace_format, bytes, length) != 0) return -1;
-    return 0;
+    return result_of(!trace.emit || trace.emit(trace.user, emitter.trace_format, bytes, length) == 0);
 }
 
 // The caller's buffer with the caller's flags, or a pool block.
@@ -99,15 +98,14 @@ void emitter_release(Emitter &emitter) {
     pool_drain(emitter.pool);
 }
 
-int record_failure(Emitter &emitter, Status status, const char *message) {
+Result record_failure(Emitter &emitter, Status status, const char *message) {
     set_error_text(emitter.last_error, message);
     emitter.failure_status = status;
-    return -1;
+    return Result::failed;
 }
 
 Result record_out_of_memory(Emitter &emitter) {
-    record_failure(emitter, STATUS_OUT_OF_MEMORY, "out of memory");
-    return Result::failed;
+    return record_failure(emitter, STATUS_OUT_OF_MEMORY, "out of memory");
 }
 
 void clear_failure(Emitter &emitter) {
@@ -115,10 +113,10 @@ void clear_failure(Emitter &emitter) {
     emitter.failure_status = STATUS_OK;
 }
 
-int scratch_reserve(Emitter &emitter, std::size_t needed) {
+Result scratch_reserve(Emitter &emitter, std::size_t needed) {
     ensure_buffer(emitter);
     ScratchBuffer &scratch = emitter.scratch;
-    if (needed <= scratch.capacity && (scratch.maximum == 0 || needed <= scratch.maximum)) return 0;
+    if (needed <= scratch.capacity && (scratch.maximum == 0 || needed <= scratch.maximum)) return Result::ok;
     const bool builtin = scratch.data == emitter.builtin_scratch;
     if ((scratch.maximum != 0 && needed > scratch.maximum) || scratch.fixed ||
         (!builtin && !scratch.growable)) {
@@ -143,69 +141,64 @@ int scratch_reserve(Emitter &emitter, std::size_t needed) {
             scratch.pooled = true;
         }
     }
-    if (!data) {
-        (void)record_out_of_memory(emitter);
-        return -1;
-    }
+    if (!data) return record_out_of_memory(emitter);
     scratch.data = static_cast<char *>(data);
     scratch.capacity = capacity;
     scratch.owned = true;
     scratch.growable = true;
-    return 0;
+    return Result::ok;
 }
 
-int scratch_clear(Emitter &emitter) {
+void scratch_clear(Emitter &emitter) {
     ensure_buffer(emitter);
     emitter.scratch.length = 0;
-    return 0;
 }
 
-int scratch_append_slow(Emitter &emitter, const void *bytes, std::size_t length) {
-    if (length == 0) return 0;
-    if (!bytes) return -1;
+Result scratch_append_slow(Emitter &emitter, const void *bytes, std::size_t length) {
+    if (length == 0) return Result::ok;
+    if (!bytes) return Result::failed;
     ensure_buffer(emitter);
     ScratchBuffer &scratch = emitter.scratch;
-    if (length > SIZE_MAX - scratch.length) return -1;
-    if (scratch_reserve(emitter, scratch.length + length) != 0) return -1;
+    if (length > SIZE_MAX - scratch.length) return Result::failed;
+    TAVLO_TRY(scratch_reserve(emitter, scratch.length + length));
     std::memcpy(scratch.data + scratch.length, bytes, length);
     scratch.length += length;
-    return 0;
+    return Result::ok;
 }
 
-int scratch_append_text(Emitter &emitter, const char *text) {
-    if (!text || *text == '\0') return 0;
+Result scratch_append_text(Emitter &emitter, const char *text) {
+    if (!text || *text == '\0') return Result::ok;
     return scratch_append(emitter, text, std::strlen(text));
 }
 
-int scratch_flush(Emitter &emitter, const Sink *sink) {
+Result scratch_flush(Emitter &emitter) {
     ensure_buffer(emitter);
     ScratchBuffer &scratch = emitter.scratch;
-    if (scratch.length == 0) return 0;
-    int result = -1;
-    if (scratch_holds(scratch, scratch.length) || scratch_reserve(emitter, scratch.length) == 0) {
-        result = write_and_trace(emitter, sink, scratch.data, scratch.length);
+    if (scratch.length == 0) return Result::ok;
+    Result result = Result::failed;
+    if (scratch_holds(scratch, scratch.length) || !failed(scratch_reserve(emitter, scratch.length))) {
+        result = write_and_trace(emitter, scratch.data, scratch.length);
     }
     scratch.length = 0;
     return result;
 }
 
-int emit_bytes(Emitter *emitter, const Sink *sink, const void *bytes, std::size_t length) {
-    if (length == 0) return sink_write_bytes(sink, bytes, 0) == 0 ? 0 : -1;
-    if (!bytes) return -1;
-    if (!emitter) return sink_write_bytes(sink, bytes, length) == 0 ? 0 : -1;
-    ensure_buffer(*emitter);
-    ScratchBuffer &scratch = emitter->scratch;
+Result emit_bytes(Emitter &emitter, const void *bytes, std::size_t length) {
+    if (length == 0) return result_of(sink_write_bytes(emitter.sink, bytes, 0) == 0);
+    if (!bytes) return Result::failed;
+    ensure_buffer(emitter);
+    ScratchBuffer &scratch = emitter.scratch;
     // The piece goes out from where it is: the buffer only has to be able
     // to hold it, as every piece must. A piece inside the buffer itself fits
     // without growth, so it stays where it is.
     scratch.length = 0;
-    if (!scratch_holds(scratch, length) && scratch_reserve(*emitter, length) != 0) return -1;
-    return write_and_trace(*emitter, sink, static_cast<const char *>(bytes), length);
+    if (!scratch_holds(scratch, length) && failed(scratch_reserve(emitter, length))) return Result::failed;
+    return write_and_trace(emitter, static_cast<const char *>(bytes), length);
 }
 
-int emit_text(Emitter *emitter, const Sink *sink, const char *text) {
-    if (!text) return 0;
-    return emit_bytes(emitter, sink, text, std::strlen(text));
+Result emit_text(Emitter &emitter, const char *text) {
+    if (!text) return Result::ok;
+    return emit_bytes(emitter, text, std::strlen(text));
 }
 
 }  // namespace tavlo

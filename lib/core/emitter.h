@@ -2,7 +2,8 @@
 // one renderer instance (the caller's hooks and the block pool in front of
 // them), the last-error text, the trace hook and the scratch buffer in which
 // every piece of output is assembled and handed to the sink in one write,
-// followed by one call of the trace hook.
+// followed by one call of the trace hook. The sink is the one of the library
+// call in progress, bound for that call by a BoundSink.
 //
 // An Emitter must not move once set up: the pool view points into it.
 #pragma once
@@ -54,6 +55,24 @@ struct Emitter {
     char builtin_scratch[kBuiltinScratchSize];
     EmitWatch watch;              // none: seen is null
     bool sink_failed;             // a sink write failed since it was last cleared
+    const Sink *sink = nullptr;   // of the call in progress; none between calls
+};
+
+// Binds the sink of one library call to the emitter for as long as the call
+// runs, and restores the binding before it when the call ends: calls nest
+// (the HTML writer drives a terminal renderer whose sink is its capture).
+class BoundSink {
+public:
+    BoundSink(Emitter &emitter, const Sink *sink) : emitter_(emitter), previous_(emitter.sink) {
+        emitter.sink = sink;
+    }
+    ~BoundSink() { emitter_.sink = previous_; }
+    BoundSink(const BoundSink &) = delete;
+    BoundSink &operator=(const BoundSink &) = delete;
+
+private:
+    Emitter &emitter_;
+    const Sink *previous_;
 };
 
 // Sets up the pool on `hooks` with the option's limits and the scratch
@@ -66,9 +85,9 @@ bool emitter_init(Emitter &emitter, const AllocatorHooks &hooks, const RendererO
 void emitter_release(Emitter &emitter);
 
 // An inner failure that no sink caused, with its own status and message,
-// reported by the operation in place of a write failure. Returns -1, the
-// inner helpers' failure result.
-int record_failure(Emitter &emitter, Status status, const char *message);
+// reported by the operation in place of a write failure. Always
+// Result::failed.
+Result record_failure(Emitter &emitter, Status status, const char *message);
 // An allocation failed: status 2 with "out of memory". Always Result::failed.
 Result record_out_of_memory(Emitter &emitter);
 // Forgets the recorded failure: no status, no text.
@@ -78,22 +97,25 @@ void clear_failure(Emitter &emitter);
 // buffer may take: beyond its maximum, or a buffer that must not be replaced.
 inline constexpr char kScratchFullMessage[] = "scratch buffer cannot grow";
 
-// Each returns 0 or -1. Growth failures record "out of memory", pieces the
-// buffer may not take kScratchFullMessage.
-int scratch_clear(Emitter &emitter);
+// Empties the buffer (setting up the built-in one when there is none).
+void scratch_clear(Emitter &emitter);
+// Each of the following fails on a failed sink write or trace call, or
+// records its failure: growth failures "out of memory", pieces the buffer
+// may not take kScratchFullMessage.
 // scratch_append (below) for a piece that does not simply fit.
-int scratch_append_slow(Emitter &emitter, const void *bytes, std::size_t length);
-int scratch_append_text(Emitter &emitter, const char *text);
-int scratch_flush(Emitter &emitter, const Sink *sink);
-// Direct path: one sink write and one trace call for the piece. Any content
-// already accumulated is discarded, so callers flush first. A null emitter
-// writes straight to the sink.
-int emit_bytes(Emitter *emitter, const Sink *sink, const void *bytes, std::size_t length);
-int emit_text(Emitter *emitter, const Sink *sink, const char *text);
+Result scratch_append_slow(Emitter &emitter, const void *bytes, std::size_t length);
+Result scratch_append_text(Emitter &emitter, const char *text);
+// Hands what the buffer holds to the bound sink.
+Result scratch_flush(Emitter &emitter);
+// Direct path: one write to the bound sink and one trace call for the
+// piece. Any content already accumulated is discarded, so callers flush
+// first.
+Result emit_bytes(Emitter &emitter, const void *bytes, std::size_t length);
+Result emit_text(Emitter &emitter, const char *text);
 
 // Makes sure the buffer can hold `needed` bytes (growth rules of the scratch
 // buffer). Used by append and emit; exposed for tests.
-int scratch_reserve(Emitter &emitter, std::size_t needed);
+Result scratch_reserve(Emitter &emitter, std::size_t needed);
 
 // The buffer exists and holds `needed` bytes within its maximum: nothing to
 // reserve.
@@ -104,13 +126,13 @@ inline bool scratch_holds(const ScratchBuffer &scratch, std::size_t needed) {
 
 // Appending is on the path of every word: a piece that fits is copied here,
 // the rest (growth, limits, a missing buffer) goes through the growth rules.
-inline int scratch_append(Emitter &emitter, const void *bytes, std::size_t length) {
+inline Result scratch_append(Emitter &emitter, const void *bytes, std::size_t length) {
     ScratchBuffer &scratch = emitter.scratch;
     if (bytes != nullptr && length <= scratch.capacity - scratch.length &&
         scratch_holds(scratch, scratch.length + length)) {
         std::memcpy(scratch.data + scratch.length, bytes, length);
         scratch.length += length;
-        return 0;
+        return Result::ok;
     }
     return scratch_append_slow(emitter, bytes, length);
 }

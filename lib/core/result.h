@@ -17,10 +17,12 @@ enum class [[nodiscard]] Result : int8_t { ok = 0, failed = 1 };
 [[nodiscard]] constexpr Result result_of(bool success) {
     return success ? Result::ok : Result::failed;
 }
-// The result of an operation that still answers 0 or -1, and the 0 or -1
-// of a result, for callbacks whose interface answers so.
-[[nodiscard]] constexpr Result checked(int rc) { return result_of(rc == 0); }
-[[nodiscard]] constexpr int status_code(Result result) { return failed(result) ? -1 : 0; }
+// Failed when either failed: a piece assembled by several appends is
+// checked once, after all of them.
+[[nodiscard]] constexpr Result operator|(Result a, Result b) {
+    return result_of(!failed(a) && !failed(b));
+}
+constexpr void operator|=(Result &a, Result b) { a = a | b; }
 
 }  // namespace tavlo
 

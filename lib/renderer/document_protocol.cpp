@@ -46,7 +46,9 @@ void close_open_controls(InstanceState &state, const Sink *sink) {
     const std::size_t length = closing_controls(state.open_controls, closing);
     // The document has failed already; this write can only make it end
     // cleaner, so its own result does not matter.
-    if (length > 0) static_cast<void>(emit_bytes(&state.emitter, sink, closing, length));
+    if (length == 0) return;
+    const BoundSink bound(state.emitter, sink);
+    static_cast<void>(emit_bytes(state.emitter, closing, length));
 }
 
 Status fail_argument(InstanceState &state, const char *message) {

@@ -46,12 +46,12 @@ enum class Rule { top, header, bottom };
 // emission buffer allows.
 class LineWriter {
 public:
-    LineWriter(RenderState &state, const Sink *sink) : state_(state), sink_(sink) {
-        if (scratch_clear(state_.emitter) != 0) failed_ = true;
+    explicit LineWriter(RenderState &state) : state_(state) {
+        scratch_clear(state_.emitter);
     }
 
     void text(std::string_view bytes) {
-        if (!failed_ && append_text_piece(state_, sink_, bytes.data(), bytes.size()) != 0) {
+        if (!failed_ && failed(append_text_piece(state_, bytes.data(), bytes.size()))) {
             failed_ = true;
         }
     }
@@ -71,7 +71,7 @@ public:
     // Ends the line and hands it to the sink.
     bool end() {
         text("\n");
-        if (failed_ || scratch_flush(state_.emitter, sink_) != 0) return false;
+        if (failed_ || failed(scratch_flush(state_.emitter))) return false;
         reset_line_state(state_);
         return true;
     }
@@ -85,23 +85,22 @@ private:
     }
 
     RenderState &state_;
-    const Sink *sink_;
     bool failed_ = false;
 };
 
-// What one drawing needs: the terminal renderer, the sink and the options.
+// What one drawing needs: the terminal renderer (its sink bound by the
+// drawing's entry point) and the options.
 struct Drawing {
     TableContext &instance;
     RenderState &state;
-    const Sink *sink;
     const Wire &wire;
     bool rules;  // rules and outer borders are drawn
 };
 
-Drawing drawing_for(TableContext &instance, const Sink *sink) {
+Drawing drawing_for(TableContext &instance) {
     int32_t wire = instance.options.table_wire;
     if (wire < TABLE_WIRE_LINE || wire > TABLE_WIRE_SPACE) wire = TABLE_WIRE_LINE;
-    return Drawing{instance, instance.terminal, sink, kWires[wire], wire != TABLE_WIRE_SPACE};
+    return Drawing{instance, instance.terminal, kWires[wire], wire != TABLE_WIRE_SPACE};
 }
 
 void write_prefix(LineWriter &line, const TableModel &table, const RenderState &state) {
@@ -125,7 +124,7 @@ Status draw_rule(const Drawing &drawing, const TableModel &table, Rule which) {
     const char *const *ends = which == Rule::top      ? wire.top
                               : which == Rule::header ? wire.middle
                                                       : wire.bottom;
-    LineWriter line(drawing.state, drawing.sink);
+    LineWriter line(drawing.state);
     write_prefix(line, table, drawing.state);
     line.style(style_table_border(drawing.state.theme));
     line.text(ends[0]);
@@ -137,8 +136,7 @@ Status draw_rule(const Drawing &drawing, const TableModel &table, Rule which) {
     return line.end() ? STATUS_OK : kWriteFailed;
 }
 
-void write_border(LineWriter &line, const RenderState &state, const char *left,
-                  const char *right) {
+void write_border(LineWriter &line, const RenderState &state, const char *left, const char *right) {
     line.style(style_table_border(state.theme));
     line.text(left);
     line.text(right);
@@ -203,7 +201,7 @@ Status draw_cells(const Drawing &drawing, const TableModel &table, CellCursor *c
     bool first = true;
     while (first || std::any_of(cursors, cursors + n, cursor_has_more)) {
         first = false;
-        LineWriter line(state, drawing.sink);
+        LineWriter line(state);
         write_prefix(line, table, state);
         if (rules) write_border(line, state, wire.vertical, " ");
         for (std::size_t i = 0; i < n; ++i) {
@@ -231,8 +229,26 @@ Status draw_kept_row(const Drawing &drawing, const TableModel &table, const Tabl
     return draw_cells(drawing, table, cursors, is_header);
 }
 
+// The renderer finishes what it holds, pays owed line ends and ends a line
+// that holds text, so the table starts on a line of its own.
+Status hand_over_to_table(RenderState &state) {
+    if (failed(write_held(state))) return kWriteFailed;
+    if (state.block_style_open) {
+        if (failed(write_reset(state))) return kWriteFailed;
+        state.block_style_open = 0;
+    }
+    if (failed(separate_block(state))) return kWriteFailed;
+    if ((state.column > 0 || state.pending_space) && failed(end_line(state))) {
+        return kWriteFailed;
+    }
+    state.quote.close_open_line();
+    if (!state.quote.in_quote) state.quote.quote_indent = 0;
+    state.paragraph_has_text = 0;
+    return STATUS_OK;
+}
+
 Status draw_first_part(const Drawing &drawing, TableModel &table, TableWork &work) {
-    if (Status status = begin_table_output(drawing.state, drawing.sink)) return status;
+    if (Status status = hand_over_to_table(drawing.state)) return status;
     if (Status status = layout_columns(table, work, drawing.instance)) return status;
     if (drawing.rules) {
         if (Status status = draw_rule(drawing, table, Rule::top)) return status;
@@ -261,22 +277,9 @@ Status draw_end(const Drawing &drawing, const TableModel &table, bool ending_lin
 
 }  // namespace
 
-// The renderer finishes what it holds, pays owed line ends and ends a line
-// that holds text, so the table starts on a line of its own.
 Status begin_table_output(RenderState &state, const Sink *sink) {
-    if (failed(terminal_write_held(state, sink))) return kWriteFailed;
-    if (state.block_style_open) {
-        if (write_reset(state, sink) != 0) return kWriteFailed;
-        state.block_style_open = 0;
-    }
-    if (failed(separate_block(state, sink))) return kWriteFailed;
-    if ((state.column > 0 || state.pending_space) && end_line(state, sink) != 0) {
-        return kWriteFailed;
-    }
-    state.quote.close_open_line();
-    if (!state.quote.in_quote) state.quote.quote_indent = 0;
-    state.paragraph_has_text = 0;
-    return STATUS_OK;
+    const BoundSink bound(state.emitter, sink);
+    return hand_over_to_table(state);
 }
 
 // After the table: a blank line before the next block when the table ended
@@ -289,7 +292,8 @@ void end_table_output(RenderState &state, bool ending_line_empty) {
 
 Status draw_table(TableModel &table, TableWork &work, TableContext &instance, const Sink *sink,
                   bool ending_line_empty) {
-    const Drawing drawing = drawing_for(instance, sink);
+    const BoundSink bound(instance.terminal.emitter, sink);
+    const Drawing drawing = drawing_for(instance);
     Status status = draw_first_part(drawing, table, work);
     if (status == STATUS_OK) status = draw_end(drawing, table, ending_line_empty);
     return status;
@@ -297,17 +301,20 @@ Status draw_table(TableModel &table, TableWork &work, TableContext &instance, co
 
 Status draw_table_start(TableModel &table, TableWork &work, TableContext &instance,
                         const Sink *sink) {
-    return draw_first_part(drawing_for(instance, sink), table, work);
+    const BoundSink bound(instance.terminal.emitter, sink);
+    return draw_first_part(drawing_for(instance), table, work);
 }
 
 Status draw_table_row(TableModel &table, TableWork &work, TableContext &instance,
                       const Sink *sink, std::string_view row) {
-    return draw_row(drawing_for(instance, sink), table, work, row);
+    const BoundSink bound(instance.terminal.emitter, sink);
+    return draw_row(drawing_for(instance), table, work, row);
 }
 
 Status close_table(TableModel &table, TableWork &, TableContext &instance, const Sink *sink,
                    bool ending_line_empty) {
-    return draw_end(drawing_for(instance, sink), table, ending_line_empty);
+    const BoundSink bound(instance.terminal.emitter, sink);
+    return draw_end(drawing_for(instance), table, ending_line_empty);
 }
 
 }  // namespace tavlo

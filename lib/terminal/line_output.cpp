@@ -38,22 +38,22 @@ void clear_line_fields(RenderState &state) {
 }
 
 // Appends `count` spaces to the scratch buffer.
-int append_spaces(RenderState &state, int count) {
+Result append_spaces(RenderState &state, int count) {
     while (count > 0) {
         const int piece = std::min(count, kSpaceRun);
-        if (scratch_append(state.emitter, kSpaces, static_cast<std::size_t>(piece)) != 0) return -1;
+        TAVLO_TRY(scratch_append(state.emitter, kSpaces, static_cast<std::size_t>(piece)));
         count -= piece;
     }
-    return 0;
+    return Result::ok;
 }
 
 // The closing steps before every line end, then "\n". `for_break` adds the
 // heading step of a continuation line.
-int close_and_end_line(RenderState &state, const Sink *sink, bool for_break) {
+Result close_and_end_line(RenderState &state, bool for_break) {
     const bool styled = !state.boring;
     state.quote.quote_redraw_owed = false;
-    if (scratch_clear(state.emitter) != 0) return -1;
-    int rc = 0;
+    scratch_clear(state.emitter);
+    Result rc = Result::ok;
     if (state.hyperlink_open) rc |= scratch_append(state.emitter, kLinkEnd, std::strlen(kLinkEnd));
     if (state.quote.quote_text_on) {
         state.quote.quote_text_on = false;
@@ -73,10 +73,10 @@ int close_and_end_line(RenderState &state, const Sink *sink, bool for_break) {
         rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
     }
     rc |= scratch_append(state.emitter, "\n", 1);
-    if (rc != 0) return -1;
-    if (scratch_flush(state.emitter, sink) != 0) return -1;
+    TAVLO_TRY(rc);
+    TAVLO_TRY(scratch_flush(state.emitter));
     clear_line_fields(state);
-    return 0;
+    return Result::ok;
 }
 
 int decimal_digits(int value) {
@@ -90,10 +90,10 @@ int decimal_digits(int value) {
 
 // A hyperlink that was open when the line ended continues after the prefix
 // of the new line.
-int reopen_hyperlink(RenderState &state, const Sink *sink) {
-    if (!state.hyperlink_open) return 0;
+Result reopen_hyperlink(RenderState &state) {
+    if (!state.hyperlink_open) return Result::ok;
     const ByteBuffer &target = state.link_dest;
-    return write_hyperlink_start(state, sink, state.hyperlink_scheme,
+    return write_hyperlink_start(state, state.hyperlink_scheme,
                                  {target.data == nullptr ? "" : target.data, target.length});
 }
 
@@ -194,16 +194,16 @@ int line_room(const RenderState &state) {
     return std::min(width, state.wrap_limit - at);
 }
 
-int write_margin(RenderState &state, const Sink *sink) {
-    if (state.skip_margin || state.margin_left <= 0) return 0;
-    if (!(state.margin_pending || state.column == 0) || state.margin_guard) return 0;
+Result write_margin(RenderState &state) {
+    if (state.skip_margin || state.margin_left <= 0) return Result::ok;
+    if (!(state.margin_pending || state.column == 0) || state.margin_guard) return Result::ok;
     state.margin_guard = true;
     int remaining = state.margin_left;
     while (remaining > 0) {
         const int piece = std::min(remaining, kSpaceRun);
-        if (emit_bytes(&state.emitter, sink, kSpaces, static_cast<std::size_t>(piece)) != 0) {
+        if (failed(emit_bytes(state.emitter, kSpaces, static_cast<std::size_t>(piece)))) {
             state.margin_guard = false;
-            return -1;
+            return Result::failed;
         }
         state.column += piece;
         state.last_byte = ' ';
@@ -211,53 +211,53 @@ int write_margin(RenderState &state, const Sink *sink) {
     }
     state.margin_guard = false;
     state.margin_pending = false;
-    return 0;
+    return Result::ok;
 }
 
-int write_spaces(RenderState &state, const Sink *sink, int count) {
-    if (write_margin(state, sink) != 0) return -1;
+Result write_spaces(RenderState &state, int count) {
+    TAVLO_TRY(write_margin(state));
     while (count > 0) {
         const int piece = std::min(count, kSpaceRun);
-        if (emit_bytes(&state.emitter, sink, kSpaces, static_cast<std::size_t>(piece)) != 0) return -1;
+        TAVLO_TRY(emit_bytes(state.emitter, kSpaces, static_cast<std::size_t>(piece)));
         state.column += piece;
         state.last_byte = ' ';
         count -= piece;
     }
-    return 0;
+    return Result::ok;
 }
 
-int write_reset(RenderState &state, const Sink *sink) {
-    if (state.boring) return 0;
-    return emit_bytes(&state.emitter, sink, kStyleReset, kStyleResetLength);
+Result write_reset(RenderState &state) {
+    if (state.boring) return Result::ok;
+    return emit_bytes(state.emitter, kStyleReset, kStyleResetLength);
 }
 
-int append_space_piece(RenderState &state, const Sink *sink, int count) {
+Result append_space_piece(RenderState &state, int count) {
     while (count > 0) {
         const int piece = std::min(count, kSpaceRun);
-        if (append_text_piece(state, sink, kSpaces, static_cast<std::size_t>(piece)) != 0) return -1;
+        TAVLO_TRY(append_text_piece(state, kSpaces, static_cast<std::size_t>(piece)));
         count -= piece;
     }
-    return 0;
+    return Result::ok;
 }
 
 void reset_line_state(RenderState &state) { clear_line_fields(state); }
 
-int end_line(RenderState &state, const Sink *sink) {
-    return close_and_end_line(state, sink, false);
+Result end_line(RenderState &state) {
+    return close_and_end_line(state, false);
 }
 
-int commit_and_end_line(RenderState &state, const Sink *sink) {
-    if (commit_word(state, sink, 0) != 0) return -1;
-    return end_line(state, sink);
+Result commit_and_end_line(RenderState &state) {
+    TAVLO_TRY(commit_word(state, 0));
+    return end_line(state);
 }
 
-int write_quote_prefix(RenderState &state, const Sink *sink, int levels, int indent, int after,
-                       bool last_space) {
-    if (write_margin(state, sink) != 0) return -1;
+Result write_quote_prefix(RenderState &state, int levels, int indent, int after, bool last_space) {
+    TAVLO_TRY(write_margin(state));
     const bool styled = !state.boring;
     const char *marker_style = styled ? style_quote_marker(state.theme) : "";
     const QuoteMarkers markers = quote_markers(state, levels);
-    int rc = scratch_clear(state.emitter);
+    scratch_clear(state.emitter);
+    Result rc = Result::ok;
     if (state.quote.quote_text_on) {
         state.quote.quote_text_on = false;
         if (styled) rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
@@ -270,61 +270,59 @@ int write_quote_prefix(RenderState &state, const Sink *sink, int levels, int ind
         if (last_space || marker + 1 < markers.count) rc |= scratch_append(state.emitter, " ", 1);
     }
     rc |= append_spaces(state, after);
-    if (rc != 0 || scratch_flush(state.emitter, sink) != 0) return -1;
+    if (failed(rc) || failed(scratch_flush(state.emitter))) return Result::failed;
     const int marker_columns = levels > 0 ? quote_prefix_width(state, levels) - (last_space ? 0 : 1) : 0;
     state.column += std::max(indent, 0) + marker_columns + std::max(after, 0);
     state.last_byte = (levels > 0 && !last_space && after <= 0) ? '>' : ' ';
-    return 0;
+    return Result::ok;
 }
 
-int write_quote_marker(RenderState &state, const Sink *sink, bool trailing_space) {
-    return write_quote_prefix(state, sink, 1, 0, 0, trailing_space);
+Result write_quote_marker(RenderState &state, bool trailing_space) {
+    return write_quote_prefix(state, 1, 0, 0, trailing_space);
 }
 
-int break_line(RenderState &state, const Sink *sink) {
-    if (close_and_end_line(state, sink, true) != 0) return -1;
-    if (state.in_code_block) return 0;
+Result break_line(RenderState &state) {
+    TAVLO_TRY(close_and_end_line(state, true));
+    if (state.in_code_block) return Result::ok;
     bool hang_written = false;
     const int levels = state.quote.marker_levels();
     if (levels > 0) {
         const int after = after_marker_indent(state);
-        if (write_quote_prefix(state, sink, levels, state.quote.quote_indent, after, true) != 0) return -1;
+        TAVLO_TRY(write_quote_prefix(state, levels, state.quote.quote_indent, after, true));
         hang_written = after > 0;
     }
     if (state.hang_indent > 0 && !hang_written &&
         !(state.quote.quote_continues && !state.hang_after_quote)) {
-        if (write_spaces(state, sink, state.hang_indent) != 0) return -1;
+        TAVLO_TRY(write_spaces(state, state.hang_indent));
     }
     if (state.in_heading) {
         if (!state.quote.quote_continues) {
-            if (write_spaces(state, sink, state.heading_level + 1) != 0) return -1;
+            TAVLO_TRY(write_spaces(state, state.heading_level + 1));
         }
         state.heading_span_ended = false;
         if (!state.boring) state.heading_restyle = true;
     }
-    return reopen_hyperlink(state, sink);
+    return reopen_hyperlink(state);
 }
 
-int quote_start_line(RenderState &state, const Sink *sink) {
-    if (close_and_end_line(state, sink, true) != 0) return -1;
+Result quote_start_line(RenderState &state) {
+    TAVLO_TRY(close_and_end_line(state, true));
     const int levels = state.quote.start_levels();
-    if (write_quote_prefix(state, sink, levels, state.quote.quote_indent, after_marker_indent(state),
-                           true) != 0) {
-        return -1;
-    }
+    TAVLO_TRY(write_quote_prefix(state, levels, state.quote.quote_indent, after_marker_indent(state),
+                                 true));
     state.last_byte = ' ';
     state.quote.quote_prefix_written = true;
-    return reopen_hyperlink(state, sink);
+    return reopen_hyperlink(state);
 }
 
-int flush_held_output(RenderState &state, const Sink *sink) {
+Result flush_held_output(RenderState &state) {
     HeldOutput &held = state.held_output;
-    if (held.bytes.length == 0) return 0;
-    if (write_margin(state, sink) != 0) return -1;
-    if (write_raw(state, sink, held.bytes.data, held.bytes.length) != 0) return -1;
+    if (held.bytes.length == 0) return Result::ok;
+    TAVLO_TRY(write_margin(state));
+    TAVLO_TRY(write_raw(state, held.bytes.data, held.bytes.length));
     held.bytes.length = 0;
     held.bytes.data[0] = '\0';
-    return 0;
+    return Result::ok;
 }
 
 }  // namespace tavlo

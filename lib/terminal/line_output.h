@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/result.h"
 #include "tavlo.h"
 
 struct RenderState;
@@ -54,24 +55,23 @@ int margin_written(const RenderState &state);
 // Column where the next text lands: a left margin still owed counts.
 int landing_column(const RenderState &state);
 
-// Each returns 0 or -1.
-int write_margin(RenderState &state, const Sink *sink);
-int write_spaces(RenderState &state, const Sink *sink, int count);
+// Each fails on a failed write or a recorded failure.
+Result write_margin(RenderState &state);
+Result write_spaces(RenderState &state, int count);
 // Writes "\e[0m" unless boring.
-int write_reset(RenderState &state, const Sink *sink);
+Result write_reset(RenderState &state);
 // Appends `count` spaces to the piece being assembled, as append_text_piece.
-int append_space_piece(RenderState &state, const Sink *sink, int count);
+Result append_space_piece(RenderState &state, int count);
 
-int end_line(RenderState &state, const Sink *sink);
-int commit_and_end_line(RenderState &state, const Sink *sink);
-int break_line(RenderState &state, const Sink *sink);
-int quote_start_line(RenderState &state, const Sink *sink);
-int write_quote_marker(RenderState &state, const Sink *sink, bool trailing_space);
+Result end_line(RenderState &state);
+Result commit_and_end_line(RenderState &state);
+Result break_line(RenderState &state);
+Result quote_start_line(RenderState &state);
+Result write_quote_marker(RenderState &state, bool trailing_space);
 // Margin, `indent` spaces and `levels` markers (each followed by a space
 // except, when `last_space` is false, the last), then `after` spaces.
-int write_quote_prefix(RenderState &state, const Sink *sink, int levels, int indent, int after,
-                       bool last_space);
-int flush_held_output(RenderState &state, const Sink *sink);
+Result write_quote_prefix(RenderState &state, int levels, int indent, int after, bool last_space);
+Result flush_held_output(RenderState &state);
 void reset_line_state(RenderState &state);
 
 }  // namespace tavlo

@@ -6,26 +6,28 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/result.h"
+
 namespace tavlo {
 
 // Passes the encoded target on to `out` (const char *bytes, std::size_t
-// length) -> 0, or non-zero to stop; printable stretches go unchanged and
-// without copying. Returns the first non-zero result.
+// length) -> Result, stopping at the first failure; printable stretches go
+// unchanged and without copying.
 template <typename Out>
-int percent_encode(const char *bytes, std::size_t length, Out &&out) {
+Result percent_encode(const char *bytes, std::size_t length, Out &&out) {
     constexpr char kHex[] = "0123456789ABCDEF";
     std::size_t clean = 0;
     for (std::size_t i = 0; i < length; ++i) {
         const auto b = static_cast<uint8_t>(bytes[i]);
         if (b >= 0x21 && b <= 0x7E) continue;
         if (i > clean) {
-            if (int rc = out(bytes + clean, i - clean)) return rc;
+            TAVLO_TRY(out(bytes + clean, i - clean));
         }
         const char escaped[3] = {'%', kHex[b >> 4], kHex[b & 0xF]};
-        if (int rc = out(escaped, sizeof escaped)) return rc;
+        TAVLO_TRY(out(escaped, sizeof escaped));
         clean = i + 1;
     }
-    return length > clean ? out(bytes + clean, length - clean) : 0;
+    return length > clean ? out(bytes + clean, length - clean) : Result::ok;
 }
 
 }  // namespace tavlo

@@ -49,62 +49,57 @@ std::size_t boundary_cut(const char *bytes, std::size_t length, std::size_t limi
 
 }  // namespace
 
-int write_raw(RenderState &state, const Sink *sink, const char *bytes, std::size_t length) {
+Result write_raw(RenderState &state, const char *bytes, std::size_t length) {
     const std::size_t limit = piece_limit(state);
     while (length > 0) {
         const std::size_t n = boundary_cut(bytes, length, limit);
-        if (emit_bytes(&state.emitter, sink, bytes, n) != 0) return -1;
+        TAVLO_TRY(emit_bytes(state.emitter, bytes, n));
         bytes += n;
         length -= n;
     }
-    return 0;
+    return Result::ok;
 }
 
-int append_text_piece(RenderState &state, const Sink *sink, const char *bytes,
-                      std::size_t length) {
+Result append_text_piece(RenderState &state, const char *bytes, std::size_t length) {
     const std::size_t limit = piece_limit(state);
     while (state.emitter.scratch.length + length > limit) {
         const std::size_t room = limit > state.emitter.scratch.length ? limit - state.emitter.scratch.length : 0;
         const std::size_t n = boundary_cut(bytes, length, room);
-        if (scratch_append(state.emitter, bytes, n) != 0) return -1;
-        if (scratch_flush(state.emitter, sink) != 0) return -1;
+        TAVLO_TRY(scratch_append(state.emitter, bytes, n));
+        TAVLO_TRY(scratch_flush(state.emitter));
         bytes += n;
         length -= n;
     }
     return scratch_append(state.emitter, bytes, length);
 }
 
-int append_text_to(RenderState &state, ByteBuffer &piece, const char *bytes, std::size_t length) {
-    if (length == 0) return 0;
+Result append_text_to(RenderState &state, ByteBuffer &piece, const char *bytes, std::size_t length) {
+    if (length == 0) return Result::ok;
     if (!buffer_append(piece, state.emitter.pool_view, bytes, length, kInlineFirstCapacity)) {
-        (void)record_out_of_memory(state.emitter);
-        return -1;
+        return record_out_of_memory(state.emitter);
     }
-    return 0;
+    return Result::ok;
 }
 
-int write_hyperlink_start(RenderState &state, const Sink *sink, const char *scheme,
-                          std::string_view target) {
-    if (write_margin(state, sink) != 0) return -1;
-    if (scratch_clear(state.emitter) != 0) return -1;
-    int rc = scratch_append(state.emitter, kLinkStart, std::strlen(kLinkStart));
+Result write_hyperlink_start(RenderState &state, const char *scheme, std::string_view target) {
+    TAVLO_TRY(write_margin(state));
+    scratch_clear(state.emitter);
+    Result rc = scratch_append(state.emitter, kLinkStart, std::strlen(kLinkStart));
     rc |= scratch_append_text(state.emitter, scheme);
-    if (rc != 0) return -1;
-    auto append = [&state, sink](const char *bytes, std::size_t length) {
-        return append_text_piece(state, sink, bytes, length);
+    TAVLO_TRY(rc);
+    auto append = [&state](const char *bytes, std::size_t length) {
+        return append_text_piece(state, bytes, length);
     };
-    if (percent_encode(target.data(), target.size(), append) != 0) return -1;
-    if (scratch_append(state.emitter, kLinkTerminator, std::strlen(kLinkTerminator)) != 0) {
-        return -1;
-    }
-    return scratch_flush(state.emitter, sink);
+    TAVLO_TRY(percent_encode(target.data(), target.size(), append));
+    TAVLO_TRY(scratch_append(state.emitter, kLinkTerminator, std::strlen(kLinkTerminator)));
+    return scratch_flush(state.emitter);
 }
 
-int write_plain_space(RenderState &state, const Sink *sink) {
-    if (emit_bytes(&state.emitter, sink, " ", 1) != 0) return -1;
+Result write_plain_space(RenderState &state) {
+    TAVLO_TRY(emit_bytes(state.emitter, " ", 1));
     state.column += 1;
     state.last_byte = ' ';
-    return 0;
+    return Result::ok;
 }
 
 void advance_column_measured(RenderState &state, const char *bytes, std::size_t length, int width) {
@@ -171,20 +166,20 @@ void count_lead_space(RenderState &state) {
 }
 
 // Boring output: the run (with its lead space) written plainly.
-int put_plain_run(RenderState &state, const Sink *sink, const char *bytes, std::size_t length,
-                  bool lead_space) {
+Result put_plain_run(RenderState &state, const char *bytes, std::size_t length, bool lead_space) {
     settle_style_carry(state);
-    int rc = 0;
+    Result rc = Result::ok;
     if (lead_space) {
-        rc = scratch_clear(state.emitter) | scratch_append(state.emitter, " ", 1);
-        if (rc == 0) rc = append_text_piece(state, sink, bytes, length);
-        if (rc == 0) rc = scratch_flush(state.emitter, sink);
+        scratch_clear(state.emitter);
+        rc = scratch_append(state.emitter, " ", 1);
+        if (!failed(rc)) rc = append_text_piece(state, bytes, length);
+        if (!failed(rc)) rc = scratch_flush(state.emitter);
     } else {
-        rc = write_raw(state, sink, bytes, length);
+        rc = write_raw(state, bytes, length);
     }
-    if (rc != 0) return -1;
+    TAVLO_TRY(rc);
     advance_column(state, bytes, length);
-    return 0;
+    return Result::ok;
 }
 
 // The column is on the separator right after a quote marker, which stays
@@ -202,8 +197,8 @@ bool owes_style_piece(const RenderState &state, bool lead_space, bool with_quote
 }
 
 // Appends the owed style pieces (see owes_style_piece) to the scratch buffer.
-int append_owed_styles(RenderState &state, const char *quote_style) {
-    int rc = 0;
+Result append_owed_styles(RenderState &state, const char *quote_style) {
+    Result rc = Result::ok;
     if (state.reset_needed) {
         rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
         state.quote.quote_text_on = false;
@@ -222,66 +217,66 @@ int append_owed_styles(RenderState &state, const char *quote_style) {
 // put_run, optionally preceded by one plain space that the caller has
 // checked needs no style piece: the bytes are those of the space written
 // alone followed by the run, in one write.
-int put_run_with(RenderState &state, const Sink *sink, const char *bytes, std::size_t length,
-                 bool lead_space) {
-    if (length == 0) return lead_space ? write_plain_space(state, sink) : 0;
-    if ((lead_space || bytes[0] != '\n') && write_margin(state, sink) != 0) return -1;
+Result put_run_with(RenderState &state, const char *bytes, std::size_t length, bool lead_space) {
+    if (length == 0) return lead_space ? write_plain_space(state) : Result::ok;
+    if ((lead_space || bytes[0] != '\n') && failed(write_margin(state))) return Result::failed;
     if (lead_space) count_lead_space(state);
-    if (state.boring) return put_plain_run(state, sink, bytes, length, lead_space);
+    if (state.boring) return put_plain_run(state, bytes, length, lead_space);
     const char *quote_style = quote_text_style_in_force(state);
     if (!lead_space && quote_style != nullptr && bytes[0] == ' ' && at_quote_separator(state)) {
-        if (write_plain_space(state, sink) != 0) return -1;
-        return put_run_with(state, sink, bytes + 1, length - 1, false);
+        TAVLO_TRY(write_plain_space(state));
+        return put_run_with(state, bytes + 1, length - 1, false);
     }
     const bool with_quote = quote_style != nullptr && bytes[0] != ' ';
     if (!owes_style_piece(state, lead_space, with_quote)) {
-        if (write_raw(state, sink, bytes, length) != 0) return -1;
+        TAVLO_TRY(write_raw(state, bytes, length));
     } else {
-        int rc = scratch_clear(state.emitter);
+        scratch_clear(state.emitter);
+        Result rc = Result::ok;
         if (lead_space) rc |= scratch_append(state.emitter, " ", 1);
         rc |= append_owed_styles(state, with_quote ? quote_style : nullptr);
-        if (rc != 0 || append_text_piece(state, sink, bytes, length) != 0) return -1;
-        if (scratch_flush(state.emitter, sink) != 0) return -1;
+        if (failed(rc) || failed(append_text_piece(state, bytes, length))) return Result::failed;
+        TAVLO_TRY(scratch_flush(state.emitter));
     }
     settle_style_carry(state);
     if (with_quote) state.quote.quote_text_on = true;
     advance_column(state, bytes, length);
-    return 0;
+    return Result::ok;
 }
 
 }  // namespace
 
-int put_run(RenderState &state, const Sink *sink, const char *bytes, std::size_t length) {
-    return put_run_with(state, sink, bytes, length, false);
+Result put_run(RenderState &state, const char *bytes, std::size_t length) {
+    return put_run_with(state, bytes, length, false);
 }
 
-int put_run_after_space(RenderState &state, const Sink *sink, const char *bytes,
-                        std::size_t length, std::size_t split) {
-    if (split == 0 || split >= length) return put_run_with(state, sink, bytes, length, true);
-    if (put_run_with(state, sink, bytes, split, true) != 0) return -1;
-    return put_run(state, sink, bytes + split, length - split);
+Result put_run_after_space(RenderState &state, const char *bytes,
+                           std::size_t length, std::size_t split) {
+    if (split == 0 || split >= length) return put_run_with(state, bytes, length, true);
+    TAVLO_TRY(put_run_with(state, bytes, split, true));
+    return put_run(state, bytes + split, length - split);
 }
 
-int put_char(RenderState &state, const Sink *sink, uint8_t byte) {
+Result put_char(RenderState &state, uint8_t byte) {
     const char c = static_cast<char>(byte);
-    return put_run(state, sink, &c, 1);
+    return put_run(state, &c, 1);
 }
 
-int put_run_split(RenderState &state, const Sink *sink, const char *bytes, std::size_t length,
-                  std::size_t split) {
-    if (split == 0 || split >= length) return put_run(state, sink, bytes, length);
-    if (put_run(state, sink, bytes, split) != 0) return -1;
-    return put_run(state, sink, bytes + split, length - split);
+Result put_run_split(RenderState &state, const char *bytes, std::size_t length, std::size_t split) {
+    if (split == 0 || split >= length) return put_run(state, bytes, length);
+    TAVLO_TRY(put_run(state, bytes, split));
+    return put_run(state, bytes + split, length - split);
 }
 
-int put_styled_run(RenderState &state, const Sink *sink, const char *style, const char *bytes,
-                   std::size_t length) {
+Result put_styled_run(RenderState &state, const char *style, const char *bytes,
+                      std::size_t length) {
     if (state.boring || (is_empty(style) && !state.reset_needed && !state.quote.quote_text_on)) {
-        return put_run(state, sink, bytes, length);
+        return put_run(state, bytes, length);
     }
-    if (write_margin(state, sink) != 0) return -1;
+    TAVLO_TRY(write_margin(state));
     const char *quote_style = nullptr;
-    int rc = scratch_clear(state.emitter);
+    scratch_clear(state.emitter);
+    Result rc = Result::ok;
     if (state.reset_needed || state.quote.quote_text_on) {
         rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
     }
@@ -291,54 +286,56 @@ int put_styled_run(RenderState &state, const Sink *sink, const char *style, cons
         quote_style = quote_text_style_in_force(state);
         if (quote_style != nullptr) rc |= scratch_append_text(state.emitter, quote_style);
     }
-    if (rc != 0 || append_text_piece(state, sink, bytes, length) != 0) return -1;
-    if (scratch_flush(state.emitter, sink) != 0) return -1;
+    if (failed(rc) || failed(append_text_piece(state, bytes, length))) return Result::failed;
+    TAVLO_TRY(scratch_flush(state.emitter));
     state.reset_needed = false;
     if (state.pending_style == style) state.pending_style = nullptr;
     state.quote.quote_text_on = quote_style != nullptr;
     advance_column(state, bytes, length);
-    return 0;
+    return Result::ok;
 }
 
-int put_split_styled_word(RenderState &state, const Sink *sink, const char *style,
-                          const char *bytes, std::size_t styled_length, std::size_t length) {
+Result put_split_styled_word(RenderState &state, const char *style,
+                             const char *bytes, std::size_t styled_length, std::size_t length) {
     styled_length = std::min(styled_length, length);
     const char *rest = bytes + styled_length;
     const std::size_t rest_length = length - styled_length;
-    if (write_margin(state, sink) != 0) return -1;
+    TAVLO_TRY(write_margin(state));
     if (state.boring) {
-        if (write_raw(state, sink, bytes, styled_length) != 0) return -1;
-        if (write_raw(state, sink, rest, rest_length) != 0) return -1;
+        TAVLO_TRY(write_raw(state, bytes, styled_length));
+        TAVLO_TRY(write_raw(state, rest, rest_length));
         advance_column(state, bytes, styled_length);
         advance_column(state, rest, rest_length);
-        return 0;
+        return Result::ok;
     }
-    int rc = scratch_clear(state.emitter);
+    scratch_clear(state.emitter);
+    Result rc = Result::ok;
     if (state.quote.quote_text_on) {
         rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
         state.quote.quote_text_on = false;
     }
     if (style != nullptr) rc |= scratch_append_text(state.emitter, style);
     state.heading_restyle = false;
-    if (rc != 0 || append_text_piece(state, sink, bytes, styled_length) != 0) return -1;
+    if (failed(rc) || failed(append_text_piece(state, bytes, styled_length))) return Result::failed;
     rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
     const char *quote_style = nullptr;
     if (rest_length > 0 && rest[0] != ' ') {
         quote_style = quote_text_style_in_force(state);
         if (quote_style != nullptr) rc |= scratch_append_text(state.emitter, quote_style);
     }
-    if (rc != 0 || append_text_piece(state, sink, rest, rest_length) != 0) return -1;
-    if (scratch_flush(state.emitter, sink) != 0) return -1;
+    if (failed(rc) || failed(append_text_piece(state, rest, rest_length))) return Result::failed;
+    TAVLO_TRY(scratch_flush(state.emitter));
     state.quote.quote_text_on = quote_style != nullptr;
     advance_column(state, bytes, styled_length);
     advance_column(state, rest, rest_length);
-    return 0;
+    return Result::ok;
 }
 
-int switch_style(RenderState &state, const Sink *sink, const char *style) {
-    if (write_margin(state, sink) != 0) return -1;
+Result switch_style(RenderState &state, const char *style) {
+    TAVLO_TRY(write_margin(state));
     const bool styled = !state.boring;
-    int rc = scratch_clear(state.emitter);
+    scratch_clear(state.emitter);
+    Result rc = Result::ok;
     if (state.reset_needed) {
         state.reset_needed = false;
         state.quote.quote_text_on = false;
@@ -352,8 +349,8 @@ int switch_style(RenderState &state, const Sink *sink, const char *style) {
         rc |= scratch_append_text(state.emitter, style);
         state.heading_restyle = false;
     }
-    if (rc != 0) return -1;
-    return scratch_flush(state.emitter, sink);
+    TAVLO_TRY(rc);
+    return scratch_flush(state.emitter);
 }
 
 }  // namespace tavlo

@@ -125,28 +125,28 @@ bool space_joins_word(const RenderState &state, const char *closing) {
 
 // Writes the owed space (step 5 of commit_word); `plain` is the owed space's
 // plain flag, already cleared from the state.
-int write_owed_space(RenderState &state, const Sink *sink, bool plain) {
-    if (plain) return write_plain_space(state, sink);
+Result write_owed_space(RenderState &state, bool plain) {
+    if (plain) return write_plain_space(state);
     if (quote_text_style_in_force(state) != nullptr && state.column == prefix_column(state)) {
-        return write_plain_space(state, sink);
+        return write_plain_space(state);
     }
     if (state.in_heading && state.heading_span_ended && !state.boring) {
         state.reset_needed = true;
         state.heading_restyle = true;
         state.heading_span_ended = false;
-        return put_char(state, sink, ' ');
+        return put_char(state, ' ');
     }
-    if (state.reset_needed || state.pending_style != nullptr) return put_char(state, sink, ' ');
+    if (state.reset_needed || state.pending_style != nullptr) return put_char(state, ' ');
     if (state.wrap_limit > 0 && state.column > state.wrap_limit && !state.word.per_char &&
         !state.in_code_block) {
-        if (break_line(state, sink) != 0) return -1;
+        TAVLO_TRY(break_line(state));
     }
-    return put_char(state, sink, ' ');
+    return put_char(state, ' ');
 }
 
 // Writes the word (step 8 of commit_word). `closing` is the closing style
 // owed to this word, if any.
-int write_word(RenderState &state, const Sink *sink, const WordView &view, const char *closing) {
+Result write_word(RenderState &state, const WordView &view, const char *closing) {
     const char *word = view.data;
     const std::size_t length = view.length;
     const int W = state.wrap_limit;
@@ -157,54 +157,54 @@ int write_word(RenderState &state, const Sink *sink, const WordView &view, const
         const char *style = state.word.style;
         const std::size_t end = std::min<std::size_t>(state.word.style_end, length);
         if (!state.boring && style == state.active_style && style != state.pending_style) style = "";
-        int rc;
+        Result rc;
         if (W <= 0 || fits_width(word, length, std::max(W - c, available_width(state)))) {
-            rc = put_split_styled_word(state, sink, style, word, end, length);
+            rc = put_split_styled_word(state, style, word, end, length);
         } else {
-            rc = write_long_styled(state, sink, style, word, length);
+            rc = write_long_styled(state, style, word, length);
             state.reset_needed = true;
         }
-        if (rc != 0) return -1;
+        TAVLO_TRY(rc);
         state.word.clear_style();
         state.active_style = nullptr;
         state.pending_style = nullptr;
         if (state.in_heading) state.heading_span_ended = true;
-        return 0;
+        return Result::ok;
     }
     if (closing != nullptr && !state.boring) {
         state.closing_style = nullptr;
         state.reset_needed = false;
-        int rc;
+        Result rc;
         if (k <= std::max(W - c, available_width(state))) {
-            rc = put_styled_run(state, sink, closing, word, length);
+            rc = put_styled_run(state, closing, word, length);
         } else {
-            rc = switch_style(state, sink, closing);
-            if (rc == 0) rc = write_long_word(state, sink, word, length);
+            rc = switch_style(state, closing);
+            if (!failed(rc)) rc = write_long_word(state, word, length);
         }
-        if (rc != 0) return -1;
+        TAVLO_TRY(rc);
         state.reset_needed = true;
-        return 0;
+        return Result::ok;
     }
     if (W > 0 && c > 0 && c == content_column(state) && c + k > W) {
         const int A = available_width(state);
-        if (A == 0) return write_chars(state, sink, word, length);
+        if (A == 0) return write_chars(state, word, length);
         if (fits_width(word, length, A)) {
-            return put_run_split(state, sink, word, length, split_after_question(word, length));
+            return put_run_split(state, word, length, split_after_question(word, length));
         }
         const std::size_t n = fit_prefix(word, length, A);
-        if (n == 0) return put_run(state, sink, word, length);
+        if (n == 0) return put_run(state, word, length);
         const bool saved = state.word.per_char;
         state.word.per_char = true;
-        const int rc = write_chars(state, sink, word, n);
+        const Result rc = write_chars(state, word, n);
         state.word.per_char = saved;
-        if (rc != 0) return -1;
+        TAVLO_TRY(rc);
         if (n < length) {
-            if (break_line(state, sink) != 0) return -1;
-            return write_long_word(state, sink, word + n, length - n);
+            TAVLO_TRY(break_line(state));
+            return write_long_word(state, word + n, length - n);
         }
-        return 0;
+        return Result::ok;
     }
-    if (k > W) return write_long_word(state, sink, word, length);
+    if (k > W) return write_long_word(state, word, length);
     if (!state.word.per_char && c > 0 && c + k > W && fit_prefix_url(word, length, W - c) > 0) {
         const char *rest = word;
         std::size_t left = length;
@@ -212,33 +212,32 @@ int write_word(RenderState &state, const Sink *sink, const WordView &view, const
         while (left > 0) {
             const int B = W - landing_column(state);
             if (B < 1) {
-                if (fresh) return put_run(state, sink, rest, left);
-                if (break_line(state, sink) != 0) return -1;
+                if (fresh) return put_run(state, rest, left);
+                TAVLO_TRY(break_line(state));
                 fresh = true;
                 continue;
             }
             std::size_t n = 0;
             if (fits_width(rest, left, B) || (n = fit_prefix_url(rest, left, B)) == 0) {
-                return put_run(state, sink, rest, left);
+                return put_run(state, rest, left);
             }
-            if (put_run(state, sink, rest, n) != 0) return -1;
+            TAVLO_TRY(put_run(state, rest, n));
             rest += n;
             left -= n;
             fresh = false;
             if (left > 0) {
-                if (break_line(state, sink) != 0) return -1;
+                TAVLO_TRY(break_line(state));
                 fresh = true;
             }
         }
-        return 0;
+        return Result::ok;
     }
-    return put_run_split(state, sink, word, length, plain_word_split(word, length));
+    return put_run_split(state, word, length, plain_word_split(word, length));
 }
 
 // Resolves the owed space or breaks the line before the word, then writes
 // the word (steps 3 to 8 of committing a word).
-int lay_out_word(RenderState &state, const Sink *sink, const WordView &view, int reserve,
-                 const char *closing) {
+Result lay_out_word(RenderState &state, const WordView &view, int reserve, const char *closing) {
     const int W = state.wrap_limit;
     const int c = state.column;
     const int64_t k = view.columns;
@@ -254,7 +253,7 @@ int lay_out_word(RenderState &state, const Sink *sink, const WordView &view, int
         state.pending_space_plain = false;
     } else if (!state.pending_space) {
         if (c + k + reserve > W && c != content_column(state)) {
-            if (break_line(state, sink) != 0) return -1;
+            TAVLO_TRY(break_line(state));
         }
     } else {
         state.pending_space = false;
@@ -271,30 +270,30 @@ int lay_out_word(RenderState &state, const Sink *sink, const WordView &view, int
                    std::memchr(view.data, '<', view.length) == nullptr && W - c - 1 > 0 &&
                    url_break_within(view.data, view.length, W - c - 1)) {
             space = true;
-        } else if (break_line(state, sink) != 0) {
-            return -1;
+        } else if (failed(break_line(state))) {
+            return Result::failed;
         }
     }
     if (fits_after_space && space_joins_word(state, closing)) {
         // Common path: the space and the word that fits go out as one write.
         state.word.per_char = has_high_byte(view.data, view.length);
-        return put_run_after_space(state, sink, view.data, view.length,
+        return put_run_after_space(state, view.data, view.length,
                                    plain_word_split(view.data, view.length));
     }
-    if (space && write_owed_space(state, sink, plain) != 0) return -1;
+    if (space && failed(write_owed_space(state, plain))) return Result::failed;
     if (state.in_heading && state.heading_span_ended && !state.boring) {
         state.reset_needed = true;
         state.heading_restyle = true;
         state.heading_span_ended = false;
     }
     state.word.per_char = has_high_byte(view.data, view.length);
-    return write_word(state, sink, view, closing);
+    return write_word(state, view, closing);
 }
 
 // A word with break opportunities inside it (ideographs, kana): as many of
 // its pieces as fit go on the line together, the next piece starts the next
 // line. The first piece takes the owed space, the last the reserve.
-int lay_out_breakable(RenderState &state, const Sink *sink, const WordView &word, int reserve) {
+Result lay_out_breakable(RenderState &state, const WordView &word, int reserve) {
     const int W = state.wrap_limit;
     std::size_t pos = 0;
     while (pos < word.length) {
@@ -316,33 +315,31 @@ int lay_out_breakable(RenderState &state, const Sink *sink, const WordView &word
         // than a line).
         if (end == pos) end = next_break(word.data, word.length, pos);
         const WordView piece{word.data + pos, end - pos, text_width(word.data + pos, end - pos)};
-        if (lay_out_word(state, sink, piece, end == word.length ? reserve : 0, nullptr) != 0) {
-            return -1;
-        }
+        TAVLO_TRY(lay_out_word(state, piece, end == word.length ? reserve : 0, nullptr));
         pos = end;
     }
-    return 0;
+    return Result::ok;
 }
 
 }  // namespace
 
 // An owed space against the next `next_columns` columns: written, or replaced
 // by a line break when they would not fit.
-int resolve_owed_space(RenderState &state, const Sink *sink, int next_columns) {
-    if (!state.pending_space) return 0;
+Result resolve_owed_space(RenderState &state, int next_columns) {
+    if (!state.pending_space) return Result::ok;
     const bool plain = state.pending_space_plain;
     state.pending_space = false;
     state.pending_space_plain = false;
-    if (state.in_code_block) return write_plain_space(state, sink);
+    if (state.in_code_block) return write_plain_space(state);
     if (state.wrap_limit > 0 && state.column > 0 &&
         state.wrap_limit < state.column + next_columns + 1) {
-        return break_line(state, sink);
+        return break_line(state);
     }
     if (plain) {
-        if (write_margin(state, sink) != 0) return -1;
-        return write_plain_space(state, sink);
+        TAVLO_TRY(write_margin(state));
+        return write_plain_space(state);
     }
-    return put_char(state, sink, ' ');
+    return put_char(state, ' ');
 }
 
 bool is_url_like(const char *bytes, std::size_t length) {
@@ -355,41 +352,40 @@ bool is_url_like(const char *bytes, std::size_t length) {
 namespace {
 
 // Room in the gathered word for `extra` more bytes and its terminating NUL.
-int reserve_word(RenderState &state, std::size_t extra) {
+Result reserve_word(RenderState &state, std::size_t extra) {
     ByteBuffer &word = state.word.bytes;
     if (word.length + extra + 1 <= word.capacity ||
         buffer_reserve(word, state.emitter.pool_view, word.length + extra + 1, kWordFirstCapacity)) {
-        return 0;
+        return Result::ok;
     }
-    (void)record_out_of_memory(state.emitter);
-    return -1;
+    return record_out_of_memory(state.emitter);
 }
 
 }  // namespace
 
-int gather_byte(RenderState &state, uint8_t byte) {
-    if (reserve_word(state, 1) != 0) return -1;
+Result gather_byte(RenderState &state, uint8_t byte) {
+    TAVLO_TRY(reserve_word(state, 1));
     state.word.bytes.data[state.word.bytes.length++] = static_cast<char>(byte);
     state.word.bytes.data[state.word.bytes.length] = '\0';
     if (!is_continuation_byte(byte)) state.word.chars += 1;
     state.last_byte = byte;
-    return 0;
+    return Result::ok;
 }
 
-int gather_word_text(RenderState &state, const char *bytes, std::size_t length) {
-    if (length == 0) return 0;
-    if (reserve_word(state, length) != 0) return -1;
+Result gather_word_text(RenderState &state, const char *bytes, std::size_t length) {
+    if (length == 0) return Result::ok;
+    TAVLO_TRY(reserve_word(state, length));
     ByteBuffer &word = state.word.bytes;
     std::memcpy(word.data + word.length, bytes, length);
     word.length += length;
     word.data[word.length] = '\0';
     state.word.chars += length;
     state.last_byte = static_cast<uint8_t>(bytes[length - 1]);
-    return 0;
+    return Result::ok;
 }
 
-int put_space(RenderState &state, const Sink *sink) {
-    if (commit_word(state, sink, 0) != 0) return -1;
+Result put_space(RenderState &state) {
+    TAVLO_TRY(commit_word(state, 0));
     if (state.reset_needed) {
         // After a span the space is owed, styled or not, so both modes
         // break the line at the same place.
@@ -399,23 +395,23 @@ int put_space(RenderState &state, const Sink *sink) {
         }
         state.pending_space = true;
         state.pending_space_plain = false;
-        return 0;
+        return Result::ok;
     }
     if (state.column == 0 || (state.last_byte == ' ' && !state.pending_space)) {
         if (!state.word.per_char && !state.in_code_block && state.wrap_limit > 0 &&
             state.column > state.wrap_limit) {
-            if (break_line(state, sink) != 0) return -1;
+            TAVLO_TRY(break_line(state));
         }
-        return put_char(state, sink, ' ');
+        return put_char(state, ' ');
     }
     state.pending_space = true;
     state.pending_space_plain = false;
-    return 0;
+    return Result::ok;
 }
 
-int commit_word(RenderState &state, const Sink *sink, int reserve) {
-    if (flush_held_output(state, sink) != 0) return -1;
-    if (state.word.bytes.length == 0) return 0;
+Result commit_word(RenderState &state, int reserve) {
+    TAVLO_TRY(flush_held_output(state));
+    if (state.word.bytes.length == 0) return Result::ok;
 
     const bool had_word_style = state.word.style != nullptr;
     if (state.word.style != nullptr && !state.word.style_split) {
@@ -434,11 +430,11 @@ int commit_word(RenderState &state, const Sink *sink, int reserve) {
     const bool breakable = closing == nullptr && state.word.style == nullptr &&
                            state.wrap_limit > 0 && has_high_byte(word.data, word.length) &&
                            next_break(word.data, word.length, 0) < word.length;
-    const int rc = breakable ? lay_out_breakable(state, sink, word, reserve)
-                             : lay_out_word(state, sink, word, reserve, closing);
-    if (rc != 0) {
+    const Result rc = breakable ? lay_out_breakable(state, word, reserve)
+                             : lay_out_word(state, word, reserve, closing);
+    if (failed(rc)) {
         state.word.per_char = false;
-        return -1;
+        return Result::failed;
     }
 
     state.word.clear();
@@ -453,29 +449,29 @@ int commit_word(RenderState &state, const Sink *sink, int reserve) {
         state.active_style = nullptr;
         state.pending_style = nullptr;
     }
-    return 0;
+    return Result::ok;
 }
 
-int commit_and_owe_space(RenderState &state, const Sink *sink, int next_columns) {
-    if (commit_word(state, sink, 0) != 0) return -1;
-    return resolve_owed_space(state, sink, next_columns);
+Result commit_and_owe_space(RenderState &state, int next_columns) {
+    TAVLO_TRY(commit_word(state, 0));
+    return resolve_owed_space(state, next_columns);
 }
 
-int put_text_char(RenderState &state, const Sink *sink, uint8_t byte) {
+Result put_text_char(RenderState &state, uint8_t byte) {
     if (state.skip_item_spaces) {
-        if (byte == ' ' || byte == '\t') return 0;
+        if (byte == ' ' || byte == '\t') return Result::ok;
         state.skip_item_spaces = false;
     }
     if (state.in_code_block) {
-        if (byte == '\n') return break_line(state, sink);
-        return put_char(state, sink, byte);
+        if (byte == '\n') return break_line(state);
+        return put_char(state, byte);
     }
-    if (byte == '\n') return commit_and_end_line(state, sink);
-    if (byte == ' ') return put_space(state, sink);
+    if (byte == '\n') return commit_and_end_line(state);
+    if (byte == ' ') return put_space(state);
     return gather_byte(state, byte);
 }
 
-int write_chars(RenderState &state, const Sink *sink, const char *bytes, std::size_t length) {
+Result write_chars(RenderState &state, const char *bytes, std::size_t length) {
     // Character by character: an ASCII byte is first checked against the
     // right edge (a line that already overflowed is broken before it), other
     // characters are written without the check. Runs that need no check in
@@ -491,13 +487,13 @@ int write_chars(RenderState &state, const Sink *sink, const char *bytes, std::si
             do {
                 end += next_cluster(bytes + end, length - end).length;
             } while (!single && end < length && static_cast<uint8_t>(bytes[end]) >= 0x80);
-            if (put_run(state, sink, bytes + i, end - i) != 0) return -1;
+            TAVLO_TRY(put_run(state, bytes + i, end - i));
             i = end;
             continue;
         }
         const bool checked = !state.word.per_char && !state.in_code_block && state.wrap_limit > 0;
         if (checked && state.column > state.wrap_limit) {
-            if (break_line(state, sink) != 0) return -1;
+            TAVLO_TRY(break_line(state));
         }
         std::size_t end = i + 1;
         if (!single && b >= 0x20 && b < 0x7F) {
@@ -511,59 +507,59 @@ int write_chars(RenderState &state, const Sink *sink, const char *bytes, std::si
                 ++end;
             }
         }
-        if (put_run(state, sink, bytes + i, end - i) != 0) return -1;
+        TAVLO_TRY(put_run(state, bytes + i, end - i));
         i = end;
     }
-    return 0;
+    return Result::ok;
 }
 
-int write_long_word(RenderState &state, const Sink *sink, const char *bytes, std::size_t length) {
+Result write_long_word(RenderState &state, const char *bytes, std::size_t length) {
     const int A = available_width(state);
-    if (A == 0) return write_chars(state, sink, bytes, length);
+    if (A == 0) return write_chars(state, bytes, length);
     const bool url = is_url_like_long(bytes, length);
     while (length > 0) {
         // The first piece may follow text already on the line.
         const int room = line_room(state);
         if (room < 1) {
-            if (break_line(state, sink) != 0) return -1;
+            TAVLO_TRY(break_line(state));
             continue;
         }
         if (fits_width(bytes, length, room)) {
-            if (!url) return write_chars(state, sink, bytes, length);
-            return put_run_split(state, sink, bytes, length, split_after_question(bytes, length));
+            if (!url) return write_chars(state, bytes, length);
+            return put_run_split(state, bytes, length, split_after_question(bytes, length));
         }
         std::size_t n = url ? fit_prefix_url(bytes, length, room) : 0;
         if (n == 0) n = fit_prefix(bytes, length, room);
         if (n == 0 && room < A) {
             // Not even one character fits after the text on the line.
-            if (break_line(state, sink) != 0) return -1;
+            TAVLO_TRY(break_line(state));
             continue;
         }
         if (url) {
-            if (n == 0) return put_run(state, sink, bytes, length);
-            if (put_run(state, sink, bytes, n) != 0) return -1;
+            if (n == 0) return put_run(state, bytes, length);
+            TAVLO_TRY(put_run(state, bytes, n));
         } else {
-            if (n == 0) return write_chars(state, sink, bytes, length);
+            if (n == 0) return write_chars(state, bytes, length);
             const bool saved = state.word.per_char;
             state.word.per_char = true;
-            const int rc = write_chars(state, sink, bytes, n);
+            const Result rc = write_chars(state, bytes, n);
             state.word.per_char = saved;
-            if (rc != 0) return -1;
+            TAVLO_TRY(rc);
         }
         bytes += n;
         length -= n;
         if (length == 0) break;
-        if (break_line(state, sink) != 0) return -1;
+        TAVLO_TRY(break_line(state));
     }
-    return 0;
+    return Result::ok;
 }
 
-int write_long_styled(RenderState &state, const Sink *sink, const char *style, const char *bytes,
-                      std::size_t length) {
+Result write_long_styled(RenderState &state, const char *style, const char *bytes,
+                         std::size_t length) {
     const int A = available_width(state);
     if (A == 0) {
-        if (switch_style(state, sink, style) != 0) return -1;
-        return write_chars(state, sink, bytes, length);
+        TAVLO_TRY(switch_style(state, style));
+        return write_chars(state, bytes, length);
     }
     const bool styled = !is_empty(style) && !state.boring;
     const int line_start = (state.skip_margin ? 0 : state.margin_left) + prefix_column(state);
@@ -573,17 +569,17 @@ int write_long_styled(RenderState &state, const Sink *sink, const char *style, c
         const Cluster d = next_cluster(bytes + i, length - i);
         const int w = d.width;
         if (written + w > A && written > 0) {
-            if (write_reset(state, sink) != 0) return -1;
-            if (break_line(state, sink) != 0) return -1;
+            TAVLO_TRY(write_reset(state));
+            TAVLO_TRY(break_line(state));
             written = std::max(landing_column(state) - line_start, 0);
         }
-        const int rc = styled ? put_styled_run(state, sink, style, bytes + i, d.length)
-                              : put_run(state, sink, bytes + i, d.length);
-        if (rc != 0) return -1;
+        const Result rc = styled ? put_styled_run(state, style, bytes + i, d.length)
+                              : put_run(state, bytes + i, d.length);
+        TAVLO_TRY(rc);
         written += w;
         i += d.length;
     }
-    return 0;
+    return Result::ok;
 }
 
 }  // namespace tavlo

@@ -5,36 +5,37 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/result.h"
 #include "tavlo.h"
 
 struct RenderState;
 
 namespace tavlo {
 
-// Each returns 0 or -1 (failed write or out of memory).
-int gather_byte(RenderState &state, uint8_t byte);
+// Each fails on a failed write or a recorded failure (out of memory).
+Result gather_byte(RenderState &state, uint8_t byte);
 // Gathers a run of plain word text (chars::is_word_text) as gather_byte
 // would, byte by byte: one character per byte.
-int gather_word_text(RenderState &state, const char *bytes, std::size_t length);
-int put_space(RenderState &state, const Sink *sink);
-int commit_word(RenderState &state, const Sink *sink, int reserve);
+Result gather_word_text(RenderState &state, const char *bytes, std::size_t length);
+Result put_space(RenderState &state);
+Result commit_word(RenderState &state, int reserve);
 // Resolves an owed space against the next `next_columns` columns: written,
 // or replaced by a line break when they would not fit.
-int resolve_owed_space(RenderState &state, const Sink *sink, int next_columns);
-int commit_and_owe_space(RenderState &state, const Sink *sink, int next_columns);
+Result resolve_owed_space(RenderState &state, int next_columns);
+Result commit_and_owe_space(RenderState &state, int next_columns);
 // The plain path for one byte of running text: in a code block a line feed
 // breaks the line and other bytes are written at once; elsewhere a line feed
 // ends the line, a space goes to put_space and any other byte (a tab
 // included) is gathered. Leading blanks of an item are dropped while
 // skip_item_spaces is set.
-int put_text_char(RenderState &state, const Sink *sink, uint8_t byte);
+Result put_text_char(RenderState &state, uint8_t byte);
 
 // Text written with line breaks where it passes the width (used by
 // commit_word and the inline formatter).
-int write_chars(RenderState &state, const Sink *sink, const char *bytes, std::size_t length);
-int write_long_word(RenderState &state, const Sink *sink, const char *bytes, std::size_t length);
-int write_long_styled(RenderState &state, const Sink *sink, const char *style, const char *bytes,
-                      std::size_t length);
+Result write_chars(RenderState &state, const char *bytes, std::size_t length);
+Result write_long_word(RenderState &state, const char *bytes, std::size_t length);
+Result write_long_styled(RenderState &state, const char *style, const char *bytes,
+                         std::size_t length);
 
 // A word is URL-like when it holds "://", or both "/" and "." before its
 // last byte; words of two bytes or fewer never are.

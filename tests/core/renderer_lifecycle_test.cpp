@@ -182,8 +182,8 @@ TEST(CreateRenderer, ScratchSettingsAreHonoured) {
     RendererPtr fixed;
     ASSERT_EQ(create_renderer(FORMAT_ANSI, &options, &fixed.renderer), STATUS_OK);
     EXPECT_EQ(fixed.state().emitter.scratch.data, mine);
-    EXPECT_EQ(scratch_append(fixed.state().emitter, std::string(40, 'a').data(), 40), 0);
-    EXPECT_EQ(scratch_append(fixed.state().emitter, "b", 1), -1);
+    EXPECT_EQ(scratch_append(fixed.state().emitter, std::string(40, 'a').data(), 40), Result::ok);
+    EXPECT_EQ(scratch_append(fixed.state().emitter, "b", 1), Result::failed);
     EXPECT_EQ(fixed.state().emitter.scratch.data, mine);
 }
 
@@ -204,7 +204,7 @@ TEST(CreateRenderer, GivesBackEveryByteAndSurvivesEveryAllocationFailure) {
                 if (format == FORMAT_HTML) {
                     ASSERT_EQ(set_html_title(renderer, "A title"), STATUS_OK);
                 }
-                ASSERT_EQ(scratch_append(renderer->state->emitter, std::string(3000, 'x').data(), 3000), 0);
+                ASSERT_EQ(scratch_append(renderer->state->emitter, std::string(3000, 'x').data(), 3000), Result::ok);
                 renderer->destroy(renderer);
                 EXPECT_TRUE(counter.live.empty());
                 EXPECT_EQ(counter.bytes_obtained, counter.bytes_returned);
@@ -317,7 +317,7 @@ TEST(FailWrite, RecordedFailureDecidesTheStatus) {
         ASSERT_EQ(create_renderer(FORMAT_HTML, nullptr, &r.renderer), STATUS_OK);
         InstanceState &state = r.state();
         state.html.head_written = 1;
-        ASSERT_EQ(scratch_append(state.emitter, "pending", 7), 0);
+        ASSERT_EQ(scratch_append(state.emitter, "pending", 7), Result::ok);
         if (c.recorded_status != STATUS_OK) {
             (void)record_failure(state.emitter, c.recorded_status, c.recorded);
         } else {
@@ -374,7 +374,7 @@ TEST(BadInput, OperationsRefuseWithTheirMessageAndLeaveTheStateAlone) {
     for (auto &c : cases) {
         InstanceState &state = r.state();
         state.html.head_written = 1;
-        ASSERT_EQ(scratch_append(state.emitter, "held", 4), 0);
+        ASSERT_EQ(scratch_append(state.emitter, "held", 4), Result::ok);
         std::memset(state.emitter.last_error, 0, sizeof state.emitter.last_error);
         std::string before(reinterpret_cast<const char *>(&state), sizeof state);
         EXPECT_EQ(c.call(), STATUS_INVALID_ARGUMENT) << c.what;

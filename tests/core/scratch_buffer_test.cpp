@@ -41,6 +41,7 @@ protected:
         options.trace = trace.hook();
         ASSERT_EQ(create_renderer(format, &options, &renderer), STATUS_OK);
         sink = out.sink();
+        emitter().sink = &sink;  // as the entry point of a call binds it
     }
     Emitter &emitter() { return renderer->state->emitter; }
     ScratchBuffer &scratch() { return renderer->state->emitter.scratch; }
@@ -59,7 +60,7 @@ TEST_F(ScratchTest, AppendingDoublesFromTheInitialPoolBlock) {
     std::string expected;
     for (int i = 0; i < 20; ++i) {
         std::string piece(100, static_cast<char>('a' + i));
-        ASSERT_EQ(scratch_append(emitter(), piece.data(), piece.size()), 0) << i;
+        ASSERT_EQ(scratch_append(emitter(), piece.data(), piece.size()), Result::ok) << i;
         expected += piece;
         if (scratch().capacity != capacities.back()) capacities.push_back(scratch().capacity);
     }
@@ -73,10 +74,10 @@ TEST_F(ScratchTest, GrowthIsClampedToTheMaximum) {
     renderer_options_defaults(&options);
     options.scratch_maximum = 1000;
     create(FORMAT_ANSI, &options);
-    ASSERT_EQ(scratch_append(emitter(), std::string(900, 'x').data(), 900), 0);
+    ASSERT_EQ(scratch_append(emitter(), std::string(900, 'x').data(), 900), Result::ok);
     EXPECT_EQ(scratch().capacity, 1000u);
-    ASSERT_EQ(scratch_append(emitter(), std::string(100, 'y').data(), 100), 0);
-    EXPECT_EQ(scratch_append(emitter(), "z", 1), -1);
+    ASSERT_EQ(scratch_append(emitter(), std::string(100, 'y').data(), 100), Result::ok);
+    EXPECT_EQ(scratch_append(emitter(), "z", 1), Result::failed);
     EXPECT_EQ(scratch().length, 1000u);
     // The maximum is no allocation failure: a message of its own.
     EXPECT_STREQ(renderer->last_error(renderer), "scratch buffer cannot grow");
@@ -103,11 +104,11 @@ TEST_F(ScratchTest, APieceAFixedBufferCannotHoldFailsTheTokenWithItsOwnMessage) 
 TEST_F(ScratchTest, EmittingMoreThanTheMaximumFailsWithoutWriting) {
     create();
     std::string big(8193, 'b');
-    EXPECT_EQ(emit_bytes(&emitter(), &sink, big.data(), big.size()), -1);
+    EXPECT_EQ(emit_bytes(emitter(), big.data(), big.size()), Result::failed);
     EXPECT_TRUE(out.writes.empty());
     EXPECT_TRUE(trace.pieces.empty());
     big.pop_back();
-    EXPECT_EQ(emit_bytes(&emitter(), &sink, big.data(), big.size()), 0);
+    EXPECT_EQ(emit_bytes(emitter(), big.data(), big.size()), Result::ok);
     EXPECT_EQ(out.writes, (std::vector<std::size_t>{8192}));
     EXPECT_EQ(trace.pieces, (std::vector<std::string>{big}));
     EXPECT_EQ(scratch().length, 0u);
@@ -116,10 +117,10 @@ TEST_F(ScratchTest, EmittingMoreThanTheMaximumFailsWithoutWriting) {
 TEST_F(ScratchTest, FailingTraceFailsTheEmissionAfterTheSinkGotTheBytes) {
     create();
     trace.result = 7;
-    EXPECT_EQ(emit_text(&emitter(), &sink, "line\n"), -1);
+    EXPECT_EQ(emit_text(emitter(), "line\n"), Result::failed);
     EXPECT_EQ(out.bytes, "line\n");
-    ASSERT_EQ(scratch_append_text(emitter(), "held"), 0);
-    EXPECT_EQ(scratch_flush(emitter(), &sink), -1);
+    ASSERT_EQ(scratch_append_text(emitter(), "held"), Result::ok);
+    EXPECT_EQ(scratch_flush(emitter()), Result::failed);
     EXPECT_EQ(out.bytes, "line\nheld");
     EXPECT_EQ(scratch().length, 0u);
 }
@@ -127,27 +128,28 @@ TEST_F(ScratchTest, FailingTraceFailsTheEmissionAfterTheSinkGotTheBytes) {
 TEST_F(ScratchTest, FailingSinkFailsAndSkipsTheTrace) {
     create();
     out.result = 1;
-    EXPECT_EQ(emit_text(&emitter(), &sink, "x"), -1);
-    ASSERT_EQ(scratch_append_text(emitter(), "y"), 0);
-    EXPECT_EQ(scratch_flush(emitter(), &sink), -1);
+    EXPECT_EQ(emit_text(emitter(), "x"), Result::failed);
+    ASSERT_EQ(scratch_append_text(emitter(), "y"), Result::ok);
+    EXPECT_EQ(scratch_flush(emitter()), Result::failed);
     EXPECT_EQ(scratch().length, 0u);
     EXPECT_TRUE(trace.pieces.empty());
-    EXPECT_EQ(scratch_flush(emitter(), nullptr), 0);  // nothing held: nothing to fail
-    ASSERT_EQ(scratch_append_text(emitter(), "z"), 0);
-    EXPECT_EQ(scratch_flush(emitter(), nullptr), -1);
+    const BoundSink none(emitter(), nullptr);
+    EXPECT_EQ(scratch_flush(emitter()), Result::ok);  // nothing held: nothing to fail
+    ASSERT_EQ(scratch_append_text(emitter(), "z"), Result::ok);
+    EXPECT_EQ(scratch_flush(emitter()), Result::failed);
 }
 
 TEST_F(ScratchTest, FlushWritesOnceAndTracesTheSameBytes) {
     create(FORMAT_HTML);
-    EXPECT_EQ(scratch_flush(emitter(), &sink), 0);
+    EXPECT_EQ(scratch_flush(emitter()), Result::ok);
     EXPECT_TRUE(out.writes.empty());  // an empty buffer writes nothing
-    ASSERT_EQ(scratch_append_text(emitter(), "\x1b[1m"), 0);
-    ASSERT_EQ(scratch_append(emitter(), "bold", 4), 0);
-    ASSERT_EQ(scratch_append_text(emitter(), ""), 0);
-    ASSERT_EQ(scratch_append_text(emitter(), nullptr), 0);
-    ASSERT_EQ(scratch_append(emitter(), nullptr, 0), 0);
-    EXPECT_EQ(scratch_append(emitter(), nullptr, 2), -1);
-    EXPECT_EQ(scratch_flush(emitter(), &sink), 0);
+    ASSERT_EQ(scratch_append_text(emitter(), "\x1b[1m"), Result::ok);
+    ASSERT_EQ(scratch_append(emitter(), "bold", 4), Result::ok);
+    ASSERT_EQ(scratch_append_text(emitter(), ""), Result::ok);
+    ASSERT_EQ(scratch_append_text(emitter(), nullptr), Result::ok);
+    ASSERT_EQ(scratch_append(emitter(), nullptr, 0), Result::ok);
+    EXPECT_EQ(scratch_append(emitter(), nullptr, 2), Result::failed);
+    EXPECT_EQ(scratch_flush(emitter()), Result::ok);
     EXPECT_EQ(out.writes, (std::vector<std::size_t>{8}));
     EXPECT_EQ(out.bytes, "\x1b[1mbold");
     EXPECT_EQ(trace.pieces, (std::vector<std::string>{"\x1b[1mbold"}));
@@ -156,22 +158,22 @@ TEST_F(ScratchTest, FlushWritesOnceAndTracesTheSameBytes) {
 
 TEST_F(ScratchTest, EmitDiscardsHeldContentAndEmptyPiecesAreZeroLengthWrites) {
     create();
-    ASSERT_EQ(scratch_append_text(emitter(), "held"), 0);
-    EXPECT_EQ(emit_text(&emitter(), &sink, "piece"), 0);
+    ASSERT_EQ(scratch_append_text(emitter(), "held"), Result::ok);
+    EXPECT_EQ(emit_text(emitter(), "piece"), Result::ok);
     EXPECT_EQ(out.bytes, "piece");
-    EXPECT_EQ(emit_text(&emitter(), &sink, ""), 0);
-    EXPECT_EQ(emit_bytes(&emitter(), &sink, nullptr, 0), 0);
+    EXPECT_EQ(emit_text(emitter(), ""), Result::ok);
+    EXPECT_EQ(emit_bytes(emitter(), nullptr, 0), Result::ok);
     EXPECT_EQ(out.writes, (std::vector<std::size_t>{5, 0, 0}));
     EXPECT_EQ(trace.pieces.size(), 1u);
-    EXPECT_EQ(emit_bytes(&emitter(), &sink, nullptr, 3), -1);
-    EXPECT_EQ(emit_text(&emitter(), &sink, nullptr), 0);
+    EXPECT_EQ(emit_bytes(emitter(), nullptr, 3), Result::failed);
+    EXPECT_EQ(emit_text(emitter(), nullptr), Result::ok);
     EXPECT_EQ(out.writes.size(), 3u);
 }
 
 TEST_F(ScratchTest, EmitOfTheBufferItselfKeepsItsBytes) {
     create();
-    ASSERT_EQ(scratch_append_text(emitter(), "0123456789"), 0);
-    EXPECT_EQ(emit_bytes(&emitter(), &sink, scratch().data + 2, 5), 0);
+    ASSERT_EQ(scratch_append_text(emitter(), "0123456789"), Result::ok);
+    EXPECT_EQ(emit_bytes(emitter(), scratch().data + 2, 5), Result::ok);
     EXPECT_EQ(out.bytes, "23456");
 }
 
@@ -181,40 +183,54 @@ TEST_F(ScratchTest, TheWatchSeesOnlyWrittenPiecesHoldingItsMark) {
     emitter().watch = EmitWatch{&seen, [](void *user, const char *bytes, std::size_t length) {
         static_cast<std::vector<std::string> *>(user)->emplace_back(bytes, length);
     }, '\x1b'};
-    ASSERT_EQ(emit_text(&emitter(), &sink, "plain "), 0);
-    ASSERT_EQ(emit_text(&emitter(), &sink, "\x1b[1mbold"), 0);
-    ASSERT_EQ(scratch_append_text(emitter(), "word"), 0);
-    ASSERT_EQ(scratch_flush(emitter(), &sink), 0);
-    ASSERT_EQ(scratch_append_text(emitter(), "end\x1b"), 0);
-    ASSERT_EQ(scratch_flush(emitter(), &sink), 0);
+    ASSERT_EQ(emit_text(emitter(), "plain "), Result::ok);
+    ASSERT_EQ(emit_text(emitter(), "\x1b[1mbold"), Result::ok);
+    ASSERT_EQ(scratch_append_text(emitter(), "word"), Result::ok);
+    ASSERT_EQ(scratch_flush(emitter()), Result::ok);
+    ASSERT_EQ(scratch_append_text(emitter(), "end\x1b"), Result::ok);
+    ASSERT_EQ(scratch_flush(emitter()), Result::ok);
     out.result = 1;
-    EXPECT_EQ(emit_text(&emitter(), &sink, "\x1b[0m"), -1);  // the sink did not take it
+    EXPECT_EQ(emit_text(emitter(), "\x1b[0m"), Result::failed);  // the sink did not take it
     EXPECT_EQ(seen, (std::vector<std::string>{"\x1b[1mbold", "end\x1b"}));
     EXPECT_EQ(trace.pieces.size(), 4u);
 }
 
-TEST(ScratchWithoutState, EmitGoesStraightToTheSink) {
-    RecordingSink out;
-    Sink sink = out.sink();
-    EXPECT_EQ(emit_text(nullptr, &sink, "direct"), 0);
-    EXPECT_EQ(emit_bytes(nullptr, &sink, "", 0), 0);
-    EXPECT_EQ(out.writes, (std::vector<std::size_t>{6, 0}));
-    EXPECT_EQ(emit_text(nullptr, nullptr, "x"), -1);
+TEST(ScratchBoundSink, ABindingLastsForOneCallAndRestoresTheOneBefore) {
+    RecordingSink outer_out;
+    RecordingSink inner_out;
+    const Sink outer = outer_out.sink();
+    const Sink inner = inner_out.sink();
+    Emitter emitter{};
+    EXPECT_EQ(emit_text(emitter, "x"), Result::failed);  // no call in progress: no sink
+    {
+        const BoundSink call(emitter, &outer);
+        EXPECT_EQ(emit_text(emitter, "a"), Result::ok);
+        {
+            const BoundSink nested(emitter, &inner);
+            EXPECT_EQ(emitter.sink, &inner);
+            EXPECT_EQ(emit_text(emitter, "b"), Result::ok);
+        }
+        EXPECT_EQ(emitter.sink, &outer);
+        EXPECT_EQ(emit_text(emitter, "c"), Result::ok);
+    }
+    EXPECT_EQ(emitter.sink, nullptr);
+    EXPECT_EQ(outer_out.bytes, "ac");
+    EXPECT_EQ(inner_out.bytes, "b");
 }
 
 TEST(ScratchBuiltin, SetUpWhenNoneExistsAndNeverGrows) {
     Emitter emitter{};
-    EXPECT_EQ(scratch_clear(emitter), 0);
+    scratch_clear(emitter);
     EXPECT_EQ(emitter.scratch.data, emitter.builtin_scratch);
     EXPECT_EQ(emitter.scratch.capacity, 512u);
     EXPECT_EQ(emitter.scratch.maximum, 512u);
     EXPECT_TRUE(emitter.scratch.fixed);
     EXPECT_FALSE(emitter.scratch.owned || emitter.scratch.growable || emitter.scratch.pooled);
-    EXPECT_EQ(scratch_append(emitter, std::string(512, 'a').data(), 512), 0);
-    EXPECT_EQ(scratch_append(emitter, "b", 1), -1);
+    EXPECT_EQ(scratch_append(emitter, std::string(512, 'a').data(), 512), Result::ok);
+    EXPECT_EQ(scratch_append(emitter, "b", 1), Result::failed);
 
     Emitter fresh{};  // appending sets it up as well
-    EXPECT_EQ(scratch_append(fresh, "a", 1), 0);
+    EXPECT_EQ(scratch_append(fresh, "a", 1), Result::ok);
     EXPECT_EQ(fresh.scratch.data, fresh.builtin_scratch);
 }
 
@@ -224,7 +240,7 @@ TEST_F(ScratchTest, GrowthFailureRecordsOutOfMemory) {
     options.pool_max_cached = 1;
     create(FORMAT_ANSI, &options);
     counter.fail_at = counter.requests + 1;
-    EXPECT_EQ(scratch_append(emitter(), std::string(200, 'a').data(), 200), -1);
+    EXPECT_EQ(scratch_append(emitter(), std::string(200, 'a').data(), 200), Result::failed);
     EXPECT_STREQ(renderer->last_error(renderer), "out of memory");
     EXPECT_EQ(scratch().capacity, 128u);
 }
@@ -236,9 +252,9 @@ TEST_F(ScratchTest, CallerBufferThatIsNotOwnedIsCopiedIntoThePool) {
     options.scratch_buffer = mine;
     options.scratch_capacity = sizeof mine;
     create(FORMAT_ANSI, &options);
-    ASSERT_EQ(scratch_append_text(emitter(), "0123456789"), 0);
+    ASSERT_EQ(scratch_append_text(emitter(), "0123456789"), Result::ok);
     EXPECT_EQ(scratch().data, mine);
-    ASSERT_EQ(scratch_append_text(emitter(), "abcdefghij"), 0);
+    ASSERT_EQ(scratch_append_text(emitter(), "abcdefghij"), Result::ok);
     EXPECT_NE(scratch().data, mine);
     EXPECT_EQ(scratch().capacity, 32u);
     EXPECT_TRUE(scratch().pooled && scratch().owned);
@@ -254,7 +270,7 @@ TEST_F(ScratchTest, CallerOwnedBufferGrowsAndIsReleasedThroughTheCallerHooks) {
     options.scratch_capacity = 16;
     options.scratch_owned = 1;
     create(FORMAT_ANSI, &options);
-    ASSERT_EQ(scratch_append(emitter(), std::string(40, 'q').data(), 40), 0);
+    ASSERT_EQ(scratch_append(emitter(), std::string(40, 'q').data(), 40), Result::ok);
     EXPECT_EQ(scratch().capacity, 64u);
     EXPECT_FALSE(scratch().pooled);
     EXPECT_EQ(counter.live.count(scratch().data), 1u);

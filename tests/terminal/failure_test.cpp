@@ -1,5 +1,6 @@
 // Failures inside the terminal renderer: a sink that refuses a write, memory
-// that runs out while a word grows, a list marker that is too long.
+// that runs out while a word grows or a link definition is kept, a list
+// marker that is too long.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -35,10 +36,11 @@ void *budget_allocate(void *user, size_t size) {
 }
 void budget_release(void *, void *block, size_t) { std::free(block); }
 
-Renderer *make(int margin_left, AllocatorHooks *hooks = nullptr) {
+Renderer *make(int margin_left, AllocatorHooks *hooks = nullptr, bool extended = false) {
     RendererOptions o;
     renderer_options_defaults(&o);
     o.margin_left = margin_left;
+    o.extended = extended ? 1 : 0;
     if (hooks != nullptr) o.allocator = *hooks;
     Renderer *r = nullptr;
     EXPECT_EQ(create_renderer(FORMAT_ANSI, &o, &r), STATUS_OK);
@@ -119,6 +121,29 @@ TEST(TerminalFailures, WordGrowthOutOfMemory) {
     EXPECT_EQ(send(r, sink, TOKEN_TEXT, "ok"), STATUS_OK);
     EXPECT_EQ(r->finish(r, &sink), STATUS_OK);
     EXPECT_EQ(fs.bytes, "ok\n");
+    r->destroy(r);
+}
+
+TEST(TerminalFailures, KeepingALinkDefinitionOutOfMemory) {
+    Budget budget;
+    AllocatorHooks hooks{&budget, budget_allocate, nullptr, budget_release};
+    Renderer *r = make(0, &hooks, true);
+    FailingSink fs(0);
+    Sink sink{&fs, failing_write};
+    const std::string label = "docs";
+    budget.fail = true;
+    Status status = STATUS_OK;
+    // Each definition needs more room in the table: one of them finds none.
+    for (int i = 0; i < 200 && status == STATUS_OK; ++i) {
+        status = send(r, sink, TOKEN_LINK_DEFINITION, label + std::to_string(i) + "http://host.invalid/",
+                      static_cast<int32_t>(label.size() + std::to_string(i).size()));
+    }
+    EXPECT_EQ(status, STATUS_OUT_OF_MEMORY);
+    EXPECT_STREQ(r->last_error(r), "out of memory");
+    budget.fail = false;
+    EXPECT_EQ(send(r, sink, TOKEN_TEXT, "ok"), STATUS_OK);
+    EXPECT_EQ(r->finish(r, &sink), STATUS_OK);
+    EXPECT_NE(fs.bytes.find("ok\n"), std::string::npos);
     r->destroy(r);
 }
 

@@ -13,10 +13,12 @@ namespace {
 
 std::string encode(const std::string &target) {
     std::string out;
-    percent_encode(target.data(), target.size(), [&out](const char *bytes, std::size_t length) {
-        out.append(bytes, length);
-        return 0;
-    });
+    const Result result =
+        percent_encode(target.data(), target.size(), [&out](const char *bytes, std::size_t length) {
+            out.append(bytes, length);
+            return Result::ok;
+        });
+    EXPECT_EQ(result, Result::ok);
     return out;
 }
 
@@ -43,9 +45,9 @@ TEST(PercentEncode, WholeTargets) {
 TEST(PercentEncode, AFailingReceiverStopsTheWalk) {
     int calls = 0;
     const std::string target = "ab cd ef";
-    const int rc = percent_encode(target.data(), target.size(), [&calls](const char *, std::size_t) {
-        return ++calls == 2 ? 9 : 0;
+    const Result result = percent_encode(target.data(), target.size(), [&calls](const char *, std::size_t) {
+        return ++calls == 2 ? Result::failed : Result::ok;
     });
-    EXPECT_EQ(rc, 9);
+    EXPECT_EQ(result, Result::failed);
     EXPECT_EQ(calls, 2);
 }

@@ -12,22 +12,28 @@ struct RenderState;
 
 namespace tavlo {
 
-// Each fails on a failed write or a failure recorded in the emitter.
+// Each fails on a failed write or a failure recorded in the emitter. They
+// write to the sink bound to the emitter by the entry point of the call
+// (terminal_renderer.h, the table drawing).
+
+// render_token and terminal_write_held within a call.
+Result dispatch_token(RenderState &state, const token &tok);
+Result write_held(RenderState &state);
 
 // Writes the line ends owed before a new block's first output, with the
 // bookkeeping of quoted paragraphs inside list items.
-Result separate_block(RenderState &state, const Sink *sink);
+Result separate_block(RenderState &state);
 // Ends a paragraph whose last line is still open, as a blank line would:
 // used when a block starts right after paragraph text. Inside a quote the
 // quoted line is ended and an empty quoted line written; with
 // `restart_quote_line` a new quote line is started for the block.
-Result end_open_paragraph(RenderState &state, const Sink *sink, bool restart_quote_line);
+Result end_open_paragraph(RenderState &state, bool restart_quote_line);
 
 // Lists and task items.
-Result list_item(RenderState &state, const token &tok, const Sink *sink);
-Result write_pending_marker(RenderState &state, const Sink *sink);
-Result task_box(RenderState &state, const token &tok, const Sink *sink);
-Result item_end(RenderState &state, const Sink *sink);
+Result list_item(RenderState &state, const token &tok);
+Result write_pending_marker(RenderState &state);
+Result task_box(RenderState &state, const token &tok);
+Result item_end(RenderState &state);
 
 // Code blocks.
 // A code block's colouring, from the info string its start carries (when
@@ -39,14 +45,13 @@ void note_blank_code_line(RenderState &state);
 // Code text waits for its line end: to be cut at the width, or coloured.
 bool gathers_code_lines(const RenderState &state);
 Result append_code_text(RenderState &state, const char *bytes, std::size_t length);
-Result flush_code_line(RenderState &state, const Sink *sink);
+Result flush_code_line(RenderState &state);
 void reset_code_lead(RenderState &state);
 // Writes code text at once (no wrapping, or outside a code block).
-Result write_code_text_now(RenderState &state, const Sink *sink, const char *bytes,
-                           std::size_t length);
+Result write_code_text_now(RenderState &state, const char *bytes, std::size_t length);
 
 // Charts: TOKEN_CHART's body drawn in the block context. One line end is
 // owed afterwards, also after a failure.
-Result chart_block(RenderState &state, const token &tok, const Sink *sink);
+Result chart_block(RenderState &state, const token &tok);
 
 }  // namespace tavlo

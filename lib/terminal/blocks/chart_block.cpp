@@ -20,7 +20,7 @@ namespace {
 
 class TerminalChartCanvas final : public ChartCanvas {
 public:
-    TerminalChartCanvas(RenderState &state, const Sink *sink) : state_(state), sink_(sink) {}
+    explicit TerminalChartCanvas(RenderState &state) : state_(state) {}
 
     Emitter &emitter() override { return state_.emitter; }
     const Theme *theme() const override { return state_.theme; }
@@ -37,22 +37,23 @@ public:
     int wrap_limit() const override { return state_.wrap_limit; }
 
     Result begin_line(LineStart &start) override {
-        Result result = checked(scratch_clear(state_.emitter));
+        scratch_clear(state_.emitter);
+        Result result = Result::ok;
         start.column = state_.column;
         start.prefix_width = write_prefix(result);
         if (start.column <= 0) start.column = std::max(state_.margin_left, 0) + start.prefix_width;
         return result;
     }
     Result text(std::string_view bytes) override {
-        return checked(append_text_piece(state_, sink_, bytes.data(), bytes.size()));
+        return append_text_piece(state_, bytes.data(), bytes.size());
     }
-    Result spaces(int count) override { return checked(append_space_piece(state_, sink_, count)); }
+    Result spaces(int count) override { return append_space_piece(state_, count); }
     Result reset_style() override {
-        return checked(append_text_piece(state_, sink_, kStyleReset, kStyleResetLength));
+        return append_text_piece(state_, kStyleReset, kStyleResetLength);
     }
     Result end_line(bool line_failed) override {
         Result result = line_failed ? Result::failed : text("\n");
-        if (!failed(result)) result = checked(scratch_flush(state_.emitter, sink_));
+        if (!failed(result)) result = scratch_flush(state_.emitter);
         reset_line_state(state_);
         state_.last_byte = '\n';
         return result;
@@ -102,32 +103,31 @@ private:
     }
 
     RenderState &state_;
-    const Sink *sink_;
 };
 
 // Ends what the line holds before the chart's first line: a line with text
 // is ended; a line holding only its prefix keeps it for the first chart line.
-Result enter_chart(RenderState &state, const Sink *sink) {
-    TAVLO_TRY(flush_code_line(state, sink));
-    TAVLO_TRY(checked(finish_inline(state, sink)));
-    TAVLO_TRY(checked(commit_word(state, sink, 0)));
-    TAVLO_TRY(separate_block(state, sink));
+Result enter_chart(RenderState &state) {
+    TAVLO_TRY(flush_code_line(state));
+    TAVLO_TRY(finish_inline(state));
+    TAVLO_TRY(commit_word(state, 0));
+    TAVLO_TRY(separate_block(state));
     const bool margin_written = state.margin_left > 0 && !state.margin_pending;
     const int text_start = prefix_column(state) + (margin_written ? state.margin_left : 0);
     if (!state.chart_uncentered && state.column > text_start) {
         state.pending_space = false;
         state.pending_space_plain = false;
-        return checked(commit_and_end_line(state, sink));
+        return commit_and_end_line(state);
     }
-    return checked(commit_and_owe_space(state, sink, 1));
+    return commit_and_owe_space(state, 1);
 }
 
 }  // namespace
 
-Result chart_block(RenderState &state, const token &tok, const Sink *sink) {
-    Result result = enter_chart(state, sink);
+Result chart_block(RenderState &state, const token &tok) {
+    Result result = enter_chart(state);
     if (!failed(result)) {
-        TerminalChartCanvas canvas(state, sink);
+        TerminalChartCanvas canvas(state);
         const std::string_view body(tok.text != nullptr ? tok.text : "",
                                     tok.text != nullptr ? static_cast<std::size_t>(tok.length) : 0);
         result = draw_chart(canvas, body, tok.param);

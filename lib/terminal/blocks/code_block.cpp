@@ -111,8 +111,8 @@ constexpr uint8_t kNoKindOpen = 0xFF;
 
 // The style in front of a piece. A coloured piece whose first byte is not
 // plain code opens with that kind's style alone.
-int append_style(RenderState &state, PieceStyle style, const char *piece, std::size_t length) {
-    int rc = 0;
+Result append_style(RenderState &state, PieceStyle style, const char *piece, std::size_t length) {
+    Result rc = Result::ok;
     if (style == PieceStyle::reopen) rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
     if (style != PieceStyle::none) {
         const uint8_t *kinds = length > 0 ? piece_kinds(state, piece, length) : nullptr;
@@ -128,9 +128,9 @@ int append_style(RenderState &state, PieceStyle style, const char *piece, std::s
 
 // Bytes of the gathered code line; in a coloured block each run of bytes of
 // one kind is preceded by its style when another kind's is on.
-Result append_code_piece(RenderState &state, const Sink *sink, const char *bytes, std::size_t length) {
+Result append_code_piece(RenderState &state, const char *bytes, std::size_t length) {
     const uint8_t *kind = piece_kinds(state, bytes, length);
-    if (kind == nullptr) return checked(append_text_piece(state, sink, bytes, length));
+    if (kind == nullptr) return append_text_piece(state, bytes, length);
     std::size_t start = 0;
     while (start < length) {
         std::size_t end = start + 1;
@@ -138,9 +138,9 @@ Result append_code_piece(RenderState &state, const Sink *sink, const char *bytes
         if (kind[start] != state.code_kind_open) {
             state.code_kind_open = kind[start];
             const char *style = state.code_styles->of(static_cast<CodeKind>(kind[start]));
-            TAVLO_TRY(checked(scratch_append_text(state.emitter, style)));
+            TAVLO_TRY(scratch_append_text(state.emitter, style));
         }
-        TAVLO_TRY(checked(append_text_piece(state, sink, bytes + start, end - start)));
+        TAVLO_TRY(append_text_piece(state, bytes + start, end - start));
         start = end;
     }
     return Result::ok;
@@ -148,13 +148,14 @@ Result append_code_piece(RenderState &state, const Sink *sink, const char *bytes
 
 // Writes a piece of `width` columns, shortened with "…" when it is wider
 // than the budget.
-Result write_truncated(RenderState &state, const Sink *sink, PieceStyle style, const char *bytes,
+Result write_truncated(RenderState &state, PieceStyle style, const char *bytes,
                        std::size_t length, int budget, int width = -1) {
     // The budget never reaches past the room left on the line, a margin
     // still to be written included.
     if (budget > 0) budget = std::max(std::min(budget, state.wrap_limit - landing_column(state)), 1);
-    TAVLO_TRY(checked(write_margin(state, sink)));
-    int rc = scratch_clear(state.emitter);
+    TAVLO_TRY(write_margin(state));
+    scratch_clear(state.emitter);
+    Result rc = Result::ok;
     if (state.quote.quote_text_on) {
         state.quote.quote_text_on = false;
         rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
@@ -173,24 +174,24 @@ Result write_truncated(RenderState &state, const Sink *sink, PieceStyle style, c
             }
             kept = i;
         }
-        TAVLO_TRY(checked(rc));
-        TAVLO_TRY(append_code_piece(state, sink, bytes, kept));
+        TAVLO_TRY(rc);
+        TAVLO_TRY(append_code_piece(state, bytes, kept));
         if (state.code_kind_open == kNoKindOpen) {
             // Nothing of a coloured piece fitted: the ellipsis is plain code.
             rc |= scratch_append_text(state.emitter, style_code_block(state.theme));
             state.code_kind_open = static_cast<uint8_t>(CodeKind::plain);
         }
         rc |= scratch_append(state.emitter, kEllipsis, 3);
-        TAVLO_TRY(checked(rc));
-        TAVLO_TRY(checked(scratch_flush(state.emitter, sink)));
+        TAVLO_TRY(rc);
+        TAVLO_TRY(scratch_flush(state.emitter));
         advance_column(state, bytes, kept);
         state.column += 1;
         state.last_byte = 0xA6;
         return Result::ok;
     }
-    TAVLO_TRY(checked(rc));
-    TAVLO_TRY(append_code_piece(state, sink, bytes, length));
-    TAVLO_TRY(checked(scratch_flush(state.emitter, sink)));
+    TAVLO_TRY(rc);
+    TAVLO_TRY(append_code_piece(state, bytes, length));
+    TAVLO_TRY(scratch_flush(state.emitter));
     if (width >= 0) {
         advance_column_measured(state, bytes, length, width);
     } else {
@@ -200,9 +201,9 @@ Result write_truncated(RenderState &state, const Sink *sink, PieceStyle style, c
 }
 
 // Ends an output line inside a code line and starts its continuation.
-Result code_line_break(RenderState &state, const Sink *sink) {
+Result code_line_break(RenderState &state) {
     if (state.block_style_open && !state.boring) {
-        TAVLO_TRY(checked(write_reset(state, sink)));
+        TAVLO_TRY(write_reset(state));
     }
     state.block_style_open = false;
     const bool in_code = state.in_code_block;
@@ -213,18 +214,18 @@ Result code_line_break(RenderState &state, const Sink *sink) {
     state.in_list_item = false;
     state.hang_indent = 0;
     state.hang_after_quote = false;
-    const int rc = break_line(state, sink);
+    const Result rc = break_line(state);
     state.in_code_block = in_code;
     state.in_list_item = in_item;
     state.hang_indent = hang;
     state.hang_after_quote = hang_after;
-    TAVLO_TRY(checked(rc));
+    TAVLO_TRY(rc);
     // break_line wrote the margin and the quote markers; the continuation
     // goes on at the hang under a list-like lead word, or else at the code's
     // own left edge (a list item's indentation).
     const int edge = state.code_hang > 0 ? state.code_hang : prefix_column_base(state);
     const int at = state.column - margin_written(state);
-    if (edge > at) TAVLO_TRY(checked(write_spaces(state, sink, edge - at)));
+    if (edge > at) TAVLO_TRY(write_spaces(state, edge - at));
     if (state.code_hang > 0) {
         state.code_lead_state = CodeLeadState::done;
         state.code_lead_length = 0;
@@ -242,31 +243,31 @@ std::size_t marker_split(const char *bytes, std::size_t length) {
     return 0;
 }
 
-Result write_whole_line(RenderState &state, const Sink *sink, const char *line, std::size_t length,
-                        int width) {
+Result write_whole_line(RenderState &state, const char *line, std::size_t length, int width) {
     const PieceStyle style = piece_style(state, line, length);
     const std::size_t split = state.boring ? 0 : marker_split(line, length);
     if (split == 0) {
-        return write_truncated(state, sink, style, line, length, std::max(state.wrap_limit, 0),
+        return write_truncated(state, style, line, length, std::max(state.wrap_limit, 0),
                                width);
     }
-    TAVLO_TRY(checked(write_margin(state, sink)));
-    int rc = scratch_clear(state.emitter);
+    TAVLO_TRY(write_margin(state));
+    scratch_clear(state.emitter);
+    Result rc = Result::ok;
     rc |= append_style(state, style, line, split);
-    TAVLO_TRY(checked(rc));
-    TAVLO_TRY(append_code_piece(state, sink, line, split));
+    TAVLO_TRY(rc);
+    TAVLO_TRY(append_code_piece(state, line, split));
     rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
     rc |= scratch_append_text(state.emitter, style_code_block(state.theme));
     state.code_kind_open = static_cast<uint8_t>(CodeKind::plain);
-    TAVLO_TRY(checked(rc));
-    TAVLO_TRY(append_code_piece(state, sink, line + split, length - split));
-    TAVLO_TRY(checked(scratch_flush(state.emitter, sink)));
+    TAVLO_TRY(rc);
+    TAVLO_TRY(append_code_piece(state, line + split, length - split));
+    TAVLO_TRY(scratch_flush(state.emitter));
     state.block_style_open = true;
     advance_column_measured(state, line, length, width);
     return Result::ok;
 }
 
-Result write_cut_line(RenderState &state, const Sink *sink, const char *line, std::size_t length) {
+Result write_cut_line(RenderState &state, const char *line, std::size_t length) {
     const int W = state.wrap_limit;
     std::size_t start = 0;
     while (start < length) {
@@ -282,10 +283,10 @@ Result write_cut_line(RenderState &state, const Sink *sink, const char *line, st
         if (W >= 1 && state.column > P && state.code_lead_state != CodeLeadState::leading_blanks &&
             landing_column(state) + text_width(piece, piece_length) > W &&
             !(piece[0] == ' ' && lead_word_list_like(state))) {
-            TAVLO_TRY(code_line_break(state, sink));
+            TAVLO_TRY(code_line_break(state));
         }
         const PieceStyle style = piece_style(state, piece, piece_length);
-        TAVLO_TRY(write_truncated(state, sink, style, piece, piece_length, W));
+        TAVLO_TRY(write_truncated(state, style, piece, piece_length, W));
         analyse_lead(state, piece, piece_length);
         start = end;
     }
@@ -336,8 +337,7 @@ Result append_code_bytes(RenderState &state, const char *bytes, std::size_t leng
     const std::size_t needed = line.length + length + 1;
     if (needed > line.capacity &&
         !buffer_reserve(line, state.emitter.pool_view, needed, kCodeLineFirstCapacity)) {
-        (void)record_out_of_memory(state.emitter);
-        return Result::failed;
+        return record_out_of_memory(state.emitter);
     }
     if (length == 1) {
         line.data[line.length] = bytes[0];
@@ -371,8 +371,7 @@ Result colour_code_line(RenderState &state) {
     kinds.length = 0;
     const std::size_t length = state.code_line.length;
     if (!buffer_reserve(kinds, state.emitter.pool_view, length + 1, kCodeLineFirstCapacity)) {
-        (void)record_out_of_memory(state.emitter);
-        return Result::failed;
+        return record_out_of_memory(state.emitter);
     }
     auto *out = reinterpret_cast<CodeKind *>(kinds.data);
     if (highlight_code_line(*state.code_highlighter, state.code_line.data, length, out)) {
@@ -404,23 +403,23 @@ void note_blank_code_line(RenderState &state) {
     if (!highlight_code_line(*state.code_highlighter, "", 0, &none)) end_code_colouring(state);
 }
 
-Result flush_code_line(RenderState &state, const Sink *sink) {
+Result flush_code_line(RenderState &state) {
     if (!state.in_code_block || state.code_line.length == 0) return Result::ok;
     if (state.code_highlighter != nullptr) TAVLO_TRY(colour_code_line(state));
     const char *line = state.code_line.data;
     const auto length = static_cast<std::size_t>(state.code_line.length);
-    Result result = checked(commit_and_owe_space(state, sink, 1));
+    Result result = commit_and_owe_space(state, 1);
     if (!failed(result) && state.in_list_item && state.column == 0 && state.hang_indent > 0) {
-        result = checked(write_spaces(state, sink, state.hang_indent));
+        result = write_spaces(state, state.hang_indent);
     }
     if (!failed(result)) {
         const int W = state.wrap_limit;
         const int width = text_width(line, length);
         if (W < 1 || landing_column(state) + width <= W) {
-            result = write_whole_line(state, sink, line, length, width);
+            result = write_whole_line(state, line, length, width);
             if (!failed(result)) analyse_lead(state, line, length);
         } else {
-            result = write_cut_line(state, sink, line, length);
+            result = write_cut_line(state, line, length);
         }
     }
     state.code_line.length = 0;
@@ -429,30 +428,29 @@ Result flush_code_line(RenderState &state, const Sink *sink) {
     return result;
 }
 
-Result write_code_text_now(RenderState &state, const Sink *sink, const char *bytes,
-                           std::size_t length) {
-    TAVLO_TRY(checked(finish_inline(state, sink)));
-    TAVLO_TRY(checked(commit_and_owe_space(state, sink, 1)));
+Result write_code_text_now(RenderState &state, const char *bytes, std::size_t length) {
+    TAVLO_TRY(finish_inline(state));
+    TAVLO_TRY(commit_and_owe_space(state, 1));
     if (state.in_code_block) {
         if (state.in_list_item && state.column == 0 && state.hang_indent > 0) {
-            TAVLO_TRY(checked(write_spaces(state, sink, state.hang_indent)));
+            TAVLO_TRY(write_spaces(state, state.hang_indent));
         }
         if (state.block_style_open && length > 0 && bytes[0] == ' ' &&
             (state.last_byte == '-' || state.last_byte == '#')) {
-            TAVLO_TRY(checked(write_reset(state, sink)));
+            TAVLO_TRY(write_reset(state));
             state.block_style_open = false;
         }
         if (!state.boring && !state.block_style_open) {
-            TAVLO_TRY(checked(emit_text(&state.emitter, sink, style_code_block(state.theme))));
+            TAVLO_TRY(emit_text(state.emitter, style_code_block(state.theme)));
             state.block_style_open = true;
         }
     }
     state.pending_space = false;
     state.pending_space_plain = false;
     if (length == 0) return Result::ok;
-    TAVLO_TRY(checked(write_margin(state, sink)));
-    const auto write = [&state, sink](const char *run, std::size_t n) {
-        TAVLO_TRY(checked(write_raw(state, sink, run, n)));
+    TAVLO_TRY(write_margin(state));
+    const auto write = [&state](const char *run, std::size_t n) {
+        TAVLO_TRY(write_raw(state, run, n));
         for (std::size_t i = 0; i < n; ++i) {
             if (!is_continuation_byte(static_cast<uint8_t>(run[i]))) state.column += 1;
         }

@@ -47,12 +47,12 @@ bool all_blanks(const token &tok) {
     return true;
 }
 
-Result running_text(RenderState &state, const token &tok, const Sink *sink) {
+Result running_text(RenderState &state, const token &tok) {
     if (state.quote.quote_redraw_owed && tok.kind != TOKEN_SPACE) {
         state.pending_space = false;
-        TAVLO_TRY(checked(quote_start_line(state, sink)));
+        TAVLO_TRY(quote_start_line(state));
     }
-    if (state.marker_pending && failed(write_pending_marker(state, sink))) return Result::failed;
+    if (state.marker_pending && failed(write_pending_marker(state))) return Result::failed;
     if (state.drop_next_space) {
         state.drop_next_space = false;
         if (tok.kind == TOKEN_SPACE) return Result::ok;
@@ -67,7 +67,7 @@ Result running_text(RenderState &state, const token &tok, const Sink *sink) {
     }
     if (!state.quote.in_quote && !state.quote.quote_closed_open_line) state.quote.quote_indent = 0;
     if (state.pending_breaks > 0 || state.quote.list_quote_state != ListQuoteState::none) {
-        TAVLO_TRY(separate_block(state, sink));
+        TAVLO_TRY(separate_block(state));
     }
     // Blanks alone (the indentation the parser sends before a block inside
     // a list item) start no paragraph: the block is written after them.
@@ -76,7 +76,7 @@ Result running_text(RenderState &state, const token &tok, const Sink *sink) {
         state.paragraph_has_text = true;
     }
     return feed_document_text(state, tok.kind == TOKEN_CODE_TEXT, tok.text,
-                              static_cast<std::size_t>(tok.length), sink);
+                              static_cast<std::size_t>(tok.length));
 }
 
 // True when running_text would go straight to the inline scanner or the
@@ -98,47 +98,47 @@ void note_running_text(RenderState &state) {
 
 // The line that holds only a quote marker, owed after a list item that
 // ended inside a quote.
-Result write_blank_quote_line(RenderState &state, const Sink *sink) {
-    TAVLO_TRY(checked(commit_word(state, sink, 0)));
-    TAVLO_TRY(checked(write_spaces(state, sink, state.quote.blank_quote_indent)));
+Result write_blank_quote_line(RenderState &state) {
+    TAVLO_TRY(commit_word(state, 0));
+    TAVLO_TRY(write_spaces(state, state.quote.blank_quote_indent));
     if (state.reset_needed) {
         state.reset_needed = false;
-        TAVLO_TRY(checked(write_reset(state, sink)));
+        TAVLO_TRY(write_reset(state));
     }
-    TAVLO_TRY(checked(write_quote_marker(state, sink, false)));
+    TAVLO_TRY(write_quote_marker(state, false));
     state.quote.blank_quote_indent = 0;
     reset_line_state(state);
-    TAVLO_TRY(checked(emit_bytes(&state.emitter, sink, "\n", 1)));
+    TAVLO_TRY(emit_bytes(state.emitter, "\n", 1));
     reset_line_state(state);
     return Result::ok;
 }
 
-Result line_break(RenderState &state, const token &tok, const Sink *sink) {
-    TAVLO_TRY(write_pending_marker(state, sink));
+Result line_break(RenderState &state, const token &tok) {
+    TAVLO_TRY(write_pending_marker(state));
     if (tok.param == -1 && state.in_list_item && !state.in_code_block) {
         // The item's text may go on in its next line; the word before this
         // line end is complete either way.
-        return checked(inline_line_ended(state, sink));
+        return inline_line_ended(state);
     }
     const bool emphasis = inline_emphasis_pending(state);
     if (!(emphasis && !state.in_code_block)) {
-        TAVLO_TRY(flush_code_line(state, sink));
-        TAVLO_TRY(checked(finish_inline(state, sink)));
+        TAVLO_TRY(flush_code_line(state));
+        TAVLO_TRY(finish_inline(state));
         if (state.block_style_open) {
-            TAVLO_TRY(checked(write_reset(state, sink)));
+            TAVLO_TRY(write_reset(state));
             state.block_style_open = false;
         }
     }
     if (emphasis) {
-        if (!state.in_code_block) return checked(inline_release_emphasis_as_space(state, sink));
+        if (!state.in_code_block) return inline_release_emphasis_as_space(state);
         reset_code_lead(state);
     } else if (state.quote.blank_quote_indent > 0) {
-        if (!state.in_code_block) return write_blank_quote_line(state, sink);
+        if (!state.in_code_block) return write_blank_quote_line(state);
         reset_code_lead(state);
     } else if (state.quote.quote_continues) {
         if (!state.in_code_block) {
-            TAVLO_TRY(checked(commit_word(state, sink, 0)));
-            return checked(state.in_heading ? break_line(state, sink) : quote_start_line(state, sink));
+            TAVLO_TRY(commit_word(state, 0));
+            return state.in_heading ? break_line(state) : quote_start_line(state);
         }
         reset_code_lead(state);
     } else if (state.in_list_item || state.in_code_block) {
@@ -154,16 +154,16 @@ Result line_break(RenderState &state, const token &tok, const Sink *sink) {
             state.drop_next_space = true;
         }
     }
-    return checked(commit_and_end_line(state, sink));
+    return commit_and_end_line(state);
 }
 
 // Paragraph end, steps after the shared prologue.
-Result close_paragraph(RenderState &state, const Sink *sink) {
+Result close_paragraph(RenderState &state) {
     if (state.quote.quote_closed_open_line) {
         if (state.quote.quote_continues) {
             state.quote.list_quote_state = ListQuoteState::ended_in_item;
         } else {
-            if (state.column > 0) TAVLO_TRY(checked(commit_and_end_line(state, sink)));
+            if (state.column > 0) TAVLO_TRY(commit_and_end_line(state));
             state.quote.close_open_line();
             owe_breaks(state, 1);
         }
@@ -177,27 +177,27 @@ Result close_paragraph(RenderState &state, const Sink *sink) {
     return Result::ok;
 }
 
-Result paragraph_end(RenderState &state, const Sink *sink) {
+Result paragraph_end(RenderState &state) {
     if (state.in_code_block) note_blank_code_line(state);
-    TAVLO_TRY(write_pending_marker(state, sink));
-    TAVLO_TRY(flush_code_line(state, sink));
-    TAVLO_TRY(checked(finish_inline(state, sink)));
+    TAVLO_TRY(write_pending_marker(state));
+    TAVLO_TRY(flush_code_line(state));
+    TAVLO_TRY(finish_inline(state));
     // Nothing after the paragraph changes its last word.
-    TAVLO_TRY(checked(commit_word(state, sink, 0)));
-    return close_paragraph(state, sink);
+    TAVLO_TRY(commit_word(state, 0));
+    return close_paragraph(state);
 }
 
-Result heading_start(RenderState &state, const token &tok, const Sink *sink) {
-    TAVLO_TRY(flush_code_line(state, sink));
-    TAVLO_TRY(end_open_paragraph(state, sink, true));
-    TAVLO_TRY(separate_block(state, sink));
-    TAVLO_TRY(checked(commit_and_owe_space(state, sink, 1)));
+Result heading_start(RenderState &state, const token &tok) {
+    TAVLO_TRY(flush_code_line(state));
+    TAVLO_TRY(end_open_paragraph(state, true));
+    TAVLO_TRY(separate_block(state));
+    TAVLO_TRY(commit_and_owe_space(state, 1));
     const int level = (tok.param >= 1 && tok.param <= 6) ? tok.param : 1;
     state.paragraph_has_text = false;
     state.in_heading = true;
     state.heading_span_ended = false;
     state.heading_level = level;
-    TAVLO_TRY(checked(write_margin(state, sink)));
+    TAVLO_TRY(write_margin(state));
     // The announcement (for a capture), the style and the marks leave as
     // one piece; in boring output the marks are text like any other.
     char marks[kHeadingMarkBuffer];
@@ -216,60 +216,60 @@ Result heading_start(RenderState &state, const token &tok, const Sink *sink) {
         std::fill(marks + length, marks + length + level, '#');
         length += static_cast<std::size_t>(level);
     }
-    if (length > 0) TAVLO_TRY(checked(emit_bytes(&state.emitter, sink, marks, length)));
+    if (length > 0) TAVLO_TRY(emit_bytes(state.emitter, marks, length));
     if (state.boring) {
         for (int i = 0; i < level; ++i) {
-            TAVLO_TRY(checked(inline_feed(state, "#", 1, sink)));
+            TAVLO_TRY(inline_feed(state, "#", 1));
         }
     } else {
         state.column += level;
         state.last_byte = '#';
     }
-    TAVLO_TRY(checked(inline_feed(state, " ", 1, sink)));
-    TAVLO_TRY(checked(commit_and_owe_space(state, sink, 1)));
+    TAVLO_TRY(inline_feed(state, " ", 1));
+    TAVLO_TRY(commit_and_owe_space(state, 1));
     if (!state.boring) {
-        TAVLO_TRY(checked(write_reset(state, sink)));
+        TAVLO_TRY(write_reset(state));
         state.heading_restyle = true;
     }
     return Result::ok;
 }
 
-Result heading_end(RenderState &state, const Sink *sink) {
-    TAVLO_TRY(flush_code_line(state, sink));
-    TAVLO_TRY(checked(finish_inline(state, sink)));
-    TAVLO_TRY(checked(commit_word(state, sink, 0)));
+Result heading_end(RenderState &state) {
+    TAVLO_TRY(flush_code_line(state));
+    TAVLO_TRY(finish_inline(state));
+    TAVLO_TRY(commit_word(state, 0));
     state.in_heading = false;
     state.heading_span_ended = false;
     // An empty heading never wrote its text: its style must not carry over
     // to the next block.
     state.heading_restyle = false;
-    TAVLO_TRY(checked(write_reset(state, sink)));
+    TAVLO_TRY(write_reset(state));
     state.reset_needed = false;
     state.active_style = nullptr;
     state.pending_style = nullptr;
     if (!state.quote.in_quote) owe_breaks(state, 1);
-    return checked(commit_and_end_line(state, sink));
+    return commit_and_end_line(state);
 }
 
 // One quote marker at the cursor; the text after it is owed a space.
-Result draw_quote_marker(RenderState &state, const Sink *sink) {
-    TAVLO_TRY(checked(write_quote_marker(state, sink, false)));
+Result draw_quote_marker(RenderState &state) {
+    TAVLO_TRY(write_quote_marker(state, false));
     state.pending_space = true;
     state.pending_space_plain = false;
     return Result::ok;
 }
 
-Result quote_start(RenderState &state, const token &tok, const Sink *sink) {
+Result quote_start(RenderState &state, const token &tok) {
     if (state.quote.held_levels > 0) {
         state.quote.enter_level();
         saturating_increment(state.quote.held_levels);
         return Result::ok;
     }
     if (state.quote.rejoin_next_level()) return Result::ok;
-    TAVLO_TRY(flush_code_line(state, sink));
+    TAVLO_TRY(flush_code_line(state));
     if (!state.quote.quote_closed_open_line &&
         state.quote.list_quote_state == ListQuoteState::none) {
-        TAVLO_TRY(end_open_paragraph(state, sink, true));
+        TAVLO_TRY(end_open_paragraph(state, true));
     }
     if (state.quote.list_quote_state != ListQuoteState::none) {
         // The quote goes on after its paragraph: each level opens again, so
@@ -281,14 +281,14 @@ Result quote_start(RenderState &state, const token &tok, const Sink *sink) {
     if (state.quote.quote_closed_open_line) {
         state.quote.quote_closed_open_line = false;
         if (tok.param > 0) {
-            if (state.column > 0) TAVLO_TRY(checked(commit_and_end_line(state, sink)));
+            if (state.column > 0) TAVLO_TRY(commit_and_end_line(state));
         } else if (state.column != 0) {
             // The quoted paragraph goes on: the two source lines join.
             state.quote.rejoin_first_level();
             if (state.quote.quote_prefix_written) {
                 state.quote.quote_prefix_written = false;
             } else if (inline_emphasis_pending(state)) {
-                return checked(inline_release_emphasis_as_space(state, sink));
+                return inline_release_emphasis_as_space(state);
             } else {
                 const bool after_marker = state.column - state.margin_left ==
                                               state.quote.quote_indent + 2 &&
@@ -296,7 +296,7 @@ Result quote_start(RenderState &state, const token &tok, const Sink *sink) {
                 if (!after_marker) {
                     if (state.quote.quote_text_on) {
                         state.quote.quote_text_on = false;
-                        TAVLO_TRY(checked(write_reset(state, sink)));
+                        TAVLO_TRY(write_reset(state));
                     }
                     state.pending_space = true;
                     state.pending_space_plain = true;
@@ -308,16 +308,16 @@ Result quote_start(RenderState &state, const token &tok, const Sink *sink) {
     const int old_indent = state.quote.quote_indent;
     const bool old_in_quote = state.quote.in_quote;
     const bool line_starts_quote = state.quote.quote_depth == 0;
-    TAVLO_TRY(separate_block(state, sink));
+    TAVLO_TRY(separate_block(state));
     if (defers_deep_level(state)) {
         state.quote.enter_level_undrawn();
         state.pending_space = false;
         return Result::ok;
     }
-    TAVLO_TRY(checked(commit_and_owe_space(state, sink, 1)));
+    TAVLO_TRY(commit_and_owe_space(state, 1));
     state.quote.enter_level();
     if (old_indent > 0 && state.column == 0) {
-        TAVLO_TRY(checked(write_spaces(state, sink, old_indent)));
+        TAVLO_TRY(write_spaces(state, old_indent));
     }
     if (!old_in_quote) state.quote.quote_indent = state.column - margin_written(state);
     if (line_starts_quote) {
@@ -325,34 +325,34 @@ Result quote_start(RenderState &state, const token &tok, const Sink *sink) {
         state.quote.held_levels = 1;
         return Result::ok;
     }
-    return draw_quote_marker(state, sink);
+    return draw_quote_marker(state);
 }
 
 // Draws the markers of the levels this line opened, now that its depth is
 // known: one marker per level, or the compressed prefix when that many
 // would not fit.
-Result draw_held_levels(RenderState &state, const Sink *sink) {
+Result draw_held_levels(RenderState &state) {
     const int levels = std::exchange(state.quote.held_levels, 0);
     if (quote_prefix_compressed(state, levels)) {
-        TAVLO_TRY(checked(write_quote_prefix(state, sink, levels, 0, 0, false)));
+        TAVLO_TRY(write_quote_prefix(state, levels, 0, 0, false));
         state.pending_space = true;
         state.pending_space_plain = false;
         return Result::ok;
     }
     for (int level = 0; level < levels; ++level) {
-        if (level > 0) TAVLO_TRY(checked(commit_and_owe_space(state, sink, 1)));
-        TAVLO_TRY(draw_quote_marker(state, sink));
+        if (level > 0) TAVLO_TRY(commit_and_owe_space(state, 1));
+        TAVLO_TRY(draw_quote_marker(state));
     }
     return Result::ok;
 }
 
-Result quote_end(RenderState &state, const Sink *sink) {
-    TAVLO_TRY(flush_code_line(state, sink));
+Result quote_end(RenderState &state) {
+    TAVLO_TRY(flush_code_line(state));
     const bool emphasis = inline_emphasis_pending(state);
-    if (!emphasis) TAVLO_TRY(checked(finish_inline(state, sink)));
+    if (!emphasis) TAVLO_TRY(finish_inline(state));
     // While a span is open its gathered word is the span's: it is written
     // when the span's runs are settled, never ahead of them.
-    if (!emphasis) TAVLO_TRY(checked(commit_word(state, sink, 0)));
+    if (!emphasis) TAVLO_TRY(commit_word(state, 0));
     // The line holds nothing but the markers of every open level (and the
     // space owed after them): an empty quote line, as deep as the quote.
     const bool only_markers = state.column - state.margin_left <= quote_markers_end(state) - 1;
@@ -367,35 +367,35 @@ Result quote_end(RenderState &state, const Sink *sink) {
             state.pending_space = false;
             state.pending_space_plain = false;
             state.quote.close_open_line();
-            return checked(commit_and_end_line(state, sink));
+            return commit_and_end_line(state);
         }
     }
     state.quote.close_level_on_open_line();
     return Result::ok;
 }
 
-Result code_start(RenderState &state, const token &tok, const Sink *sink) {
-    TAVLO_TRY(flush_code_line(state, sink));
-    TAVLO_TRY(checked(finish_inline(state, sink)));
-    TAVLO_TRY(end_open_paragraph(state, sink, true));
+Result code_start(RenderState &state, const token &tok) {
+    TAVLO_TRY(flush_code_line(state));
+    TAVLO_TRY(finish_inline(state));
+    TAVLO_TRY(end_open_paragraph(state, true));
     if (state.in_list_item) {
         // A code block inside an item starts below the item's text.
-        TAVLO_TRY(write_pending_marker(state, sink));
-        TAVLO_TRY(checked(commit_word(state, sink, 0)));
-        if (state.column > 0) TAVLO_TRY(checked(end_line(state, sink)));
+        TAVLO_TRY(write_pending_marker(state));
+        TAVLO_TRY(commit_word(state, 0));
+        if (state.column > 0) TAVLO_TRY(end_line(state));
     }
-    TAVLO_TRY(separate_block(state, sink));
+    TAVLO_TRY(separate_block(state));
     reset_code_lead(state);
     state.in_code_block = true;
     start_code_colouring(state, tok);
     return Result::ok;
 }
 
-Result code_end(RenderState &state, const Sink *sink) {
-    TAVLO_TRY(flush_code_line(state, sink));
-    TAVLO_TRY(checked(finish_inline(state, sink)));
+Result code_end(RenderState &state) {
+    TAVLO_TRY(flush_code_line(state));
+    TAVLO_TRY(finish_inline(state));
     if (state.block_style_open) {
-        TAVLO_TRY(checked(write_reset(state, sink)));
+        TAVLO_TRY(write_reset(state));
         state.block_style_open = false;
     }
     state.in_code_block = false;
@@ -408,9 +408,9 @@ Result code_end(RenderState &state, const Sink *sink) {
 // A heading underline ("===" or "---" under a paragraph line, level 1 or
 // 2): the line above is written already, so it is underlined as wide as its
 // text, in the heading style, on a line of its own.
-Result underline_paragraph(RenderState &state, int level, const Sink *sink) {
-    TAVLO_TRY(checked(finish_inline(state, sink)));
-    TAVLO_TRY(checked(commit_word(state, sink, 0)));
+Result underline_paragraph(RenderState &state, int level) {
+    TAVLO_TRY(finish_inline(state));
+    TAVLO_TRY(commit_word(state, 0));
     // Unwrapped output (the page) has no line to measure against: at most
     // as wide as a terminal's usual line.
     constexpr int kUnwrappedMost = 80;
@@ -423,39 +423,39 @@ Result underline_paragraph(RenderState &state, int level, const Sink *sink) {
     constexpr std::string_view kSingle = "\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500"
                                          "\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500";
     const std::string_view lines = level == 1 ? kDouble : kSingle;
-    TAVLO_TRY(checked(break_line(state, sink)));
+    TAVLO_TRY(break_line(state));
     const char *style = state.boring ? "" : style_heading(state.theme, level);
     for (int left = width; left > 0; left -= 16) {
         const std::size_t bytes = static_cast<std::size_t>(left < 16 ? left : 16) * 3;
-        const int rc = left == width ? put_styled_run(state, sink, style, lines.data(), bytes)
-                                     : put_run(state, sink, lines.data(), bytes);
-        TAVLO_TRY(checked(rc));
+        const Result rc = left == width ? put_styled_run(state, style, lines.data(), bytes)
+                                     : put_run(state, lines.data(), bytes);
+        TAVLO_TRY(rc);
     }
-    return checked(write_reset(state, sink));
+    return write_reset(state);
 }
 
-Result rule(RenderState &state, const token &tok, const Sink *sink) {
-    TAVLO_TRY(flush_code_line(state, sink));
+Result rule(RenderState &state, const token &tok) {
+    TAVLO_TRY(flush_code_line(state));
     if (state.extended && (tok.param == 1 || tok.param == 2) && !state.in_heading && !state.in_code_block) {
-        TAVLO_TRY(underline_paragraph(state, tok.param, sink));
+        TAVLO_TRY(underline_paragraph(state, tok.param));
     }
-    TAVLO_TRY(end_open_paragraph(state, sink, false));
-    return checked(commit_word(state, sink, 0));
+    TAVLO_TRY(end_open_paragraph(state, false));
+    return commit_word(state, 0);
 }
 
 // Text of the renderer's own, given to render_token as the parser would
 // give it: runs of blanks as TOKEN_SPACE, the rest as TOKEN_TEXT, each
 // ASCII punctuation byte behind a backslash when `literal`.
-Result own_text(RenderState &state, std::string_view text, bool literal, const Sink *sink) {
+Result own_text(RenderState &state, std::string_view text, bool literal) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         const bool blank = is_blank(c);
         if (!blank && literal && is_escapable(static_cast<uint8_t>(c))) {
             const token escape{TOKEN_TEXT, "\\", 1, 0};
-            TAVLO_TRY(render_token(state, escape, sink));
+            TAVLO_TRY(dispatch_token(state, escape));
         }
         const token tok{blank ? TOKEN_SPACE : TOKEN_TEXT, text.data() + i, 1, 0};
-        TAVLO_TRY(render_token(state, tok, sink));
+        TAVLO_TRY(dispatch_token(state, tok));
     }
     return Result::ok;
 }
@@ -463,30 +463,30 @@ Result own_text(RenderState &state, std::string_view text, bool literal, const S
 // A link reference definition (with the extensions): kept for the
 // reference links after it and shown as "[label] → destination", the
 // destination as an address when it is one.
-Result link_definition(RenderState &state, const token &tok, const Sink *sink) {
+Result link_definition(RenderState &state, const token &tok) {
     if (!state.extended || tok.text == nullptr) return Result::ok;
     const std::string_view text(tok.text, tok.length);
     const std::size_t split = std::min<std::size_t>(static_cast<std::size_t>(std::max(tok.param, 0)), text.size());
     const std::string_view label = text.substr(0, split);
     const std::string_view destination = text.substr(split);
-    TAVLO_TRY(checked(finish_inline(state, sink)));
-    TAVLO_TRY(checked(inline_define_link(state, label, destination)));
+    TAVLO_TRY(finish_inline(state));
+    TAVLO_TRY(inline_define_link(state, label, destination));
     const bool address = destination.find("://") != std::string_view::npos;
-    TAVLO_TRY(own_text(state, "[", true, sink));
-    TAVLO_TRY(own_text(state, label, true, sink));
-    TAVLO_TRY(own_text(state, "] \u2192 ", true, sink));
-    if (address) TAVLO_TRY(own_text(state, "<", false, sink));
-    TAVLO_TRY(own_text(state, destination, !address, sink));
-    return address ? own_text(state, ">", false, sink) : Result::ok;
+    TAVLO_TRY(own_text(state, "[", true));
+    TAVLO_TRY(own_text(state, label, true));
+    TAVLO_TRY(own_text(state, "] \u2192 ", true));
+    if (address) TAVLO_TRY(own_text(state, "<", false));
+    TAVLO_TRY(own_text(state, destination, !address));
+    return address ? own_text(state, ">", false) : Result::ok;
 }
 
-Result document_end(RenderState &state, const Sink *sink) {
-    TAVLO_TRY(flush_code_line(state, sink));
-    TAVLO_TRY(checked(finish_inline(state, sink)));
+Result document_end(RenderState &state) {
+    TAVLO_TRY(flush_code_line(state));
+    TAVLO_TRY(finish_inline(state));
     if (state.quote.quote_closed_open_line) {
         state.quote.close_open_line();
         state.quote.quote_indent = 0;
-        return checked(commit_and_end_line(state, sink));
+        return commit_and_end_line(state);
     }
     state.quote.quote_indent = 0;
     return Result::ok;
@@ -494,12 +494,12 @@ Result document_end(RenderState &state, const Sink *sink) {
 
 }  // namespace
 
-Result separate_block(RenderState &state, const Sink *sink) {
+Result separate_block(RenderState &state) {
     if (state.quote.list_quote_state == ListQuoteState::ended_in_item) {
         state.quote.list_quote_state = ListQuoteState::none;
         if (state.quote.quote_closed_open_line && state.column > 0) {
-            TAVLO_TRY(checked(commit_word(state, sink, 0)));
-            TAVLO_TRY(checked(end_line(state, sink)));
+            TAVLO_TRY(commit_word(state, 0));
+            TAVLO_TRY(end_line(state));
         }
         state.quote.close_open_line();
         owe_breaks(state, 1);
@@ -507,57 +507,57 @@ Result separate_block(RenderState &state, const Sink *sink) {
         state.quote.list_quote_state = ListQuoteState::none;
         state.quote.resume();
         if (state.quote.quote_closed_open_line && state.column > 0) {
-            TAVLO_TRY(checked(commit_word(state, sink, 0)));
-            TAVLO_TRY(checked(end_line(state, sink)));
+            TAVLO_TRY(commit_word(state, 0));
+            TAVLO_TRY(end_line(state));
         }
-        TAVLO_TRY(checked(quote_start_line(state, sink)));
+        TAVLO_TRY(quote_start_line(state));
         state.quote.quote_closed_open_line = false;
         return Result::ok;
     }
     while (state.pending_breaks > 0) {
-        TAVLO_TRY(checked(commit_and_end_line(state, sink)));
+        TAVLO_TRY(commit_and_end_line(state));
         state.pending_breaks -= 1;
     }
     return Result::ok;
 }
 
-Result end_open_paragraph(RenderState &state, const Sink *sink, bool restart_quote_line) {
+Result end_open_paragraph(RenderState &state, bool restart_quote_line) {
     if (state.paragraph_has_text || state.quote.quote_closed_open_line) {
-        TAVLO_TRY(checked(finish_inline(state, sink)));
-        return close_paragraph(state, sink);
+        TAVLO_TRY(finish_inline(state));
+        return close_paragraph(state);
     }
     if (!state.quote.in_quote || state.in_heading || state.in_code_block) return Result::ok;
     // Inside a quote: a block that follows quoted text on the same quote line
     // starts after an empty quoted line, as after a quoted blank line.
-    TAVLO_TRY(checked(finish_inline(state, sink)));
-    TAVLO_TRY(checked(commit_word(state, sink, 0)));
+    TAVLO_TRY(finish_inline(state));
+    TAVLO_TRY(commit_word(state, 0));
     if (state.quote.quote_redraw_owed || state.column - state.margin_left <= quote_markers_end(state)) {
         return Result::ok;
     }
     state.pending_space = false;
     state.pending_space_plain = false;
-    TAVLO_TRY(checked(end_line(state, sink)));
-    TAVLO_TRY(checked(
-        write_quote_prefix(state, sink, state.quote.start_levels(), state.quote.quote_indent, 0, false)));
-    if (restart_quote_line) return checked(quote_start_line(state, sink));
-    return checked(end_line(state, sink));
+    TAVLO_TRY(end_line(state));
+    TAVLO_TRY(
+        write_quote_prefix(state, state.quote.start_levels(), state.quote.quote_indent, 0, false));
+    if (restart_quote_line) return quote_start_line(state);
+    return end_line(state);
 }
 
-Result render_token(RenderState &state, const token &tok, const Sink *sink) {
+Result dispatch_token(RenderState &state, const token &tok) {
     const int32_t kind = tok.kind;
     if (state.quote.held_levels > 0 && kind != TOKEN_QUOTE_START) {
-        TAVLO_TRY(draw_held_levels(state, sink));
+        TAVLO_TRY(draw_held_levels(state));
     }
     if (!continues_document_text(state, kind)) {
         // A soft line end touches no block state: the running text goes on.
         // A character cut at the line end is decided with the next text.
         if (kind == TOKEN_SOFT_LINE_END) {
-            return state.text_carry.length > 0 ? Result::ok : checked(inline_line_ended(state, sink));
+            return state.text_carry.length > 0 ? Result::ok : inline_line_ended(state);
         }
-        TAVLO_TRY(settle_document_text(state, sink));
+        TAVLO_TRY(settle_document_text(state));
     }
     if (kind != TOKEN_TEXT && kind != TOKEN_SPACE && kind != TOKEN_CODE_TEXT) {
-        TAVLO_TRY(checked(inline_flush_deferred(state, sink)));
+        TAVLO_TRY(inline_flush_deferred(state));
     }
     if (kind != TOKEN_QUOTE_START && kind != TOKEN_QUOTE_END) {
         state.quote.quote_prefix_written = false;
@@ -567,38 +567,38 @@ Result render_token(RenderState &state, const token &tok, const Sink *sink) {
     case TOKEN_TEXT:
     case TOKEN_SPACE:
     case TOKEN_CODE_TEXT:
-        return running_text(state, tok, sink);
+        return running_text(state, tok);
     case TOKEN_LINE_BREAK:
-        return line_break(state, tok, sink);
+        return line_break(state, tok);
     case TOKEN_PARAGRAPH_END:
-        return paragraph_end(state, sink);
+        return paragraph_end(state);
     case TOKEN_HEADING_START:
-        return heading_start(state, tok, sink);
+        return heading_start(state, tok);
     case TOKEN_HEADING_END:
-        return heading_end(state, sink);
+        return heading_end(state);
     case TOKEN_QUOTE_START:
-        return quote_start(state, tok, sink);
+        return quote_start(state, tok);
     case TOKEN_QUOTE_END:
-        return quote_end(state, sink);
+        return quote_end(state);
     case TOKEN_LIST_ITEM:
-        return list_item(state, tok, sink);
+        return list_item(state, tok);
     case TOKEN_ITEM_END:
-        return item_end(state, sink);
+        return item_end(state);
     case TOKEN_TASK_OPEN:
     case TOKEN_TASK_DONE:
-        return task_box(state, tok, sink);
+        return task_box(state, tok);
     case TOKEN_CODE_START:
-        return code_start(state, tok, sink);
+        return code_start(state, tok);
     case TOKEN_CODE_END:
-        return code_end(state, sink);
+        return code_end(state);
     case TOKEN_RULE:
-        return rule(state, tok, sink);
+        return rule(state, tok);
     case TOKEN_DOCUMENT_END:
-        return document_end(state, sink);
+        return document_end(state);
     case TOKEN_CHART:
-        return chart_block(state, tok, sink);
+        return chart_block(state, tok);
     case TOKEN_LINK_DEFINITION:
-        return link_definition(state, tok, sink);
+        return link_definition(state, tok);
     default:
         return Result::ok;
     }
@@ -606,19 +606,20 @@ Result render_token(RenderState &state, const token &tok, const Sink *sink) {
 
 Result render_byte_run(RenderState &state, int32_t kind, const char *bytes, std::size_t length,
                        const Sink *sink) {
+    const BoundSink bound(state.emitter, sink);
     const bool code = kind == TOKEN_CODE_TEXT;
     for (std::size_t i = 0; i < length; ++i) {
         if (!running_text_is_direct(state)) {
             const token tok{kind, bytes + i, 1, 0};
-            TAVLO_TRY(render_token(state, tok, sink));
+            TAVLO_TRY(dispatch_token(state, tok));
             continue;
         }
-        if (!continues_document_text(state, kind)) TAVLO_TRY(settle_document_text(state, sink));
+        if (!continues_document_text(state, kind)) TAVLO_TRY(settle_document_text(state));
         note_running_text(state);
         // Writing text changes nothing the tests above read (only token
         // handlers do), and the safe text does not depend on where the bytes
         // are cut: the rest of the run goes on in one piece.
-        return feed_document_text(state, code, bytes + i, length - i, sink);
+        return feed_document_text(state, code, bytes + i, length - i);
     }
     return Result::ok;
 }
@@ -627,25 +628,36 @@ bool terminal_text_direct(const RenderState &state) { return running_text_is_dir
 
 bool terminal_line_complete(const RenderState &state) { return state.pending_breaks > 0; }
 
+Result write_held(RenderState &state) {
+    TAVLO_TRY(inline_flush_deferred(state));
+    TAVLO_TRY(write_pending_marker(state));
+    TAVLO_TRY(flush_code_line(state));
+    TAVLO_TRY(finish_inline(state));
+    return commit_word(state, 0);
+}
+
+Result render_token(RenderState &state, const token &tok, const Sink *sink) {
+    const BoundSink bound(state.emitter, sink);
+    return dispatch_token(state, tok);
+}
+
 Result terminal_write_held(RenderState &state, const Sink *sink) {
-    TAVLO_TRY(checked(inline_flush_deferred(state, sink)));
-    TAVLO_TRY(write_pending_marker(state, sink));
-    TAVLO_TRY(flush_code_line(state, sink));
-    TAVLO_TRY(checked(finish_inline(state, sink)));
-    return checked(commit_word(state, sink, 0));
+    const BoundSink bound(state.emitter, sink);
+    return write_held(state);
 }
 
 Result terminal_finish(RenderState &state, const Sink *sink) {
-    TAVLO_TRY(settle_document_text(state, sink));
-    TAVLO_TRY(write_pending_marker(state, sink));
-    TAVLO_TRY(flush_code_line(state, sink));
-    TAVLO_TRY(checked(finish_inline(state, sink)));
-    TAVLO_TRY(checked(commit_word(state, sink, 0)));
+    const BoundSink bound(state.emitter, sink);
+    TAVLO_TRY(settle_document_text(state));
+    TAVLO_TRY(write_pending_marker(state));
+    TAVLO_TRY(flush_code_line(state));
+    TAVLO_TRY(finish_inline(state));
+    TAVLO_TRY(commit_word(state, 0));
     if (state.block_style_open) {
-        TAVLO_TRY(checked(write_reset(state, sink)));
+        TAVLO_TRY(write_reset(state));
         state.block_style_open = false;
     }
-    if (state.column > 0 || state.pending_space) return checked(end_line(state, sink));
+    if (state.column > 0 || state.pending_space) return end_line(state);
     return Result::ok;
 }
 

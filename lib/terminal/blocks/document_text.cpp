@@ -11,36 +11,37 @@ namespace {
 
 // Safe text to the inline formatter, or to the code block writer (gathered
 // into the code line when it is wrapped, else written at once).
-Result pass_on(RenderState &state, bool code, const char *bytes, std::size_t length,
-               const Sink *sink) {
-    if (!code) return checked(inline_feed(state, bytes, length, sink));
+Result pass_on(RenderState &state, bool code, const char *bytes, std::size_t length) {
+    if (!code) return inline_feed(state, bytes, length);
     // Waits: the rest of the line decides where a code line is cut and what
     // colours its pieces have.
     if (gathers_code_lines(state)) return append_code_text(state, bytes, length);
-    return write_code_text_now(state, sink, bytes, length);
+    return write_code_text_now(state, bytes, length);
 }
+
+// pass_on as the sanitizer's output, which answers 0 or non-zero to stop.
+struct PassOn {
+    RenderState &state;
+    bool code;
+    int operator()(const char *safe, std::size_t size) const {
+        return failed(pass_on(state, code, safe, size)) ? -1 : 0;
+    }
+};
 
 }  // namespace
 
-Result feed_document_text(RenderState &state, bool code, const char *bytes, std::size_t length,
-                          const Sink *sink) {
+Result feed_document_text(RenderState &state, bool code, const char *bytes, std::size_t length) {
     if (state.text_carry.length > 0 && state.text_carry_code != code) {
-        TAVLO_TRY(settle_document_text(state, sink));
+        TAVLO_TRY(settle_document_text(state));
     }
     state.text_carry_code = code;
-    return checked(sanitize_text(state.text_carry, bytes, length,
-                                 [&state, code, sink](const char *safe, std::size_t size) {
-                                     return status_code(pass_on(state, code, safe, size, sink));
-                                 }));
+    return result_of(sanitize_text(state.text_carry, bytes, length, PassOn{state, code}) == 0);
 }
 
-Result settle_document_text(RenderState &state, const Sink *sink) {
+Result settle_document_text(RenderState &state) {
     if (state.text_carry.length == 0) return Result::ok;
     const bool code = state.text_carry_code;
-    return checked(sanitize_finish(state.text_carry,
-                                   [&state, code, sink](const char *safe, std::size_t size) {
-                                       return status_code(pass_on(state, code, safe, size, sink));
-                                   }));
+    return result_of(sanitize_finish(state.text_carry, PassOn{state, code}) == 0);
 }
 
 bool continues_document_text(const RenderState &state, int32_t kind) {

@@ -18,11 +18,10 @@ namespace tavlo {
 // The bytes of a text or space token (`code` false) or a code text token
 // (`code` true), in order. A character cut at the end waits for the next
 // token of the same kind.
-Result feed_document_text(RenderState &state, bool code, const char *bytes, std::size_t length,
-                          const Sink *sink);
+Result feed_document_text(RenderState &state, bool code, const char *bytes, std::size_t length);
 // Passes on a character still waiting: before any token that does not
 // continue the same text, and at the end of the document.
-Result settle_document_text(RenderState &state, const Sink *sink);
+Result settle_document_text(RenderState &state);
 // Whether a token of this kind continues the text whose character waits.
 bool continues_document_text(const RenderState &state, int32_t kind);
 

@@ -31,23 +31,23 @@ bool is_ordered_marker(const char *bytes, std::size_t length) {
 
 }  // namespace
 
-Result list_item(RenderState &state, const token &tok, const Sink *sink) {
-    TAVLO_TRY(flush_code_line(state, sink));
+Result list_item(RenderState &state, const token &tok) {
+    TAVLO_TRY(flush_code_line(state));
     if (state.quote.list_quote_state == ListQuoteState::goes_on) {
         state.quote.list_quote_state = ListQuoteState::none;
         state.quote.resume();
         // The quoted empty line between the quoted paragraph and the item.
-        TAVLO_TRY(checked(commit_word(state, sink, 0)));
-        TAVLO_TRY(checked(end_line(state, sink)));
-        TAVLO_TRY(checked(
-            write_quote_prefix(state, sink, state.quote.start_levels(), state.quote.quote_indent, 0, false)));
-        TAVLO_TRY(checked(quote_start_line(state, sink)));
+        TAVLO_TRY(commit_word(state, 0));
+        TAVLO_TRY(end_line(state));
+        TAVLO_TRY(
+            write_quote_prefix(state, state.quote.start_levels(), state.quote.quote_indent, 0, false));
+        TAVLO_TRY(quote_start_line(state));
         state.quote.quote_closed_open_line = false;
     } else if (!state.in_list_item && state.quote.in_quote && !state.quote.quote_closed_open_line &&
                !state.paragraph_has_text) {
         // An item right after quoted paragraph text on the same quote line
         // starts on a quote line of its own.
-        TAVLO_TRY(end_open_paragraph(state, sink, true));
+        TAVLO_TRY(end_open_paragraph(state, true));
     }
     state.paragraph_has_text = false;
     state.in_list_item = true;
@@ -75,26 +75,26 @@ Result list_item(RenderState &state, const token &tok, const Sink *sink) {
     return Result::ok;
 }
 
-Result write_pending_marker(RenderState &state, const Sink *sink) {
+Result write_pending_marker(RenderState &state) {
     if (!state.marker_pending) return Result::ok;
-    TAVLO_TRY(separate_block(state, sink));
-    TAVLO_TRY(checked(commit_and_owe_space(state, sink, 1)));
+    TAVLO_TRY(separate_block(state));
+    TAVLO_TRY(commit_and_owe_space(state, 1));
     const char *marker = state.marker_text;
     const auto length = static_cast<std::size_t>(state.marker_length);
     std::size_t blanks = 0;
     while (blanks < length && is_blank(marker[blanks])) ++blanks;
     if (blanks > 0) {
         for (std::size_t i = 0; i < blanks; ++i) {
-            TAVLO_TRY(checked(inline_feed(state, marker + i, 1, sink)));
+            TAVLO_TRY(inline_feed(state, marker + i, 1));
         }
-        TAVLO_TRY(checked(commit_word(state, sink, 0)));
+        TAVLO_TRY(commit_word(state, 0));
     }
     const char *proper = marker + blanks;
     const std::size_t proper_length = length - blanks;
-    const int rc = state.boring ? put_run(state, sink, proper, proper_length)
-                                : put_styled_run(state, sink, style_list_marker(state.theme), proper,
+    const Result rc = state.boring ? put_run(state, proper, proper_length)
+                                : put_styled_run(state, style_list_marker(state.theme), proper,
                                                  proper_length);
-    TAVLO_TRY(checked(rc));
+    TAVLO_TRY(rc);
     const bool ordered = is_ordered_marker(proper, proper_length);
     if (ordered) {
         state.hang_indent =
@@ -104,19 +104,19 @@ Result write_pending_marker(RenderState &state, const Sink *sink) {
     }
     state.hang_after_quote = state.quote.in_quote;
     if (state.boring) {
-        TAVLO_TRY(checked(inline_feed(state, " ", 1, sink)));
+        TAVLO_TRY(inline_feed(state, " ", 1));
     } else if (state.marker_in_quote) {
         if (ordered) {
-            TAVLO_TRY(checked(emit_bytes(&state.emitter, sink, "\x1b[0m ", 5)));
+            TAVLO_TRY(emit_bytes(state.emitter, "\x1b[0m ", 5));
         } else {
-            TAVLO_TRY(checked(write_reset(state, sink)));
-            TAVLO_TRY(checked(emit_bytes(&state.emitter, sink, " ", 1)));
+            TAVLO_TRY(write_reset(state));
+            TAVLO_TRY(emit_bytes(state.emitter, " ", 1));
         }
         state.column += 1;
         state.last_byte = ' ';
     } else {
-        TAVLO_TRY(checked(write_reset(state, sink)));
-        TAVLO_TRY(checked(inline_feed(state, " ", 1, sink)));
+        TAVLO_TRY(write_reset(state));
+        TAVLO_TRY(inline_feed(state, " ", 1));
     }
     state.skip_item_spaces = state.marker_in_quote;
     state.marker_pending = false;
@@ -125,9 +125,9 @@ Result write_pending_marker(RenderState &state, const Sink *sink) {
     return Result::ok;
 }
 
-Result task_box(RenderState &state, const token &tok, const Sink *sink) {
-    TAVLO_TRY(write_pending_marker(state, sink));
-    TAVLO_TRY(flush_code_line(state, sink));
+Result task_box(RenderState &state, const token &tok) {
+    TAVLO_TRY(write_pending_marker(state));
+    TAVLO_TRY(flush_code_line(state));
     if (state.in_list_item) state.hang_indent += 4;
     char mark = ' ';
     if (tok.kind == TOKEN_TASK_DONE) {
@@ -135,16 +135,16 @@ Result task_box(RenderState &state, const token &tok, const Sink *sink) {
     }
     const char box[3] = {'[', mark, ']'};
     for (char c : box) {
-        TAVLO_TRY(checked(inline_feed(state, &c, 1, sink)));
+        TAVLO_TRY(inline_feed(state, &c, 1));
     }
     return Result::ok;
 }
 
-Result item_end(RenderState &state, const Sink *sink) {
-    TAVLO_TRY(write_pending_marker(state, sink));
-    TAVLO_TRY(flush_code_line(state, sink));
-    TAVLO_TRY(checked(finish_inline(state, sink)));
-    TAVLO_TRY(checked(commit_word(state, sink, 0)));
+Result item_end(RenderState &state) {
+    TAVLO_TRY(write_pending_marker(state));
+    TAVLO_TRY(flush_code_line(state));
+    TAVLO_TRY(finish_inline(state));
+    TAVLO_TRY(commit_word(state, 0));
     state.in_list_item = false;
     state.item_blank_line = false;
     // A space dropped after the item's last hard break belongs to this item;
@@ -158,7 +158,7 @@ Result item_end(RenderState &state, const Sink *sink) {
     }
     state.hang_indent = 0;
     state.hang_after_quote = false;
-    if (state.column != 0) return checked(end_line(state, sink));
+    if (state.column != 0) return end_line(state);
     return Result::ok;
 }
 

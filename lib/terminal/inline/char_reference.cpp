@@ -12,22 +12,22 @@ namespace {
 // U+00A0 as UTF-8: a non-breaking space for a reader of the captured output.
 constexpr char kNoBreakSpace[] = "\xC2\xA0";
 
-int write_unknown(RenderState &state, const Sink *sink, bool with_semicolon) {
+Result write_unknown(RenderState &state, bool with_semicolon) {
     ByteBuffer &name = state.entity_name;
     state.scan_state = ScanState::plain;
-    if (put_inline_char(state, sink, '&') != 0) return -1;
-    if (put_inline_bytes(state, sink, name.data, name.length) != 0) return -1;
+    TAVLO_TRY(put_inline_char(state, '&'));
+    TAVLO_TRY(put_inline_bytes(state, name.data, name.length));
     name.length = 0;
-    if (with_semicolon) return put_inline_char(state, sink, ';');
-    return 0;
+    if (with_semicolon) return put_inline_char(state, ';');
+    return Result::ok;
 }
 
-int non_breaking_space(RenderState &state) {
+Result non_breaking_space(RenderState &state) {
     if (state.nbsp_mode == NbspMode::digit_joiner) {
         // Waits: a digit right after it keeps the two digit groups joined.
         state.nbsp_pending = true;
         state.nbsp_after_digit = is_digit(state.last_byte);
-        return 0;
+        return Result::ok;
     }
     // A space inside the word: visible, never a break point.
     return gather_byte(state, ' ');
@@ -35,11 +35,11 @@ int non_breaking_space(RenderState &state) {
 
 }  // namespace
 
-int char_ref_byte(RenderState &state, const Sink *sink, uint8_t c) {
+Result char_ref_byte(RenderState &state, uint8_t c) {
     ByteBuffer &name = state.entity_name;
     if (c == ' ' || c == '\t' || c == '\n' || name.length >= kEntityNameMax) {
-        if (write_unknown(state, sink, false) != 0) return -1;
-        return put_inline_char(state, sink, c);
+        TAVLO_TRY(write_unknown(state, false));
+        return put_inline_char(state, c);
     }
     if (c != ';') return append_byte(state, name, c);
     const std::string_view ref(name.data == nullptr ? "" : name.data, name.length);
@@ -57,24 +57,24 @@ int char_ref_byte(RenderState &state, const Sink *sink, uint8_t c) {
         state.scan_state = ScanState::plain;
         return non_breaking_space(state);
     } else {
-        return write_unknown(state, sink, true);
+        return write_unknown(state, true);
     }
     name.length = 0;
     state.scan_state = ScanState::plain;
-    return put_inline_char(state, sink, static_cast<uint8_t>(decoded));
+    return put_inline_char(state, static_cast<uint8_t>(decoded));
 }
 
-int finish_char_ref(RenderState &state, const Sink *sink) {
-    return write_unknown(state, sink, false);
+Result finish_char_ref(RenderState &state) {
+    return write_unknown(state, false);
 }
 
-int resolve_nbsp(RenderState &state, const Sink *sink, int next) {
-    if (!state.nbsp_pending) return 0;
+Result resolve_nbsp(RenderState &state, int next) {
+    if (!state.nbsp_pending) return Result::ok;
     const bool joined = state.nbsp_after_digit && next >= 0 && is_digit(static_cast<uint8_t>(next));
     state.nbsp_pending = false;
     state.nbsp_after_digit = false;
     if (joined) return gather_bytes(state, kNoBreakSpace, std::strlen(kNoBreakSpace));
-    return put_inline_char(state, sink, ' ');
+    return put_inline_char(state, ' ');
 }
 
 }  // namespace tavlo::inl

@@ -111,7 +111,7 @@ void end_span_style(RenderState &state) {
 
 // Writes the held first word in the span style. `closing`: the span ends
 // with it; otherwise the span goes on streaming in its style.
-int write_first_word(RenderState &state, const Sink *sink, bool closing, int reserve) {
+Result write_first_word(RenderState &state, bool closing, int reserve) {
     const char *style = current_em_style(state);
     ByteBuffer &held = state.em_text;
     if (held.length > 0) {
@@ -133,39 +133,32 @@ int write_first_word(RenderState &state, const Sink *sink, bool closing, int res
             const bool fits = need <= state.wrap_limit ||
                               (line_start && word_width + held_width <= available_width(state));
             if (!blank && (state.wrap_limit <= 0 || fits)) {
-                if (flush_held_output(state, sink) != 0) return -1;
+                TAVLO_TRY(flush_held_output(state));
                 if (state.pending_space) {
                     const bool plain = state.pending_space_plain;
                     state.pending_space = false;
                     state.pending_space_plain = false;
-                    if (plain ? write_plain_space(state, sink) : put_char(state, sink, ' ')) {
-                        return -1;
-                    }
+                    TAVLO_TRY(plain ? write_plain_space(state) : put_char(state, ' '));
                 }
-                if (put_run(state, sink, state.word.bytes.data, state.word.bytes.length) != 0) {
-                    return -1;
-                }
+                TAVLO_TRY(put_run(state, state.word.bytes.data, state.word.bytes.length));
                 state.word.clear();
-                if (put_styled_run(state, sink, state.boring ? "" : style, held.data,
-                                   held.length) != 0) {
-                    return -1;
-                }
+                TAVLO_TRY(put_styled_run(state, state.boring ? "" : style, held.data, held.length));
                 if (!state.boring && !is_empty_style(style)) state.active_style = style;
                 done = true;
-            } else if (commit_word(state, sink, lead + reserve) != 0) {
-                return -1;
+            } else if (failed(commit_word(state, lead + reserve))) {
+                return Result::failed;
             }
         }
         if (!done) {
             const int width = lead + reserve;
             if (state.pending_space) {
-                if (resolve_owed_space(state, sink, width) != 0) return -1;
+                TAVLO_TRY(resolve_owed_space(state, width));
             } else if (state.wrap_limit >= 1 && state.column >= 1 &&
                        state.column + width > state.wrap_limit &&
                        state.column != content_start(state)) {
-                if (break_line(state, sink) != 0) return -1;
+                TAVLO_TRY(break_line(state));
             }
-            if (write_styled_phrase(state, sink, style, held.data, held.length) != 0) return -1;
+            TAVLO_TRY(write_styled_phrase(state, style, held.data, held.length));
         }
         held.length = 0;
         held.data[0] = '\0';
@@ -180,43 +173,43 @@ int write_first_word(RenderState &state, const Sink *sink, bool closing, int res
         state.pending_style = style;
     }
     if (!closing) state.em_phase = EmphasisPhase::streaming;
-    return 0;
+    return Result::ok;
 }
 
 // Content of the span, written literally.
-int em_content(RenderState &state, const Sink *sink, uint8_t c) {
+Result em_content(RenderState &state, uint8_t c) {
     if (state.inner_open > 0) return gather_byte(state, c);
     if (state.em_phase != EmphasisPhase::streaming) {
         state.em_phase = EmphasisPhase::first_word_held;
         return append_byte(state, state.em_text, c);
     }
-    return put_inline_char(state, sink, c);
+    return put_inline_char(state, c);
 }
 
-int em_content_run(RenderState &state, const Sink *sink, uint8_t c, int count) {
+Result em_content_run(RenderState &state, uint8_t c, int count) {
     for (int i = 0; i < count; ++i) {
-        if (em_content(state, sink, c) != 0) return -1;
+        TAVLO_TRY(em_content(state, c));
     }
-    return 0;
+    return Result::ok;
 }
 
 // Pending closing delimiters that did not close the span are text.
-int release_closing_run(RenderState &state, const Sink *sink) {
+Result release_closing_run(RenderState &state) {
     const int k = state.em_close;
     state.em_close = 0;
     state.em_close_blocked = false;
-    return em_content_run(state, sink, state.em_char, k);
+    return em_content_run(state, state.em_char, k);
 }
 
-int open_nested(RenderState &state, const Sink *sink) {
+Result open_nested(RenderState &state) {
     const int k = state.inner_close;
     if (state.em_phase != EmphasisPhase::streaming) {
-        if (state.em_text.length > 0 && write_first_word(state, sink, false, 0) != 0) return -1;
+        if (state.em_text.length > 0 && failed(write_first_word(state, false, 0))) return Result::failed;
         state.em_phase = EmphasisPhase::streaming;
-    } else if (commit_word(state, sink, 0) != 0) {
-        return -1;
+    } else if (failed(commit_word(state, 0))) {
+        return Result::failed;
     }
-    if (resolve_owed_space(state, sink, 0) != 0) return -1;
+    TAVLO_TRY(resolve_owed_space(state, 0));
     state.inner_open = k;
     state.inner_close = 0;
     state.word.nested_start = state.word.bytes.length;
@@ -225,7 +218,7 @@ int open_nested(RenderState &state, const Sink *sink) {
         state.active_style = nullptr;
         state.reset_needed = true;
     }
-    return 0;
+    return Result::ok;
 }
 
 // The outer style takes over again after a nested span.
@@ -237,31 +230,31 @@ void restore_outer_style(RenderState &state) {
     state.reset_needed = true;
 }
 
-int close_nested(RenderState &state, const Sink *sink) {
-    if (commit_word(state, sink, 0) != 0) return -1;
+Result close_nested(RenderState &state) {
+    TAVLO_TRY(commit_word(state, 0));
     const uint8_t c = state.inner_char;
     clear_inner(state);
     state.inner_char = c;
     state.inner_just_closed = true;
     restore_outer_style(state);
-    return 0;
+    return Result::ok;
 }
 
 // The outer delimiter (or the end of the run) ends a nested attempt: its
 // delimiters become text and the gathered word takes the outer style.
-int abandon_nested(RenderState &state) {
+Result abandon_nested(RenderState &state) {
     const uint8_t c = state.inner_char;
     const bool nothing_gathered = state.word.bytes.length == state.word.nested_start;
     // The delimiters that end up last in the word: the counted closing ones,
     // or the opening run itself when nothing followed it.
     const int stray = state.inner_close + (nothing_gathered ? state.inner_open : 0);
     for (int i = 0; i < state.inner_close; ++i) {
-        if (gather_byte(state, c) != 0) return -1;
+        TAVLO_TRY(gather_byte(state, c));
     }
     const std::size_t start = state.word.nested_start;
     const int k = state.inner_open;
     for (int i = 0; i < k; ++i) {
-        if (gather_byte(state, c) != 0) return -1;
+        TAVLO_TRY(gather_byte(state, c));
     }
     if (k > 0 && start <= state.word.bytes.length - static_cast<std::size_t>(k)) {
         char *w = state.word.bytes.data;
@@ -273,7 +266,7 @@ int abandon_nested(RenderState &state) {
     state.word.stray_end = state.word.bytes.length;
     clear_inner(state);
     restore_outer_style(state);
-    return 0;
+    return Result::ok;
 }
 
 // A span that closes right after an abandoned nested run does not keep the
@@ -292,8 +285,7 @@ void drop_stray_delims(RenderState &state) {
     state.word.stray_delims = 0;
 }
 
-int close_span(RenderState &state, const Sink *sink) {
-    (void)sink;
+Result close_span(RenderState &state) {
     const char *style = current_em_style(state);
     if (state.em_phase == EmphasisPhase::streaming) drop_stray_delims(state);
     if (state.em_phase == EmphasisPhase::streaming && state.word.bytes.length > 0) {
@@ -302,19 +294,19 @@ int close_span(RenderState &state, const Sink *sink) {
         if (state.word.style == nullptr) state.span_ends_with_word = true;
         clear_emphasis(state);
         state.scan_state = ScanState::plain;
-        return 0;
+        return Result::ok;
     }
     if (state.em_text.length == 0) {
         end_span_style(state);
         clear_emphasis(state);
         state.scan_state = ScanState::plain;
-        return 0;
+        return Result::ok;
     }
     // Waits: a byte right after the span joins its last word.
     state.em_closed = true;
     state.em_close = 0;
     state.scan_state = ScanState::plain;
-    return 0;
+    return Result::ok;
 }
 
 // The steps of em_core. Those with `done` either take the byte (done set)
@@ -322,61 +314,59 @@ int close_span(RenderState &state, const Sink *sink) {
 
 // A nested span that has just closed swallows the rest of its run; a nested
 // opening run is counted until the byte after it decides what it is.
-int nested_run_step(RenderState &state, const Sink *sink, uint8_t c, bool literal, bool blank,
-                    bool &done) {
+Result nested_run_step(RenderState &state, uint8_t c, bool literal, bool blank, bool &done) {
     if (state.inner_just_closed) {
         if (!literal && c == state.inner_char && state.inner_char != state.em_char) {
             done = true;
-            return 0;
+            return Result::ok;
         }
         clear_inner(state);
     }
-    if (state.inner_char == 0 || state.inner_open != 0 || state.inner_close <= 0) return 0;
+    if (state.inner_char == 0 || state.inner_open != 0 || state.inner_close <= 0) return Result::ok;
     if (!literal && c == state.inner_char) {
         saturating_increment(state.inner_close);
         done = true;
-        return 0;
+        return Result::ok;
     }
     if (blank || (state.inner_intraword && is_alnum(c))) {
         const uint8_t d = state.inner_char;
         const int k = state.inner_close;
         clear_inner(state);
-        return em_content_run(state, sink, d, k);
+        return em_content_run(state, d, k);
     }
-    return open_nested(state, sink);
+    return open_nested(state);
 }
 
 // Gathers the closing delimiters counted so far, then `c`.
-int gather_after_inner_close(RenderState &state, uint8_t c) {
+Result gather_after_inner_close(RenderState &state, uint8_t c) {
     for (int i = 0; i < state.inner_close; ++i) {
-        if (gather_byte(state, state.inner_char) != 0) return -1;
+        TAVLO_TRY(gather_byte(state, state.inner_char));
     }
     state.inner_close = 0;
     return gather_byte(state, c);
 }
 
 // Inside a nested span: one word, spaces kept inside it.
-int inside_nested_step(RenderState &state, const Sink *sink, uint8_t c, bool literal, bool blank,
-                       bool &done) {
-    if (state.inner_open <= 0) return 0;
+Result inside_nested_step(RenderState &state, uint8_t c, bool literal, bool blank, bool &done) {
+    if (state.inner_open <= 0) return Result::ok;
     const uint8_t d = state.inner_char;
     if (state.inner_close >= state.inner_open) {
         if (!literal && is_alnum(c)) {
             done = true;
             return gather_after_inner_close(state, c);
         }
-        if (close_nested(state, sink) != 0) return -1;
+        TAVLO_TRY(close_nested(state));
         if (!literal && c == d && d != state.em_char) {
             done = true;
-            return 0;
+            return Result::ok;
         }
         clear_inner(state);
-        return 0;
+        return Result::ok;
     }
     if (!literal && c == d) {
         saturating_increment(state.inner_close);
         done = true;
-        return 0;
+        return Result::ok;
     }
     if (!literal && c == state.em_char) return abandon_nested(state);
     done = true;
@@ -385,11 +375,11 @@ int inside_nested_step(RenderState &state, const Sink *sink, uint8_t c, bool lit
 
 // A delimiter of the span's own kind: the opening run grows, or a closing
 // run is counted and may close the span.
-int span_delimiter(RenderState &state, const Sink *sink) {
+Result span_delimiter(RenderState &state) {
     if (state.em_phase != EmphasisPhase::streaming && state.em_text.length == 0 &&
         state.em_close == 0 && state.em_open < 3) {
         ++state.em_open;
-        return 0;
+        return Result::ok;
     }
     if (state.em_close == 0) {
         state.em_close_blocked = state.em_phase == EmphasisPhase::streaming &&
@@ -400,19 +390,19 @@ int span_delimiter(RenderState &state, const Sink *sink) {
     // a run: it is text unless content follows.
     const bool empty = state.em_phase != EmphasisPhase::streaming && state.em_text.length == 0;
     if (state.em_close >= state.em_open && !state.em_close_blocked && !empty) {
-        return close_span(state, sink);
+        return close_span(state);
     }
-    return 0;
+    return Result::ok;
 }
 
 // "[" or "<" inside the span: a link or autolink starts.
-int link_in_span(RenderState &state, const Sink *sink, uint8_t c) {
-    if (release_closing_run(state, sink) != 0) return -1;
+Result link_in_span(RenderState &state, uint8_t c) {
+    TAVLO_TRY(release_closing_run(state));
     // The link writes its own style; an empty first word writes nothing,
     // so the space before the link stays plain.
     if (state.em_phase != EmphasisPhase::streaming && state.em_text.length > 0 &&
-        write_first_word(state, sink, false, 0) != 0) {
-        return -1;
+        failed(write_first_word(state, false, 0))) {
+        return Result::failed;
     }
     state.em_phase = EmphasisPhase::streaming;
     if (c == '[') {
@@ -420,15 +410,14 @@ int link_in_span(RenderState &state, const Sink *sink, uint8_t c) {
     } else {
         start_autolink(state, true);
     }
-    return 0;
+    return Result::ok;
 }
 
 // A closing run that did not close the span: before a blank it is text;
 // before anything else it opens a nested span of the same delimiter.
-int unmatched_closing_step(RenderState &state, const Sink *sink, uint8_t c, bool blank,
-                           bool &done) {
-    if (state.em_close <= 0) return 0;
-    if (blank) return release_closing_run(state, sink);
+Result unmatched_closing_step(RenderState &state, uint8_t c, bool blank, bool &done) {
+    if (state.em_close <= 0) return Result::ok;
+    if (blank) return release_closing_run(state);
     done = true;
     state.inner_char = state.em_char;
     state.inner_open = 0;
@@ -436,20 +425,20 @@ int unmatched_closing_step(RenderState &state, const Sink *sink, uint8_t c, bool
     state.inner_intraword = false;
     state.em_close = 0;
     state.em_close_blocked = false;
-    if (open_nested(state, sink) != 0) return -1;
+    TAVLO_TRY(open_nested(state));
     return gather_byte(state, c);
 }
 
 // The other delimiter ("_" in a "*" span and the reverse): text when the
 // span already holds it, otherwise the start of a nested run.
-int other_delimiter(RenderState &state, const Sink *sink, uint8_t c) {
+Result other_delimiter(RenderState &state, uint8_t c) {
     if ((state.em_phase != EmphasisPhase::streaming && contains(state.em_text, c)) ||
         word_contains(state, c)) {
-        return em_content(state, sink, c);
+        return em_content(state, c);
     }
     if (state.em_open == 2 && state.em_phase != EmphasisPhase::streaming &&
         state.em_text.length == 0) {
-        return em_content(state, sink, c);
+        return em_content(state, c);
     }
     uint8_t before = state.pending_space ? ' ' : state.last_byte;
     if (state.em_phase != EmphasisPhase::streaming && state.em_text.length > 0) {
@@ -461,7 +450,7 @@ int other_delimiter(RenderState &state, const Sink *sink, uint8_t c) {
     state.inner_open = 0;
     state.inner_close = 1;
     state.inner_intraword = (c == '_' && is_alnum(before));
-    return 0;
+    return Result::ok;
 }
 
 // One byte inside an emphasis span; `literal` bytes (escaped, or replayed)
@@ -482,63 +471,63 @@ bool strike_run_is_text(const RenderState &state, uint8_t c, bool literal) {
 
 // The delimiters counted so far are text after all: the scanner goes back
 // to plain text and writes them.
-int delimiters_as_text(RenderState &state, const Sink *sink) {
+Result delimiters_as_text(RenderState &state) {
     const uint8_t d = state.em_char;
     const int count = state.em_open + state.em_close;
     clear_emphasis(state);
     state.scan_state = ScanState::plain;
     for (int i = 0; i < count; ++i) {
-        if (put_inline_char(state, sink, d) != 0) return -1;
+        TAVLO_TRY(put_inline_char(state, d));
     }
-    return 0;
+    return Result::ok;
 }
 
-int strike_run_as_text(RenderState &state, const Sink *sink, uint8_t c, bool literal) {
-    if (delimiters_as_text(state, sink) != 0) return -1;
-    return literal ? put_inline_char(state, sink, c) : plain_byte(state, sink, c);
+Result strike_run_as_text(RenderState &state, uint8_t c, bool literal) {
+    TAVLO_TRY(delimiters_as_text(state));
+    return literal ? put_inline_char(state, c) : plain_byte(state, c);
 }
 
 // Struck-out text whose run never closed, before anything of it was
 // written: the tildes and the held word are text.
-int unclosed_strike_as_text(RenderState &state, const Sink *sink) {
+Result unclosed_strike_as_text(RenderState &state) {
     ByteBuffer held = std::exchange(state.em_text, ByteBuffer{});
-    int rc = delimiters_as_text(state, sink);
-    if (rc == 0) rc = put_inline_bytes(state, sink, held.data, held.length);
+    Result rc = delimiters_as_text(state);
+    if (!failed(rc)) rc = put_inline_bytes(state, held.data, held.length);
     held.length = 0;
     state.em_text = held;
     return rc;
 }
 
-int em_core(RenderState &state, const Sink *sink, uint8_t c, bool literal) {
-    if (strike_run_is_text(state, c, literal)) return strike_run_as_text(state, sink, c, literal);
+Result em_core(RenderState &state, uint8_t c, bool literal) {
+    if (strike_run_is_text(state, c, literal)) return strike_run_as_text(state, c, literal);
     // Stray delimiters count only when the closing run follows them at once.
     if (literal || c != state.em_char) state.word.stray_delims = 0;
     if (state.em_after_break) {
-        if (!literal && (c == ' ' || c == '\t' || c == '\n')) return 0;
+        if (!literal && (c == ' ' || c == '\t' || c == '\n')) return Result::ok;
         state.em_after_break = false;
     }
     const bool blank = !literal && is_white(c);
     bool done = false;
-    if (nested_run_step(state, sink, c, literal, blank, done) != 0) return -1;
-    if (done) return 0;
-    if (inside_nested_step(state, sink, c, literal, blank, done) != 0) return -1;
-    if (done) return 0;
-    if (!literal && c == state.em_char) return span_delimiter(state, sink);
-    if (!literal && (c == '[' || c == '<')) return link_in_span(state, sink, c);
-    if (unmatched_closing_step(state, sink, c, blank, done) != 0) return -1;
-    if (done) return 0;
+    TAVLO_TRY(nested_run_step(state, c, literal, blank, done));
+    if (done) return Result::ok;
+    TAVLO_TRY(inside_nested_step(state, c, literal, blank, done));
+    if (done) return Result::ok;
+    if (!literal && c == state.em_char) return span_delimiter(state);
+    if (!literal && (c == '[' || c == '<')) return link_in_span(state, c);
+    TAVLO_TRY(unmatched_closing_step(state, c, blank, done));
+    if (done) return Result::ok;
     const uint8_t other = state.em_char == '*' ? '_' : '*';
-    if (!literal && c == other) return other_delimiter(state, sink, c);
+    if (!literal && c == other) return other_delimiter(state, c);
     if (!literal && c == '\n') {
-        if (release_closing_run(state, sink) != 0) return -1;
+        TAVLO_TRY(release_closing_run(state));
         state.em_after_break = true;
         c = ' ';
     }
     if (!literal && c == ' ' && state.em_phase != EmphasisPhase::streaming) {
-        if (state.em_text.length > 0 && write_first_word(state, sink, false, 0) != 0) return -1;
-        return put_inline_char(state, sink, ' ');
+        if (state.em_text.length > 0 && failed(write_first_word(state, false, 0))) return Result::failed;
+        return put_inline_char(state, ' ');
     }
-    return em_content(state, sink, c);
+    return em_content(state, c);
 }
 
 }  // namespace
@@ -574,42 +563,42 @@ void open_emphasis(RenderState &state, uint8_t delimiter) {
     state.em_mid_word = state.word.bytes.length > 0;
 }
 
-int emphasis_byte(RenderState &state, const Sink *sink, uint8_t c) {
+Result emphasis_byte(RenderState &state, uint8_t c) {
     if (state.escape_pending) {
         state.escape_pending = false;
-        if (is_escapable(c)) return em_core(state, sink, c, true);
-        if (em_core(state, sink, '\\', true) != 0) return -1;
-        if (state.scan_state != ScanState::emphasis) return plain_byte(state, sink, c);
+        if (is_escapable(c)) return em_core(state, c, true);
+        TAVLO_TRY(em_core(state, '\\', true));
+        if (state.scan_state != ScanState::emphasis) return plain_byte(state, c);
     }
     if (c == '\\') {
         state.escape_pending = true;
-        return 0;
+        return Result::ok;
     }
-    return em_core(state, sink, c, false);
+    return em_core(state, c, false);
 }
 
-int finish_emphasis(RenderState &state, const Sink *sink) {
+Result finish_emphasis(RenderState &state) {
     if (state.escape_pending) {
         state.escape_pending = false;
-        if (em_core(state, sink, '\\', true) != 0) return -1;
+        TAVLO_TRY(em_core(state, '\\', true));
     }
-    if (state.scan_state != ScanState::emphasis) return 0;
+    if (state.scan_state != ScanState::emphasis) return Result::ok;
     if (state.inner_char != 0 && state.inner_open == 0 && state.inner_close > 0) {
         const uint8_t d = state.inner_char;
         const int k = state.inner_close;
         clear_inner(state);
-        if (em_content_run(state, sink, d, k) != 0) return -1;
+        TAVLO_TRY(em_content_run(state, d, k));
     }
-    if (state.inner_open > 0 && abandon_nested(state) != 0) return -1;
+    if (state.inner_open > 0 && failed(abandon_nested(state))) return Result::failed;
     if (state.em_phase == EmphasisPhase::opening_run && state.em_text.length == 0) {
-        return delimiters_as_text(state, sink);
+        return delimiters_as_text(state);
     }
-    if (state.em_close > 0 && release_closing_run(state, sink) != 0) return -1;
+    if (state.em_close > 0 && failed(release_closing_run(state))) return Result::failed;
     if (state.em_char == '~' && state.em_phase != EmphasisPhase::streaming) {
-        return unclosed_strike_as_text(state, sink);
+        return unclosed_strike_as_text(state);
     }
     if (state.em_phase != EmphasisPhase::streaming) {
-        if (write_first_word(state, sink, true, 0) != 0) return -1;
+        TAVLO_TRY(write_first_word(state, true, 0));
     } else if (state.word.bytes.length > 0) {
         state.span_ends_with_word = true;
         if (!state.boring && state.active_style == nullptr && state.pending_style == nullptr) {
@@ -621,25 +610,24 @@ int finish_emphasis(RenderState &state, const Sink *sink) {
     clear_emphasis(state);
     state.word.clear_style();
     state.scan_state = ScanState::plain;
-    return 0;
+    return Result::ok;
 }
 
-int offer_closed_emphasis(RenderState &state, const Sink *sink, uint8_t c, bool from_plain,
-                          bool &joined) {
+Result offer_closed_emphasis(RenderState &state, uint8_t c, bool from_plain, bool &joined) {
     joined = false;
-    if (!state.em_closed) return 0;
+    if (!state.em_closed) return Result::ok;
     const bool writes = state.em_mid_word || c == ' ' || c == '\n' ||
                         (from_plain && (c == '*' || c == '_' || c == '`' || c == '[' || c == '<'));
-    if (writes) return write_closed_emphasis(state, sink);
-    if (from_plain) return 0;
+    if (writes) return write_closed_emphasis(state);
+    if (from_plain) return Result::ok;
     // Any other byte is gathered right after the held word: the two form one
     // word whose head is styled.
     const char *style = current_em_style(state);
     const std::size_t length = state.em_text.length;
-    if (gather_bytes(state, state.em_text.data, length) != 0) return -1;
+    TAVLO_TRY(gather_bytes(state, state.em_text.data, length));
     if (is_empty_style(style)) {
         clear_emphasis(state);
-        return 0;
+        return Result::ok;
     }
     state.word.style = style;
     state.word.style_split = true;
@@ -647,15 +635,15 @@ int offer_closed_emphasis(RenderState &state, const Sink *sink, uint8_t c, bool 
     clear_emphasis(state);
     state.joined_word = true;
     joined = true;
-    return 0;
+    return Result::ok;
 }
 
-int write_closed_emphasis(RenderState &state, const Sink *sink) {
-    if (!state.em_closed) return 0;
+Result write_closed_emphasis(RenderState &state) {
+    if (!state.em_closed) return Result::ok;
     state.em_closed = false;
-    if (write_first_word(state, sink, true, 0) != 0) return -1;
+    TAVLO_TRY(write_first_word(state, true, 0));
     clear_emphasis(state);
-    return 0;
+    return Result::ok;
 }
 
 void return_to_emphasis(RenderState &state) {

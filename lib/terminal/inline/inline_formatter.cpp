@@ -19,26 +19,26 @@ bool is_curly_quote_tail(uint8_t c) { return c == 0x98 || c == 0x99 || c == 0x9C
 
 // Ordinary characters of plain text, after the break decision of the byte
 // before them.
-int ordinary(RenderState &state, const Sink *sink, uint8_t c) {
+Result ordinary(RenderState &state, uint8_t c) {
     if ((c == ']' || c == '}' || c == ')') && state.word.bytes.length > 0) {
         const char last = state.word.bytes.data[state.word.bytes.length - 1];
         if (last == '?' || last == '!') {
-            if (commit_word(state, sink, 0) != 0) return -1;
+            TAVLO_TRY(commit_word(state, 0));
         }
     }
-    if (put_inline_char(state, sink, c) != 0) return -1;
+    TAVLO_TRY(put_inline_char(state, c));
     if (c == '!' || c == '?' || c == ',' || c == ':' || c == ';' || c == '.') {
         // Waits: the next byte decides whether a line may break here.
         state.break_punct = c;
         state.break_held_length = 0;
     }
-    return 0;
+    return Result::ok;
 }
 
 // The break opportunity after punctuation, decided by the byte that follows
 // it, whatever token that byte comes in. `next` < 0: the run ended.
 // `consumed` is set when the byte was kept back (a possible curly quote).
-int resolve_break(RenderState &state, const Sink *sink, int next, bool &consumed) {
+Result resolve_break(RenderState &state, int next, bool &consumed) {
     consumed = false;
     const uint8_t p = state.break_punct;
     bool take = false;
@@ -48,13 +48,13 @@ int resolve_break(RenderState &state, const Sink *sink, int next, bool &consumed
             state.break_held[0] = 0xE2;
             state.break_held_length = 1;
             consumed = true;
-            return 0;
+            return Result::ok;
         }
         if (next >= 0 && held == 1 && next == 0x80) {
             state.break_held[1] = 0x80;
             state.break_held_length = 2;
             consumed = true;
-            return 0;
+            return Result::ok;
         }
         if (next < 0) {
             take = true;
@@ -73,53 +73,53 @@ int resolve_break(RenderState &state, const Sink *sink, int next, bool &consumed
     state.break_punct = 0;
     const int held = state.break_held_length;
     state.break_held_length = 0;
-    if (take && commit_word(state, sink, 0) != 0) return -1;
+    if (take && failed(commit_word(state, 0))) return Result::failed;
     for (int i = 0; i < held; ++i) {
-        if (ordinary(state, sink, state.break_held[i]) != 0) return -1;
+        TAVLO_TRY(ordinary(state, state.break_held[i]));
     }
-    return 0;
+    return Result::ok;
 }
 
-int dispatch_plain(RenderState &state, const Sink *sink, uint8_t c) {
+Result dispatch_plain(RenderState &state, uint8_t c) {
     switch (c) {
         case '\\':
             state.escape_pending = true;
-            return 0;
+            return Result::ok;
         case '(':
             // Waits: a link or code span starting next takes the parenthesis.
             state.paren_deferred = true;
-            return 0;
+            return Result::ok;
         case '[':
             state.paren_owed = false;
             start_link(state, false);
-            return 0;
+            return Result::ok;
         case '`':
             state.code_text.length = 0;
             state.code_open_run = 1;
             state.code_close_run = 0;
             state.scan_state = ScanState::code_open;
-            return 0;
+            return Result::ok;
         case '&':
             state.entity_name.length = 0;
             state.scan_state = ScanState::char_ref;
-            return 0;
+            return Result::ok;
         case '<':
             start_autolink(state, false);
-            return 0;
+            return Result::ok;
         case '!':
-            if (!state.extended) return ordinary(state, sink, c);
+            if (!state.extended) return ordinary(state, c);
             // Waits: "![" starts an image.
             state.bang_held = true;
-            return 0;
+            return Result::ok;
         case '~':
             // Struck-out text; boring output keeps the tildes, which say it.
-            if (!state.extended || state.boring) return ordinary(state, sink, c);
+            if (!state.extended || state.boring) return ordinary(state, c);
             open_emphasis(state, c);
-            return 0;
+            return Result::ok;
         case '_':
             if ((!state.pending_space || state.word.bytes.length > 0) &&
                 is_alnum(state.last_byte)) {
-                return ordinary(state, sink, c);
+                return ordinary(state, c);
             }
             [[fallthrough]];
         case '*': {
@@ -129,13 +129,13 @@ int dispatch_plain(RenderState &state, const Sink *sink, uint8_t c) {
                     const char b = state.word.bytes.data[i];
                     if (b != '[' && b != '{' && b != '(') brackets = false;
                 }
-                if (brackets && commit_word(state, sink, 0) != 0) return -1;
+                if (brackets && failed(commit_word(state, 0))) return Result::failed;
             }
             open_emphasis(state, c);
-            return 0;
+            return Result::ok;
         }
         default:
-            return ordinary(state, sink, c);
+            return ordinary(state, c);
     }
 }
 
@@ -149,28 +149,28 @@ bool scanner_quiet(const RenderState &state) {
            !state.span_ends_with_word && !state.in_code_block;
 }
 
-int scan_byte(RenderState &state, const Sink *sink, uint8_t c) {
+Result scan_byte(RenderState &state, uint8_t c) {
     if (state.skip_close_paren) {
         state.skip_close_paren = false;
-        if (c == ')') return 0;
+        if (c == ')') return Result::ok;
     }
     if (state.skip_item_spaces) {
-        if (c == ' ' || c == '\t') return 0;
+        if (c == ' ' || c == '\t') return Result::ok;
         state.skip_item_spaces = false;
     }
-    if (state.nbsp_pending && resolve_nbsp(state, sink, c) != 0) return -1;
+    if (state.nbsp_pending && failed(resolve_nbsp(state, c))) return Result::failed;
     if (state.break_punct != 0) {
         bool consumed = false;
-        if (resolve_break(state, sink, c, consumed) != 0) return -1;
-        if (consumed) return 0;
+        TAVLO_TRY(resolve_break(state, c, consumed));
+        if (consumed) return Result::ok;
     }
     if (state.url_suffix_pending && state.scan_state != ScanState::plain &&
-        resolve_url_suffix(state, sink, c) != 0) {
-        return -1;
+        failed(resolve_url_suffix(state, c))) {
+        return Result::failed;
     }
     switch (state.scan_state) {
         case ScanState::plain:
-            return plain_byte(state, sink, c);
+            return plain_byte(state, c);
         case ScanState::link_text:
         case ScanState::link_closed:
         case ScanState::link_dest:
@@ -178,67 +178,67 @@ int scan_byte(RenderState &state, const Sink *sink, uint8_t c) {
         case ScanState::em_link_closed:
         case ScanState::em_link_dest:
         case ScanState::link_ref:
-            return link_byte(state, sink, c);
+            return link_byte(state, c);
         case ScanState::code_text:
         case ScanState::code_open:
         case ScanState::code_close:
-            return code_span_byte(state, sink, c);
+            return code_span_byte(state, c);
         case ScanState::emphasis:
-            return emphasis_byte(state, sink, c);
+            return emphasis_byte(state, c);
         case ScanState::char_ref:
-            return char_ref_byte(state, sink, c);
+            return char_ref_byte(state, c);
         case ScanState::autolink:
         case ScanState::em_autolink:
-            return autolink_byte(state, sink, c);
+            return autolink_byte(state, c);
     }
-    return 0;
+    return Result::ok;
 }
 
 // A held "!" that turned out to be text, written before `next` (< 0: the
 // run ended).
-int release_bang(RenderState &state, const Sink *sink, int next, bool &consumed) {
+Result release_bang(RenderState &state, int next, bool &consumed) {
     state.bang_held = false;
-    if (ordinary(state, sink, '!') != 0) return -1;
-    return resolve_break(state, sink, next, consumed);
+    TAVLO_TRY(ordinary(state, '!'));
+    return resolve_break(state, next, consumed);
 }
 
 // Decisions that wait for a next byte that will not come.
-int settle_pending(RenderState &state, const Sink *sink) {
+Result settle_pending(RenderState &state) {
     if (state.bang_held) {
         bool consumed = false;
-        if (release_bang(state, sink, -1, consumed) != 0) return -1;
+        TAVLO_TRY(release_bang(state, -1, consumed));
     }
     if (state.break_punct != 0) {
         bool consumed = false;
-        if (resolve_break(state, sink, -1, consumed) != 0) return -1;
+        TAVLO_TRY(resolve_break(state, -1, consumed));
     }
     if (state.escape_pending && state.scan_state == ScanState::plain) {
         state.escape_pending = false;
-        if (ordinary(state, sink, '\\') != 0) return -1;
+        TAVLO_TRY(ordinary(state, '\\'));
         if (state.break_punct != 0) {
             bool consumed = false;
-            if (resolve_break(state, sink, -1, consumed) != 0) return -1;
+            TAVLO_TRY(resolve_break(state, -1, consumed));
         }
     }
-    return 0;
+    return Result::ok;
 }
 
 // The decisions of plain text that wait for the byte after them, taken for
 // c: a pending escape, held output, a link's destination suffix, a deferred
 // parenthesis and a closed emphasis span. `consumed` is set when one of them
 // took c.
-int settle_for_plain_byte(RenderState &state, const Sink *sink, uint8_t c, bool &consumed) {
+Result settle_for_plain_byte(RenderState &state, uint8_t c, bool &consumed) {
     consumed = false;
     if (state.escape_pending) {
         state.escape_pending = false;
         if (is_escapable(c)) {
             consumed = true;
-            return put_inline_char(state, sink, c);
+            return put_inline_char(state, c);
         }
-        if (ordinary(state, sink, '\\') != 0) return -1;
+        TAVLO_TRY(ordinary(state, '\\'));
         if (state.break_punct != 0) {
-            if (resolve_break(state, sink, c, consumed) != 0) return -1;
-            if (consumed) return 0;
+            TAVLO_TRY(resolve_break(state, c, consumed));
+            if (consumed) return Result::ok;
         }
     }
     if (state.bang_held) {
@@ -248,134 +248,134 @@ int settle_for_plain_byte(RenderState &state, const Sink *sink, uint8_t c, bool 
             start_link(state, false);
             state.link_is_image = true;
             consumed = true;
-            return 0;
+            return Result::ok;
         }
-        if (release_bang(state, sink, c, consumed) != 0) return -1;
-        if (consumed) return 0;
+        TAVLO_TRY(release_bang(state, c, consumed));
+        if (consumed) return Result::ok;
     }
     if (state.held_output.bytes.length > 0) {
-        if (glue_held_output(state, sink, c, consumed) != 0) return -1;
-        if (consumed) return 0;
+        TAVLO_TRY(glue_held_output(state, c, consumed));
+        if (consumed) return Result::ok;
     }
     if (state.url_suffix_pending) {
-        if (offer_url_suffix(state, sink, c, consumed) != 0) return -1;
-        if (consumed) return 0;
+        TAVLO_TRY(offer_url_suffix(state, c, consumed));
+        if (consumed) return Result::ok;
     }
     if (state.paren_deferred) {
         state.paren_deferred = false;
         if (c == '[') {
-            if (write_closed_emphasis(state, sink) != 0) return -1;
+            TAVLO_TRY(write_closed_emphasis(state));
             state.paren_owed = true;
             start_link(state, false);
             consumed = true;
-            return 0;
+            return Result::ok;
         }
         if (c == '`') {
             state.paren_owed = true;
-        } else if (put_inline_char(state, sink, '(') != 0) {
-            return -1;
+        } else if (failed(put_inline_char(state, '('))) {
+            return Result::failed;
         }
     }
     if (state.em_closed) {
         bool joined = false;
-        if (offer_closed_emphasis(state, sink, c, true, joined) != 0) return -1;
+        TAVLO_TRY(offer_closed_emphasis(state, c, true, joined));
     }
-    return 0;
+    return Result::ok;
 }
 
 }  // namespace
 
-int plain_byte(RenderState &state, const Sink *sink, uint8_t c) {
+Result plain_byte(RenderState &state, uint8_t c) {
     // Most bytes find nothing waiting for them.
     if (state.escape_pending || state.held_output.bytes.length > 0 || state.url_suffix_pending ||
         state.paren_deferred || state.em_closed || state.bang_held) {
         bool consumed = false;
-        if (settle_for_plain_byte(state, sink, c, consumed) != 0) return -1;
-        if (consumed) return 0;
+        TAVLO_TRY(settle_for_plain_byte(state, c, consumed));
+        if (consumed) return Result::ok;
     }
-    return dispatch_plain(state, sink, c);
+    return dispatch_plain(state, c);
 }
 
-int abandon_construct(RenderState &state, const Sink *sink) {
+Result abandon_construct(RenderState &state) {
     switch (state.scan_state) {
         case ScanState::plain:
-            return 0;
+            return Result::ok;
         case ScanState::link_text:
         case ScanState::link_closed:
         case ScanState::link_dest:
         case ScanState::link_ref:
         case ScanState::autolink:
-            return finish_link(state, sink);
+            return finish_link(state);
         case ScanState::em_link_text:
         case ScanState::em_link_closed:
         case ScanState::em_link_dest:
         case ScanState::em_autolink:
-            if (finish_link(state, sink) != 0) return -1;
-            return finish_emphasis(state, sink);
+            TAVLO_TRY(finish_link(state));
+            return finish_emphasis(state);
         case ScanState::code_text:
         case ScanState::code_open:
         case ScanState::code_close:
-            return finish_code_span(state, sink);
+            return finish_code_span(state);
         case ScanState::emphasis:
-            return finish_emphasis(state, sink);
+            return finish_emphasis(state);
         case ScanState::char_ref:
-            return finish_char_ref(state, sink);
+            return finish_char_ref(state);
     }
-    return 0;
+    return Result::ok;
 }
 
 }  // namespace inl
 
-int inline_feed(RenderState &state, const char *bytes, std::size_t length, const Sink *sink) {
+Result inline_feed(RenderState &state, const char *bytes, std::size_t length) {
     std::size_t i = 0;
     while (i < length) {
         if (inl::scanner_quiet(state)) {
             // Most text: whole runs of word text, and the spaces between words.
             const std::size_t run = chars::word_text_run(bytes + i, length - i);
             if (run > 0) {
-                if (gather_word_text(state, bytes + i, run) != 0) return -1;
+                TAVLO_TRY(gather_word_text(state, bytes + i, run));
                 i += run;
                 continue;
             }
             if (bytes[i] == ' ') {
-                if (put_space(state, sink) != 0) return -1;
+                TAVLO_TRY(put_space(state));
                 ++i;
                 continue;
             }
         }
-        if (inl::scan_byte(state, sink, static_cast<uint8_t>(bytes[i])) != 0) return -1;
+        TAVLO_TRY(inl::scan_byte(state, static_cast<uint8_t>(bytes[i])));
         ++i;
     }
-    return 0;
+    return Result::ok;
 }
 
-int finish_inline(RenderState &state, const Sink *sink) {
-    if (inl::settle_pending(state, sink) != 0) return -1;
-    if (inl::resolve_url_suffix(state, sink, -1) != 0) return -1;
-    if (inl::resolve_nbsp(state, sink, -1) != 0) return -1;
-    if (inl::write_closed_emphasis(state, sink) != 0) return -1;
+Result finish_inline(RenderState &state) {
+    TAVLO_TRY(inl::settle_pending(state));
+    TAVLO_TRY(inl::resolve_url_suffix(state, -1));
+    TAVLO_TRY(inl::resolve_nbsp(state, -1));
+    TAVLO_TRY(inl::write_closed_emphasis(state));
     if (state.paren_deferred) {
         state.paren_deferred = false;
-        if (inl::put_inline_char(state, sink, '(') != 0) return -1;
+        TAVLO_TRY(inl::put_inline_char(state, '('));
     }
-    if (inl::abandon_construct(state, sink) != 0) return -1;
+    TAVLO_TRY(inl::abandon_construct(state));
     // Bytes written literally may leave decisions of their own.
-    if (inl::settle_pending(state, sink) != 0) return -1;
-    if (inl::write_joined_word(state, sink) != 0) return -1;
+    TAVLO_TRY(inl::settle_pending(state));
+    TAVLO_TRY(inl::write_joined_word(state));
     state.paren_owed = false;
     state.escape_pending = false;
-    return 0;
+    return Result::ok;
 }
 
-int inline_flush_deferred(RenderState &state, const Sink *sink) {
-    if (inl::settle_pending(state, sink) != 0) return -1;
-    if (inl::resolve_nbsp(state, sink, -1) != 0) return -1;
-    if (inl::resolve_url_suffix(state, sink, -1) != 0) return -1;
-    if (state.held_output.bytes.length > 0) return inl::release_held_output(state, sink);
-    return 0;
+Result inline_flush_deferred(RenderState &state) {
+    TAVLO_TRY(inl::settle_pending(state));
+    TAVLO_TRY(inl::resolve_nbsp(state, -1));
+    TAVLO_TRY(inl::resolve_url_suffix(state, -1));
+    if (state.held_output.bytes.length > 0) return inl::release_held_output(state);
+    return Result::ok;
 }
 
-int inline_line_ended(RenderState &state, const Sink *sink) {
+Result inline_line_ended(RenderState &state) {
     // What the next line can still change: a construct open at the line end
     // (link, code span, emphasis run, autolink, character reference) may go
     // on in it, and while item spaces are skipped its first word joins this
@@ -385,50 +385,51 @@ int inline_line_ended(RenderState &state, const Sink *sink) {
     // "[text]" at the line end is decided: the blank that comes next ends
     // it as text (or, with the extensions, as a shortcut link or a note).
     if (state.scan_state == ScanState::link_closed && !state.skip_item_spaces && !state.in_code_block &&
-        inl::finish_link(state, sink) != 0) {
-        return -1;
+        failed(inl::finish_link(state))) {
+        return Result::failed;
     }
     if (state.scan_state != ScanState::plain || state.skip_item_spaces || state.in_code_block) {
-        return 0;
+        return Result::ok;
     }
     // Waits: a parenthesis right after a closed span joins the span's word
     // when the text goes on, and follows it as a word of its own when the
     // text ends here.
-    if (state.paren_deferred && state.em_closed) return 0;
+    if (state.paren_deferred && state.em_closed) return Result::ok;
     constexpr uint8_t kBlank = ' ';
-    if (inl::resolve_nbsp(state, sink, kBlank) != 0) return -1;
+    TAVLO_TRY(inl::resolve_nbsp(state, kBlank));
     bool consumed = false;
-    if (state.break_punct != 0 && inl::resolve_break(state, sink, kBlank, consumed) != 0) return -1;
-    if (inl::settle_for_plain_byte(state, sink, kBlank, consumed) != 0) return -1;
-    if (state.word.style != nullptr && inl::word_style_check(state, sink, kBlank, consumed) != 0) {
-        return -1;
+    if (state.break_punct != 0 && failed(inl::resolve_break(state, kBlank, consumed))) return Result::failed;
+    TAVLO_TRY(inl::settle_for_plain_byte(state, kBlank, consumed));
+    if (state.word.style != nullptr && failed(inl::word_style_check(state, kBlank, consumed))) {
+        return Result::failed;
     }
     // The blank itself still arrives and owes the space after the word.
-    return commit_word(state, sink, 0);
+    return commit_word(state, 0);
 }
 
 bool inline_emphasis_pending(const RenderState &state) {
     return state.scan_state == ScanState::emphasis;
 }
 
-int inline_release_emphasis_as_space(RenderState &state, const Sink *sink) {
-    if (state.scan_state != ScanState::emphasis) return 0;
-    return inl::emphasis_byte(state, sink, '\n');
+Result inline_release_emphasis_as_space(RenderState &state) {
+    if (state.scan_state != ScanState::emphasis) return Result::ok;
+    return inl::emphasis_byte(state, '\n');
 }
 
-int inline_define_link(RenderState &state, std::string_view label, std::string_view destination) {
+Result inline_define_link(RenderState &state, std::string_view label, std::string_view destination) {
     // The two scratch buffers are free: a definition comes at a line start,
     // after finish_inline.
     for (const auto &entry : {std::pair{label, &state.link_label}, std::pair{destination, &state.link_dest}}) {
         ByteBuffer &safe = *entry.second;
         safe.length = 0;
+        // The sanitizer's output answers 0, or non-zero to stop.
         auto keep = [&state, &safe](const char *bytes, std::size_t length) {
-            return inl::append(state, safe, bytes, length);
+            return failed(inl::append(state, safe, bytes, length)) ? -1 : 0;
         };
         SanitizeCarry carry{};
         if (sanitize_text(carry, entry.first.data(), entry.first.size(), keep) != 0 ||
             sanitize_finish(carry, keep) != 0) {
-            return -1;
+            return Result::failed;
         }
     }
     const bool kept = state.definitions.define(state.emitter.pool_view,
@@ -436,7 +437,7 @@ int inline_define_link(RenderState &state, std::string_view label, std::string_v
                                                {state.link_dest.data, state.link_dest.length});
     state.link_label.length = 0;
     state.link_dest.length = 0;
-    return kept ? 0 : inl::fail_memory(state);
+    return kept ? Result::ok : record_out_of_memory(state.emitter);
 }
 
 }  // namespace tavlo

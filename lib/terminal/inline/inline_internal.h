@@ -8,6 +8,7 @@
 
 #include "core/byte_buffer.h"
 #include "core/char_class.h"
+#include "core/result.h"
 #include "terminal/inline/inline_formatter.h"
 #include "tavlo.h"
 
@@ -35,11 +36,9 @@ constexpr bool is_empty_style(const char *s) { return s == nullptr || s[0] == '\
 // ---- Buffers ----------------------------------------------------------------
 
 // Appends to one of the formatter's buffers; records "out of memory" and
-// returns -1 when the allocator fails.
-int append(RenderState &state, ByteBuffer &buffer, const void *bytes,
-           std::size_t length);
-int append_byte(RenderState &state, ByteBuffer &buffer, uint8_t byte);
-int fail_memory(RenderState &state);
+// fails when the allocator does.
+Result append(RenderState &state, ByteBuffer &buffer, const void *bytes, std::size_t length);
+Result append_byte(RenderState &state, ByteBuffer &buffer, uint8_t byte);
 
 // ---- Text path ----------------------------------------------------------------
 
@@ -47,11 +46,11 @@ int fail_memory(RenderState &state);
 // waiting emphasis span, then the word layer's put_text_char (code blocks,
 // line feeds, spaces, gathering). Every visible byte leaving the scanner
 // goes through it.
-int put_inline_char(RenderState &state, const Sink *sink, uint8_t c);
-int put_inline_bytes(RenderState &state, const Sink *sink, const char *bytes, std::size_t length);
-int put_inline_text(RenderState &state, const Sink *sink, const char *text);
+Result put_inline_char(RenderState &state, uint8_t c);
+Result put_inline_bytes(RenderState &state, const char *bytes, std::size_t length);
+Result put_inline_text(RenderState &state, const char *text);
 // Gathers bytes into the word buffer directly.
-int gather_bytes(RenderState &state, const char *bytes, std::size_t length);
+Result gather_bytes(RenderState &state, const char *bytes, std::size_t length);
 // The column where text starts on the current line: the continuation
 // prefix, plus the left margin once it has been written.
 int content_start(const RenderState &state);
@@ -65,66 +64,64 @@ struct Piece {
     int kind;  // 1 main text, 2 punctuation around it
 };
 
-int word_style_check(RenderState &state, const Sink *sink, uint8_t c, bool &consumed);
-int write_styled_phrase(RenderState &state, const Sink *sink, const char *style,
-                        const char *text, std::size_t length);
-int write_segments(RenderState &state, const Sink *sink, const Piece *pieces, int count);
-int write_link_body(RenderState &state, const Sink *sink, const char *style, const char *text,
-                    std::size_t length);
+Result word_style_check(RenderState &state, uint8_t c, bool &consumed);
+Result write_styled_phrase(RenderState &state, const char *style,
+                           const char *text, std::size_t length);
+Result write_segments(RenderState &state, const Piece *pieces, int count);
+Result write_link_body(RenderState &state, const char *style, const char *text, std::size_t length);
 // Writes the word a closed span and the bytes after it formed, when it is
 // still gathered: placed by its display width, the span's text styled.
-int write_joined_word(RenderState &state, const Sink *sink);
+Result write_joined_word(RenderState &state);
 
 // ---- Plain text -------------------------------------------------------------------
 
 // The plain-text handling of one byte (state 0).
-int plain_byte(RenderState &state, const Sink *sink, uint8_t c);
+Result plain_byte(RenderState &state, uint8_t c);
 // Writes the source of an unfinished construct literally and returns to
 // plain text (or to the emphasis span around a link).
-int abandon_construct(RenderState &state, const Sink *sink);
+Result abandon_construct(RenderState &state);
 
 // ---- Character references -------------------------------------------------------
 
-int char_ref_byte(RenderState &state, const Sink *sink, uint8_t c);
-int finish_char_ref(RenderState &state, const Sink *sink);
-int resolve_nbsp(RenderState &state, const Sink *sink, int next);  // next < 0: none
+Result char_ref_byte(RenderState &state, uint8_t c);
+Result finish_char_ref(RenderState &state);
+Result resolve_nbsp(RenderState &state, int next);  // next < 0: none
 
 // ---- Emphasis ------------------------------------------------------------------------
 
 void open_emphasis(RenderState &state, uint8_t delimiter);
-int emphasis_byte(RenderState &state, const Sink *sink, uint8_t c);
-int finish_emphasis(RenderState &state, const Sink *sink);
+Result emphasis_byte(RenderState &state, uint8_t c);
+Result finish_emphasis(RenderState &state);
 // A closed span waits for the next byte; `from_plain` is the plain-text
 // offer (which also writes it before "*", "_", "`" and "["). `joined` is
 // set when the held word became the styled head of the current word, so
 // that the byte is gathered right after it.
-int offer_closed_emphasis(RenderState &state, const Sink *sink, uint8_t c, bool from_plain,
-                          bool &joined);
-int write_closed_emphasis(RenderState &state, const Sink *sink);
+Result offer_closed_emphasis(RenderState &state, uint8_t c, bool from_plain, bool &joined);
+Result write_closed_emphasis(RenderState &state);
 const char *current_em_style(RenderState &state);
 // Leaves a link inside emphasis: back to the span, streaming.
 void return_to_emphasis(RenderState &state);
 
 // ---- Code spans ----------------------------------------------------------------------
 
-int code_span_byte(RenderState &state, const Sink *sink, uint8_t c);
-int finish_code_span(RenderState &state, const Sink *sink);
+Result code_span_byte(RenderState &state, uint8_t c);
+Result finish_code_span(RenderState &state);
 
 // ---- Links and autolinks ---------------------------------------------------------------
 
 void start_link(RenderState &state, bool in_emphasis);
 void start_autolink(RenderState &state, bool in_emphasis);
-int link_byte(RenderState &state, const Sink *sink, uint8_t c);
-int autolink_byte(RenderState &state, const Sink *sink, uint8_t c);
-int finish_link(RenderState &state, const Sink *sink);
+Result link_byte(RenderState &state, uint8_t c);
+Result autolink_byte(RenderState &state, uint8_t c);
+Result finish_link(RenderState &state);
 // Held output and the deferred destination suffix, offered the next byte in
 // plain text. `consumed` is set when the byte was taken.
-int glue_held_output(RenderState &state, const Sink *sink, uint8_t c, bool &consumed);
-int offer_url_suffix(RenderState &state, const Sink *sink, uint8_t c, bool &consumed);
-int resolve_url_suffix(RenderState &state, const Sink *sink, int next);  // next < 0: none
-int release_held_output(RenderState &state, const Sink *sink);
+Result glue_held_output(RenderState &state, uint8_t c, bool &consumed);
+Result offer_url_suffix(RenderState &state, uint8_t c, bool &consumed);
+Result resolve_url_suffix(RenderState &state, int next);  // next < 0: none
+Result release_held_output(RenderState &state);
 // Puts already formatted bytes into held output (writing what was held first).
-int hold_output(RenderState &state, const Sink *sink, const char *bytes, std::size_t length);
+Result hold_output(RenderState &state, const char *bytes, std::size_t length);
 
 }  // namespace inl
 }  // namespace tavlo

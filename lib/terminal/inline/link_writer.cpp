@@ -52,20 +52,20 @@ void advance_visible(RenderState &state, const char *bytes, std::size_t length) 
     }
 }
 
-int emit_piece(RenderState &state, const Sink *sink, const char *bytes, std::size_t length) {
-    if (write_margin(state, sink) != 0) return -1;
-    if (write_raw(state, sink, bytes, length) != 0) return -1;
+Result emit_piece(RenderState &state, const char *bytes, std::size_t length) {
+    TAVLO_TRY(write_margin(state));
+    TAVLO_TRY(write_raw(state, bytes, length));
     advance_visible(state, bytes, length);
-    return 0;
+    return Result::ok;
 }
 
 // "(" + link_url style + destination + "\e[0m" + `close` assembled in the
 // formatter's piece buffer.
-int assemble_suffix(RenderState &state, std::string_view dest, std::string_view close,
-                    bool styled) {
+Result assemble_suffix(RenderState &state, std::string_view dest, std::string_view close,
+                       bool styled) {
     ByteBuffer &piece = state.segment_text;
     piece.length = 0;
-    int rc = append(state, piece, "(", 1);
+    Result rc = append(state, piece, "(", 1);
     styled = styled && !dest.empty();
     if (styled && !state.boring) {
         const char *style = url_style(state);
@@ -77,67 +77,64 @@ int assemble_suffix(RenderState &state, std::string_view dest, std::string_view 
     return rc;
 }
 
-int hold_suffix(RenderState &state, const Sink *sink, std::string_view dest) {
-    if (assemble_suffix(state, dest, ")", true) != 0) return -1;
-    if (write_margin(state, sink) != 0) return -1;
+Result hold_suffix(RenderState &state, std::string_view dest) {
+    TAVLO_TRY(assemble_suffix(state, dest, ")", true));
+    TAVLO_TRY(write_margin(state));
     const int start = state.column;
-    if (hold_output(state, sink, state.segment_text.data, state.segment_text.length) != 0) {
-        return -1;
-    }
+    TAVLO_TRY(hold_output(state, state.segment_text.data, state.segment_text.length));
     // Waits: a following "." or ")" joins the destination.
     state.held_is_suffix = true;
     state.held_start_column = start;
     advance_column(state, "(", 1);
     advance_column(state, dest.data(), dest.size());
     advance_column(state, ")", 1);
-    return 0;
+    return Result::ok;
 }
 
-int suffix_segments(RenderState &state, const Sink *sink, std::string_view dest, bool leading_space,
-                     bool styled) {
+Result suffix_segments(RenderState &state, std::string_view dest, bool leading_space, bool styled) {
     const Piece pieces[3] = {
         {leading_space ? " (" : "(", leading_space ? 2u : 1u, "", 2},
         {dest.data(), dest.size(), styled ? url_style(state) : "", 1},
         {")", 1, "", 2},
     };
-    return write_segments(state, sink, pieces, 3);
+    return write_segments(state, pieces, 3);
 }
 
-int write_suffix_space(RenderState &state, const Sink *sink) {
-    if (write_margin(state, sink) != 0) return -1;
+Result write_suffix_space(RenderState &state) {
+    TAVLO_TRY(write_margin(state));
     if (!state.boring && state.reset_needed) {
-        if (emit_bytes(&state.emitter, sink, "\x1b[0m ", 5) != 0) return -1;
+        TAVLO_TRY(emit_bytes(state.emitter, "\x1b[0m ", 5));
         state.column += 1;
         state.last_byte = ' ';
-    } else if (write_plain_space(state, sink) != 0) {
-        return -1;
+    } else if (failed(write_plain_space(state))) {
+        return Result::failed;
     }
     state.reset_needed = false;
-    return 0;
+    return Result::ok;
 }
 
-int show_url_suffix(RenderState &state, const Sink *sink, std::string_view dest) {
+Result show_url_suffix(RenderState &state, std::string_view dest) {
     const int u = text_width(dest.data(), dest.size()) + 2;
     const int w = state.wrap_limit;
     if (!state.boring) state.reset_needed = true;
     if (w > 0 && state.column > 0 && state.column + 1 + u > w && u <= w) {
-        if (break_line(state, sink) != 0) return -1;
+        TAVLO_TRY(break_line(state));
         state.url_suffix.length = 0;
-        if (append(state, state.url_suffix, dest.data(), dest.size()) != 0) return -1;
+        TAVLO_TRY(append(state, state.url_suffix, dest.data(), dest.size()));
         // Waits: a following "." or ")" joins the destination.
         state.url_suffix_pending = true;
-        return 0;
+        return Result::ok;
     }
     if (state.column > content_start(state) || u > w || w <= 0) {
-        return suffix_segments(state, sink, dest, true, true);
+        return suffix_segments(state, dest, true, true);
     }
     if (state.held_output.bytes.length > 0 && state.held_is_suffix &&
-        release_held_output(state, sink) != 0) {
-        return -1;
+        failed(release_held_output(state))) {
+        return Result::failed;
     }
-    if (hold_suffix(state, sink, dest) != 0) return -1;
+    TAVLO_TRY(hold_suffix(state, dest));
     state.reset_needed = false;
-    return 0;
+    return Result::ok;
 }
 
 // Link text: emphasis markers around it become a style, and the style is
@@ -198,18 +195,18 @@ void after_link(RenderState &state, const char *surrounding) {
 }
 
 // The styled, wrapped link text; an owed parenthesis goes right before it.
-int write_link_text(RenderState &state, const Sink *sink, const LinkText &t, bool paren) {
+Result write_link_text(RenderState &state, const LinkText &t, bool paren) {
     if (paren) {
-        if (write_margin(state, sink) != 0) return -1;
-        if (put_run(state, sink, "(", 1) != 0) return -1;
+        TAVLO_TRY(write_margin(state));
+        TAVLO_TRY(put_run(state, "(", 1));
     }
-    return write_link_body(state, sink, t.style, t.text, t.length);
+    return write_link_body(state, t.style, t.text, t.length);
 }
 
 // The held autolink ends at the right edge and punctuation follows: a
 // shortened address gives up its last character before the "…"; a whole one
 // moves to the next line when it fits there with the punctuation.
-int make_room_for_punctuation(RenderState &state, const Sink *sink) {
+Result make_room_for_punctuation(RenderState &state) {
     ByteBuffer &held = state.held_output.bytes;
     const std::size_t ellipsis = std::strlen(kEllipsis);
     if (state.held_is_shortened && held.length > ellipsis + 1) {
@@ -220,7 +217,7 @@ int make_room_for_punctuation(RenderState &state, const Sink *sink) {
         const std::size_t text_start = escape == std::string_view::npos ? 0 : bytes.find('m', escape) + 1;
         std::size_t start = end - 1;
         while (start > text_start && is_continuation_byte(static_cast<uint8_t>(held.data[start]))) --start;
-        if (start <= text_start || text_start > end) return 0;  // one character left: it stays
+        if (start <= text_start || text_start > end) return Result::ok;  // one character left: it stays
         state.column -= text_width(held.data + start, end - start);
         held.length = start;
         return append(state, held, kEllipsis, ellipsis);
@@ -228,58 +225,58 @@ int make_room_for_punctuation(RenderState &state, const Sink *sink) {
     const int width = state.column - state.held_start_column;
     if (state.held_is_shortened || state.held_start_column <= content_start(state) ||
         width + 1 > available_width(state)) {
-        return 0;
+        return Result::ok;
     }
-    if (break_line(state, sink) != 0) return -1;
-    if (write_margin(state, sink) != 0) return -1;
+    TAVLO_TRY(break_line(state));
+    TAVLO_TRY(write_margin(state));
     state.held_start_column = state.column;
     state.column += width;
     // The held style is still open: it closes before the punctuation.
     state.reset_needed = state.boring ? 0 : 1;
-    return 0;
+    return Result::ok;
 }
 
 }  // namespace
 
-int hold_output(RenderState &state, const Sink *sink, const char *bytes, std::size_t length) {
-    if (state.held_output.bytes.length > 0 && release_held_output(state, sink) != 0) return -1;
+Result hold_output(RenderState &state, const char *bytes, std::size_t length) {
+    if (state.held_output.bytes.length > 0 && failed(release_held_output(state))) return Result::failed;
     HeldOutput &held = state.held_output;
     held.bytes.length = 0;
-    if (append(state, held.bytes, bytes, length) != 0) return -1;
+    TAVLO_TRY(append(state, held.bytes, bytes, length));
     state.held_is_suffix = false;
     state.held_is_autolink = false;
     state.held_is_shortened = false;
-    return 0;
+    return Result::ok;
 }
 
-int release_held_output(RenderState &state, const Sink *sink) {
+Result release_held_output(RenderState &state) {
     state.held_is_suffix = false;
     state.held_is_autolink = false;
-    return flush_held_output(state, sink);
+    return flush_held_output(state);
 }
 
 // Appends punctuation to the held output (closing an owed style first when
 // asked) and writes the whole out: the punctuation stays on the held piece's
 // line.
-int glue_and_release(RenderState &state, const Sink *sink, uint8_t c, bool close_style) {
+Result glue_and_release(RenderState &state, uint8_t c, bool close_style) {
     HeldOutput &held = state.held_output;
     const char punct = static_cast<char>(c);
     if (close_style && !state.boring && state.reset_needed) {
-        if (append(state, held.bytes, kStyleReset, kStyleResetLength) != 0) return -1;
+        TAVLO_TRY(append(state, held.bytes, kStyleReset, kStyleResetLength));
         state.reset_needed = false;
     }
-    if (append_text_to(state, held.bytes, &punct, 1) != 0) return -1;
+    TAVLO_TRY(append_text_to(state, held.bytes, &punct, 1));
     state.column += 1;
     state.last_byte = c;
-    return release_held_output(state, sink);
+    return release_held_output(state);
 }
 
-int glue_held_output(RenderState &state, const Sink *sink, uint8_t c, bool &consumed) {
+Result glue_held_output(RenderState &state, uint8_t c, bool &consumed) {
     consumed = false;
     HeldOutput &held = state.held_output;
-    if (held.bytes.length == 0) return 0;
+    if (held.bytes.length == 0) return Result::ok;
     if (state.held_is_suffix) {
-        if (c != '.' && c != ')') return release_held_output(state, sink);
+        if (c != '.' && c != ')') return release_held_output(state);
         consumed = true;
         const int w = state.wrap_limit;
         const int width = state.column - state.held_start_column;
@@ -287,28 +284,28 @@ int glue_held_output(RenderState &state, const Sink *sink, uint8_t c, bool &cons
             width + 1 <= available_width(state)) {
             // The punctuation does not fit after the destination: both move
             // to the next line.
-            if (break_line(state, sink) != 0) return -1;
-            if (write_margin(state, sink) != 0) return -1;
+            TAVLO_TRY(break_line(state));
+            TAVLO_TRY(write_margin(state));
             state.held_start_column = state.column;
             state.column += width;
         }
-        return glue_and_release(state, sink, c, false);
+        return glue_and_release(state, c, false);
     }
     if (state.held_is_autolink) {
-        if (!is_trailing_punct(c)) return release_held_output(state, sink);
+        if (!is_trailing_punct(c)) return release_held_output(state);
         consumed = true;
         if (state.wrap_limit > 0 && state.column + 1 > state.wrap_limit &&
-            make_room_for_punctuation(state, sink) != 0) {
-            return -1;
+            failed(make_room_for_punctuation(state))) {
+            return Result::failed;
         }
-        return glue_and_release(state, sink, c, true);
+        return glue_and_release(state, c, true);
     }
-    if (!is_trailing_punct(c)) return release_held_output(state, sink);
+    if (!is_trailing_punct(c)) return release_held_output(state);
     // A code span: the punctuation stays on the span's line.
     consumed = true;
     const int width = state.column - state.held_start_column;
     const int w = state.wrap_limit;
-    if (w <= 0 || state.column + 1 <= w) return glue_and_release(state, sink, c, true);
+    if (w <= 0 || state.column + 1 <= w) return glue_and_release(state, c, true);
     const std::string_view bytes = view(held.bytes);
     const bool has_blank = bytes.find(' ') != std::string_view::npos ||
                            bytes.find('\n') != std::string_view::npos;
@@ -316,80 +313,80 @@ int glue_held_output(RenderState &state, const Sink *sink, uint8_t c, bool &cons
         width + 1 <= available_width(state)) {
         // Move the span down together with the punctuation.
         state.reset_needed = false;
-        if (break_line(state, sink) != 0) return -1;
-        if (write_margin(state, sink) != 0) return -1;
+        TAVLO_TRY(break_line(state));
+        TAVLO_TRY(write_margin(state));
         state.held_start_column = state.column;
         advance_visible(state, held.bytes.data, held.bytes.length);
-        if (!state.boring && append(state, held.bytes, kStyleReset, kStyleResetLength) != 0) {
-            return -1;
+        if (!state.boring && failed(append(state, held.bytes, kStyleReset, kStyleResetLength))) {
+            return Result::failed;
         }
         const char punct = static_cast<char>(c);
-        if (append_text_to(state, held.bytes, &punct, 1) != 0) return -1;
+        TAVLO_TRY(append_text_to(state, held.bytes, &punct, 1));
         state.column += 1;
         state.last_byte = c;
-        return release_held_output(state, sink);
+        return release_held_output(state);
     }
-    if (release_held_output(state, sink) != 0) return -1;
-    if (break_line(state, sink) != 0) return -1;
-    return put_char(state, sink, c);
+    TAVLO_TRY(release_held_output(state));
+    TAVLO_TRY(break_line(state));
+    return put_char(state, c);
 }
 
-int offer_url_suffix(RenderState &state, const Sink *sink, uint8_t c, bool &consumed) {
+Result offer_url_suffix(RenderState &state, uint8_t c, bool &consumed) {
     consumed = false;
-    if (!state.url_suffix_pending) return 0;
+    if (!state.url_suffix_pending) return Result::ok;
     const std::string_view dest = view(state.url_suffix);
     const int w = state.wrap_limit;
     if ((c == '.' || c == ')') &&
         (w <= 0 || text_width(dest.data(), dest.size()) + 3 <= available_width(state))) {
         const char close[3] = {')', static_cast<char>(c), '\0'};
-        if (assemble_suffix(state, dest, close, true) != 0) return -1;
+        TAVLO_TRY(assemble_suffix(state, dest, close, true));
         state.url_suffix_pending = false;
         consumed = true;
-        return emit_piece(state, sink, state.segment_text.data, state.segment_text.length);
+        return emit_piece(state, state.segment_text.data, state.segment_text.length);
     }
-    return resolve_url_suffix(state, sink, c);
+    return resolve_url_suffix(state, c);
 }
 
-int resolve_url_suffix(RenderState &state, const Sink *sink, int next) {
-    if (!state.url_suffix_pending) return 0;
+Result resolve_url_suffix(RenderState &state, int next) {
+    if (!state.url_suffix_pending) return Result::ok;
     state.url_suffix_pending = false;
     const std::string_view dest = view(state.url_suffix);
     const int u = text_width(dest.data(), dest.size()) + 2;
     const int a = available_width(state);
     if (next != '.') {
         if (!is_empty_style(style_link_url(state.theme)) && a > 0 && u <= a) {
-            if (assemble_suffix(state, dest, ")", true) != 0) return -1;
-            return emit_piece(state, sink, state.segment_text.data, state.segment_text.length);
+            TAVLO_TRY(assemble_suffix(state, dest, ")", true));
+            return emit_piece(state, state.segment_text.data, state.segment_text.length);
         }
-        return suffix_segments(state, sink, dest, false, true);
+        return suffix_segments(state, dest, false, true);
     }
-    return suffix_segments(state, sink, dest, false, false);
+    return suffix_segments(state, dest, false, false);
 }
 
-int write_link(RenderState &state, const Sink *sink, const char *surrounding, bool has_destination) {
-    if (write_closed_emphasis(state, sink) != 0) return -1;
+Result write_link(RenderState &state, const char *surrounding, bool has_destination) {
+    TAVLO_TRY(write_closed_emphasis(state));
     const LinkText t = prepare_link_text(state, surrounding);
     const std::string_view dest = view(state.link_dest);
     const bool paren = state.paren_owed;
     const int first = leading_word_width(t.text, t.length) + (paren ? 1 : 0);
-    if (commit_and_owe_space(state, sink, first) != 0) return -1;
+    TAVLO_TRY(commit_and_owe_space(state, first));
     const int w = state.wrap_limit;
     const bool osc8 = has_destination && (state.osc8 || state.always_hyperlink) &&
                       (state.hyperlink_allowed == nullptr || state.hyperlink_allowed(dest));
     if ((osc8 || !has_destination) && paren) {
         state.paren_owed = false;
-        if (tavlo::put_text_char(state, sink, '(') != 0) return -1;
-        if (commit_word(state, sink, first) != 0) return -1;
+        if (tavlo::failed(put_text_char(state, '('))) return Result::failed;
+        TAVLO_TRY(commit_word(state, first));
     }
     // Text glued to the link leaves no space to break at: the link text
     // starts a new line when its first word does not fit.
     if (w > 0 && state.column > content_start(state) && state.column + first > w) {
-        if (break_line(state, sink) != 0) return -1;
+        TAVLO_TRY(break_line(state));
     }
     if (osc8 || !has_destination) {
         const bool started = osc8 && t.length > 0;
         if (started) {
-            if (write_hyperlink_start(state, sink, "", dest) != 0) return -1;
+            TAVLO_TRY(write_hyperlink_start(state, "", dest));
             state.hyperlink_open = true;
             state.hyperlink_scheme = "";
         }
@@ -398,11 +395,11 @@ int write_link(RenderState &state, const Sink *sink, const char *surrounding, bo
             state.pending_style = nullptr;
             state.reset_needed = true;
         }
-        if (write_link_text(state, sink, t, false) != 0) return -1;
+        TAVLO_TRY(write_link_text(state, t, false));
         state.hyperlink_open = false;
-        if (started && emit_bytes(&state.emitter, sink, kLinkEnd, std::strlen(kLinkEnd)) != 0) return -1;
+        if (started && failed(emit_bytes(state.emitter, kLinkEnd, std::strlen(kLinkEnd)))) return Result::failed;
         after_link(state, surrounding);
-        return 0;
+        return Result::ok;
     }
     state.paren_owed = false;
     if (surrounding != nullptr && !state.boring) {
@@ -410,7 +407,7 @@ int write_link(RenderState &state, const Sink *sink, const char *surrounding, bo
         state.pending_style = nullptr;
         state.reset_needed = true;
     }
-    if (write_link_text(state, sink, t, paren) != 0) return -1;
+    TAVLO_TRY(write_link_text(state, t, paren));
     // The destination suffix.
     state.active_style = nullptr;
     if (!state.boring) state.reset_needed = true;
@@ -422,58 +419,56 @@ int write_link(RenderState &state, const Sink *sink, const char *surrounding, bo
         if (w <= 0 || c + 1 + u + 1 <= w) {
             fits_here = true;
         } else {
-            if (break_line(state, sink) != 0) return -1;
+            TAVLO_TRY(break_line(state));
             if (u + 1 <= w - landing_column(state)) {
-                if (assemble_suffix(state, dest, "))", true) != 0) return -1;
-                if (emit_piece(state, sink, state.segment_text.data, state.segment_text.length)) {
-                    return -1;
-                }
+                TAVLO_TRY(assemble_suffix(state, dest, "))", true));
+                TAVLO_TRY(emit_piece(state, state.segment_text.data, state.segment_text.length));
                 state.skip_close_paren = true;
                 after_link(state, surrounding);
                 if (surrounding == nullptr) state.reset_needed = false;
-                return 0;
+                return Result::ok;
             }
             fits_here = false;
         }
     } else if (!dest.empty() && dest[0] == '#') {
         if (!fits_here) {
-            if (break_line(state, sink) != 0) return -1;
+            TAVLO_TRY(break_line(state));
             // On its own line; cut below when even that is too narrow.
             fits_here = u <= w - landing_column(state);
             leading_space = false;
         }
     } else if (!fits_here && c > 0 && u <= w) {
-        if (break_line(state, sink) != 0) return -1;
+        TAVLO_TRY(break_line(state));
         if (surrounding != nullptr) {
-            if (show_url_suffix(state, sink, dest) != 0) return -1;
+            TAVLO_TRY(show_url_suffix(state, dest));
         } else {
             state.url_suffix.length = 0;
-            if (append(state, state.url_suffix, dest.data(), dest.size()) != 0) return -1;
+            TAVLO_TRY(append(state, state.url_suffix, dest.data(), dest.size()));
             // Waits: a following "." or ")" joins the destination.
             state.url_suffix_pending = true;
         }
         after_link(state, surrounding);
         if (surrounding == nullptr) state.reset_needed = false;
-        return 0;
+        return Result::ok;
     }
     if (fits_here) {
         if (leading_space) {
-            if (write_suffix_space(state, sink) != 0) return -1;
+            TAVLO_TRY(write_suffix_space(state));
         } else if (!state.boring && state.reset_needed) {
-            if (write_reset(state, sink) != 0) return -1;
+            TAVLO_TRY(write_reset(state));
         }
         state.reset_needed = false;
-        if (hold_suffix(state, sink, dest) != 0) return -1;
+        TAVLO_TRY(hold_suffix(state, dest));
     } else {
         if (!state.boring && state.reset_needed) {
-            if (write_margin(state, sink) != 0 || write_reset(state, sink) != 0) return -1;
+            if (failed(write_margin(state)) || failed(write_reset(state))) return Result::failed;
         }
         state.reset_needed = false;
         const bool line_start = state.column == content_start(state);
         if (line_start && (w <= 0 || u <= w - landing_column(state))) {
-            if (hold_suffix(state, sink, dest) != 0) return -1;
-        } else if (suffix_segments(state, sink, dest, !line_start, true) != 0) {
-            return -1;
+            TAVLO_TRY(hold_suffix(state, dest));
+        } else if (failed(suffix_segments(state, dest, !line_start, true))) {
+            return Result::failed;
         }
     }
     if (surrounding != nullptr) {
@@ -481,11 +476,11 @@ int write_link(RenderState &state, const Sink *sink, const char *surrounding, bo
     } else if (!state.held_is_suffix || state.held_output.bytes.length == 0) {
         // Segments leave their own reset to the style carry.
     }
-    return 0;
+    return Result::ok;
 }
 
-int write_autolink(RenderState &state, const Sink *sink, bool in_emphasis) {
-    if (write_closed_emphasis(state, sink) != 0) return -1;
+Result write_autolink(RenderState &state, bool in_emphasis) {
+    TAVLO_TRY(write_closed_emphasis(state));
     const std::string_view a = view(state.link_dest);
     const int avail = available_width(state);
     const int width = text_width(a.data(), a.size());
@@ -505,21 +500,21 @@ int write_autolink(RenderState &state, const Sink *sink, bool in_emphasis) {
     const int shown_width =
         text_width(shown.data(), shown.size()) + (shortened ? 1 : 0);
     const bool osc8 = state.osc8 || state.always_hyperlink;
-    if (commit_and_owe_space(state, sink, shown_width) != 0) return -1;
+    TAVLO_TRY(commit_and_owe_space(state, shown_width));
     const int w = state.wrap_limit;
     if (w > 0 && state.column > content_start(state) && state.column + shown_width > w) {
-        if (break_line(state, sink) != 0) return -1;
+        TAVLO_TRY(break_line(state));
     }
     const char *style = state.boring ? "" : style_link_text(state.theme);
     if (osc8) {
-        if (write_hyperlink_start(state, sink, url ? "" : "mailto:", a) != 0) return -1;
+        TAVLO_TRY(write_hyperlink_start(state, url ? "" : "mailto:", a));
         state.hyperlink_open = true;
         state.hyperlink_scheme = url ? "" : "mailto:";
     }
     if (!osc8 && url && (shown.size() == a.size() || shortened)) {
         ByteBuffer &piece = state.segment_text;
         piece.length = 0;
-        int rc = 0;
+        Result rc = Result::ok;
         if (!state.boring && (state.reset_needed || state.quote.quote_text_on)) {
             rc |= append(state, piece, kStyleReset, kStyleResetLength);
             state.quote.quote_text_on = false;
@@ -527,10 +522,10 @@ int write_autolink(RenderState &state, const Sink *sink, bool in_emphasis) {
         rc |= append(state, piece, style, std::strlen(style));
         rc |= append_text_to(state, piece, shown.data(), shown.size());
         if (shortened) rc |= append(state, piece, kEllipsis, std::strlen(kEllipsis));
-        if (rc != 0) return -1;
-        if (write_margin(state, sink) != 0) return -1;
+        TAVLO_TRY(rc);
+        TAVLO_TRY(write_margin(state));
         const int start = state.column;
-        if (hold_output(state, sink, piece.data, piece.length) != 0) return -1;
+        TAVLO_TRY(hold_output(state, piece.data, piece.length));
         // Waits: trailing punctuation right after it stays on its line.
         state.held_is_autolink = true;
         state.held_is_shortened = shortened;
@@ -543,16 +538,16 @@ int write_autolink(RenderState &state, const Sink *sink, bool in_emphasis) {
     } else {
         state.active_style = nullptr;
         state.pending_style = nullptr;
-        if (put_styled_run(state, sink, style, shown.data(), shown.size()) != 0) return -1;
+        TAVLO_TRY(put_styled_run(state, style, shown.data(), shown.size()));
         if (shortened) {
-            if (put_run(state, sink, kEllipsis, std::strlen(kEllipsis)) != 0) return -1;
+            TAVLO_TRY(put_run(state, kEllipsis, std::strlen(kEllipsis)));
         }
         state.hyperlink_open = false;
-        if (osc8 && emit_bytes(&state.emitter, sink, kLinkEnd, std::strlen(kLinkEnd)) != 0) return -1;
+        if (osc8 && failed(emit_bytes(state.emitter, kLinkEnd, std::strlen(kLinkEnd)))) return Result::failed;
         if (!state.boring) state.reset_needed = true;
     }
     (void)in_emphasis;  // the span's style is restored by the scanner
-    return 0;
+    return Result::ok;
 }
 
 }  // namespace tavlo::inl

@@ -1,6 +1,7 @@
 // Writing completed links and autolinks (with or without OSC 8 hyperlinks).
 #pragma once
 
+#include "core/result.h"
 #include "tavlo.h"
 
 struct RenderState;
@@ -10,8 +11,8 @@ namespace tavlo::inl {
 // The link in link_label / link_dest; `surrounding` is the emphasis style
 // around it, or nullptr. Without a destination (a reference whose
 // definition has not come), the text alone in the link style.
-int write_link(RenderState &state, const Sink *sink, const char *surrounding, bool has_destination = true);
+Result write_link(RenderState &state, const char *surrounding, bool has_destination = true);
 // The autolink address in link_dest.
-int write_autolink(RenderState &state, const Sink *sink, bool in_emphasis);
+Result write_autolink(RenderState &state, bool in_emphasis);
 
 }  // namespace tavlo::inl

@@ -59,38 +59,38 @@ void show_images_in_label(ByteBuffer &label) {
 }
 
 // Puts the image mark in front of an image's alt text.
-int mark_image(RenderState &state) {
+Result mark_image(RenderState &state) {
     ByteBuffer &label = state.link_label;
     const std::size_t alt = label.length;
     // Without alt text, the mark alone.
     const std::string_view mark = alt == 0 ? kImageMark.substr(0, kImageMark.size() - 1) : kImageMark;
     for (const char c : mark) {
-        if (append_byte(state, label, static_cast<uint8_t>(c)) != 0) return -1;
+        TAVLO_TRY(append_byte(state, label, static_cast<uint8_t>(c)));
     }
     std::rotate(label.data, label.data + alt, label.data + label.length);
-    return 0;
+    return Result::ok;
 }
 
 // Appends a byte of link text or destination, with backslash escapes.
-int append_escaped(RenderState &state, ByteBuffer &buffer, uint8_t c, bool &handled) {
+Result append_escaped(RenderState &state, ByteBuffer &buffer, uint8_t c, bool &handled) {
     handled = true;
     if (state.escape_pending) {
         state.escape_pending = false;
         if (is_escapable(c)) return append_byte(state, buffer, c);
-        if (append_byte(state, buffer, '\\') != 0) return -1;
+        TAVLO_TRY(append_byte(state, buffer, '\\'));
     }
     if (c == '\\') {
         state.escape_pending = true;
-        return 0;
+        return Result::ok;
     }
     handled = false;
-    return 0;
+    return Result::ok;
 }
 
 // After the construct was written as text, the byte that ended it.
-int abandon_with(RenderState &state, const Sink *sink, uint8_t c) {
-    if (finish_link(state, sink) != 0) return -1;
-    return put_inline_char(state, sink, c);
+Result abandon_with(RenderState &state, uint8_t c) {
+    TAVLO_TRY(finish_link(state));
+    return put_inline_char(state, c);
 }
 
 bool is_email(std::string_view a) {
@@ -133,25 +133,25 @@ void drop_link_title(ByteBuffer &destination) {
     destination.data[end] = '\0';
 }
 
-int complete_link(RenderState &state, const Sink *sink, bool has_destination) {
+Result complete_link(RenderState &state, bool has_destination) {
     const bool em = in_emphasis_link(state);
     if (state.extended) {
         if (has_destination) drop_link_title(state.link_dest);
         show_images_in_label(state.link_label);
-        if (state.link_is_image && mark_image(state) != 0) return -1;
+        if (state.link_is_image && failed(mark_image(state))) return Result::failed;
     }
     const char *surrounding = em ? current_em_style(state) : nullptr;
     state.scan_state = em ? ScanState::emphasis : ScanState::plain;
-    if (write_link(state, sink, surrounding, has_destination) != 0) return -1;
+    TAVLO_TRY(write_link(state, surrounding, has_destination));
     clear_link(state);
     if (em) return_to_emphasis(state);
-    return 0;
+    return Result::ok;
 }
 
 // With the extensions: the destination defined for `label`, copied into
 // link_dest. False when there is none.
-bool take_definition(RenderState &state, std::string_view label, int &status) {
-    status = 0;
+bool take_definition(RenderState &state, std::string_view label, Result &status) {
+    status = Result::ok;
     const auto destination = state.definitions.find(label);
     if (!destination) return false;
     state.link_dest.length = 0;
@@ -165,89 +165,89 @@ std::string_view view_of(const ByteBuffer &buffer) {
 
 // "[text]" not followed by "(" or "[": a link when the text is a defined
 // label, a footnote mark for "[^note]". `written` tells whether it was one.
-int write_shortcut_link(RenderState &state, const Sink *sink, bool &written) {
+Result write_shortcut_link(RenderState &state, bool &written) {
     written = false;
-    if (!state.extended || state.scan_state != ScanState::link_closed) return 0;
+    if (!state.extended || state.scan_state != ScanState::link_closed) return Result::ok;
     ByteBuffer &label = state.link_label;
     if (label.length > 1 && label.data[0] == '^' && !state.link_is_image) {
         // Shown as "[note]" in the link style.
         written = true;
         label.data[0] = '[';
-        if (append_byte(state, label, ']') != 0) return -1;
+        TAVLO_TRY(append_byte(state, label, ']'));
         state.link_dest.length = 0;
-        return complete_link(state, sink, false);
+        return complete_link(state, false);
     }
-    int status = 0;
-    if (!take_definition(state, view_of(state.link_label), status)) return 0;
+    Result status = Result::ok;
+    if (!take_definition(state, view_of(state.link_label), status)) return Result::ok;
     written = true;
-    if (status != 0) return -1;
-    return complete_link(state, sink, true);
+    TAVLO_TRY(status);
+    return complete_link(state, true);
 }
 
 // The "]" that ends the label of "[text][label]" ("[text][]": the text is
 // the label). Without a definition yet, the text alone in the link style.
-int write_reference_link(RenderState &state, const Sink *sink) {
+Result write_reference_link(RenderState &state) {
     const std::string_view label = state.link_dest.length > 0 ? view_of(state.link_dest) : view_of(state.link_label);
-    int status = 0;
+    Result status = Result::ok;
     const bool defined = take_definition(state, label, status);
-    if (status != 0) return -1;
+    TAVLO_TRY(status);
     if (!defined) state.link_dest.length = 0;
-    return complete_link(state, sink, defined);
+    return complete_link(state, defined);
 }
 
 }  // namespace
 
-int link_byte(RenderState &state, const Sink *sink, uint8_t c) {
+Result link_byte(RenderState &state, uint8_t c) {
     const bool em = in_emphasis_link(state);
     bool handled = false;
     switch (state.scan_state) {
         case ScanState::link_text:
         case ScanState::em_link_text:
-            if (append_escaped(state, state.link_label, c, handled) != 0) return -1;
-            if (handled) return 0;
+            TAVLO_TRY(append_escaped(state, state.link_label, c, handled));
+            if (handled) return Result::ok;
             if (c == ']' && state.label_brackets > 0) {
                 --state.label_brackets;
                 return append_byte(state, state.link_label, c);
             }
             if (c == ']') {
                 state.scan_state = em ? ScanState::em_link_closed : ScanState::link_closed;
-                return 0;
+                return Result::ok;
             }
             if (c == '[' && state.extended) ++state.label_brackets;
-            if (c == '\n') return abandon_with(state, sink, c);
+            if (c == '\n') return abandon_with(state, c);
             return append_byte(state, state.link_label, c);
         case ScanState::link_closed:
         case ScanState::em_link_closed:
             if (c == '(') {
                 state.scan_state = em ? ScanState::em_link_dest : ScanState::link_dest;
-                return 0;
+                return Result::ok;
             }
             if (c == '[' && state.extended && !em) {
                 state.scan_state = ScanState::link_ref;
-                return 0;
+                return Result::ok;
             }
             {
                 bool written = false;
-                if (write_shortcut_link(state, sink, written) != 0) return -1;
-                if (written) return plain_byte(state, sink, c);
+                TAVLO_TRY(write_shortcut_link(state, written));
+                if (written) return plain_byte(state, c);
             }
-            return abandon_with(state, sink, c);
+            return abandon_with(state, c);
         case ScanState::link_ref:
-            if (append_escaped(state, state.link_dest, c, handled) != 0) return -1;
-            if (handled) return 0;
-            if (c == ']') return write_reference_link(state, sink);
-            if (c == '\n' || c == '[') return abandon_with(state, sink, c);
+            TAVLO_TRY(append_escaped(state, state.link_dest, c, handled));
+            if (handled) return Result::ok;
+            if (c == ']') return write_reference_link(state);
+            if (c == '\n' || c == '[') return abandon_with(state, c);
             return append_byte(state, state.link_dest, c);
         case ScanState::link_dest:
         case ScanState::em_link_dest: {
-            if (append_escaped(state, state.link_dest, c, handled) != 0) return -1;
-            if (handled) return 0;
-            if (c == '\n') return abandon_with(state, sink, c);
+            TAVLO_TRY(append_escaped(state, state.link_dest, c, handled));
+            if (handled) return Result::ok;
+            if (c == '\n') return abandon_with(state, c);
             if (c != ')') return append_byte(state, state.link_dest, c);
-            return complete_link(state, sink, true);
+            return complete_link(state, true);
         }
         default:
-            return 0;
+            return Result::ok;
     }
 }
 
@@ -255,98 +255,98 @@ namespace {
 
 // A comment inside a line (extended dialect) is read up to its "-->" and
 // shown as nothing. Unclosed when its paragraph ends, it is text.
-int comment_byte(RenderState &state, const Sink *sink, uint8_t c) {
+Result comment_byte(RenderState &state, uint8_t c) {
     ByteBuffer &held = state.link_dest;
-    if (held.length >= kCommentLimit) return abandon_with(state, sink, c);
-    if (append_byte(state, held, c) != 0) return -1;
+    if (held.length >= kCommentLimit) return abandon_with(state, c);
+    TAVLO_TRY(append_byte(state, held, c));
     const std::string_view text(held.data, held.length);
-    if (text.size() < 6 || !text.ends_with("-->")) return 0;
+    if (text.size() < 6 || !text.ends_with("-->")) return Result::ok;
     const bool em = state.scan_state == ScanState::em_autolink;
     state.scan_state = em ? ScanState::emphasis : ScanState::plain;
     clear_link(state);
     if (em) return_to_emphasis(state);
-    return 0;
+    return Result::ok;
 }
 
 }  // namespace
 
-int autolink_byte(RenderState &state, const Sink *sink, uint8_t c) {
-    if (state.link_is_comment) return comment_byte(state, sink, c);
+Result autolink_byte(RenderState &state, uint8_t c) {
+    if (state.link_is_comment) return comment_byte(state, c);
     const bool em = state.scan_state == ScanState::em_autolink;
     ByteBuffer &dest = state.link_dest;
     const std::size_t limit = em ? 2048 : 256;
     if (c == ' ' || c == '\t' || c == '\n' || dest.length >= limit) {
-        return abandon_with(state, sink, c);
+        return abandon_with(state, c);
     }
     if (c != '>') {
-        if (append_byte(state, dest, c) != 0) return -1;
+        TAVLO_TRY(append_byte(state, dest, c));
         state.link_is_comment = state.extended && std::string_view(dest.data, dest.length) == "!--";
-        return 0;
+        return Result::ok;
     }
     const std::string_view address(dest.data == nullptr ? "" : dest.data, dest.length);
     const bool url = address.find("://") != std::string_view::npos;
     if (!url && !is_email(address)) {
         // Not an autolink: the whole thing is text.
         state.scan_state = em ? ScanState::emphasis : ScanState::plain;
-        if (put_inline_char(state, sink, '<') != 0) return -1;
-        if (put_inline_bytes(state, sink, dest.data, dest.length) != 0) return -1;
+        TAVLO_TRY(put_inline_char(state, '<'));
+        TAVLO_TRY(put_inline_bytes(state, dest.data, dest.length));
         clear_link(state);
-        return put_inline_char(state, sink, '>');
+        return put_inline_char(state, '>');
     }
     state.scan_state = em ? ScanState::emphasis : ScanState::plain;
-    if (write_autolink(state, sink, em) != 0) return -1;
+    TAVLO_TRY(write_autolink(state, em));
     clear_link(state);
     if (em) return_to_emphasis(state);
-    return 0;
+    return Result::ok;
 }
 
-int finish_link(RenderState &state, const Sink *sink) {
+Result finish_link(RenderState &state) {
     const ScanState s = state.scan_state;
     const bool em = is_emphasis_link(s);
     state.scan_state = em ? ScanState::emphasis : ScanState::plain;
     if (s == ScanState::autolink || s == ScanState::em_autolink) {
-        if (put_inline_char(state, sink, '<') != 0) return -1;
-        if (put_inline_bytes(state, sink, state.link_dest.data, state.link_dest.length) != 0) return -1;
+        TAVLO_TRY(put_inline_char(state, '<'));
+        TAVLO_TRY(put_inline_bytes(state, state.link_dest.data, state.link_dest.length));
         clear_link(state);
         if (em) return_to_emphasis(state);
-        return 0;
+        return Result::ok;
     }
     if (state.escape_pending) {
         state.escape_pending = false;
         ByteBuffer &buffer = (s == ScanState::link_dest || s == ScanState::em_link_dest || s == ScanState::link_ref)
                                  ? state.link_dest
                                  : state.link_label;
-        if (append_byte(state, buffer, '\\') != 0) return -1;
+        TAVLO_TRY(append_byte(state, buffer, '\\'));
     }
     if (s == ScanState::link_closed) {
         state.scan_state = s;
         bool written = false;
-        if (write_shortcut_link(state, sink, written) != 0) return -1;
-        if (written) return 0;
+        TAVLO_TRY(write_shortcut_link(state, written));
+        if (written) return Result::ok;
         state.scan_state = ScanState::plain;
     }
     if (!em && state.paren_owed) {
         state.paren_owed = false;
-        if (put_inline_char(state, sink, '(') != 0) return -1;
+        TAVLO_TRY(put_inline_char(state, '('));
     }
-    if (state.link_is_image && put_inline_char(state, sink, '!') != 0) return -1;
-    if (put_inline_char(state, sink, '[') != 0) return -1;
-    if (put_inline_bytes(state, sink, state.link_label.data, state.link_label.length) != 0) return -1;
+    if (state.link_is_image && failed(put_inline_char(state, '!'))) return Result::failed;
+    TAVLO_TRY(put_inline_char(state, '['));
+    TAVLO_TRY(put_inline_bytes(state, state.link_label.data, state.link_label.length));
     if (s != ScanState::link_text && s != ScanState::em_link_text) {
-        if (put_inline_char(state, sink, ']') != 0) return -1;
+        TAVLO_TRY(put_inline_char(state, ']'));
     }
     if (s == ScanState::link_ref) {
-        if (put_inline_char(state, sink, '[') != 0) return -1;
-        if (put_inline_bytes(state, sink, state.link_dest.data, state.link_dest.length) != 0) return -1;
+        TAVLO_TRY(put_inline_char(state, '['));
+        TAVLO_TRY(put_inline_bytes(state, state.link_dest.data, state.link_dest.length));
     }
     if (s == ScanState::link_dest || s == ScanState::em_link_dest) {
-        if (put_inline_char(state, sink, '(') != 0) return -1;
-        if (put_inline_bytes(state, sink, state.link_dest.data, state.link_dest.length) != 0) return -1;
+        TAVLO_TRY(put_inline_char(state, '('));
+        TAVLO_TRY(put_inline_bytes(state, state.link_dest.data, state.link_dest.length));
     }
     clear_link(state);
     state.paren_owed = false;
     if (em) return_to_emphasis(state);
-    return 0;
+    return Result::ok;
 }
 
 }  // namespace tavlo::inl

@@ -30,27 +30,27 @@ bool style_underlines(const char *style) {
 }
 
 // A line already exceeded by the column is ended before more text.
-int break_if_overflowed(RenderState &state, const Sink *sink) {
+Result break_if_overflowed(RenderState &state) {
     if (!state.word.per_char && !state.in_code_block && state.wrap_limit > 0 &&
         state.column > state.wrap_limit) {
-        return break_line(state, sink);
+        return break_line(state);
     }
-    return 0;
+    return Result::ok;
 }
 
 // Writes one word of a phrase; `first` writes the style in front of it.
-int phrase_word(RenderState &state, const Sink *sink, const char *style, const char *word,
-                std::size_t length, bool first, bool fill_lines) {
+Result phrase_word(RenderState &state, const char *style, const char *word,
+                   std::size_t length, bool first, bool fill_lines) {
     const int width = text_width(word, length);
     const int limit = state.wrap_limit;
     if (limit <= 0 || width <= std::max(line_room(state), 1)) {
         if (first || state.pending_style != nullptr) {
             state.pending_style = nullptr;
-            return put_styled_run(state, sink, state.boring ? "" : style, word, length);
+            return put_styled_run(state, state.boring ? "" : style, word, length);
         }
-        return put_run(state, sink, word, length);
+        return put_run(state, word, length);
     }
-    if (!fill_lines) return write_long_styled(state, sink, state.boring ? "" : style, word, length);
+    if (!fill_lines) return write_long_styled(state, state.boring ? "" : style, word, length);
     // Link text: the first piece takes what is left of the line, every
     // further piece a whole line, the style re-opened on each.
     std::size_t pos = 0;
@@ -58,34 +58,32 @@ int phrase_word(RenderState &state, const Sink *sink, const char *style, const c
     while (pos < length) {
         int budget = line_room(state);
         if (budget < 1) {
-            if (break_line(state, sink) != 0) return -1;
+            TAVLO_TRY(break_line(state));
             budget = std::max(1, line_room(state));
         }
         std::size_t n = fit_prefix(word + pos, length - pos, budget);
         if (n == 0) {
             if (state.column > content_start(state)) {
-                if (break_line(state, sink) != 0) return -1;
+                TAVLO_TRY(break_line(state));
                 continue;
             }
             n = next_cluster(word + pos, length - pos).length;
         }
         if (styled_first || state.pending_style != nullptr) {
             state.pending_style = nullptr;
-            if (put_styled_run(state, sink, state.boring ? "" : style, word + pos, n) != 0) {
-                return -1;
-            }
+            TAVLO_TRY(put_styled_run(state, state.boring ? "" : style, word + pos, n));
             styled_first = false;
-        } else if (put_run(state, sink, word + pos, n) != 0) {
-            return -1;
+        } else if (failed(put_run(state, word + pos, n))) {
+            return Result::failed;
         }
         pos += n;
-        if (pos < length && break_line(state, sink) != 0) return -1;
+        if (pos < length && failed(break_line(state))) return Result::failed;
     }
-    return 0;
+    return Result::ok;
 }
 
-int write_phrase(RenderState &state, const Sink *sink, const char *style, const char *text,
-                 std::size_t length, bool fill_lines) {
+Result write_phrase(RenderState &state, const char *style, const char *text,
+                    std::size_t length, bool fill_lines) {
     if (!state.boring && !is_empty_style(style)) state.active_style = style;
     std::size_t pos = 0;
     bool first = true;
@@ -111,14 +109,14 @@ int write_phrase(RenderState &state, const Sink *sink, const char *style, const 
             const int width = text_width(word, head);
             if (state.wrap_limit >= 1 && state.column >= 1 &&
                 landing_column(state) + 1 + width > state.wrap_limit) {
-                if (break_line(state, sink) != 0) return -1;
+                TAVLO_TRY(break_line(state));
                 styled = true;
             } else {
-                if (break_if_overflowed(state, sink) != 0) return -1;
-                if (put_char(state, sink, ' ') != 0) return -1;
+                TAVLO_TRY(break_if_overflowed(state));
+                TAVLO_TRY(put_char(state, ' '));
             }
         }
-        if (phrase_word(state, sink, style, word, head, styled, fill_lines) != 0) return -1;
+        TAVLO_TRY(phrase_word(state, style, word, head, styled, fill_lines));
         if (!state.boring && !is_empty_style(style)) state.active_style = style;
         if (head < word_length) {
             const char *tail = word + head;
@@ -126,57 +124,52 @@ int write_phrase(RenderState &state, const Sink *sink, const char *style, const 
             bool restyle = false;
             if (state.column > content_start(state) &&
                 state.column + text_width(tail, tail_length) > state.wrap_limit) {
-                if (break_line(state, sink) != 0) return -1;
+                TAVLO_TRY(break_line(state));
                 restyle = true;
             }
-            if (phrase_word(state, sink, style, tail, tail_length, restyle, fill_lines) != 0) {
-                return -1;
-            }
+            TAVLO_TRY(phrase_word(state, style, tail, tail_length, restyle, fill_lines));
             if (!state.boring && !is_empty_style(style)) state.active_style = style;
         }
         first = false;
         pos = end;
     }
-    return 0;
+    return Result::ok;
 }
 
 // Writes the gathered word with its first `head` bytes in the span's
 // style: as one word, or, wider than a whole line, cut by width with only
 // the span's text styled.
-int write_head_styled_word(RenderState &state, const Sink *sink, const char *style, std::size_t head) {
+Result write_head_styled_word(RenderState &state, const char *style, std::size_t head) {
     const int width = text_width(state.word.bytes.data, state.word.bytes.length);
     if (state.wrap_limit > 0 &&
         width > std::max(state.wrap_limit - landing_column(state), available_width(state))) {
-        if (write_long_styled(state, sink, state.boring ? "" : style, state.word.bytes.data,
-                              head) != 0) {
-            return -1;
-        }
+        TAVLO_TRY(write_long_styled(state, state.boring ? "" : style, state.word.bytes.data, head));
         if (!state.boring && head > 0) state.reset_needed = true;
-        return write_long_styled(state, sink, "", state.word.bytes.data + head,
+        return write_long_styled(state, "", state.word.bytes.data + head,
                                  state.word.bytes.length - head);
     }
-    return put_split_styled_word(state, sink, word_write_style(state, style), state.word.bytes.data,
+    return put_split_styled_word(state, word_write_style(state, style), state.word.bytes.data,
                                  head, state.word.bytes.length);
 }
 
 }  // namespace
 
-int word_style_check(RenderState &state, const Sink *sink, uint8_t c, bool &consumed) {
+Result word_style_check(RenderState &state, uint8_t c, bool &consumed) {
     consumed = false;
     const char *style = state.word.style;
-    if (style == nullptr) return 0;
+    if (style == nullptr) return Result::ok;
     if (!state.word.style_split) {
         if (c == ' ' || c == '\n' || is_alnum(c)) {
             state.word.clear_style();
             if (!state.boring && style != state.active_style && style != state.pending_style) {
                 state.closing_style = style;
             }
-            if (commit_word(state, sink, 0) != 0) return -1;
+            TAVLO_TRY(commit_word(state, 0));
             if (!state.boring) state.reset_needed = true;
             state.active_style = nullptr;
             state.pending_style = nullptr;
             if (state.in_heading && !state.boring) state.heading_span_ended = true;
-            return 0;
+            return Result::ok;
         }
         if (is_clinging_punct(c)) {
             const int chars = width_of_count(state.word.chars);
@@ -184,77 +177,77 @@ int word_style_check(RenderState &state, const Sink *sink, uint8_t c, bool &cons
                 if (state.wrap_limit >= 1 && state.column >= 1 &&
                     state.column + chars + 1 > state.wrap_limit &&
                     state.column != content_start(state)) {
-                    if (break_line(state, sink) != 0) return -1;
+                    TAVLO_TRY(break_line(state));
                 }
-            } else if (resolve_owed_space(state, sink, chars + 1) != 0) {
-                return -1;
+            } else if (failed(resolve_owed_space(state, chars + 1))) {
+                return Result::failed;
             }
-            if (flush_held_output(state, sink) != 0) return -1;
+            TAVLO_TRY(flush_held_output(state));
             const std::size_t styled = state.word.bytes.length;
-            if (gather_byte(state, c) != 0) return -1;
-            if (write_head_styled_word(state, sink, style, styled) != 0) return -1;
+            TAVLO_TRY(gather_byte(state, c));
+            TAVLO_TRY(write_head_styled_word(state, style, styled));
             state.word.clear_style();
             state.word.clear();
             state.active_style = nullptr;
             state.pending_style = nullptr;
             if (state.in_heading && !state.boring) state.heading_span_ended = true;
             consumed = true;
-            return 0;
+            return Result::ok;
         }
         state.word.style_split = true;
         state.joined_word = false;
         state.word.style_end = state.word.bytes.length;
-        if (gather_byte(state, c) != 0) return -1;
+        TAVLO_TRY(gather_byte(state, c));
         consumed = true;
-        return 0;
+        return Result::ok;
     }
     if (c != ' ' && c != '\0' && c != '\n') {
-        if (gather_byte(state, c) != 0) return -1;
+        TAVLO_TRY(gather_byte(state, c));
         consumed = true;
-        return 0;
+        return Result::ok;
     }
-    if (state.joined_word) return write_joined_word(state, sink);
+    if (state.joined_word) return write_joined_word(state);
     // commit_word writes the split word (styled head, plain rest).
     if (state.word.style_end > state.word.bytes.length) {
         state.word.style_end = state.word.bytes.length;
     }
-    return commit_word(state, sink, 0);
+    return commit_word(state, 0);
 }
 
-int write_joined_word(RenderState &state, const Sink *sink) {
+Result write_joined_word(RenderState &state) {
     const bool joined = state.joined_word;
     state.joined_word = false;
-    if (!joined || state.word.style == nullptr || !state.word.style_split) return 0;
+    if (!joined || state.word.style == nullptr || !state.word.style_split) return Result::ok;
     if (state.word.style_end > state.word.bytes.length) {
         state.word.style_end = state.word.bytes.length;
     }
     const int width = text_width(state.word.bytes.data, state.word.bytes.length);
-    if (flush_held_output(state, sink) != 0) return -1;
+    TAVLO_TRY(flush_held_output(state));
     // The fit test counts display columns, as for the held word alone.
     if (state.pending_space) {
-        if (resolve_owed_space(state, sink, width) != 0) return -1;
+        TAVLO_TRY(resolve_owed_space(state, width));
     } else if (state.wrap_limit >= 1 && state.column >= 1 &&
                state.column + width > state.wrap_limit && state.column != content_start(state)) {
-        if (break_line(state, sink) != 0) return -1;
+        TAVLO_TRY(break_line(state));
     }
-    if (write_head_styled_word(state, sink, state.word.style, state.word.style_end) != 0) return -1;
+    TAVLO_TRY(write_head_styled_word(state, state.word.style, state.word.style_end));
     state.word.clear_style();
     state.word.clear();
     if (!state.boring) state.reset_needed = true;
     state.active_style = nullptr;
     state.pending_style = nullptr;
     if (state.in_heading && !state.boring) state.heading_span_ended = true;
-    return 0;
+    return Result::ok;
 }
 
-int write_styled_phrase(RenderState &state, const Sink *sink, const char *style,
-                        const char *text, std::size_t length) {
-    return write_phrase(state, sink, style, text, length, false);
+Result write_styled_phrase(RenderState &state, const char *style,
+                           const char *text, std::size_t length) {
+    return write_phrase(state, style, text, length, false);
 }
 
-int write_link_body(RenderState &state, const Sink *sink, const char *style, const char *text,
-                    std::size_t length) {
-    return write_phrase(state, sink, style, text, length, true);
+Result write_link_body(RenderState &state, const char *style, const char *text,
+                       std::size_t length) {
+    return write_phrase(state, style, text, length, true);
 }
 
 namespace {
@@ -273,22 +266,22 @@ bool is_quote_at(const char *bytes, std::size_t length) {
            d.codepoint == 0x201D;
 }
 
-int write_part(RenderState &state, const Sink *sink, const UnitPart &part) {
+Result write_part(RenderState &state, const UnitPart &part) {
     const char *bytes = part.piece->text + part.start;
     const std::size_t length = part.end - part.start;
-    if (length == 0) return 0;
+    if (length == 0) return Result::ok;
     if (!state.boring && !is_empty_style(part.piece->style)) {
-        if (put_styled_run(state, sink, part.piece->style, bytes, length) != 0) return -1;
+        TAVLO_TRY(put_styled_run(state, part.piece->style, bytes, length));
         state.reset_needed = true;
-        return 0;
+        return Result::ok;
     }
-    return put_run(state, sink, bytes, length);
+    return put_run(state, bytes, length);
 }
 
 // A unit wider than a whole line: cut by width without its style, or, for an
 // underlining style, character by character with the style re-opened after
 // every break.
-int write_cut_unit(RenderState &state, const Sink *sink, const UnitPart *parts, int count) {
+Result write_cut_unit(RenderState &state, const UnitPart *parts, int count) {
     bool underline = false;
     for (int i = 0; i < count; ++i) {
         if (!state.boring && style_underlines(parts[i].piece->style)) underline = true;
@@ -302,34 +295,32 @@ int write_cut_unit(RenderState &state, const Sink *sink, const UnitPart *parts, 
             while (pos < parts[i].end) {
                 const std::size_t n = next_cluster(bytes + pos, parts[i].end - pos).length;
                 if (state.wrap_limit > 0 && state.column >= state.wrap_limit) {
-                    if (break_line(state, sink) != 0) return -1;
+                    TAVLO_TRY(break_line(state));
                     open = false;
                 }
                 if (!open && !is_empty_style(style)) {
-                    if (put_styled_run(state, sink, style, bytes + pos, n) != 0) return -1;
+                    TAVLO_TRY(put_styled_run(state, style, bytes + pos, n));
                     state.reset_needed = true;
                     open = true;
                 } else if (!open) {
-                    if (put_run(state, sink, bytes + pos, n) != 0) return -1;
+                    TAVLO_TRY(put_run(state, bytes + pos, n));
                 } else {
                     // The style is open: write the character without re-opening it.
                     const bool saved = state.reset_needed;
                     state.reset_needed = false;
-                    if (put_run(state, sink, bytes + pos, n) != 0) return -1;
+                    TAVLO_TRY(put_run(state, bytes + pos, n));
                     state.reset_needed = saved;
                 }
                 pos += n;
             }
         }
-        return 0;
+        return Result::ok;
     }
     ByteBuffer &text = state.segment_text;
     text.length = 0;
     for (int i = 0; i < count; ++i) {
-        if (append_text_to(state, text, parts[i].piece->text + parts[i].start,
-                           parts[i].end - parts[i].start) != 0) {
-            return -1;
-        }
+        TAVLO_TRY(append_text_to(state, text, parts[i].piece->text + parts[i].start,
+                                 parts[i].end - parts[i].start));
     }
     std::size_t pos = 0;
     while (pos < text.length) {
@@ -338,21 +329,21 @@ int write_cut_unit(RenderState &state, const Sink *sink, const UnitPart *parts, 
         std::size_t n = budget > 0 ? fit_prefix(text.data + pos, text.length - pos, budget) : 0;
         if (n == 0) {
             if (state.column > content_start(state)) {
-                if (break_line(state, sink) != 0) return -1;
+                TAVLO_TRY(break_line(state));
                 continue;
             }
             n = next_cluster(text.data + pos, text.length - pos).length;
         }
-        if (put_run(state, sink, text.data + pos, n) != 0) return -1;
+        TAVLO_TRY(put_run(state, text.data + pos, n));
         pos += n;
-        if (pos < text.length && break_line(state, sink) != 0) return -1;
+        if (pos < text.length && failed(break_line(state))) return Result::failed;
     }
-    return 0;
+    return Result::ok;
 }
 
 // Writes a unit; a blank that ends it is owed to the next unit, so a line
 // never ends in it.
-int write_unit(RenderState &state, const Sink *sink, UnitPart *parts, int count, bool &blank_owed) {
+Result write_unit(RenderState &state, UnitPart *parts, int count, bool &blank_owed) {
     const bool trailing_blank = parts[count - 1].end > parts[count - 1].start &&
                                 is_white(static_cast<uint8_t>(parts[count - 1].piece->text[parts[count - 1].end - 1]));
     if (trailing_blank) parts[count - 1].end -= 1;
@@ -362,36 +353,36 @@ int write_unit(RenderState &state, const Sink *sink, UnitPart *parts, int count,
     }
     if (width == 0) {
         blank_owed = blank_owed || trailing_blank;
-        return 0;
+        return Result::ok;
     }
     const int space = blank_owed ? 1 : 0;
     blank_owed = false;
     if (state.wrap_limit > 0 && landing_column(state) + space + width > state.wrap_limit) {
         if (state.column > content_start(state)) {
-            if (break_line(state, sink) != 0) return -1;
-        } else if (space > 0 && put_run(state, sink, " ", 1) != 0) {
-            return -1;
+            TAVLO_TRY(break_line(state));
+        } else if (space > 0 && failed(put_run(state, " ", 1))) {
+            return Result::failed;
         }
         const int room = state.wrap_limit - landing_column(state);
         if (width > room) {
-            if (write_cut_unit(state, sink, parts, count) != 0) return -1;
+            TAVLO_TRY(write_cut_unit(state, parts, count));
             blank_owed = trailing_blank;
-            return 0;
+            return Result::ok;
         }
-    } else if (space > 0 && put_run(state, sink, " ", 1) != 0) {
-        return -1;
+    } else if (space > 0 && failed(put_run(state, " ", 1))) {
+        return Result::failed;
     }
     for (int i = 0; i < count; ++i) {
-        if (write_part(state, sink, parts[i]) != 0) return -1;
+        TAVLO_TRY(write_part(state, parts[i]));
     }
     blank_owed = trailing_blank;
-    return 0;
+    return Result::ok;
 }
 
 }  // namespace
 
-int write_segments(RenderState &state, const Sink *sink, const Piece *pieces, int count) {
-    if (write_margin(state, sink) != 0) return -1;
+Result write_segments(RenderState &state, const Piece *pieces, int count) {
+    TAVLO_TRY(write_margin(state));
     state.active_style = nullptr;
     state.pending_style = nullptr;
     constexpr int kMaxParts = 8;
@@ -431,22 +422,22 @@ int write_segments(RenderState &state, const Sink *sink, const Piece *pieces, in
             }
             if (cut) {
                 parts[part_count++] = {&piece, start, pos};
-                if (write_unit(state, sink, parts, part_count, blank_owed) != 0) return -1;
+                TAVLO_TRY(write_unit(state, parts, part_count, blank_owed));
                 part_count = 0;
                 start = pos;
             }
         }
         if (pos > start) {
             if (part_count == kMaxParts) {
-                if (write_unit(state, sink, parts, part_count, blank_owed) != 0) return -1;
+                TAVLO_TRY(write_unit(state, parts, part_count, blank_owed));
                 part_count = 0;
             }
             parts[part_count++] = {&piece, start, pos};
         }
     }
-    if (part_count > 0 && write_unit(state, sink, parts, part_count, blank_owed) != 0) return -1;
-    if (blank_owed) return put_run(state, sink, " ", 1);
-    return 0;
+    if (part_count > 0 && failed(write_unit(state, parts, part_count, blank_owed))) return Result::failed;
+    if (blank_owed) return put_run(state, " ", 1);
+    return Result::ok;
 }
 
 }  // namespace tavlo::inl

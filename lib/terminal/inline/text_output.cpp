@@ -9,20 +9,15 @@
 
 namespace tavlo::inl {
 
-int fail_memory(RenderState &state) {
-    (void)record_out_of_memory(state.emitter);
-    return -1;
-}
-
-int append(RenderState &state, ByteBuffer &buffer, const void *bytes, std::size_t length) {
-    if (length == 0) return 0;
+Result append(RenderState &state, ByteBuffer &buffer, const void *bytes, std::size_t length) {
+    if (length == 0) return Result::ok;
     if (!buffer_append(buffer, state.emitter.pool_view, bytes, length, kInlineFirstCapacity)) {
-        return fail_memory(state);
+        return record_out_of_memory(state.emitter);
     }
-    return 0;
+    return Result::ok;
 }
 
-int append_byte(RenderState &state, ByteBuffer &buffer, uint8_t byte) {
+Result append_byte(RenderState &state, ByteBuffer &buffer, uint8_t byte) {
     return append(state, buffer, &byte, 1);
 }
 
@@ -30,39 +25,39 @@ int content_start(const RenderState &state) {
     return prefix_column(state) + margin_written(state);
 }
 
-int gather_bytes(RenderState &state, const char *bytes, std::size_t length) {
+Result gather_bytes(RenderState &state, const char *bytes, std::size_t length) {
     for (std::size_t i = 0; i < length; ++i) {
-        if (gather_byte(state, static_cast<uint8_t>(bytes[i])) != 0) return -1;
+        TAVLO_TRY(gather_byte(state, static_cast<uint8_t>(bytes[i])));
     }
-    return 0;
+    return Result::ok;
 }
 
-int put_inline_char(RenderState &state, const Sink *sink, uint8_t c) {
+Result put_inline_char(RenderState &state, uint8_t c) {
     if (state.word.style != nullptr) {
         bool consumed = false;
-        if (word_style_check(state, sink, c, consumed) != 0) return -1;
-        if (consumed) return 0;
+        TAVLO_TRY(word_style_check(state, c, consumed));
+        if (consumed) return Result::ok;
     }
     if (state.span_ends_with_word && c != ' ' && c != '\n' && !is_alnum(c)) {
-        if (commit_word(state, sink, 0) != 0) return -1;
+        TAVLO_TRY(commit_word(state, 0));
     }
     if (state.em_closed) {
         bool joined = false;
-        if (offer_closed_emphasis(state, sink, c, false, joined) != 0) return -1;
+        TAVLO_TRY(offer_closed_emphasis(state, c, false, joined));
         if (joined) return gather_byte(state, c);
     }
-    return tavlo::put_text_char(state, sink, c);
+    return tavlo::put_text_char(state, c);
 }
 
-int put_inline_bytes(RenderState &state, const Sink *sink, const char *bytes, std::size_t length) {
+Result put_inline_bytes(RenderState &state, const char *bytes, std::size_t length) {
     for (std::size_t i = 0; i < length; ++i) {
-        if (put_inline_char(state, sink, static_cast<uint8_t>(bytes[i])) != 0) return -1;
+        TAVLO_TRY(put_inline_char(state, static_cast<uint8_t>(bytes[i])));
     }
-    return 0;
+    return Result::ok;
 }
 
-int put_inline_text(RenderState &state, const Sink *sink, const char *text) {
-    return put_inline_bytes(state, sink, text, std::strlen(text));
+Result put_inline_text(RenderState &state, const char *text) {
+    return put_inline_bytes(state, text, std::strlen(text));
 }
 
 }  // namespace tavlo::inl
