@@ -104,25 +104,6 @@ void mem_release(AllocatorHooks &hooks, void *block, std::size_t size) {
     hooks.release(hooks.user, block, size);
 }
 
-bool allocate_pair(AllocatorHooks &hooks, std::size_t handle_size, void **handle,
-                   std::size_t state_size, void **state) {
-    if (handle) *handle = nullptr;
-    if (state) *state = nullptr;
-    if (!handle || !state) return false;
-    void *first = mem_allocate(hooks, handle_size);
-    if (!first) return false;
-    void *second = mem_allocate(hooks, state_size);
-    if (!second) {
-        mem_release(hooks, first, handle_size ? handle_size : 1);
-        return false;
-    }
-    std::memset(first, 0, handle_size);
-    std::memset(second, 0, state_size);
-    *handle = first;
-    *state = second;
-    return true;
-}
-
 // ---- Block pool -------------------------------------------------------------
 
 namespace {

@@ -31,11 +31,6 @@ void *mem_reallocate(AllocatorHooks &hooks, void *block, std::size_t old_size,
                      std::size_t new_size);                         // emulated without a hook
 void mem_release(AllocatorHooks &hooks, void *block, std::size_t size);  // nullptr ignored
 
-// Handle and state allocated as one zero-filled pair; on failure neither is
-// kept and false is returned.
-bool allocate_pair(AllocatorHooks &hooks, std::size_t handle_size, void **handle,
-                   std::size_t state_size, void **state);
-
 constexpr std::size_t kPoolHeaderSize = 16;
 constexpr std::size_t kDefaultPoolMaxCached = 262144;
 constexpr std::size_t kDefaultPoolMaxBlock = 8192;

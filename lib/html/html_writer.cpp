@@ -44,10 +44,10 @@ int32_t chart_width(double content_width) { return static_cast<int32_t>(content_
 Result run_terminal(HtmlWriter &html, const token &tok, bool chart) {
     const Sink capture = capture_sink(html.capture);
     RenderState &terminal = html.terminal;
-    const int32_t wrap_limit = terminal.wrap_limit;
-    if (chart) terminal.wrap_limit = chart_width(html.options.html_content_width);
+    const int32_t wrap_limit = terminal.settings.wrap_limit;
+    if (chart) terminal.settings.wrap_limit = chart_width(html.options.html_content_width);
     const Result result = render_token(terminal, tok, &capture);
-    terminal.wrap_limit = wrap_limit;
+    terminal.settings.wrap_limit = wrap_limit;
     return result;
 }
 

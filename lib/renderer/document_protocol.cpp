@@ -104,7 +104,7 @@ ByteRunWriter byte_run_writer(const Renderer &renderer) {
 }
 
 bool wants_fence_info(const Renderer &renderer) {
-    return renderer.state != nullptr && renderer.state->terminal.code_styles != nullptr;
+    return renderer.state != nullptr && renderer.state->terminal.settings.code_styles != nullptr;
 }
 
 Status finish(Renderer *renderer, const Sink *sink) {

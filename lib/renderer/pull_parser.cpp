@@ -6,6 +6,7 @@
 
 #include "core/allocator.h"
 #include "core/error_text.h"
+#include "core/make.h"
 #include "parser/block_parser_helpers.h"
 #include "renderer/parse_run.h"
 #include "renderer/pull_parser.h"
@@ -129,8 +130,8 @@ void parser_destroy(Parser *parser) {
     ParserState *state = parser->state;
     AllocatorHooks hooks = state->hooks;
     release_block_state(state->block, hooks);
-    mem_release(hooks, state, sizeof(ParserState));
-    mem_release(hooks, parser, sizeof(Parser));
+    destroy(hooks, state);
+    destroy(hooks, parser);
 }
 
 }  // namespace
@@ -150,13 +151,12 @@ extern "C" Status create_parser(const RendererOptions *options, Parser **out) {
     *out = nullptr;
     AllocatorHooks hooks = options != nullptr ? options->allocator : AllocatorHooks{};
     tavlo::fill_hooks(hooks);
-    void *handle = nullptr;
-    void *state = nullptr;
-    if (!tavlo::allocate_pair(hooks, sizeof(Parser), &handle, sizeof(ParserState), &state)) {
+    auto *parser = tavlo::make<Parser>(hooks);
+    auto *parser_state = parser != nullptr ? tavlo::make<ParserState>(hooks) : nullptr;
+    if (parser_state == nullptr) {
+        tavlo::destroy(hooks, parser);
         return STATUS_OUT_OF_MEMORY;
     }
-    auto *parser = static_cast<Parser *>(handle);
-    auto *parser_state = static_cast<ParserState *>(state);
     if (options != nullptr) std::memcpy(&parser_state->options, options, sizeof(RendererOptions));
     parser_state->hooks = hooks;
     parser->parse = tavlo::parser_parse;

@@ -141,7 +141,7 @@ extern "C" Status set_code_highlight(Renderer *renderer, int32_t on) {
         make_code_styles(state.theme, state.code_styles);
         styles = &state.code_styles;
     }
-    state.terminal.code_styles = styles;
+    state.terminal.settings.code_styles = styles;
     return STATUS_OK;
 }
 

@@ -262,13 +262,13 @@ int64_t available_columns(const TableModel &table, const TableContext &instance)
                            quote_prefix_width(instance.terminal, quote_levels(table))
                      : static_cast<int64_t>(table.indent);
     const int64_t available =
-        static_cast<int64_t>(instance.working_width) - instance.terminal.margin_left - offset;
+        static_cast<int64_t>(instance.working_width) - instance.terminal.settings.margin_left - offset;
     return available < 1 ? 1 : available;
 }
 
 Status measure_row(TableModel &table, TableWork &work, const TableContext &instance,
                    std::string_view row) {
-    const TerminalSettings settings = cell_settings(instance.options, instance.terminal.osc8 != 0);
+    const TerminalSettings settings = cell_settings(instance.options, instance.terminal.settings.osc8 != 0);
     RowCells cells;
     const std::size_t n = static_cast<std::size_t>(table.column_count);
     if (!split_row(work.scanner, row, n, table.extend_last_cell, cells)) return STATUS_OUT_OF_MEMORY;

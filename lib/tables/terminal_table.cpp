@@ -63,16 +63,16 @@ public:
         }
     }
     void style(const char *style) {
-        if (!state_.boring) text(style);
+        if (!state_.settings.boring) text(style);
     }
     void reset() {
-        if (!state_.boring) text(kStyleReset);
+        if (!state_.settings.boring) text(kStyleReset);
     }
     // Ends the line and hands it to the sink.
     bool end() {
         text("\n");
         if (failed_ || failed(scratch_flush(state_.emitter))) return false;
-        reset_line_state(state_);
+        state_.line.start_new_line();
         return true;
     }
     LineBytes sink_for_cells() { return LineBytes{this, &LineWriter::append_cell_bytes}; }
@@ -104,7 +104,7 @@ Drawing drawing_for(TableContext &instance) {
 }
 
 void write_prefix(LineWriter &line, const TableModel &table, const RenderState &state) {
-    if (!state.skip_margin) line.spaces(static_cast<uint64_t>(std::max(state.margin_left, 0)));
+    if (!state.settings.skip_margin) line.spaces(static_cast<uint64_t>(std::max(state.settings.margin_left, 0)));
     if (!table.quoted) {
         line.spaces(table.indent);
         return;
@@ -175,7 +175,7 @@ Status render_row(const Drawing &drawing, const TableModel &table, TableWork &wo
     const auto n = static_cast<std::size_t>(table.column_count);
     RowCells cells;
     if (!split_row(work.scanner, row, n, table.extend_last_cell, cells)) return STATUS_OUT_OF_MEMORY;
-    const TerminalSettings settings = cell_settings(options, state.osc8 != 0);
+    const TerminalSettings settings = cell_settings(options, state.settings.osc8 != 0);
     for (std::size_t i = 0; i < n; ++i) {
         std::string_view text;
         if (i < cells.stored) {
@@ -233,17 +233,17 @@ Status draw_kept_row(const Drawing &drawing, const TableModel &table, const Tabl
 // that holds text, so the table starts on a line of its own.
 Status hand_over_to_table(RenderState &state) {
     if (failed(write_held(state))) return kWriteFailed;
-    if (state.block_style_open) {
+    if (state.block.block_style_open) {
         if (failed(write_reset(state))) return kWriteFailed;
-        state.block_style_open = 0;
+        state.block.block_style_open = 0;
     }
     if (failed(separate_block(state))) return kWriteFailed;
-    if ((state.column > 0 || state.pending_space) && failed(end_line(state))) {
+    if ((state.line.column > 0 || state.line.pending_space) && failed(end_line(state))) {
         return kWriteFailed;
     }
     state.quote.close_open_line();
     if (!state.quote.in_quote) state.quote.quote_indent = 0;
-    state.paragraph_has_text = 0;
+    state.block.paragraph_has_text = 0;
     return STATUS_OK;
 }
 
@@ -285,9 +285,9 @@ Status begin_table_output(RenderState &state, const Sink *sink) {
 // After the table: a blank line before the next block when the table ended
 // at an empty line or at the end of input, none when a line followed it.
 void end_table_output(RenderState &state, bool ending_line_empty) {
-    reset_line_state(state);
-    state.paragraph_has_text = 0;
-    state.pending_breaks = ending_line_empty ? 1 : 0;
+    state.line.start_new_line();
+    state.block.paragraph_has_text = 0;
+    state.block.pending_breaks = ending_line_empty ? 1 : 0;
 }
 
 Status draw_table(TableModel &table, TableWork &work, TableContext &instance, const Sink *sink,

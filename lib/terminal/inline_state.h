@@ -1,16 +1,17 @@
-// Inline scanner fields of RenderState: the state of the byte-driven
-// machine, the buffers of a construct being read, the emphasis span and the
-// link display that outlive the construct by one byte.
+// The inline scanner's parts of RenderState: the construct being read, the
+// decisions that wait for the next byte, the emphasis span and the link
+// display that outlives a construct by one byte.
 //
-// Everything is zero or empty between documents; the buffers keep their
-// capacity until inline_release.
+// Each clears itself to its state between documents; buffers keep their
+// capacity until release.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "core/byte_buffer.h"
-#include "terminal/link_definitions.h"
+#include "terminal/terminal_state.h"
 
 namespace tavlo {
 
@@ -43,10 +44,10 @@ constexpr std::size_t kInlineFirstCapacity = 64;
 constexpr std::size_t kEntityNameMax = 32;
 constexpr std::size_t kLinkStyleSize = 96;
 
-struct InlineFields {
-    ScanState scan_state;
-
-    // Constructs being read.
+// The bytes of an inline construct being read (a link, a code span, an
+// autolink, a character reference) and the brackets and parentheses around
+// it whose fate waits for its end.
+struct ConstructText {
     ByteBuffer link_label;
     ByteBuffer link_dest;    // also the contents of an autolink
     ByteBuffer code_text;
@@ -63,37 +64,91 @@ struct InlineFields {
     bool link_is_image;         // the link being read began with "!["
     bool link_is_comment;       // the autolink being read began with "<!--": a comment
     uint32_t label_brackets;    // "[" inside the link text not closed yet
-    LinkDefinitions definitions;  // "[id]: destination" lines seen so far
-    bool nbsp_pending;          // HTML: a non-breaking space waits for its next byte
-    bool nbsp_after_digit;
 
-    // Decisions that wait for the next byte, whatever token it comes in.
+    void clear() {
+        ConstructText kept = *this;
+        *this = ConstructText{};
+        for (auto [slot, buffer] : {std::pair{&link_label, kept.link_label},
+                                    std::pair{&link_dest, kept.link_dest},
+                                    std::pair{&code_text, kept.code_text},
+                                    std::pair{&entity_name, kept.entity_name}}) {
+            *slot = buffer;
+            empty_buffer(*slot);
+        }
+    }
+    void release(AllocatorHooks &hooks) {
+        for (ByteBuffer *buffer : {&link_label, &link_dest, &code_text, &entity_name}) {
+            buffer_release(*buffer, hooks);
+        }
+    }
+};
+
+// Decisions that wait for the next byte, whatever token it comes in.
+struct Lookahead {
     bool escape_pending;        // a backslash waits for the byte it may escape
     uint8_t break_punct;        // punctuation whose break opportunity is undecided
     uint8_t break_held[2];      // lead bytes of a possible curly quote after it
     int32_t break_held_length;
+    bool nbsp_pending;          // HTML: a non-breaking space waits for its next byte
+    bool nbsp_after_digit;
 
-    // Emphasis.
-    uint8_t em_char;
-    int32_t em_open;
-    int32_t em_close;
-    EmphasisPhase em_phase;
-    ByteBuffer em_text;
-    bool em_mid_word;
-    bool em_closed;
+    void clear() { *this = Lookahead{}; }
+};
+
+// A run of emphasis delimiters and the span it opens: the outer span and
+// the one nested span inside it are each one.
+struct DelimiterRun {
+    uint8_t delimiter;   // "*", "_" or (extended) "~"; 0: no run
+    int32_t open;        // length of the opening run
+    int32_t close;       // closing delimiters counted so far
+    char composed[160];  // heading style + span style, when in a heading
+
+    void clear() {
+        delimiter = 0;
+        open = 0;
+        close = 0;
+    }
+};
+
+// The emphasis span being read.
+struct Emphasis {
+    DelimiterRun run;
+    DelimiterRun inner;
+    EmphasisPhase phase;
+    ByteBuffer text;            // the held first word
+    bool mid_word;
+    bool closed;
     bool joined_word;           // the word is a closed span's held word and the bytes after it
-    bool em_after_break;
-    bool em_close_blocked;      // the closing run began right after a space
-    const char *em_style;       // the span's style as written (composed in headings)
-    uint8_t inner_char;
-    int32_t inner_open;
-    int32_t inner_close;        // closing delimiters of the nested run counted so far
+    bool after_break;
+    bool close_blocked;         // the closing run began right after a space
+    const char *style;          // the span's style as written (composed in headings)
     bool inner_just_closed;     // a nested span has just closed: the rest of its run is dropped
     bool inner_intraword;       // the nested run follows an alphanumeric byte
-    char em_composed[160];      // heading style + span style
-    char inner_composed[160];   // heading style + nested span style
 
-    // Link display.
+    // No nested span.
+    void clear_inner() {
+        inner.clear();
+        inner_just_closed = false;
+        inner_intraword = false;
+    }
+    // No span: the held text emptied, its memory kept.
+    void clear() {
+        run.clear();
+        phase = EmphasisPhase::opening_run;
+        empty_buffer(text);
+        mid_word = false;
+        closed = false;
+        after_break = false;
+        close_blocked = false;
+        style = nullptr;
+        clear_inner();
+    }
+};
+
+// How a link is shown once its text is written: the destination owed after
+// it, the autolink held until its end is known, and the OSC 8 hyperlink open
+// on the line (closed before every line end, opened again after the prefix).
+struct LinkDisplay {
     ByteBuffer url_suffix;
     bool url_suffix_pending;
     bool held_is_suffix;
@@ -102,6 +157,22 @@ struct InlineFields {
     int32_t held_start_column;
     char link_style[kLinkStyleSize];
     ByteBuffer segment_text;    // a unit of pieces cut by width
+    bool hyperlink_open;
+    const char *hyperlink_scheme;
+
+    void clear() {
+        ByteBuffer kept_suffix = url_suffix;
+        ByteBuffer kept_segment = segment_text;
+        *this = LinkDisplay{};
+        url_suffix = kept_suffix;
+        segment_text = kept_segment;
+        empty_buffer(url_suffix);
+        empty_buffer(segment_text);
+    }
+    void release(AllocatorHooks &hooks) {
+        buffer_release(url_suffix, hooks);
+        buffer_release(segment_text, hooks);
+    }
 };
 
 }  // namespace tavlo

@@ -29,14 +29,6 @@ constexpr int kCompressedMarkerColumns = 2;
 bool is_empty(const char *text) { return text == nullptr || text[0] == '\0'; }
 
 
-void clear_line_fields(RenderState &state) {
-    state.column = 0;
-    state.margin_pending = true;
-    state.pending_space = false;
-    state.pending_space_plain = false;
-    state.last_byte = 0;
-}
-
 // Appends `count` spaces to the scratch buffer.
 Result append_spaces(RenderState &state, int count) {
     while (count > 0) {
@@ -50,32 +42,32 @@ Result append_spaces(RenderState &state, int count) {
 // The closing steps before every line end, then "\n". `for_break` adds the
 // heading step of a continuation line.
 Result close_and_end_line(RenderState &state, bool for_break) {
-    const bool styled = !state.boring;
+    const bool styled = !state.settings.boring;
     state.quote.quote_redraw_owed = false;
     scratch_clear(state.emitter);
     Result rc = Result::ok;
-    if (state.hyperlink_open) rc |= scratch_append(state.emitter, kLinkEnd, std::strlen(kLinkEnd));
+    if (state.link.hyperlink_open) rc |= scratch_append(state.emitter, kLinkEnd, std::strlen(kLinkEnd));
     if (state.quote.quote_text_on) {
         state.quote.quote_text_on = false;
         if (styled) rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
     }
-    clear_line_fields(state);
-    if (state.active_style != nullptr) {
+    state.line.start_new_line();
+    if (state.carry.active_style != nullptr) {
         if (styled) rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
-        state.pending_style = state.active_style;
+        state.carry.pending_style = state.carry.active_style;
     }
-    if (state.reset_needed) {
-        state.reset_needed = false;
+    if (state.carry.reset_needed) {
+        state.carry.reset_needed = false;
         state.quote.quote_text_on = false;
         if (styled) rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
     }
-    if (for_break && state.in_heading && !state.heading_span_ended && styled) {
+    if (for_break && state.block.in_heading() && !state.block.heading_span_ended && styled) {
         rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
     }
     rc |= scratch_append(state.emitter, "\n", 1);
     TAVLO_TRY(rc);
     TAVLO_TRY(scratch_flush(state.emitter));
-    clear_line_fields(state);
+    state.line.start_new_line();
     return Result::ok;
 }
 
@@ -91,20 +83,20 @@ int decimal_digits(int value) {
 // A hyperlink that was open when the line ended continues after the prefix
 // of the new line.
 Result reopen_hyperlink(RenderState &state) {
-    if (!state.hyperlink_open) return Result::ok;
-    const ByteBuffer &target = state.link_dest;
-    return write_hyperlink_start(state, state.hyperlink_scheme,
+    if (!state.link.hyperlink_open) return Result::ok;
+    const ByteBuffer &target = state.construct.link_dest;
+    return write_hyperlink_start(state, state.link.hyperlink_scheme,
                                  {target.data == nullptr ? "" : target.data, target.length});
 }
 
 int after_marker_indent(const RenderState &state) {
-    return (state.hang_after_quote && state.hang_indent > 0) ? state.hang_indent : 0;
+    return (state.line.hang_after_quote && state.line.hang_indent > 0) ? state.line.hang_indent : 0;
 }
 
 }  // namespace
 
 const char *quote_text_style_in_force(const RenderState &state) {
-    if (state.boring || state.in_code_block || state.in_heading || !state.quote.active()) {
+    if (state.settings.boring || state.block.in_code_block() || state.block.in_heading() || !state.quote.active()) {
         return nullptr;
     }
     const char *style = style_quote_text(state.theme);
@@ -113,8 +105,8 @@ const char *quote_text_style_in_force(const RenderState &state) {
 
 bool quote_prefix_compressed(const RenderState &state, int levels) {
     if (levels > kQuoteLevelsDrawn) return true;
-    const int text_width = state.wrap_limit - std::max(state.margin_left, 0);
-    return levels > 1 && state.wrap_limit > 0 && 2 * levels > text_width;
+    const int text_width = state.settings.wrap_limit - std::max(state.settings.margin_left, 0);
+    return levels > 1 && state.settings.wrap_limit > 0 && 2 * levels > text_width;
 }
 
 int quote_prefix_width(const RenderState &state, int levels) {
@@ -150,67 +142,67 @@ int prefix_column_base(const RenderState &state) {
     const int after = after_marker_indent(state);
     int column = levels > 0 ? state.quote.quote_indent + quote_prefix_width(state, levels) + after : 0;
     const bool hang = levels == 0 || after == 0;
-    if (state.in_list_item && hang && !(state.quote.quote_continues && !state.hang_after_quote)) {
-        column += std::max(state.hang_indent, 0);
+    if (state.item.in_list_item && hang && !(state.quote.quote_continues && !state.line.hang_after_quote)) {
+        column += std::max(state.line.hang_indent, 0);
     }
     return column;
 }
 
 int prefix_column(const RenderState &state) {
     int column = prefix_column_base(state);
-    if (!state.in_code_block && state.in_heading && !state.quote.quote_continues) {
-        column += state.heading_level + 1;
+    if (!state.block.in_code_block() && state.block.in_heading() && !state.quote.quote_continues) {
+        column += state.block.heading_level + 1;
     }
     return column;
 }
 
 int available_width(const RenderState &state) {
-    if (state.wrap_limit <= 0) return 0;
+    if (state.settings.wrap_limit <= 0) return 0;
     // The prefix (margin, quote markers, list indent) takes its columns on
     // every line, so what is left after it is what a word may use.
-    const int width = state.wrap_limit - content_column(state);
+    const int width = state.settings.wrap_limit - content_column(state);
     return width > 0 ? width : 1;
 }
 
 int margin_written(const RenderState &state) {
-    const bool written = !state.skip_margin && state.margin_left > 0 && !state.margin_pending;
-    return written ? state.margin_left : 0;
+    const bool written = !state.settings.skip_margin && state.settings.margin_left > 0 && !state.line.margin_pending;
+    return written ? state.settings.margin_left : 0;
 }
 
 int landing_column(const RenderState &state) {
-    const bool owed = !state.skip_margin && state.margin_left > 0 &&
-                      (state.margin_pending || state.column == 0) && !state.margin_guard;
-    return state.column + (owed ? state.margin_left : 0);
+    const bool owed = !state.settings.skip_margin && state.settings.margin_left > 0 &&
+                      (state.line.margin_pending || state.line.column == 0) && !state.line.margin_guard;
+    return state.line.column + (owed ? state.settings.margin_left : 0);
 }
 
 int content_column(const RenderState &state) {
-    return (state.skip_margin ? 0 : state.margin_left) + prefix_column(state);
+    return (state.settings.skip_margin ? 0 : state.settings.margin_left) + prefix_column(state);
 }
 
 int line_room(const RenderState &state) {
     const int width = available_width(state);
     const int at = landing_column(state);
     if (at <= content_column(state)) return width;
-    return std::min(width, state.wrap_limit - at);
+    return std::min(width, state.settings.wrap_limit - at);
 }
 
 Result write_margin(RenderState &state) {
-    if (state.skip_margin || state.margin_left <= 0) return Result::ok;
-    if (!(state.margin_pending || state.column == 0) || state.margin_guard) return Result::ok;
-    state.margin_guard = true;
-    int remaining = state.margin_left;
+    if (state.settings.skip_margin || state.settings.margin_left <= 0) return Result::ok;
+    if (!(state.line.margin_pending || state.line.column == 0) || state.line.margin_guard) return Result::ok;
+    state.line.margin_guard = true;
+    int remaining = state.settings.margin_left;
     while (remaining > 0) {
         const int piece = std::min(remaining, kSpaceRun);
         if (failed(emit_bytes(state.emitter, kSpaces, static_cast<std::size_t>(piece)))) {
-            state.margin_guard = false;
+            state.line.margin_guard = false;
             return Result::failed;
         }
-        state.column += piece;
-        state.last_byte = ' ';
+        state.line.column += piece;
+        state.line.last_byte = ' ';
         remaining -= piece;
     }
-    state.margin_guard = false;
-    state.margin_pending = false;
+    state.line.margin_guard = false;
+    state.line.margin_pending = false;
     return Result::ok;
 }
 
@@ -219,15 +211,15 @@ Result write_spaces(RenderState &state, int count) {
     while (count > 0) {
         const int piece = std::min(count, kSpaceRun);
         TAVLO_TRY(emit_bytes(state.emitter, kSpaces, static_cast<std::size_t>(piece)));
-        state.column += piece;
-        state.last_byte = ' ';
+        state.line.column += piece;
+        state.line.last_byte = ' ';
         count -= piece;
     }
     return Result::ok;
 }
 
 Result write_reset(RenderState &state) {
-    if (state.boring) return Result::ok;
+    if (state.settings.boring) return Result::ok;
     return emit_bytes(state.emitter, kStyleReset, kStyleResetLength);
 }
 
@@ -240,7 +232,6 @@ Result append_space_piece(RenderState &state, int count) {
     return Result::ok;
 }
 
-void reset_line_state(RenderState &state) { clear_line_fields(state); }
 
 Result end_line(RenderState &state) {
     return close_and_end_line(state, false);
@@ -253,7 +244,7 @@ Result commit_and_end_line(RenderState &state) {
 
 Result write_quote_prefix(RenderState &state, int levels, int indent, int after, bool last_space) {
     TAVLO_TRY(write_margin(state));
-    const bool styled = !state.boring;
+    const bool styled = !state.settings.boring;
     const char *marker_style = styled ? style_quote_marker(state.theme) : "";
     const QuoteMarkers markers = quote_markers(state, levels);
     scratch_clear(state.emitter);
@@ -272,8 +263,8 @@ Result write_quote_prefix(RenderState &state, int levels, int indent, int after,
     rc |= append_spaces(state, after);
     if (failed(rc) || failed(scratch_flush(state.emitter))) return Result::failed;
     const int marker_columns = levels > 0 ? quote_prefix_width(state, levels) - (last_space ? 0 : 1) : 0;
-    state.column += std::max(indent, 0) + marker_columns + std::max(after, 0);
-    state.last_byte = (levels > 0 && !last_space && after <= 0) ? '>' : ' ';
+    state.line.column += std::max(indent, 0) + marker_columns + std::max(after, 0);
+    state.line.last_byte = (levels > 0 && !last_space && after <= 0) ? '>' : ' ';
     return Result::ok;
 }
 
@@ -283,7 +274,7 @@ Result write_quote_marker(RenderState &state, bool trailing_space) {
 
 Result break_line(RenderState &state) {
     TAVLO_TRY(close_and_end_line(state, true));
-    if (state.in_code_block) return Result::ok;
+    if (state.block.in_code_block()) return Result::ok;
     bool hang_written = false;
     const int levels = state.quote.marker_levels();
     if (levels > 0) {
@@ -291,16 +282,16 @@ Result break_line(RenderState &state) {
         TAVLO_TRY(write_quote_prefix(state, levels, state.quote.quote_indent, after, true));
         hang_written = after > 0;
     }
-    if (state.hang_indent > 0 && !hang_written &&
-        !(state.quote.quote_continues && !state.hang_after_quote)) {
-        TAVLO_TRY(write_spaces(state, state.hang_indent));
+    if (state.line.hang_indent > 0 && !hang_written &&
+        !(state.quote.quote_continues && !state.line.hang_after_quote)) {
+        TAVLO_TRY(write_spaces(state, state.line.hang_indent));
     }
-    if (state.in_heading) {
+    if (state.block.in_heading()) {
         if (!state.quote.quote_continues) {
-            TAVLO_TRY(write_spaces(state, state.heading_level + 1));
+            TAVLO_TRY(write_spaces(state, state.block.heading_level + 1));
         }
-        state.heading_span_ended = false;
-        if (!state.boring) state.heading_restyle = true;
+        state.block.heading_span_ended = false;
+        if (!state.settings.boring) state.block.heading_restyle = true;
     }
     return reopen_hyperlink(state);
 }
@@ -310,7 +301,7 @@ Result quote_start_line(RenderState &state) {
     const int levels = state.quote.start_levels();
     TAVLO_TRY(write_quote_prefix(state, levels, state.quote.quote_indent, after_marker_indent(state),
                                  true));
-    state.last_byte = ' ';
+    state.line.last_byte = ' ';
     state.quote.quote_prefix_written = true;
     return reopen_hyperlink(state);
 }

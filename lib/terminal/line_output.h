@@ -72,6 +72,5 @@ Result write_quote_marker(RenderState &state, bool trailing_space);
 // except, when `last_space` is false, the last), then `after` spaces.
 Result write_quote_prefix(RenderState &state, int levels, int indent, int after, bool last_space);
 Result flush_held_output(RenderState &state);
-void reset_line_state(RenderState &state);
 
 }  // namespace tavlo

@@ -50,16 +50,8 @@ uint32_t read_u32(const char *at) {
 
 }  // namespace
 
-uint32_t LinkDefinitions::slot(std::size_t index) const {
-    return read_u32(slots_.data + index * sizeof(uint32_t));
-}
-
-void LinkDefinitions::set_slot(std::size_t index, uint32_t value) {
-    std::memcpy(slots_.data + index * sizeof(uint32_t), &value, sizeof value);
-}
-
 bool LinkDefinitions::label_at_equals(uint32_t entry, std::string_view label) const {
-    const char *at = entries_.data + entry;
+    const char *at = entries_.data() + entry;
     const std::string_view stored(at + 2 * sizeof(uint32_t), read_u32(at));
     std::size_t i = 0;
     bool equal = true;
@@ -70,81 +62,74 @@ bool LinkDefinitions::label_at_equals(uint32_t entry, std::string_view label) co
     return equal && i == stored.size();
 }
 
-bool LinkDefinitions::grow(AllocatorHooks &hooks) {
-    const std::size_t old_count = slot_count();
-    const std::size_t new_count = old_count == 0 ? kFirstSlots : old_count * 2;
-    ByteBuffer old = slots_;
-    slots_ = ByteBuffer{};
-    const std::size_t bytes = new_count * sizeof(uint32_t);
-    if (!buffer_reserve(slots_, hooks, bytes, bytes)) {
-        slots_ = old;
-        return false;
-    }
-    std::memset(slots_.data, 0, bytes);
-    slots_.length = bytes;
-    for (std::size_t i = 0; i < old_count; ++i) {
-        const uint32_t value = read_u32(old.data + i * sizeof(uint32_t));
-        if (value == 0) continue;
-        const char *at = entries_.data + (value - 1);
-        const std::string_view label(at + 2 * sizeof(uint32_t), read_u32(at));
-        std::size_t index = hash_of(label) & (new_count - 1);
-        while (slot(index) != 0) index = (index + 1) & (new_count - 1);
-        set_slot(index, value);
-    }
-    buffer_release(old, hooks);
-    return true;
+// Enters the entry at `value` - 1 in the first free slot from its label's
+// hash on.
+void LinkDefinitions::place(PoolArray<uint32_t> &slots, uint32_t value) const {
+    const char *at = entries_.data() + (value - 1);
+    const std::string_view label(at + 2 * sizeof(uint32_t), read_u32(at));
+    const std::size_t mask = slots.size() - 1;
+    std::size_t index = hash_of(label) & mask;
+    while (slots[index] != 0) index = (index + 1) & mask;
+    slots[index] = value;
 }
 
-bool LinkDefinitions::define(AllocatorHooks &hooks, std::string_view label, std::string_view destination) {
+Result LinkDefinitions::grow() {
+    const std::size_t new_count = slots_.empty() ? kFirstSlots : slots_.size() * 2;
+    PoolArray<uint32_t> grown(*entries_.hooks());
+    TAVLO_TRY(grown.reserve(new_count, new_count));
+    grown.resize_within(new_count);
+    std::memset(grown.data(), 0, new_count * sizeof(uint32_t));
+    for (const uint32_t value : slots_) {
+        if (value != 0) place(grown, value);
+    }
+    slots_ = std::move(grown);
+    return Result::ok;
+}
+
+Result LinkDefinitions::define(std::string_view label, std::string_view destination) {
     std::size_t normal_length = 0;
     normalise(label, [&normal_length](char) { ++normal_length; });
-    if (normal_length == 0 || label.size() > kMaxLabel || find(label)) return true;
+    if (normal_length == 0 || label.size() > kMaxLabel || find(label)) return Result::ok;
     const std::size_t entry_size = 2 * sizeof(uint32_t) + normal_length + destination.size();
-    if (entries_.length + entry_size > kMaxStored) return true;
-    if ((count_ + 1) * 2 > slot_count() && !grow(hooks)) return false;
+    if (entries_.size() + entry_size > kMaxStored) return Result::ok;
+    if ((count_ + 1) * 2 > slots_.size()) TAVLO_TRY(grow());
 
-    const std::size_t offset = entries_.length;
-    if (!buffer_reserve(entries_, hooks, offset + entry_size + 1, 256)) return false;
-    char *at = entries_.data + offset;
+    const std::size_t offset = entries_.size();
+    TAVLO_TRY(entries_.reserve(offset + entry_size + 1, 256));
+    char *at = entries_.data() + offset;
     const uint32_t lengths[] = {static_cast<uint32_t>(normal_length), static_cast<uint32_t>(destination.size())};
     std::memcpy(at, lengths, sizeof lengths);
     char *out = at + sizeof lengths;
     normalise(label, [&out](char c) { *out++ = c; });
     if (!destination.empty()) std::memcpy(out, destination.data(), destination.size());
-    entries_.length = offset + entry_size;
-    entries_.data[entries_.length] = '\0';
-
-    std::size_t index = hash_of(label) & (slot_count() - 1);
-    while (slot(index) != 0) index = (index + 1) & (slot_count() - 1);
-    set_slot(index, static_cast<uint32_t>(offset + 1));
+    entries_.resize_within(offset + entry_size);
+    place(slots_, static_cast<uint32_t>(offset + 1));
     ++count_;
-    return true;
+    return Result::ok;
 }
 
 std::optional<std::string_view> LinkDefinitions::find(std::string_view label) const {
     if (count_ == 0) return std::nullopt;
-    const std::size_t mask = slot_count() - 1;
+    const std::size_t mask = slots_.size() - 1;
     for (std::size_t index = hash_of(label) & mask;; index = (index + 1) & mask) {
-        const uint32_t value = slot(index);
+        const uint32_t value = slots_[index];
         if (value == 0) return std::nullopt;
         if (label_at_equals(value - 1, label)) {
-            const char *at = entries_.data + (value - 1);
+            const char *at = entries_.data() + (value - 1);
             return std::string_view(at + 2 * sizeof(uint32_t) + read_u32(at), read_u32(at + sizeof(uint32_t)));
         }
     }
 }
 
 void LinkDefinitions::clear() {
-    entries_.length = 0;
-    if (slots_.data != nullptr) std::memset(slots_.data, 0, slots_.length);
+    entries_.clear();
+    if (!slots_.empty()) std::memset(slots_.data(), 0, slots_.size() * sizeof(uint32_t));
     count_ = 0;
 }
 
-void LinkDefinitions::release(AllocatorHooks &hooks) {
-    buffer_release(entries_, hooks);
-    buffer_release(slots_, hooks);
-    entries_ = ByteBuffer{};
-    slots_ = ByteBuffer{};
+void LinkDefinitions::release() {
+    entries_.release();
+    slots_.release();
     count_ = 0;
 }
 

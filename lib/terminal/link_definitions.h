@@ -8,12 +8,14 @@
 #include <string_view>
 
 #include "core/allocator.h"
-#include "core/byte_buffer.h"
+#include "core/owned_buffer.h"
 
 namespace tavlo {
 
 class LinkDefinitions {
 public:
+    explicit LinkDefinitions(AllocatorHooks &hooks) : entries_(hooks), slots_(hooks) {}
+
     // Past these, further definitions are shown but not kept: a document
     // cannot make the table grow without bound.
     static constexpr std::size_t kMaxLabel = 999;
@@ -21,23 +23,22 @@ public:
 
     // Keeps the definition unless its label is defined already, empty, too
     // long, or the table is full. False only when memory ran out.
-    [[nodiscard]] bool define(AllocatorHooks &hooks, std::string_view label, std::string_view destination);
+    [[nodiscard]] Result define(std::string_view label, std::string_view destination);
     std::optional<std::string_view> find(std::string_view label) const;
     void clear();
-    void release(AllocatorHooks &hooks);
+    // Gives the memory back (it is given back when the table ends, too).
+    void release();
 
 private:
     // An entry in `entries_`: label length (u32), destination length (u32),
-    // the normalised label, the destination. `slots_` holds u32 entry
-    // offsets plus one (0: free), a power of two of them.
-    std::size_t slot_count() const { return slots_.length / sizeof(uint32_t); }
-    uint32_t slot(std::size_t index) const;
-    void set_slot(std::size_t index, uint32_t value);
+    // the normalised label, the destination. `slots_` holds entry offsets
+    // plus one (0: free), a power of two of them.
     bool label_at_equals(uint32_t entry, std::string_view label) const;
-    [[nodiscard]] bool grow(AllocatorHooks &hooks);
+    void place(PoolArray<uint32_t> &slots, uint32_t value) const;
+    [[nodiscard]] Result grow();
 
-    ByteBuffer entries_{};
-    ByteBuffer slots_{};
+    OwnedBuffer entries_;
+    PoolArray<uint32_t> slots_;
     std::size_t count_ = 0;
 };
 

@@ -13,6 +13,7 @@
 #include "core/emitter.h"
 #include "tavlo.h"
 #include "terminal/inline_state.h"
+#include "terminal/link_definitions.h"
 #include "terminal/terminal_state.h"
 
 namespace tavlo {
@@ -69,11 +70,38 @@ void use_capture_behaviour(TerminalSettings &settings);
 
 }  // namespace tavlo
 
-struct RenderState : tavlo::TerminalSettings, tavlo::TerminalFields, tavlo::InlineFields {
+// One terminal renderer: its settings, its parts (each with the invariants
+// and the clear of its own) and the emitter it writes through.
+struct RenderState {
     // A renderer at the start of a document. Its buffers come from the
     // emitter's pool; terminal_release gives them back.
     RenderState(tavlo::Emitter &emitter, const tavlo::Theme *theme,
                 const tavlo::TerminalSettings &settings);
+
+    tavlo::TerminalSettings settings;
+
+    // Blocks and lines.
+    tavlo::BlockContext block;
+    tavlo::QuoteContext quote;
+    tavlo::ListItem item;
+    tavlo::LineCursor line;
+    tavlo::CarriedStyle carry;
+    tavlo::CodeLine code;
+
+    // Words and inline constructs.
+    tavlo::ScanState scan_state;
+    tavlo::GatheredWord word;
+    tavlo::ConstructText construct;
+    tavlo::Lookahead lookahead;
+    tavlo::Emphasis em;
+    tavlo::LinkDisplay link;
+    tavlo::LinkDefinitions definitions;  // "[id]: destination" lines seen so far
+
+    tavlo::HeldOutput held_output;
+    // The first bytes of a character cut at the end of a text token, and
+    // whether they came in code text (terminal/blocks/document_text.h).
+    tavlo::SanitizeCarry text_carry;
+    bool text_carry_code;
 
     tavlo::Emitter &emitter;
     const tavlo::Theme *theme;  // nullptr: the default theme

@@ -1,5 +1,6 @@
-// Per-document fields of the terminal renderer: block context, line state,
-// style carry, the gathered word and the code-line buffer.
+// The per-document parts of the terminal renderer: the block context, the
+// list item, the line cursor, the style carry, the gathered word and the
+// code line. Each clears itself.
 //
 // Counts and columns are signed 32-bit. Everything here is per document
 // (cleared by terminal_reset_document) except the allocated buffers, which
@@ -20,6 +21,12 @@ constexpr std::size_t kMarkerTextSize = 64;      // at most 63 bytes used
 constexpr std::size_t kCodeLeadWordSize = 15;
 constexpr std::size_t kWordFirstCapacity = 64;
 constexpr std::size_t kCodeLineFirstCapacity = 64;
+
+// Empties a buffer that keeps its memory for the next use.
+inline void empty_buffer(ByteBuffer &buffer) {
+    buffer.length = 0;
+    if (buffer.data != nullptr) buffer.data[0] = '\0';
+}
 
 // The word being gathered before it is laid out: its bytes, the styled
 // span that covers it, where a nested span's text starts in it and the
@@ -48,9 +55,8 @@ struct GatheredWord {
     // memory. Positions kept inside it go with it: the next word starts
     // afresh. The style is not the word's to drop (clear_style).
     void clear() {
-        bytes.length = 0;
+        empty_buffer(bytes);
         chars = 0;
-        if (bytes.data != nullptr) bytes.data[0] = '\0';
         per_char = false;
         nested_start = 0;
         stray_delims = 0;
@@ -70,18 +76,33 @@ struct HeldOutput {
     ByteBuffer bytes;
 };
 
-// How far the lead-word analysis of the current code line has come.
-enum class CodeLeadState : uint8_t {
-    leading_blanks,  // only blanks so far
-    first_word,      // inside the line's first word
-    done,            // the first word has ended, or a wrap used its hang
+// What the renderer keeps of a block between the tokens that make it:
+// which text block it is in and what it owes the block that follows.
+enum class TextBlock : uint8_t {
+    running,     // paragraphs, list items, quotes: text that wraps
+    heading,     // between a heading's start and its end
+    code_block,  // between a code block's start and its end
 };
 
-struct TerminalFields {
-    // Block context.
+struct BlockContext {
+    TextBlock text_block;
+    // Running text was written outside headings, list items, quotes and code
+    // blocks since the last paragraph end.
     bool paragraph_has_text;
-    bool in_code_block;
-    QuoteContext quote;
+    int32_t heading_level;
+    bool heading_span_ended;
+    bool heading_restyle;
+    int32_t pending_breaks;  // line ends owed before the next block's text
+    bool block_style_open;
+
+    bool in_heading() const { return text_block == TextBlock::heading; }
+    bool in_code_block() const { return text_block == TextBlock::code_block; }
+    void clear() { *this = BlockContext{}; }
+};
+
+// The list item being written: its marker until the item's first text, and
+// the spaces and blank lines the item decides on.
+struct ListItem {
     bool in_list_item;
     bool item_blank_line;
     bool drop_next_space;
@@ -89,59 +110,95 @@ struct TerminalFields {
     bool marker_pending;
     bool marker_in_quote;
     char marker_text[kMarkerTextSize];
-    uint64_t marker_length;
-    bool in_heading;
-    int32_t heading_level;
-    bool heading_span_ended;
-    bool heading_restyle;
-    int32_t pending_breaks;
-    bool block_style_open;
-    // An OSC 8 hyperlink is open on the line (its target is the link being
-    // written): closed before every line end, opened again after the prefix.
-    bool hyperlink_open;
-    const char *hyperlink_scheme;
+    uint64_t marker_length;  // below kMarkerTextSize
 
-    // Line state.
+    void clear() { *this = ListItem{}; }
+};
+
+// Where the output line stands: its column, the margin and hang it owes and
+// the space waiting before the next word. `column` counts terminal columns
+// from the line start, margin included.
+struct LineCursor {
     int32_t column;
     bool margin_guard;
-    bool margin_pending;
-    int32_t hang_indent;
+    bool margin_pending;   // the left margin is owed before the line's first byte
+    int32_t hang_indent;   // continuation lines start at this column
     bool hang_after_quote;
     bool pending_space;
     bool pending_space_plain;
-    bool reset_needed;
+    uint8_t last_byte;     // the last byte written on the line; 0 at its start
 
-    // Style carry (shared with the inline formatter).
-    const char *closing_style;     // style owed to the word that follows
-    bool span_ends_with_word;      // the span closes with this word
-    const char *active_style;      // inline style in force on the line
-    const char *pending_style;     // style to write again before the next text
-    uint8_t last_byte;
+    // After a line end: column 0, margin owed, nothing waiting. The hang
+    // and the margin guard belong to the block and stay.
+    void start_new_line() {
+        column = 0;
+        margin_pending = true;
+        pending_space = false;
+        pending_space_plain = false;
+        last_byte = 0;
+    }
+    void clear() {
+        *this = LineCursor{};
+        margin_pending = true;
+    }
+};
 
-    // The word being gathered.
-    GatheredWord word;
+// The inline style as it is carried from word to word and across line
+// ends. Styles are theme strings; nullptr is no style.
+struct CarriedStyle {
+    const char *closing_style;  // style owed to the word that follows
+    bool span_ends_with_word;   // the span closes with this word
+    const char *active_style;   // inline style in force on the line
+    const char *pending_style;  // style to write again before the next text
+    bool reset_needed;          // a reset is owed before the next text
 
-    // Code line buffer and the lead-word analysis of the current code line.
-    ByteBuffer code_line;
-    CodeLeadState code_lead_state;
-    int32_t code_lead_blanks;
-    char code_lead_word[kCodeLeadWordSize + 1];
-    int32_t code_lead_length;
-    int32_t code_hang;
-    int32_t code_text_columns;  // columns of code text on the line, for tab stops
+    void clear() { *this = CarriedStyle{}; }
+};
+
+// How far the lead-word analysis of the current code line has come.
+enum class CodeLeadState : uint8_t {
+    leading_blanks,  // only blanks so far
+    first_word,      // inside the line's first word
+    done,            // the first word has ended, or a wrap used its hang
+};
+
+// The code line being gathered, the lead-word analysis that decides its
+// hang, and its colouring.
+//
+// Invariant: `kinds`, when colouring, holds one kind per byte of `line`.
+struct CodeLine {
+    ByteBuffer line;
+    CodeLeadState lead_state;
+    int32_t lead_blanks;
+    char lead_word[kCodeLeadWordSize + 1];
+    int32_t lead_length;
+    int32_t hang;
+    int32_t text_columns;  // columns of code text on the line, for tab stops
     // The colouring of the open code block (nullptr: not coloured), the kind
-    // of each byte of the gathered code line, and the kind whose style is on
-    // the output line (a CodeKind; plain once the code_block style is).
-    CodeHighlighter *code_highlighter;
-    ByteBuffer code_kinds;
-    uint8_t code_kind_open;
+    // of each byte of the gathered line, and the kind whose style is on the
+    // output line (a CodeKind; plain once the code_block style is).
+    CodeHighlighter *highlighter;
+    ByteBuffer kinds;
+    uint8_t kind_open;
 
-    HeldOutput held_output;
-
-    // The first bytes of a character cut at the end of a text token, and
-    // whether they came in code text (terminal/blocks/document_text.h).
-    SanitizeCarry text_carry;
-    bool text_carry_code;
+    // A new line's lead-word analysis.
+    void restart_lead() {
+        lead_state = CodeLeadState::leading_blanks;
+        lead_blanks = 0;
+        lead_length = 0;
+        hang = 0;
+        text_columns = 0;
+    }
+    // Between documents: empty, no colouring (the caller closes it first).
+    void clear() {
+        ByteBuffer kept_line = line;
+        ByteBuffer kept_kinds = kinds;
+        *this = CodeLine{};
+        line = kept_line;
+        kinds = kept_kinds;
+        empty_buffer(line);
+        empty_buffer(kinds);
+    }
 };
 
 }  // namespace tavlo

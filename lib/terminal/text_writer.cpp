@@ -97,15 +97,15 @@ Result write_hyperlink_start(RenderState &state, const char *scheme, std::string
 
 Result write_plain_space(RenderState &state) {
     TAVLO_TRY(emit_bytes(state.emitter, " ", 1));
-    state.column += 1;
-    state.last_byte = ' ';
+    state.line.column += 1;
+    state.line.last_byte = ' ';
     return Result::ok;
 }
 
 void advance_column_measured(RenderState &state, const char *bytes, std::size_t length, int width) {
     if (length == 0) return;
-    state.column += width;
-    state.last_byte = static_cast<uint8_t>(bytes[length - 1]);
+    state.line.column += width;
+    state.line.last_byte = static_cast<uint8_t>(bytes[length - 1]);
 }
 
 namespace {
@@ -138,14 +138,14 @@ void advance_column(RenderState &state, const char *bytes, std::size_t length) {
                 const auto a = static_cast<uint8_t>(bytes[end]);
                 columns += a >= 0x20 && a != 0x7F ? 1 : 0;
             }
-            if (columns > 0) state.column = add_width(state.column, columns);
-            state.last_byte = static_cast<uint8_t>(bytes[end - 1]);
+            if (columns > 0) state.line.column = add_width(state.line.column, columns);
+            state.line.last_byte = static_cast<uint8_t>(bytes[end - 1]);
             i = end;
             continue;
         }
         const Cluster c = next_cluster(bytes + i, length - i);
-        state.column = add_width(state.column, static_cast<uint64_t>(c.width));
-        state.last_byte = static_cast<uint8_t>(bytes[i + c.length - 1]);
+        state.line.column = add_width(state.line.column, static_cast<uint64_t>(c.width));
+        state.line.last_byte = static_cast<uint8_t>(bytes[i + c.length - 1]);
         i += c.length;
     }
 }
@@ -154,15 +154,15 @@ namespace {
 
 // The style carry is spent: whatever it owed went out with the run.
 void settle_style_carry(RenderState &state) {
-    state.heading_restyle = false;
-    state.pending_style = nullptr;
-    state.reset_needed = false;
-    state.closing_style = nullptr;
+    state.block.heading_restyle = false;
+    state.carry.pending_style = nullptr;
+    state.carry.reset_needed = false;
+    state.carry.closing_style = nullptr;
 }
 
 void count_lead_space(RenderState &state) {
-    state.column += 1;
-    state.last_byte = ' ';
+    state.line.column += 1;
+    state.line.last_byte = ' ';
 }
 
 // Boring output: the run (with its lead space) written plainly.
@@ -186,29 +186,29 @@ Result put_plain_run(RenderState &state, const char *bytes, std::size_t length, 
 // outside the quote_text style.
 bool at_quote_separator(const RenderState &state) {
     const int prefix = prefix_column(state);
-    return state.column == prefix || state.column == prefix - 1;
+    return state.line.column == prefix || state.line.column == prefix - 1;
 }
 
 // Style pieces go before the run: a lead space, "\e[0m" for an ended span,
 // the heading style again, a pending inline style or the quote_text style.
 bool owes_style_piece(const RenderState &state, bool lead_space, bool with_quote) {
-    return lead_space || state.reset_needed || state.heading_restyle ||
-           state.pending_style != nullptr || with_quote;
+    return lead_space || state.carry.reset_needed || state.block.heading_restyle ||
+           state.carry.pending_style != nullptr || with_quote;
 }
 
 // Appends the owed style pieces (see owes_style_piece) to the scratch buffer.
 Result append_owed_styles(RenderState &state, const char *quote_style) {
     Result rc = Result::ok;
-    if (state.reset_needed) {
+    if (state.carry.reset_needed) {
         rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
         state.quote.quote_text_on = false;
     }
-    if (state.heading_restyle) {
-        rc |= scratch_append_text(state.emitter, style_heading(state.theme, state.heading_level));
+    if (state.block.heading_restyle) {
+        rc |= scratch_append_text(state.emitter, style_heading(state.theme, state.block.heading_level));
     }
-    if (state.pending_style != nullptr) {
-        rc |= scratch_append_text(state.emitter, state.pending_style);
-        state.active_style = state.pending_style;
+    if (state.carry.pending_style != nullptr) {
+        rc |= scratch_append_text(state.emitter, state.carry.pending_style);
+        state.carry.active_style = state.carry.pending_style;
     }
     if (quote_style != nullptr) rc |= scratch_append_text(state.emitter, quote_style);
     return rc;
@@ -221,7 +221,7 @@ Result put_run_with(RenderState &state, const char *bytes, std::size_t length, b
     if (length == 0) return lead_space ? write_plain_space(state) : Result::ok;
     if ((lead_space || bytes[0] != '\n') && failed(write_margin(state))) return Result::failed;
     if (lead_space) count_lead_space(state);
-    if (state.boring) return put_plain_run(state, bytes, length, lead_space);
+    if (state.settings.boring) return put_plain_run(state, bytes, length, lead_space);
     const char *quote_style = quote_text_style_in_force(state);
     if (!lead_space && quote_style != nullptr && bytes[0] == ' ' && at_quote_separator(state)) {
         TAVLO_TRY(write_plain_space(state));
@@ -270,14 +270,14 @@ Result put_run_split(RenderState &state, const char *bytes, std::size_t length, 
 
 Result put_styled_run(RenderState &state, const char *style, const char *bytes,
                       std::size_t length) {
-    if (state.boring || (is_empty(style) && !state.reset_needed && !state.quote.quote_text_on)) {
+    if (state.settings.boring || (is_empty(style) && !state.carry.reset_needed && !state.quote.quote_text_on)) {
         return put_run(state, bytes, length);
     }
     TAVLO_TRY(write_margin(state));
     const char *quote_style = nullptr;
     scratch_clear(state.emitter);
     Result rc = Result::ok;
-    if (state.reset_needed || state.quote.quote_text_on) {
+    if (state.carry.reset_needed || state.quote.quote_text_on) {
         rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
     }
     if (!is_empty(style)) {
@@ -288,8 +288,8 @@ Result put_styled_run(RenderState &state, const char *style, const char *bytes,
     }
     if (failed(rc) || failed(append_text_piece(state, bytes, length))) return Result::failed;
     TAVLO_TRY(scratch_flush(state.emitter));
-    state.reset_needed = false;
-    if (state.pending_style == style) state.pending_style = nullptr;
+    state.carry.reset_needed = false;
+    if (state.carry.pending_style == style) state.carry.pending_style = nullptr;
     state.quote.quote_text_on = quote_style != nullptr;
     advance_column(state, bytes, length);
     return Result::ok;
@@ -301,7 +301,7 @@ Result put_split_styled_word(RenderState &state, const char *style,
     const char *rest = bytes + styled_length;
     const std::size_t rest_length = length - styled_length;
     TAVLO_TRY(write_margin(state));
-    if (state.boring) {
+    if (state.settings.boring) {
         TAVLO_TRY(write_raw(state, bytes, styled_length));
         TAVLO_TRY(write_raw(state, rest, rest_length));
         advance_column(state, bytes, styled_length);
@@ -315,7 +315,7 @@ Result put_split_styled_word(RenderState &state, const char *style,
         state.quote.quote_text_on = false;
     }
     if (style != nullptr) rc |= scratch_append_text(state.emitter, style);
-    state.heading_restyle = false;
+    state.block.heading_restyle = false;
     if (failed(rc) || failed(append_text_piece(state, bytes, styled_length))) return Result::failed;
     rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
     const char *quote_style = nullptr;
@@ -333,11 +333,11 @@ Result put_split_styled_word(RenderState &state, const char *style,
 
 Result switch_style(RenderState &state, const char *style) {
     TAVLO_TRY(write_margin(state));
-    const bool styled = !state.boring;
+    const bool styled = !state.settings.boring;
     scratch_clear(state.emitter);
     Result rc = Result::ok;
-    if (state.reset_needed) {
-        state.reset_needed = false;
+    if (state.carry.reset_needed) {
+        state.carry.reset_needed = false;
         state.quote.quote_text_on = false;
         if (styled) rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
     }
@@ -347,7 +347,7 @@ Result switch_style(RenderState &state, const char *style) {
     }
     if (!is_empty(style) && styled) {
         rc |= scratch_append_text(state.emitter, style);
-        state.heading_restyle = false;
+        state.block.heading_restyle = false;
     }
     TAVLO_TRY(rc);
     return scratch_flush(state.emitter);

@@ -117,28 +117,28 @@ std::size_t plain_word_split(const char *word, std::size_t length) {
 // own) and the word is written plainly by put_run.
 bool space_joins_word(const RenderState &state, const char *closing) {
     if (state.word.style != nullptr && state.word.style_split) return false;
-    if (state.boring) return true;
+    if (state.settings.boring) return true;
     if (closing != nullptr) return false;
-    if (state.in_heading && state.heading_span_ended) return false;
-    return !state.reset_needed && state.pending_style == nullptr && !state.heading_restyle;
+    if (state.block.in_heading() && state.block.heading_span_ended) return false;
+    return !state.carry.reset_needed && state.carry.pending_style == nullptr && !state.block.heading_restyle;
 }
 
 // Writes the owed space (step 5 of commit_word); `plain` is the owed space's
 // plain flag, already cleared from the state.
 Result write_owed_space(RenderState &state, bool plain) {
     if (plain) return write_plain_space(state);
-    if (quote_text_style_in_force(state) != nullptr && state.column == prefix_column(state)) {
+    if (quote_text_style_in_force(state) != nullptr && state.line.column == prefix_column(state)) {
         return write_plain_space(state);
     }
-    if (state.in_heading && state.heading_span_ended && !state.boring) {
-        state.reset_needed = true;
-        state.heading_restyle = true;
-        state.heading_span_ended = false;
+    if (state.block.in_heading() && state.block.heading_span_ended && !state.settings.boring) {
+        state.carry.reset_needed = true;
+        state.block.heading_restyle = true;
+        state.block.heading_span_ended = false;
         return put_char(state, ' ');
     }
-    if (state.reset_needed || state.pending_style != nullptr) return put_char(state, ' ');
-    if (state.wrap_limit > 0 && state.column > state.wrap_limit && !state.word.per_char &&
-        !state.in_code_block) {
+    if (state.carry.reset_needed || state.carry.pending_style != nullptr) return put_char(state, ' ');
+    if (state.settings.wrap_limit > 0 && state.line.column > state.settings.wrap_limit && !state.word.per_char &&
+        !state.block.in_code_block()) {
         TAVLO_TRY(break_line(state));
     }
     return put_char(state, ' ');
@@ -149,31 +149,31 @@ Result write_owed_space(RenderState &state, bool plain) {
 Result write_word(RenderState &state, const WordView &view, const char *closing) {
     const char *word = view.data;
     const std::size_t length = view.length;
-    const int W = state.wrap_limit;
+    const int W = state.settings.wrap_limit;
     const int c = landing_column(state);
     const int64_t k = view.columns;
 
     if (state.word.style != nullptr && state.word.style_split) {
         const char *style = state.word.style;
         const std::size_t end = std::min<std::size_t>(state.word.style_end, length);
-        if (!state.boring && style == state.active_style && style != state.pending_style) style = "";
+        if (!state.settings.boring && style == state.carry.active_style && style != state.carry.pending_style) style = "";
         Result rc;
         if (W <= 0 || fits_width(word, length, std::max(W - c, available_width(state)))) {
             rc = put_split_styled_word(state, style, word, end, length);
         } else {
             rc = write_long_styled(state, style, word, length);
-            state.reset_needed = true;
+            state.carry.reset_needed = true;
         }
         TAVLO_TRY(rc);
         state.word.clear_style();
-        state.active_style = nullptr;
-        state.pending_style = nullptr;
-        if (state.in_heading) state.heading_span_ended = true;
+        state.carry.active_style = nullptr;
+        state.carry.pending_style = nullptr;
+        if (state.block.in_heading()) state.block.heading_span_ended = true;
         return Result::ok;
     }
-    if (closing != nullptr && !state.boring) {
-        state.closing_style = nullptr;
-        state.reset_needed = false;
+    if (closing != nullptr && !state.settings.boring) {
+        state.carry.closing_style = nullptr;
+        state.carry.reset_needed = false;
         Result rc;
         if (k <= std::max(W - c, available_width(state))) {
             rc = put_styled_run(state, closing, word, length);
@@ -182,7 +182,7 @@ Result write_word(RenderState &state, const WordView &view, const char *closing)
             if (!failed(rc)) rc = write_long_word(state, word, length);
         }
         TAVLO_TRY(rc);
-        state.reset_needed = true;
+        state.carry.reset_needed = true;
         return Result::ok;
     }
     if (W > 0 && c > 0 && c == content_column(state) && c + k > W) {
@@ -238,26 +238,26 @@ Result write_word(RenderState &state, const WordView &view, const char *closing)
 // Resolves the owed space or breaks the line before the word, then writes
 // the word (steps 3 to 8 of committing a word).
 Result lay_out_word(RenderState &state, const WordView &view, int reserve, const char *closing) {
-    const int W = state.wrap_limit;
-    const int c = state.column;
+    const int W = state.settings.wrap_limit;
+    const int c = state.line.column;
     const int64_t k = view.columns;
     bool space = false;
     bool fits_after_space = false;
-    const bool plain = state.pending_space_plain;
+    const bool plain = state.line.pending_space_plain;
     // A word with a styled head is written whole or cut by width as a whole
     // line's word; only a plain URL-like word is cut at its break points.
     const bool split_styled = state.word.style != nullptr && state.word.style_split;
     if (W <= 0 || c <= 0) {
-        space = state.pending_space;
-        state.pending_space = false;
-        state.pending_space_plain = false;
-    } else if (!state.pending_space) {
+        space = state.line.pending_space;
+        state.line.pending_space = false;
+        state.line.pending_space_plain = false;
+    } else if (!state.line.pending_space) {
         if (c + k + reserve > W && c != content_column(state)) {
             TAVLO_TRY(break_line(state));
         }
     } else {
-        state.pending_space = false;
-        state.pending_space_plain = false;
+        state.line.pending_space = false;
+        state.line.pending_space_plain = false;
         if (c + 1 + reserve + k <= W) {
             space = true;
             fits_after_space = true;
@@ -281,10 +281,10 @@ Result lay_out_word(RenderState &state, const WordView &view, int reserve, const
                                    plain_word_split(view.data, view.length));
     }
     if (space && failed(write_owed_space(state, plain))) return Result::failed;
-    if (state.in_heading && state.heading_span_ended && !state.boring) {
-        state.reset_needed = true;
-        state.heading_restyle = true;
-        state.heading_span_ended = false;
+    if (state.block.in_heading() && state.block.heading_span_ended && !state.settings.boring) {
+        state.carry.reset_needed = true;
+        state.block.heading_restyle = true;
+        state.block.heading_span_ended = false;
     }
     state.word.per_char = has_high_byte(view.data, view.length);
     return write_word(state, view, closing);
@@ -294,11 +294,11 @@ Result lay_out_word(RenderState &state, const WordView &view, int reserve, const
 // its pieces as fit go on the line together, the next piece starts the next
 // line. The first piece takes the owed space, the last the reserve.
 Result lay_out_breakable(RenderState &state, const WordView &word, int reserve) {
-    const int W = state.wrap_limit;
+    const int W = state.settings.wrap_limit;
     std::size_t pos = 0;
     while (pos < word.length) {
         const int at = landing_column(state);
-        const int space = state.pending_space && state.column > 0 ? 1 : 0;
+        const int space = state.line.pending_space && state.line.column > 0 ? 1 : 0;
         const int64_t room = static_cast<int64_t>(W) - at - space;
         std::size_t end = pos;
         int64_t used = 0;
@@ -326,13 +326,13 @@ Result lay_out_breakable(RenderState &state, const WordView &word, int reserve) 
 // An owed space against the next `next_columns` columns: written, or replaced
 // by a line break when they would not fit.
 Result resolve_owed_space(RenderState &state, int next_columns) {
-    if (!state.pending_space) return Result::ok;
-    const bool plain = state.pending_space_plain;
-    state.pending_space = false;
-    state.pending_space_plain = false;
-    if (state.in_code_block) return write_plain_space(state);
-    if (state.wrap_limit > 0 && state.column > 0 &&
-        state.wrap_limit < state.column + next_columns + 1) {
+    if (!state.line.pending_space) return Result::ok;
+    const bool plain = state.line.pending_space_plain;
+    state.line.pending_space = false;
+    state.line.pending_space_plain = false;
+    if (state.block.in_code_block()) return write_plain_space(state);
+    if (state.settings.wrap_limit > 0 && state.line.column > 0 &&
+        state.settings.wrap_limit < state.line.column + next_columns + 1) {
         return break_line(state);
     }
     if (plain) {
@@ -368,7 +368,7 @@ Result gather_byte(RenderState &state, uint8_t byte) {
     state.word.bytes.data[state.word.bytes.length++] = static_cast<char>(byte);
     state.word.bytes.data[state.word.bytes.length] = '\0';
     if (!is_continuation_byte(byte)) state.word.chars += 1;
-    state.last_byte = byte;
+    state.line.last_byte = byte;
     return Result::ok;
 }
 
@@ -380,32 +380,32 @@ Result gather_word_text(RenderState &state, const char *bytes, std::size_t lengt
     word.length += length;
     word.data[word.length] = '\0';
     state.word.chars += length;
-    state.last_byte = static_cast<uint8_t>(bytes[length - 1]);
+    state.line.last_byte = static_cast<uint8_t>(bytes[length - 1]);
     return Result::ok;
 }
 
 Result put_space(RenderState &state) {
     TAVLO_TRY(commit_word(state, 0));
-    if (state.reset_needed) {
+    if (state.carry.reset_needed) {
         // After a span the space is owed, styled or not, so both modes
         // break the line at the same place.
-        if (state.boring) {
-            state.reset_needed = false;
-            state.closing_style = nullptr;
+        if (state.settings.boring) {
+            state.carry.reset_needed = false;
+            state.carry.closing_style = nullptr;
         }
-        state.pending_space = true;
-        state.pending_space_plain = false;
+        state.line.pending_space = true;
+        state.line.pending_space_plain = false;
         return Result::ok;
     }
-    if (state.column == 0 || (state.last_byte == ' ' && !state.pending_space)) {
-        if (!state.word.per_char && !state.in_code_block && state.wrap_limit > 0 &&
-            state.column > state.wrap_limit) {
+    if (state.line.column == 0 || (state.line.last_byte == ' ' && !state.line.pending_space)) {
+        if (!state.word.per_char && !state.block.in_code_block() && state.settings.wrap_limit > 0 &&
+            state.line.column > state.settings.wrap_limit) {
             TAVLO_TRY(break_line(state));
         }
         return put_char(state, ' ');
     }
-    state.pending_space = true;
-    state.pending_space_plain = false;
+    state.line.pending_space = true;
+    state.line.pending_space_plain = false;
     return Result::ok;
 }
 
@@ -418,17 +418,17 @@ Result commit_word(RenderState &state, int reserve) {
         const char *style = state.word.style;
         state.word.style = nullptr;
         state.word.style_end = 0;
-        if (!state.boring && style != state.active_style && style != state.pending_style) {
-            state.closing_style = style;
+        if (!state.settings.boring && style != state.carry.active_style && style != state.carry.pending_style) {
+            state.carry.closing_style = style;
         }
     }
     // Writing the owed space may pass through put_run, which forgets the
     // closing style; the word below still owes it.
-    const char *closing = state.closing_style;
+    const char *closing = state.carry.closing_style;
 
     const WordView word = gathered_word(state);
     const bool breakable = closing == nullptr && state.word.style == nullptr &&
-                           state.wrap_limit > 0 && has_high_byte(word.data, word.length) &&
+                           state.settings.wrap_limit > 0 && has_high_byte(word.data, word.length) &&
                            next_break(word.data, word.length, 0) < word.length;
     const Result rc = breakable ? lay_out_breakable(state, word, reserve)
                              : lay_out_word(state, word, reserve, closing);
@@ -438,16 +438,16 @@ Result commit_word(RenderState &state, int reserve) {
     }
 
     state.word.clear();
-    if (state.span_ends_with_word) {
-        state.span_ends_with_word = false;
-        state.reset_needed = true;
-        state.active_style = nullptr;
-        state.pending_style = nullptr;
+    if (state.carry.span_ends_with_word) {
+        state.carry.span_ends_with_word = false;
+        state.carry.reset_needed = true;
+        state.carry.active_style = nullptr;
+        state.carry.pending_style = nullptr;
     }
     if (had_word_style) {
-        state.reset_needed = true;
-        state.active_style = nullptr;
-        state.pending_style = nullptr;
+        state.carry.reset_needed = true;
+        state.carry.active_style = nullptr;
+        state.carry.pending_style = nullptr;
     }
     return Result::ok;
 }
@@ -458,11 +458,11 @@ Result commit_and_owe_space(RenderState &state, int next_columns) {
 }
 
 Result put_text_char(RenderState &state, uint8_t byte) {
-    if (state.skip_item_spaces) {
+    if (state.item.skip_item_spaces) {
         if (byte == ' ' || byte == '\t') return Result::ok;
-        state.skip_item_spaces = false;
+        state.item.skip_item_spaces = false;
     }
-    if (state.in_code_block) {
+    if (state.block.in_code_block()) {
         if (byte == '\n') return break_line(state);
         return put_char(state, byte);
     }
@@ -491,8 +491,8 @@ Result write_chars(RenderState &state, const char *bytes, std::size_t length) {
             i = end;
             continue;
         }
-        const bool checked = !state.word.per_char && !state.in_code_block && state.wrap_limit > 0;
-        if (checked && state.column > state.wrap_limit) {
+        const bool checked = !state.word.per_char && !state.block.in_code_block() && state.settings.wrap_limit > 0;
+        if (checked && state.line.column > state.settings.wrap_limit) {
             TAVLO_TRY(break_line(state));
         }
         std::size_t end = i + 1;
@@ -500,7 +500,7 @@ Result write_chars(RenderState &state, const char *bytes, std::size_t length) {
             // Printable ASCII advances one column each: the run may go on
             // while the column stays within the limit.
             std::size_t room = length - i;
-            if (checked) room = static_cast<std::size_t>(std::max(state.wrap_limit - state.column, 0)) + 1;
+            if (checked) room = static_cast<std::size_t>(std::max(state.settings.wrap_limit - state.line.column, 0)) + 1;
             while (end < length && end - i < room) {
                 const auto c = static_cast<uint8_t>(bytes[end]);
                 if (c < 0x20 || c >= 0x7F) break;
@@ -561,8 +561,8 @@ Result write_long_styled(RenderState &state, const char *style, const char *byte
         TAVLO_TRY(switch_style(state, style));
         return write_chars(state, bytes, length);
     }
-    const bool styled = !is_empty(style) && !state.boring;
-    const int line_start = (state.skip_margin ? 0 : state.margin_left) + prefix_column(state);
+    const bool styled = !is_empty(style) && !state.settings.boring;
+    const int line_start = (state.settings.skip_margin ? 0 : state.settings.margin_left) + prefix_column(state);
     int written = std::max(landing_column(state) - line_start, 0);
     std::size_t i = 0;
     while (i < length) {

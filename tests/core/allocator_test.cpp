@@ -130,28 +130,6 @@ TEST(ByteBuffer, AppendsInPlaceUpToTheCapacityAndGrowsPastIt) {
     EXPECT_TRUE(counter.live.empty());
 }
 
-TEST(AllocatePair, BothZeroFilledOrNeitherKept) {
-    for (std::size_t fail_at : {0, 1, 2}) {
-        CountingHooks counter;
-        counter.fail_at = fail_at;
-        AllocatorHooks hooks = counter.hooks();
-        void *handle = reinterpret_cast<void *>(1);
-        void *state = reinterpret_cast<void *>(1);
-        bool ok = allocate_pair(hooks, 24, &handle, 100, &state);
-        EXPECT_EQ(ok, fail_at == 0) << fail_at;
-        if (!ok) {
-            EXPECT_EQ(handle, nullptr);
-            EXPECT_EQ(state, nullptr);
-            EXPECT_TRUE(counter.live.empty()) << fail_at;
-            continue;
-        }
-        EXPECT_EQ(std::string(static_cast<char *>(state), 100), std::string(100, '\0'));
-        EXPECT_EQ(std::string(static_cast<char *>(handle), 24), std::string(24, '\0'));
-        mem_release(hooks, handle, 24);
-        mem_release(hooks, state, 100);
-    }
-}
-
 // ---- Block pool --------------------------------------------------------------
 
 class BlockPoolTest : public ::testing::Test {

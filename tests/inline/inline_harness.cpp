@@ -33,9 +33,9 @@ struct Session {
         EXPECT_EQ(create_renderer(setup.format, &options, &renderer), 0);
         if (renderer != nullptr) {
             EXPECT_EQ(begin(renderer, &sink), 0);
-            if (setup.no_wrap) renderer->state->terminal.wrap_limit = 0;
+            if (setup.no_wrap) renderer->state->terminal.settings.wrap_limit = 0;
             if (setup.html_branch) {
-                use_capture_behaviour(renderer->state->terminal);
+                use_capture_behaviour(renderer->state->terminal.settings);
                 html_branch = true;
             }
         }

@@ -24,10 +24,10 @@ protected:
     int32_t columns_of(const std::string &text, uint8_t *last_byte = nullptr) {
         const TerminalSettings settings = terminal_settings(RendererOptions{}, 80);
         RenderState state(renderer_->state->emitter, renderer_->state->theme, settings);
-        state.column = 0;
+        state.line.column = 0;
         advance_column(state, text.data(), text.size());
-        const int32_t column = state.column;
-        if (last_byte != nullptr) *last_byte = state.last_byte;
+        const int32_t column = state.line.column;
+        if (last_byte != nullptr) *last_byte = state.line.last_byte;
         terminal_release(state);
         return column;
     }

@@ -46,7 +46,6 @@ void note_blank_code_line(RenderState &state);
 bool gathers_code_lines(const RenderState &state);
 Result append_code_text(RenderState &state, const char *bytes, std::size_t length);
 Result flush_code_line(RenderState &state);
-void reset_code_lead(RenderState &state);
 // Writes code text at once (no wrapping, or outside a code block).
 Result write_code_text_now(RenderState &state, const char *bytes, std::size_t length);
 

@@ -24,24 +24,24 @@ public:
 
     Emitter &emitter() override { return state_.emitter; }
     const Theme *theme() const override { return state_.theme; }
-    bool plain() const override { return state_.boring; }
-    bool centred() const override { return !state_.chart_uncentered; }
+    bool plain() const override { return state_.settings.boring; }
+    bool centred() const override { return !state_.settings.chart_uncentered; }
     // Charts keep their own rule: without margins the whole width is
     // theirs, whatever prefix the line has.
     int available_width() const override {
         const RenderState &s = state_;
         const int available =
-            s.margin_left == 0 && s.margin_right == 0 ? std::max(s.wrap_limit, 0) : tavlo::available_width(s);
+            s.settings.margin_left == 0 && s.settings.margin_right == 0 ? std::max(s.settings.wrap_limit, 0) : tavlo::available_width(s);
         return std::min(available, kChartWidthMax);
     }
-    int wrap_limit() const override { return state_.wrap_limit; }
+    int wrap_limit() const override { return state_.settings.wrap_limit; }
 
     Result begin_line(LineStart &start) override {
         scratch_clear(state_.emitter);
         Result result = Result::ok;
-        start.column = state_.column;
+        start.column = state_.line.column;
         start.prefix_width = write_prefix(result);
-        if (start.column <= 0) start.column = std::max(state_.margin_left, 0) + start.prefix_width;
+        if (start.column <= 0) start.column = std::max(state_.settings.margin_left, 0) + start.prefix_width;
         return result;
     }
     Result text(std::string_view bytes) override {
@@ -54,8 +54,8 @@ public:
     Result end_line(bool line_failed) override {
         Result result = line_failed ? Result::failed : text("\n");
         if (!failed(result)) result = scratch_flush(state_.emitter);
-        reset_line_state(state_);
-        state_.last_byte = '\n';
+        state_.line.start_new_line();
+        state_.line.last_byte = '\n';
         return result;
     }
 
@@ -65,8 +65,8 @@ private:
     // line of a chart that continues a quote line) gets none.
     int write_prefix(Result &result) {
         const RenderState &s = state_;
-        if (s.column > 0) {
-            return s.margin_left > 0 && s.column >= s.margin_left ? s.column - s.margin_left : s.column;
+        if (s.line.column > 0) {
+            return s.settings.margin_left > 0 && s.line.column >= s.settings.margin_left ? s.line.column - s.settings.margin_left : s.line.column;
         }
         auto put_spaces = [&](int count) {
             if (count > 0 && !failed(result)) result = spaces(count);
@@ -74,11 +74,11 @@ private:
         auto put = [&](std::string_view bytes) {
             if (!failed(result)) result = text(bytes);
         };
-        put_spaces(s.margin_left);
+        put_spaces(s.settings.margin_left);
         if (s.quote.active()) {
             const int levels = s.quote.start_levels();
             const int indent = std::max(s.quote.quote_indent, 0);
-            const char *marker = s.boring ? "" : style_quote_marker(s.theme);
+            const char *marker = s.settings.boring ? "" : style_quote_marker(s.theme);
             put_spaces(indent);
             for (int level = 0; level < levels; ++level) {
                 if (marker == nullptr || marker[0] == '\0') {
@@ -91,13 +91,13 @@ private:
                 put(" ");
             }
             const int after =
-                (s.hang_after_quote && s.hang_indent > 0 && !s.in_code_block) ? s.hang_indent : 0;
+                (s.line.hang_after_quote && s.line.hang_indent > 0 && !s.block.in_code_block()) ? s.line.hang_indent : 0;
             put_spaces(after);
             return 2 * levels + indent + after;
         }
-        if (s.in_list_item && !s.in_code_block && s.hang_indent > 0) {
-            put_spaces(s.hang_indent);
-            return s.hang_indent;
+        if (s.item.in_list_item && !s.block.in_code_block() && s.line.hang_indent > 0) {
+            put_spaces(s.line.hang_indent);
+            return s.line.hang_indent;
         }
         return 0;
     }
@@ -112,11 +112,11 @@ Result enter_chart(RenderState &state) {
     TAVLO_TRY(finish_inline(state));
     TAVLO_TRY(commit_word(state, 0));
     TAVLO_TRY(separate_block(state));
-    const bool margin_written = state.margin_left > 0 && !state.margin_pending;
-    const int text_start = prefix_column(state) + (margin_written ? state.margin_left : 0);
-    if (!state.chart_uncentered && state.column > text_start) {
-        state.pending_space = false;
-        state.pending_space_plain = false;
+    const bool margin_written = state.settings.margin_left > 0 && !state.line.margin_pending;
+    const int text_start = prefix_column(state) + (margin_written ? state.settings.margin_left : 0);
+    if (!state.settings.chart_uncentered && state.line.column > text_start) {
+        state.line.pending_space = false;
+        state.line.pending_space_plain = false;
         return commit_and_end_line(state);
     }
     return commit_and_owe_space(state, 1);
@@ -132,7 +132,7 @@ Result chart_block(RenderState &state, const token &tok) {
                                     tok.text != nullptr ? static_cast<std::size_t>(tok.length) : 0);
         result = draw_chart(canvas, body, tok.param);
     }
-    state.pending_breaks = std::max(state.pending_breaks, 1);
+    state.block.pending_breaks = std::max(state.block.pending_breaks, 1);
     return result;
 }
 

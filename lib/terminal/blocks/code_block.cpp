@@ -40,9 +40,9 @@ using chars::is_blank;
 
 // Indentation of continuation lines for the lead word read so far.
 int lead_hang(const RenderState &state) {
-    const int base = prefix_column_base(state) + state.code_lead_blanks;
-    const int n = state.code_lead_length;
-    const char *word = state.code_lead_word;
+    const int base = prefix_column_base(state) + state.code.lead_blanks;
+    const int n = state.code.lead_length;
+    const char *word = state.code.lead_word;
     if (n == 1) {
         return std::strchr("*+->#", word[0]) != nullptr ? base + 2 : 0;
     }
@@ -58,38 +58,38 @@ int lead_hang(const RenderState &state) {
 }
 
 void analyse_lead(RenderState &state, const char *bytes, std::size_t length) {
-    for (std::size_t i = 0; i < length && state.code_lead_state != CodeLeadState::done; ++i) {
+    for (std::size_t i = 0; i < length && state.code.lead_state != CodeLeadState::done; ++i) {
         const auto b = static_cast<uint8_t>(bytes[i]);
-        if (state.code_lead_state == CodeLeadState::leading_blanks) {
+        if (state.code.lead_state == CodeLeadState::leading_blanks) {
             if (is_blank(b)) {
-                state.code_lead_blanks += 1;
+                state.code.lead_blanks += 1;
             } else {
-                state.code_lead_state = CodeLeadState::first_word;
-                state.code_lead_word[0] = static_cast<char>(b);
-                state.code_lead_length = 1;
+                state.code.lead_state = CodeLeadState::first_word;
+                state.code.lead_word[0] = static_cast<char>(b);
+                state.code.lead_length = 1;
             }
         } else if (is_blank(b)) {
-            state.code_hang = lead_hang(state);
-            state.code_lead_state = CodeLeadState::done;
-        } else if (state.code_lead_length < static_cast<int>(kCodeLeadWordSize)) {
-            state.code_lead_word[state.code_lead_length++] = static_cast<char>(b);
+            state.code.hang = lead_hang(state);
+            state.code.lead_state = CodeLeadState::done;
+        } else if (state.code.lead_length < static_cast<int>(kCodeLeadWordSize)) {
+            state.code.lead_word[state.code.lead_length++] = static_cast<char>(b);
         }
     }
 }
 
 bool lead_word_list_like(const RenderState &state) {
-    return state.code_lead_state == CodeLeadState::first_word && lead_hang(state) > 0;
+    return state.code.lead_state == CodeLeadState::first_word && lead_hang(state) > 0;
 }
 
 // The style owed in front of a piece (none in boring mode).
 PieceStyle piece_style(RenderState &state, const char *bytes, std::size_t length) {
-    if (state.boring) return PieceStyle::none;
-    if (!state.block_style_open) {
-        state.block_style_open = true;
+    if (state.settings.boring) return PieceStyle::none;
+    if (!state.block.block_style_open) {
+        state.block.block_style_open = true;
         return PieceStyle::open;
     }
     if (length > 0 && bytes[0] == ' ' &&
-        (lead_word_list_like(state) || state.last_byte == '-' || state.last_byte == '#')) {
+        (lead_word_list_like(state) || state.line.last_byte == '-' || state.line.last_byte == '#')) {
         return PieceStyle::reopen;
     }
     return PieceStyle::none;
@@ -98,8 +98,8 @@ PieceStyle piece_style(RenderState &state, const char *bytes, std::size_t length
 // The kinds of a piece of the gathered code line; nullptr when the line is
 // not coloured.
 const uint8_t *piece_kinds(const RenderState &state, const char *bytes, std::size_t length) {
-    const ByteBuffer &line = state.code_line;
-    const ByteBuffer &kinds = state.code_kinds;
+    const ByteBuffer &line = state.code.line;
+    const ByteBuffer &kinds = state.code.kinds;
     if (kinds.length == 0 || bytes < line.data || bytes + length > line.data + kinds.length) {
         return nullptr;
     }
@@ -117,10 +117,10 @@ Result append_style(RenderState &state, PieceStyle style, const char *piece, std
     if (style != PieceStyle::none) {
         const uint8_t *kinds = length > 0 ? piece_kinds(state, piece, length) : nullptr;
         if (kinds != nullptr && kinds[0] != static_cast<uint8_t>(CodeKind::plain)) {
-            state.code_kind_open = kNoKindOpen;
+            state.code.kind_open = kNoKindOpen;
         } else {
             rc |= scratch_append_text(state.emitter, style_code_block(state.theme));
-            state.code_kind_open = static_cast<uint8_t>(CodeKind::plain);
+            state.code.kind_open = static_cast<uint8_t>(CodeKind::plain);
         }
     }
     return rc;
@@ -135,9 +135,9 @@ Result append_code_piece(RenderState &state, const char *bytes, std::size_t leng
     while (start < length) {
         std::size_t end = start + 1;
         while (end < length && kind[end] == kind[start]) ++end;
-        if (kind[start] != state.code_kind_open) {
-            state.code_kind_open = kind[start];
-            const char *style = state.code_styles->of(static_cast<CodeKind>(kind[start]));
+        if (kind[start] != state.code.kind_open) {
+            state.code.kind_open = kind[start];
+            const char *style = state.settings.code_styles->of(static_cast<CodeKind>(kind[start]));
             TAVLO_TRY(scratch_append_text(state.emitter, style));
         }
         TAVLO_TRY(append_text_piece(state, bytes + start, end - start));
@@ -152,7 +152,7 @@ Result write_truncated(RenderState &state, PieceStyle style, const char *bytes,
                        std::size_t length, int budget, int width = -1) {
     // The budget never reaches past the room left on the line, a margin
     // still to be written included.
-    if (budget > 0) budget = std::max(std::min(budget, state.wrap_limit - landing_column(state)), 1);
+    if (budget > 0) budget = std::max(std::min(budget, state.settings.wrap_limit - landing_column(state)), 1);
     TAVLO_TRY(write_margin(state));
     scratch_clear(state.emitter);
     Result rc = Result::ok;
@@ -176,17 +176,17 @@ Result write_truncated(RenderState &state, PieceStyle style, const char *bytes,
         }
         TAVLO_TRY(rc);
         TAVLO_TRY(append_code_piece(state, bytes, kept));
-        if (state.code_kind_open == kNoKindOpen) {
+        if (state.code.kind_open == kNoKindOpen) {
             // Nothing of a coloured piece fitted: the ellipsis is plain code.
             rc |= scratch_append_text(state.emitter, style_code_block(state.theme));
-            state.code_kind_open = static_cast<uint8_t>(CodeKind::plain);
+            state.code.kind_open = static_cast<uint8_t>(CodeKind::plain);
         }
         rc |= scratch_append(state.emitter, kEllipsis, 3);
         TAVLO_TRY(rc);
         TAVLO_TRY(scratch_flush(state.emitter));
         advance_column(state, bytes, kept);
-        state.column += 1;
-        state.last_byte = 0xA6;
+        state.line.column += 1;
+        state.line.last_byte = 0xA6;
         return Result::ok;
     }
     TAVLO_TRY(rc);
@@ -202,35 +202,35 @@ Result write_truncated(RenderState &state, PieceStyle style, const char *bytes,
 
 // Ends an output line inside a code line and starts its continuation.
 Result code_line_break(RenderState &state) {
-    if (state.block_style_open && !state.boring) {
+    if (state.block.block_style_open && !state.settings.boring) {
         TAVLO_TRY(write_reset(state));
     }
-    state.block_style_open = false;
-    const bool in_code = state.in_code_block;
-    const bool in_item = state.in_list_item;
-    const int hang = state.hang_indent;
-    const bool hang_after = state.hang_after_quote;
-    state.in_code_block = false;
-    state.in_list_item = false;
-    state.hang_indent = 0;
-    state.hang_after_quote = false;
+    state.block.block_style_open = false;
+    const TextBlock text_block = state.block.text_block;
+    const bool in_item = state.item.in_list_item;
+    const int hang = state.line.hang_indent;
+    const bool hang_after = state.line.hang_after_quote;
+    state.block.text_block = TextBlock::running;
+    state.item.in_list_item = false;
+    state.line.hang_indent = 0;
+    state.line.hang_after_quote = false;
     const Result rc = break_line(state);
-    state.in_code_block = in_code;
-    state.in_list_item = in_item;
-    state.hang_indent = hang;
-    state.hang_after_quote = hang_after;
+    state.block.text_block = text_block;
+    state.item.in_list_item = in_item;
+    state.line.hang_indent = hang;
+    state.line.hang_after_quote = hang_after;
     TAVLO_TRY(rc);
     // break_line wrote the margin and the quote markers; the continuation
     // goes on at the hang under a list-like lead word, or else at the code's
     // own left edge (a list item's indentation).
-    const int edge = state.code_hang > 0 ? state.code_hang : prefix_column_base(state);
-    const int at = state.column - margin_written(state);
+    const int edge = state.code.hang > 0 ? state.code.hang : prefix_column_base(state);
+    const int at = state.line.column - margin_written(state);
     if (edge > at) TAVLO_TRY(write_spaces(state, edge - at));
-    if (state.code_hang > 0) {
-        state.code_lead_state = CodeLeadState::done;
-        state.code_lead_length = 0;
+    if (state.code.hang > 0) {
+        state.code.lead_state = CodeLeadState::done;
+        state.code.lead_length = 0;
     }
-    state.block_style_open = false;
+    state.block.block_style_open = false;
     return Result::ok;
 }
 
@@ -245,9 +245,9 @@ std::size_t marker_split(const char *bytes, std::size_t length) {
 
 Result write_whole_line(RenderState &state, const char *line, std::size_t length, int width) {
     const PieceStyle style = piece_style(state, line, length);
-    const std::size_t split = state.boring ? 0 : marker_split(line, length);
+    const std::size_t split = state.settings.boring ? 0 : marker_split(line, length);
     if (split == 0) {
-        return write_truncated(state, style, line, length, std::max(state.wrap_limit, 0),
+        return write_truncated(state, style, line, length, std::max(state.settings.wrap_limit, 0),
                                width);
     }
     TAVLO_TRY(write_margin(state));
@@ -258,17 +258,17 @@ Result write_whole_line(RenderState &state, const char *line, std::size_t length
     TAVLO_TRY(append_code_piece(state, line, split));
     rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
     rc |= scratch_append_text(state.emitter, style_code_block(state.theme));
-    state.code_kind_open = static_cast<uint8_t>(CodeKind::plain);
+    state.code.kind_open = static_cast<uint8_t>(CodeKind::plain);
     TAVLO_TRY(rc);
     TAVLO_TRY(append_code_piece(state, line + split, length - split));
     TAVLO_TRY(scratch_flush(state.emitter));
-    state.block_style_open = true;
+    state.block.block_style_open = true;
     advance_column_measured(state, line, length, width);
     return Result::ok;
 }
 
 Result write_cut_line(RenderState &state, const char *line, std::size_t length) {
-    const int W = state.wrap_limit;
+    const int W = state.settings.wrap_limit;
     std::size_t start = 0;
     while (start < length) {
         std::size_t end = start;
@@ -280,7 +280,7 @@ Result write_cut_line(RenderState &state, const char *line, std::size_t length) 
         const int P = prefix_column_base(state) + margin_written(state);
         // A piece that begins with a space after a list-like lead word is
         // never moved down: it is shortened on this line instead.
-        if (W >= 1 && state.column > P && state.code_lead_state != CodeLeadState::leading_blanks &&
+        if (W >= 1 && state.line.column > P && state.code.lead_state != CodeLeadState::leading_blanks &&
             landing_column(state) + text_width(piece, piece_length) > W &&
             !(piece[0] == ' ' && lead_word_list_like(state))) {
             TAVLO_TRY(code_line_break(state));
@@ -295,13 +295,6 @@ Result write_cut_line(RenderState &state, const char *line, std::size_t length) 
 
 }  // namespace
 
-void reset_code_lead(RenderState &state) {
-    state.code_lead_state = CodeLeadState::leading_blanks;
-    state.code_lead_blanks = 0;
-    state.code_lead_length = 0;
-    state.code_hang = 0;
-    state.code_text_columns = 0;
-}
 
 namespace {
 
@@ -318,12 +311,12 @@ Result expand_tabs(RenderState &state, const char *bytes, std::size_t length, Pa
         const std::size_t run = tab == nullptr ? length : static_cast<std::size_t>(tab - bytes);
         if (run > 0) {
             TAVLO_TRY(pass(bytes, run));
-            state.code_text_columns += text_width(bytes, run);
+            state.code.text_columns += text_width(bytes, run);
         }
         if (tab == nullptr) return Result::ok;
-        const int spaces = spaces_to_tab_stop(state.code_text_columns);
+        const int spaces = spaces_to_tab_stop(state.code.text_columns);
         TAVLO_TRY(pass(kTabSpaces, static_cast<std::size_t>(spaces)));
-        state.code_text_columns += spaces;
+        state.code.text_columns += spaces;
         bytes += run + 1;
         length -= run + 1;
     }
@@ -333,7 +326,7 @@ Result expand_tabs(RenderState &state, const char *bytes, std::size_t length, Pa
 Result append_code_bytes(RenderState &state, const char *bytes, std::size_t length) {
     if (length == 0) return Result::ok;
     // Code text mostly comes a byte at a time: the common case stays here.
-    ByteBuffer &line = state.code_line;
+    ByteBuffer &line = state.code.line;
     const std::size_t needed = line.length + length + 1;
     if (needed > line.capacity &&
         !buffer_reserve(line, state.emitter.pool_view, needed, kCodeLineFirstCapacity)) {
@@ -352,7 +345,7 @@ Result append_code_bytes(RenderState &state, const char *bytes, std::size_t leng
 }  // namespace
 
 bool gathers_code_lines(const RenderState &state) {
-    return state.in_code_block && (state.wrap_limit > 0 || state.code_highlighter != nullptr);
+    return state.block.in_code_block() && (state.settings.wrap_limit > 0 || state.code.highlighter != nullptr);
 }
 
 Result append_code_text(RenderState &state, const char *bytes, std::size_t length) {
@@ -367,14 +360,14 @@ namespace {
 // far; the line's state carries to the next one. Nothing is coloured after
 // the engine fails.
 Result colour_code_line(RenderState &state) {
-    ByteBuffer &kinds = state.code_kinds;
+    ByteBuffer &kinds = state.code.kinds;
     kinds.length = 0;
-    const std::size_t length = state.code_line.length;
+    const std::size_t length = state.code.line.length;
     if (!buffer_reserve(kinds, state.emitter.pool_view, length + 1, kCodeLineFirstCapacity)) {
         return record_out_of_memory(state.emitter);
     }
     auto *out = reinterpret_cast<CodeKind *>(kinds.data);
-    if (highlight_code_line(*state.code_highlighter, state.code_line.data, length, out)) {
+    if (highlight_code_line(*state.code.highlighter, state.code.line.data, length, out)) {
         kinds.length = length;
     } else {
         end_code_colouring(state);
@@ -386,34 +379,34 @@ Result colour_code_line(RenderState &state) {
 
 void start_code_colouring(RenderState &state, const token &tok) {
     end_code_colouring(state);
-    if (state.code_styles == nullptr || state.boring || tok.text == nullptr || tok.length == 0) return;
-    state.code_highlighter =
+    if (state.settings.code_styles == nullptr || state.settings.boring || tok.text == nullptr || tok.length == 0) return;
+    state.code.highlighter =
         open_code_highlighter(std::string_view(tok.text, static_cast<std::size_t>(tok.length)));
 }
 
 void end_code_colouring(RenderState &state) {
-    close_code_highlighter(state.code_highlighter);
-    state.code_highlighter = nullptr;
-    state.code_kinds.length = 0;
+    close_code_highlighter(state.code.highlighter);
+    state.code.highlighter = nullptr;
+    state.code.kinds.length = 0;
 }
 
 void note_blank_code_line(RenderState &state) {
-    if (state.code_highlighter == nullptr || state.code_line.length != 0) return;
+    if (state.code.highlighter == nullptr || state.code.line.length != 0) return;
     CodeKind none{};
-    if (!highlight_code_line(*state.code_highlighter, "", 0, &none)) end_code_colouring(state);
+    if (!highlight_code_line(*state.code.highlighter, "", 0, &none)) end_code_colouring(state);
 }
 
 Result flush_code_line(RenderState &state) {
-    if (!state.in_code_block || state.code_line.length == 0) return Result::ok;
-    if (state.code_highlighter != nullptr) TAVLO_TRY(colour_code_line(state));
-    const char *line = state.code_line.data;
-    const auto length = static_cast<std::size_t>(state.code_line.length);
+    if (!state.block.in_code_block() || state.code.line.length == 0) return Result::ok;
+    if (state.code.highlighter != nullptr) TAVLO_TRY(colour_code_line(state));
+    const char *line = state.code.line.data;
+    const auto length = static_cast<std::size_t>(state.code.line.length);
     Result result = commit_and_owe_space(state, 1);
-    if (!failed(result) && state.in_list_item && state.column == 0 && state.hang_indent > 0) {
-        result = write_spaces(state, state.hang_indent);
+    if (!failed(result) && state.item.in_list_item && state.line.column == 0 && state.line.hang_indent > 0) {
+        result = write_spaces(state, state.line.hang_indent);
     }
     if (!failed(result)) {
-        const int W = state.wrap_limit;
+        const int W = state.settings.wrap_limit;
         const int width = text_width(line, length);
         if (W < 1 || landing_column(state) + width <= W) {
             result = write_whole_line(state, line, length, width);
@@ -422,43 +415,43 @@ Result flush_code_line(RenderState &state) {
             result = write_cut_line(state, line, length);
         }
     }
-    state.code_line.length = 0;
-    state.code_line.data[0] = '\0';
-    state.code_kinds.length = 0;
+    state.code.line.length = 0;
+    state.code.line.data[0] = '\0';
+    state.code.kinds.length = 0;
     return result;
 }
 
 Result write_code_text_now(RenderState &state, const char *bytes, std::size_t length) {
     TAVLO_TRY(finish_inline(state));
     TAVLO_TRY(commit_and_owe_space(state, 1));
-    if (state.in_code_block) {
-        if (state.in_list_item && state.column == 0 && state.hang_indent > 0) {
-            TAVLO_TRY(write_spaces(state, state.hang_indent));
+    if (state.block.in_code_block()) {
+        if (state.item.in_list_item && state.line.column == 0 && state.line.hang_indent > 0) {
+            TAVLO_TRY(write_spaces(state, state.line.hang_indent));
         }
-        if (state.block_style_open && length > 0 && bytes[0] == ' ' &&
-            (state.last_byte == '-' || state.last_byte == '#')) {
+        if (state.block.block_style_open && length > 0 && bytes[0] == ' ' &&
+            (state.line.last_byte == '-' || state.line.last_byte == '#')) {
             TAVLO_TRY(write_reset(state));
-            state.block_style_open = false;
+            state.block.block_style_open = false;
         }
-        if (!state.boring && !state.block_style_open) {
+        if (!state.settings.boring && !state.block.block_style_open) {
             TAVLO_TRY(emit_text(state.emitter, style_code_block(state.theme)));
-            state.block_style_open = true;
+            state.block.block_style_open = true;
         }
     }
-    state.pending_space = false;
-    state.pending_space_plain = false;
+    state.line.pending_space = false;
+    state.line.pending_space_plain = false;
     if (length == 0) return Result::ok;
     TAVLO_TRY(write_margin(state));
     const auto write = [&state](const char *run, std::size_t n) {
         TAVLO_TRY(write_raw(state, run, n));
         for (std::size_t i = 0; i < n; ++i) {
-            if (!is_continuation_byte(static_cast<uint8_t>(run[i]))) state.column += 1;
+            if (!is_continuation_byte(static_cast<uint8_t>(run[i]))) state.line.column += 1;
         }
-        state.last_byte = static_cast<uint8_t>(run[n - 1]);
+        state.line.last_byte = static_cast<uint8_t>(run[n - 1]);
         return Result::ok;
     };
     // Outside a code block (code spans of a heading, say) a tab stays a tab.
-    if (!state.in_code_block) return write(bytes, length);
+    if (!state.block.in_code_block()) return write(bytes, length);
     return expand_tabs(state, bytes, length, write);
 }
 

@@ -26,7 +26,7 @@ constexpr std::size_t kHeadingMarkBuffer = 48;
 using chars::is_blank;
 
 void owe_breaks(RenderState &state, int count) {
-    state.pending_breaks = std::max(state.pending_breaks, count);
+    state.block.pending_breaks = std::max(state.block.pending_breaks, count);
 }
 
 // A quote level that compresses the prefix while the line holds nothing
@@ -37,7 +37,7 @@ bool defers_deep_level(const RenderState &state) {
     if (!quote_prefix_compressed(state, state.quote.quote_depth + 1)) return false;
     if (state.quote.quote_redraw_owed) return true;
     return state.word.bytes.length == 0 &&
-           state.column - state.margin_left <= quote_markers_end(state);
+           state.line.column - state.settings.margin_left <= quote_markers_end(state);
 }
 
 bool all_blanks(const token &tok) {
@@ -49,16 +49,16 @@ bool all_blanks(const token &tok) {
 
 Result running_text(RenderState &state, const token &tok) {
     if (state.quote.quote_redraw_owed && tok.kind != TOKEN_SPACE) {
-        state.pending_space = false;
+        state.line.pending_space = false;
         TAVLO_TRY(quote_start_line(state));
     }
-    if (state.marker_pending && failed(write_pending_marker(state))) return Result::failed;
-    if (state.drop_next_space) {
-        state.drop_next_space = false;
+    if (state.item.marker_pending && failed(write_pending_marker(state))) return Result::failed;
+    if (state.item.drop_next_space) {
+        state.item.drop_next_space = false;
         if (tok.kind == TOKEN_SPACE) return Result::ok;
     }
-    if (tok.kind == TOKEN_SPACE && !state.paragraph_has_text && !state.in_heading &&
-        !state.in_list_item && !state.quote.in_quote && !state.in_code_block &&
+    if (tok.kind == TOKEN_SPACE && !state.block.paragraph_has_text && !state.block.in_heading() &&
+        !state.item.in_list_item && !state.quote.in_quote && !state.block.in_code_block() &&
         !state.quote.quote_closed_open_line) {
         // The soft break of a paragraph line that a heading, a quote or a code
         // block interrupted: it belongs to the ended paragraph and would
@@ -66,14 +66,14 @@ Result running_text(RenderState &state, const token &tok) {
         return Result::ok;
     }
     if (!state.quote.in_quote && !state.quote.quote_closed_open_line) state.quote.quote_indent = 0;
-    if (state.pending_breaks > 0 || state.quote.list_quote_state != ListQuoteState::none) {
+    if (state.block.pending_breaks > 0 || state.quote.list_quote_state != ListQuoteState::none) {
         TAVLO_TRY(separate_block(state));
     }
     // Blanks alone (the indentation the parser sends before a block inside
     // a list item) start no paragraph: the block is written after them.
-    if (!state.in_heading && !state.in_list_item && !state.quote.in_quote && !state.in_code_block &&
+    if (!state.block.in_heading() && !state.item.in_list_item && !state.quote.in_quote && !state.block.in_code_block() &&
         !all_blanks(tok)) {
-        state.paragraph_has_text = true;
+        state.block.paragraph_has_text = true;
     }
     return feed_document_text(state, tok.kind == TOKEN_CODE_TEXT, tok.text,
                               static_cast<std::size_t>(tok.length));
@@ -83,16 +83,16 @@ Result running_text(RenderState &state, const token &tok) {
 // code line for its token: nothing to write or to separate first.
 bool running_text_is_direct(const RenderState &state) {
     return !state.quote.quote_redraw_owed && state.quote.held_levels == 0 &&
-           !state.marker_pending && !state.drop_next_space &&
-           state.pending_breaks <= 0 && state.quote.list_quote_state == ListQuoteState::none;
+           !state.item.marker_pending && !state.item.drop_next_space &&
+           state.block.pending_breaks <= 0 && state.quote.list_quote_state == ListQuoteState::none;
 }
 
 // The settings running_text and render_token make for every text token.
 void note_running_text(RenderState &state) {
     state.quote.quote_prefix_written = false;
     if (!state.quote.in_quote && !state.quote.quote_closed_open_line) state.quote.quote_indent = 0;
-    if (!state.in_heading && !state.in_list_item && !state.quote.in_quote && !state.in_code_block) {
-        state.paragraph_has_text = true;
+    if (!state.block.in_heading() && !state.item.in_list_item && !state.quote.in_quote && !state.block.in_code_block()) {
+        state.block.paragraph_has_text = true;
     }
 }
 
@@ -101,57 +101,57 @@ void note_running_text(RenderState &state) {
 Result write_blank_quote_line(RenderState &state) {
     TAVLO_TRY(commit_word(state, 0));
     TAVLO_TRY(write_spaces(state, state.quote.blank_quote_indent));
-    if (state.reset_needed) {
-        state.reset_needed = false;
+    if (state.carry.reset_needed) {
+        state.carry.reset_needed = false;
         TAVLO_TRY(write_reset(state));
     }
     TAVLO_TRY(write_quote_marker(state, false));
     state.quote.blank_quote_indent = 0;
-    reset_line_state(state);
+    state.line.start_new_line();
     TAVLO_TRY(emit_bytes(state.emitter, "\n", 1));
-    reset_line_state(state);
+    state.line.start_new_line();
     return Result::ok;
 }
 
 Result line_break(RenderState &state, const token &tok) {
     TAVLO_TRY(write_pending_marker(state));
-    if (tok.param == -1 && state.in_list_item && !state.in_code_block) {
+    if (tok.param == -1 && state.item.in_list_item && !state.block.in_code_block()) {
         // The item's text may go on in its next line; the word before this
         // line end is complete either way.
         return inline_line_ended(state);
     }
     const bool emphasis = inline_emphasis_pending(state);
-    if (!(emphasis && !state.in_code_block)) {
+    if (!(emphasis && !state.block.in_code_block())) {
         TAVLO_TRY(flush_code_line(state));
         TAVLO_TRY(finish_inline(state));
-        if (state.block_style_open) {
+        if (state.block.block_style_open) {
             TAVLO_TRY(write_reset(state));
-            state.block_style_open = false;
+            state.block.block_style_open = false;
         }
     }
     if (emphasis) {
-        if (!state.in_code_block) return inline_release_emphasis_as_space(state);
-        reset_code_lead(state);
+        if (!state.block.in_code_block()) return inline_release_emphasis_as_space(state);
+        state.code.restart_lead();
     } else if (state.quote.blank_quote_indent > 0) {
-        if (!state.in_code_block) return write_blank_quote_line(state);
-        reset_code_lead(state);
+        if (!state.block.in_code_block()) return write_blank_quote_line(state);
+        state.code.restart_lead();
     } else if (state.quote.quote_continues) {
-        if (!state.in_code_block) {
+        if (!state.block.in_code_block()) {
             TAVLO_TRY(commit_word(state, 0));
-            return state.in_heading ? break_line(state) : quote_start_line(state);
+            return state.block.in_heading() ? break_line(state) : quote_start_line(state);
         }
-        reset_code_lead(state);
-    } else if (state.in_list_item || state.in_code_block) {
-        if (state.in_code_block) {
-            reset_code_lead(state);
+        state.code.restart_lead();
+    } else if (state.item.in_list_item || state.block.in_code_block()) {
+        if (state.block.in_code_block()) {
+            state.code.restart_lead();
         } else {
-            if (state.column == 0) {
-                if (state.item_blank_line) return Result::ok;
-                state.item_blank_line = true;
+            if (state.line.column == 0) {
+                if (state.item.item_blank_line) return Result::ok;
+                state.item.item_blank_line = true;
             } else {
-                state.item_blank_line = false;
+                state.item.item_blank_line = false;
             }
-            state.drop_next_space = true;
+            state.item.drop_next_space = true;
         }
     }
     return commit_and_end_line(state);
@@ -163,12 +163,12 @@ Result close_paragraph(RenderState &state) {
         if (state.quote.quote_continues) {
             state.quote.list_quote_state = ListQuoteState::ended_in_item;
         } else {
-            if (state.column > 0) TAVLO_TRY(commit_and_end_line(state));
+            if (state.line.column > 0) TAVLO_TRY(commit_and_end_line(state));
             state.quote.close_open_line();
             owe_breaks(state, 1);
         }
-    } else if (state.paragraph_has_text) {
-        state.paragraph_has_text = false;
+    } else if (state.block.paragraph_has_text) {
+        state.block.paragraph_has_text = false;
         state.quote.quote_continues = false;
         owe_breaks(state, 2);
     } else {
@@ -178,7 +178,7 @@ Result close_paragraph(RenderState &state) {
 }
 
 Result paragraph_end(RenderState &state) {
-    if (state.in_code_block) note_blank_code_line(state);
+    if (state.block.in_code_block()) note_blank_code_line(state);
     TAVLO_TRY(write_pending_marker(state));
     TAVLO_TRY(flush_code_line(state));
     TAVLO_TRY(finish_inline(state));
@@ -193,20 +193,20 @@ Result heading_start(RenderState &state, const token &tok) {
     TAVLO_TRY(separate_block(state));
     TAVLO_TRY(commit_and_owe_space(state, 1));
     const int level = (tok.param >= 1 && tok.param <= 6) ? tok.param : 1;
-    state.paragraph_has_text = false;
-    state.in_heading = true;
-    state.heading_span_ended = false;
-    state.heading_level = level;
+    state.block.paragraph_has_text = false;
+    state.block.text_block = TextBlock::heading;
+    state.block.heading_span_ended = false;
+    state.block.heading_level = level;
     TAVLO_TRY(write_margin(state));
     // The announcement (for a capture), the style and the marks leave as
     // one piece; in boring output the marks are text like any other.
     char marks[kHeadingMarkBuffer];
     std::size_t length = 0;
-    if (state.mark_headings) {
+    if (state.settings.mark_headings) {
         std::copy(kHeadingMark.begin(), kHeadingMark.end(), marks);
         length = kHeadingMark.size();
     }
-    if (!state.boring) {
+    if (!state.settings.boring) {
         const std::string_view style = style_heading(state.theme, level);
         if (style.size() > kHeadingMarkBuffer - length - static_cast<std::size_t>(level)) {
             return Result::failed;
@@ -217,19 +217,19 @@ Result heading_start(RenderState &state, const token &tok) {
         length += static_cast<std::size_t>(level);
     }
     if (length > 0) TAVLO_TRY(emit_bytes(state.emitter, marks, length));
-    if (state.boring) {
+    if (state.settings.boring) {
         for (int i = 0; i < level; ++i) {
             TAVLO_TRY(inline_feed(state, "#", 1));
         }
     } else {
-        state.column += level;
-        state.last_byte = '#';
+        state.line.column += level;
+        state.line.last_byte = '#';
     }
     TAVLO_TRY(inline_feed(state, " ", 1));
     TAVLO_TRY(commit_and_owe_space(state, 1));
-    if (!state.boring) {
+    if (!state.settings.boring) {
         TAVLO_TRY(write_reset(state));
-        state.heading_restyle = true;
+        state.block.heading_restyle = true;
     }
     return Result::ok;
 }
@@ -238,15 +238,15 @@ Result heading_end(RenderState &state) {
     TAVLO_TRY(flush_code_line(state));
     TAVLO_TRY(finish_inline(state));
     TAVLO_TRY(commit_word(state, 0));
-    state.in_heading = false;
-    state.heading_span_ended = false;
+    state.block.text_block = TextBlock::running;
+    state.block.heading_span_ended = false;
     // An empty heading never wrote its text: its style must not carry over
     // to the next block.
-    state.heading_restyle = false;
+    state.block.heading_restyle = false;
     TAVLO_TRY(write_reset(state));
-    state.reset_needed = false;
-    state.active_style = nullptr;
-    state.pending_style = nullptr;
+    state.carry.reset_needed = false;
+    state.carry.active_style = nullptr;
+    state.carry.pending_style = nullptr;
     if (!state.quote.in_quote) owe_breaks(state, 1);
     return commit_and_end_line(state);
 }
@@ -254,8 +254,8 @@ Result heading_end(RenderState &state) {
 // One quote marker at the cursor; the text after it is owed a space.
 Result draw_quote_marker(RenderState &state) {
     TAVLO_TRY(write_quote_marker(state, false));
-    state.pending_space = true;
-    state.pending_space_plain = false;
+    state.line.pending_space = true;
+    state.line.pending_space_plain = false;
     return Result::ok;
 }
 
@@ -281,8 +281,8 @@ Result quote_start(RenderState &state, const token &tok) {
     if (state.quote.quote_closed_open_line) {
         state.quote.quote_closed_open_line = false;
         if (tok.param > 0) {
-            if (state.column > 0) TAVLO_TRY(commit_and_end_line(state));
-        } else if (state.column != 0) {
+            if (state.line.column > 0) TAVLO_TRY(commit_and_end_line(state));
+        } else if (state.line.column != 0) {
             // The quoted paragraph goes on: the two source lines join.
             state.quote.rejoin_first_level();
             if (state.quote.quote_prefix_written) {
@@ -290,16 +290,16 @@ Result quote_start(RenderState &state, const token &tok) {
             } else if (inline_emphasis_pending(state)) {
                 return inline_release_emphasis_as_space(state);
             } else {
-                const bool after_marker = state.column - state.margin_left ==
+                const bool after_marker = state.line.column - state.settings.margin_left ==
                                               state.quote.quote_indent + 2 &&
-                                          state.last_byte == ' ' && !state.pending_space;
+                                          state.line.last_byte == ' ' && !state.line.pending_space;
                 if (!after_marker) {
                     if (state.quote.quote_text_on) {
                         state.quote.quote_text_on = false;
                         TAVLO_TRY(write_reset(state));
                     }
-                    state.pending_space = true;
-                    state.pending_space_plain = true;
+                    state.line.pending_space = true;
+                    state.line.pending_space_plain = true;
                 }
             }
             return Result::ok;
@@ -311,15 +311,15 @@ Result quote_start(RenderState &state, const token &tok) {
     TAVLO_TRY(separate_block(state));
     if (defers_deep_level(state)) {
         state.quote.enter_level_undrawn();
-        state.pending_space = false;
+        state.line.pending_space = false;
         return Result::ok;
     }
     TAVLO_TRY(commit_and_owe_space(state, 1));
     state.quote.enter_level();
-    if (old_indent > 0 && state.column == 0) {
+    if (old_indent > 0 && state.line.column == 0) {
         TAVLO_TRY(write_spaces(state, old_indent));
     }
-    if (!old_in_quote) state.quote.quote_indent = state.column - margin_written(state);
+    if (!old_in_quote) state.quote.quote_indent = state.line.column - margin_written(state);
     if (line_starts_quote) {
         // More levels may follow on this line.
         state.quote.held_levels = 1;
@@ -335,8 +335,8 @@ Result draw_held_levels(RenderState &state) {
     const int levels = std::exchange(state.quote.held_levels, 0);
     if (quote_prefix_compressed(state, levels)) {
         TAVLO_TRY(write_quote_prefix(state, levels, 0, 0, false));
-        state.pending_space = true;
-        state.pending_space_plain = false;
+        state.line.pending_space = true;
+        state.line.pending_space_plain = false;
         return Result::ok;
     }
     for (int level = 0; level < levels; ++level) {
@@ -355,17 +355,17 @@ Result quote_end(RenderState &state) {
     if (!emphasis) TAVLO_TRY(commit_word(state, 0));
     // The line holds nothing but the markers of every open level (and the
     // space owed after them): an empty quote line, as deep as the quote.
-    const bool only_markers = state.column - state.margin_left <= quote_markers_end(state) - 1;
+    const bool only_markers = state.line.column - state.settings.margin_left <= quote_markers_end(state) - 1;
     state.quote.leave_level();
     if (!emphasis) {
-        if (state.column == 0) {
+        if (state.line.column == 0) {
             state.quote.close_open_line();
             if (state.quote.quote_depth == 0) state.quote.quote_indent = 0;
             return Result::ok;
         }
-        if (only_markers && state.pending_space) {
-            state.pending_space = false;
-            state.pending_space_plain = false;
+        if (only_markers && state.line.pending_space) {
+            state.line.pending_space = false;
+            state.line.pending_space_plain = false;
             state.quote.close_open_line();
             return commit_and_end_line(state);
         }
@@ -378,15 +378,15 @@ Result code_start(RenderState &state, const token &tok) {
     TAVLO_TRY(flush_code_line(state));
     TAVLO_TRY(finish_inline(state));
     TAVLO_TRY(end_open_paragraph(state, true));
-    if (state.in_list_item) {
+    if (state.item.in_list_item) {
         // A code block inside an item starts below the item's text.
         TAVLO_TRY(write_pending_marker(state));
         TAVLO_TRY(commit_word(state, 0));
-        if (state.column > 0) TAVLO_TRY(end_line(state));
+        if (state.line.column > 0) TAVLO_TRY(end_line(state));
     }
     TAVLO_TRY(separate_block(state));
-    reset_code_lead(state);
-    state.in_code_block = true;
+    state.code.restart_lead();
+    state.block.text_block = TextBlock::code_block;
     start_code_colouring(state, tok);
     return Result::ok;
 }
@@ -394,13 +394,13 @@ Result code_start(RenderState &state, const token &tok) {
 Result code_end(RenderState &state) {
     TAVLO_TRY(flush_code_line(state));
     TAVLO_TRY(finish_inline(state));
-    if (state.block_style_open) {
+    if (state.block.block_style_open) {
         TAVLO_TRY(write_reset(state));
-        state.block_style_open = false;
+        state.block.block_style_open = false;
     }
-    state.in_code_block = false;
+    state.block.text_block = TextBlock::running;
     end_code_colouring(state);
-    reset_code_lead(state);
+    state.code.restart_lead();
     owe_breaks(state, 1);
     return Result::ok;
 }
@@ -414,9 +414,9 @@ Result underline_paragraph(RenderState &state, int level) {
     // Unwrapped output (the page) has no line to measure against: at most
     // as wide as a terminal's usual line.
     constexpr int kUnwrappedMost = 80;
-    int width = state.column - prefix_column(state);
-    if (state.wrap_limit <= 0 && width > kUnwrappedMost) width = kUnwrappedMost;
-    if (!state.paragraph_has_text || width <= 0) return Result::ok;
+    int width = state.line.column - prefix_column(state);
+    if (state.settings.wrap_limit <= 0 && width > kUnwrappedMost) width = kUnwrappedMost;
+    if (!state.block.paragraph_has_text || width <= 0) return Result::ok;
     // 16 box-drawing lines of three bytes each per piece.
     constexpr std::string_view kDouble = "\u2550\u2550\u2550\u2550\u2550\u2550\u2550\u2550"
                                          "\u2550\u2550\u2550\u2550\u2550\u2550\u2550\u2550";
@@ -424,7 +424,7 @@ Result underline_paragraph(RenderState &state, int level) {
                                          "\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500";
     const std::string_view lines = level == 1 ? kDouble : kSingle;
     TAVLO_TRY(break_line(state));
-    const char *style = state.boring ? "" : style_heading(state.theme, level);
+    const char *style = state.settings.boring ? "" : style_heading(state.theme, level);
     for (int left = width; left > 0; left -= 16) {
         const std::size_t bytes = static_cast<std::size_t>(left < 16 ? left : 16) * 3;
         const Result rc = left == width ? put_styled_run(state, style, lines.data(), bytes)
@@ -436,7 +436,7 @@ Result underline_paragraph(RenderState &state, int level) {
 
 Result rule(RenderState &state, const token &tok) {
     TAVLO_TRY(flush_code_line(state));
-    if (state.extended && (tok.param == 1 || tok.param == 2) && !state.in_heading && !state.in_code_block) {
+    if (state.settings.extended && (tok.param == 1 || tok.param == 2) && !state.block.in_heading() && !state.block.in_code_block()) {
         TAVLO_TRY(underline_paragraph(state, tok.param));
     }
     TAVLO_TRY(end_open_paragraph(state, false));
@@ -464,7 +464,7 @@ Result own_text(RenderState &state, std::string_view text, bool literal) {
 // reference links after it and shown as "[label] → destination", the
 // destination as an address when it is one.
 Result link_definition(RenderState &state, const token &tok) {
-    if (!state.extended || tok.text == nullptr) return Result::ok;
+    if (!state.settings.extended || tok.text == nullptr) return Result::ok;
     const std::string_view text(tok.text, tok.length);
     const std::size_t split = std::min<std::size_t>(static_cast<std::size_t>(std::max(tok.param, 0)), text.size());
     const std::string_view label = text.substr(0, split);
@@ -497,7 +497,7 @@ Result document_end(RenderState &state) {
 Result separate_block(RenderState &state) {
     if (state.quote.list_quote_state == ListQuoteState::ended_in_item) {
         state.quote.list_quote_state = ListQuoteState::none;
-        if (state.quote.quote_closed_open_line && state.column > 0) {
+        if (state.quote.quote_closed_open_line && state.line.column > 0) {
             TAVLO_TRY(commit_word(state, 0));
             TAVLO_TRY(end_line(state));
         }
@@ -506,7 +506,7 @@ Result separate_block(RenderState &state) {
     } else if (state.quote.list_quote_state == ListQuoteState::goes_on) {
         state.quote.list_quote_state = ListQuoteState::none;
         state.quote.resume();
-        if (state.quote.quote_closed_open_line && state.column > 0) {
+        if (state.quote.quote_closed_open_line && state.line.column > 0) {
             TAVLO_TRY(commit_word(state, 0));
             TAVLO_TRY(end_line(state));
         }
@@ -514,28 +514,28 @@ Result separate_block(RenderState &state) {
         state.quote.quote_closed_open_line = false;
         return Result::ok;
     }
-    while (state.pending_breaks > 0) {
+    while (state.block.pending_breaks > 0) {
         TAVLO_TRY(commit_and_end_line(state));
-        state.pending_breaks -= 1;
+        state.block.pending_breaks -= 1;
     }
     return Result::ok;
 }
 
 Result end_open_paragraph(RenderState &state, bool restart_quote_line) {
-    if (state.paragraph_has_text || state.quote.quote_closed_open_line) {
+    if (state.block.paragraph_has_text || state.quote.quote_closed_open_line) {
         TAVLO_TRY(finish_inline(state));
         return close_paragraph(state);
     }
-    if (!state.quote.in_quote || state.in_heading || state.in_code_block) return Result::ok;
+    if (!state.quote.in_quote || state.block.in_heading() || state.block.in_code_block()) return Result::ok;
     // Inside a quote: a block that follows quoted text on the same quote line
     // starts after an empty quoted line, as after a quoted blank line.
     TAVLO_TRY(finish_inline(state));
     TAVLO_TRY(commit_word(state, 0));
-    if (state.quote.quote_redraw_owed || state.column - state.margin_left <= quote_markers_end(state)) {
+    if (state.quote.quote_redraw_owed || state.line.column - state.settings.margin_left <= quote_markers_end(state)) {
         return Result::ok;
     }
-    state.pending_space = false;
-    state.pending_space_plain = false;
+    state.line.pending_space = false;
+    state.line.pending_space_plain = false;
     TAVLO_TRY(end_line(state));
     TAVLO_TRY(
         write_quote_prefix(state, state.quote.start_levels(), state.quote.quote_indent, 0, false));
@@ -626,7 +626,7 @@ Result render_byte_run(RenderState &state, int32_t kind, const char *bytes, std:
 
 bool terminal_text_direct(const RenderState &state) { return running_text_is_direct(state); }
 
-bool terminal_line_complete(const RenderState &state) { return state.pending_breaks > 0; }
+bool terminal_line_complete(const RenderState &state) { return state.block.pending_breaks > 0; }
 
 Result write_held(RenderState &state) {
     TAVLO_TRY(inline_flush_deferred(state));
@@ -653,11 +653,11 @@ Result terminal_finish(RenderState &state, const Sink *sink) {
     TAVLO_TRY(flush_code_line(state));
     TAVLO_TRY(finish_inline(state));
     TAVLO_TRY(commit_word(state, 0));
-    if (state.block_style_open) {
+    if (state.block.block_style_open) {
         TAVLO_TRY(write_reset(state));
-        state.block_style_open = false;
+        state.block.block_style_open = false;
     }
-    if (state.column > 0 || state.pending_space) return end_line(state);
+    if (state.line.column > 0 || state.line.pending_space) return end_line(state);
     return Result::ok;
 }
 

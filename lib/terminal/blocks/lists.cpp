@@ -43,44 +43,44 @@ Result list_item(RenderState &state, const token &tok) {
             write_quote_prefix(state, state.quote.start_levels(), state.quote.quote_indent, 0, false));
         TAVLO_TRY(quote_start_line(state));
         state.quote.quote_closed_open_line = false;
-    } else if (!state.in_list_item && state.quote.in_quote && !state.quote.quote_closed_open_line &&
-               !state.paragraph_has_text) {
+    } else if (!state.item.in_list_item && state.quote.in_quote && !state.quote.quote_closed_open_line &&
+               !state.block.paragraph_has_text) {
         // An item right after quoted paragraph text on the same quote line
         // starts on a quote line of its own.
         TAVLO_TRY(end_open_paragraph(state, true));
     }
-    state.paragraph_has_text = false;
-    state.in_list_item = true;
+    state.block.paragraph_has_text = false;
+    state.item.in_list_item = true;
     // A space dropped after a hard break of the text before belongs to that
     // text; this item's task box keeps its separating space.
-    state.drop_next_space = false;
-    std::memset(state.marker_text, 0, sizeof state.marker_text);
-    state.marker_length = 0;
-    state.marker_pending = true;
-    state.marker_in_quote =
+    state.item.drop_next_space = false;
+    std::memset(state.item.marker_text, 0, sizeof state.item.marker_text);
+    state.item.marker_length = 0;
+    state.item.marker_pending = true;
+    state.item.marker_in_quote =
         (state.quote.active() || state.quote.quote_indent > 0 || state.quote.quote_prefix_written)
             ? 1
             : 0;
     if (tok.text == nullptr || tok.length == 0) {
-        state.marker_text[0] = '-';
-        state.marker_length = 1;
+        state.item.marker_text[0] = '-';
+        state.item.marker_length = 1;
     } else if (tok.length > kMarkerTextSize - 1) {
         (void)record_failure(state.emitter, STATUS_INVALID_ARGUMENT, "list marker longer than 63 bytes");
         return Result::failed;
     } else {
-        std::memcpy(state.marker_text, tok.text, static_cast<std::size_t>(tok.length));
-        state.marker_length = tok.length;
+        std::memcpy(state.item.marker_text, tok.text, static_cast<std::size_t>(tok.length));
+        state.item.marker_length = tok.length;
     }
-    if (tok.param > 0) state.marker_in_quote = true;
+    if (tok.param > 0) state.item.marker_in_quote = true;
     return Result::ok;
 }
 
 Result write_pending_marker(RenderState &state) {
-    if (!state.marker_pending) return Result::ok;
+    if (!state.item.marker_pending) return Result::ok;
     TAVLO_TRY(separate_block(state));
     TAVLO_TRY(commit_and_owe_space(state, 1));
-    const char *marker = state.marker_text;
-    const auto length = static_cast<std::size_t>(state.marker_length);
+    const char *marker = state.item.marker_text;
+    const auto length = static_cast<std::size_t>(state.item.marker_length);
     std::size_t blanks = 0;
     while (blanks < length && is_blank(marker[blanks])) ++blanks;
     if (blanks > 0) {
@@ -91,44 +91,44 @@ Result write_pending_marker(RenderState &state) {
     }
     const char *proper = marker + blanks;
     const std::size_t proper_length = length - blanks;
-    const Result rc = state.boring ? put_run(state, proper, proper_length)
+    const Result rc = state.settings.boring ? put_run(state, proper, proper_length)
                                 : put_styled_run(state, style_list_marker(state.theme), proper,
                                                  proper_length);
     TAVLO_TRY(rc);
     const bool ordered = is_ordered_marker(proper, proper_length);
     if (ordered) {
-        state.hang_indent =
+        state.line.hang_indent =
             static_cast<int>(blanks) + std::max<int>(3, static_cast<int>(proper_length));
     } else {
-        state.hang_indent = static_cast<int>(length) + 1;
+        state.line.hang_indent = static_cast<int>(length) + 1;
     }
-    state.hang_after_quote = state.quote.in_quote;
-    if (state.boring) {
+    state.line.hang_after_quote = state.quote.in_quote;
+    if (state.settings.boring) {
         TAVLO_TRY(inline_feed(state, " ", 1));
-    } else if (state.marker_in_quote) {
+    } else if (state.item.marker_in_quote) {
         if (ordered) {
             TAVLO_TRY(emit_bytes(state.emitter, "\x1b[0m ", 5));
         } else {
             TAVLO_TRY(write_reset(state));
             TAVLO_TRY(emit_bytes(state.emitter, " ", 1));
         }
-        state.column += 1;
-        state.last_byte = ' ';
+        state.line.column += 1;
+        state.line.last_byte = ' ';
     } else {
         TAVLO_TRY(write_reset(state));
         TAVLO_TRY(inline_feed(state, " ", 1));
     }
-    state.skip_item_spaces = state.marker_in_quote;
-    state.marker_pending = false;
-    state.marker_length = 0;
-    std::memset(state.marker_text, 0, sizeof state.marker_text);
+    state.item.skip_item_spaces = state.item.marker_in_quote;
+    state.item.marker_pending = false;
+    state.item.marker_length = 0;
+    std::memset(state.item.marker_text, 0, sizeof state.item.marker_text);
     return Result::ok;
 }
 
 Result task_box(RenderState &state, const token &tok) {
     TAVLO_TRY(write_pending_marker(state));
     TAVLO_TRY(flush_code_line(state));
-    if (state.in_list_item) state.hang_indent += 4;
+    if (state.item.in_list_item) state.line.hang_indent += 4;
     char mark = ' ';
     if (tok.kind == TOKEN_TASK_DONE) {
         mark = (tok.length == 1 && tok.text != nullptr && tok.text[0] == 'X') ? 'X' : 'x';
@@ -145,20 +145,20 @@ Result item_end(RenderState &state) {
     TAVLO_TRY(flush_code_line(state));
     TAVLO_TRY(finish_inline(state));
     TAVLO_TRY(commit_word(state, 0));
-    state.in_list_item = false;
-    state.item_blank_line = false;
+    state.item.in_list_item = false;
+    state.item.item_blank_line = false;
     // A space dropped after the item's last hard break belongs to this item;
     // the next item's task box keeps its separating space.
-    state.drop_next_space = false;
+    state.item.drop_next_space = false;
     if (state.quote.quote_closed_open_line) {
-        if (state.quote.quote_indent > 0 && state.hang_indent > 0 && !state.hang_after_quote) {
-            state.quote.blank_quote_indent = std::max(state.hang_indent, 4);
+        if (state.quote.quote_indent > 0 && state.line.hang_indent > 0 && !state.line.hang_after_quote) {
+            state.quote.blank_quote_indent = std::max(state.line.hang_indent, 4);
         }
         state.quote.close_open_line();
     }
-    state.hang_indent = 0;
-    state.hang_after_quote = false;
-    if (state.column != 0) return end_line(state);
+    state.line.hang_indent = 0;
+    state.line.hang_after_quote = false;
+    if (state.line.column != 0) return end_line(state);
     return Result::ok;
 }
 

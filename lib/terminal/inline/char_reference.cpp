@@ -13,7 +13,7 @@ namespace {
 constexpr char kNoBreakSpace[] = "\xC2\xA0";
 
 Result write_unknown(RenderState &state, bool with_semicolon) {
-    ByteBuffer &name = state.entity_name;
+    ByteBuffer &name = state.construct.entity_name;
     state.scan_state = ScanState::plain;
     TAVLO_TRY(put_inline_char(state, '&'));
     TAVLO_TRY(put_inline_bytes(state, name.data, name.length));
@@ -23,10 +23,10 @@ Result write_unknown(RenderState &state, bool with_semicolon) {
 }
 
 Result non_breaking_space(RenderState &state) {
-    if (state.nbsp_mode == NbspMode::digit_joiner) {
+    if (state.settings.nbsp_mode == NbspMode::digit_joiner) {
         // Waits: a digit right after it keeps the two digit groups joined.
-        state.nbsp_pending = true;
-        state.nbsp_after_digit = is_digit(state.last_byte);
+        state.lookahead.nbsp_pending = true;
+        state.lookahead.nbsp_after_digit = is_digit(state.line.last_byte);
         return Result::ok;
     }
     // A space inside the word: visible, never a break point.
@@ -36,7 +36,7 @@ Result non_breaking_space(RenderState &state) {
 }  // namespace
 
 Result char_ref_byte(RenderState &state, uint8_t c) {
-    ByteBuffer &name = state.entity_name;
+    ByteBuffer &name = state.construct.entity_name;
     if (c == ' ' || c == '\t' || c == '\n' || name.length >= kEntityNameMax) {
         TAVLO_TRY(write_unknown(state, false));
         return put_inline_char(state, c);
@@ -69,10 +69,10 @@ Result finish_char_ref(RenderState &state) {
 }
 
 Result resolve_nbsp(RenderState &state, int next) {
-    if (!state.nbsp_pending) return Result::ok;
-    const bool joined = state.nbsp_after_digit && next >= 0 && is_digit(static_cast<uint8_t>(next));
-    state.nbsp_pending = false;
-    state.nbsp_after_digit = false;
+    if (!state.lookahead.nbsp_pending) return Result::ok;
+    const bool joined = state.lookahead.nbsp_after_digit && next >= 0 && is_digit(static_cast<uint8_t>(next));
+    state.lookahead.nbsp_pending = false;
+    state.lookahead.nbsp_after_digit = false;
     if (joined) return gather_bytes(state, kNoBreakSpace, std::strlen(kNoBreakSpace));
     return put_inline_char(state, ' ');
 }

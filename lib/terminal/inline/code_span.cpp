@@ -17,9 +17,9 @@ namespace {
 constexpr char kEllipsis[] = "\xE2\x80\xA6";
 
 void clear_code(RenderState &state) {
-    state.code_text.length = 0;
-    state.code_open_run = 0;
-    state.code_close_run = 0;
+    state.construct.code_text.length = 0;
+    state.construct.code_open_run = 0;
+    state.construct.code_close_run = 0;
     state.scan_state = ScanState::plain;
 }
 
@@ -37,8 +37,8 @@ bool word_is_bracket(const RenderState &state) {
 }
 
 Result write_code_span(RenderState &state) {
-    const char *text = state.code_text.data;
-    std::size_t length = state.code_text.length;
+    const char *text = state.construct.code_text.data;
+    std::size_t length = state.construct.code_text.length;
     if (length >= 3 && text[0] == ' ' && text[length - 1] == ' ') {
         bool other = false;
         for (std::size_t i = 0; i < length; ++i) {
@@ -50,18 +50,18 @@ Result write_code_span(RenderState &state) {
         }
     }
     TAVLO_TRY(write_closed_emphasis(state));
-    const bool paren = state.paren_owed;
-    state.paren_owed = false;
+    const bool paren = state.construct.paren_owed;
+    state.construct.paren_owed = false;
     const int width = text_width(text, length) + (paren ? 1 : 0);
-    if (!state.unfitted_code_spans) {
+    if (!state.settings.unfitted_code_spans) {
         if (state.word.bytes.length > 0) {
             // The span stays with the word before it (an opening bracket).
             TAVLO_TRY(commit_word(state, word_is_bracket(state) ? width : 0));
         } else if (failed(commit_and_owe_space(state, width))) {
             return Result::failed;
         }
-        if (state.wrap_limit > 0 && state.column > content_start(state) &&
-            state.column + width > state.wrap_limit) {
+        if (state.settings.wrap_limit > 0 && state.line.column > content_start(state) &&
+            state.line.column + width > state.settings.wrap_limit) {
             TAVLO_TRY(break_line(state));
         }
     } else if (failed(commit_and_owe_space(state, 0))) {
@@ -70,23 +70,23 @@ Result write_code_span(RenderState &state) {
     std::size_t shown = length;
     bool shortened = false;
     const int available = available_width(state);
-    if (!state.unfitted_code_spans && available > 0 && width > available) {
+    if (!state.settings.unfitted_code_spans && available > 0 && width > available) {
         const int budget = available - 1 - (paren ? 1 : 0);
         shown = budget > 0 ? fit_prefix(text, length, budget) : 0;
         shortened = true;
     }
     TAVLO_TRY(write_margin(state));
-    ByteBuffer &piece = state.segment_text;
+    ByteBuffer &piece = state.link.segment_text;
     piece.length = 0;
-    const bool styled = !state.boring;
+    const bool styled = !state.settings.boring;
     Result rc = Result::ok;
-    if (styled && (state.reset_needed || state.quote.quote_text_on)) {
+    if (styled && (state.carry.reset_needed || state.quote.quote_text_on)) {
         rc |= append(state, piece, kStyleReset, kStyleResetLength);
         state.quote.quote_text_on = false;
     }
-    state.reset_needed = false;
-    state.pending_style = nullptr;
-    state.active_style = nullptr;
+    state.carry.reset_needed = false;
+    state.carry.pending_style = nullptr;
+    state.carry.active_style = nullptr;
     if (paren) rc |= append(state, piece, "(", 1);
     if (styled) {
         const char *style = style_code_span(state.theme);
@@ -95,14 +95,14 @@ Result write_code_span(RenderState &state) {
     rc |= append_text_to(state, piece, text, shown);
     if (shortened) rc |= append(state, piece, kEllipsis, std::strlen(kEllipsis));
     TAVLO_TRY(rc);
-    const int start = state.column;
+    const int start = state.line.column;
     TAVLO_TRY(hold_output(state, piece.data, piece.length));
-    state.held_start_column = start;
+    state.link.held_start_column = start;
     if (paren) advance_column(state, "(", 1);
     advance_column(state, text, shown);
     if (shortened) advance_column(state, kEllipsis, std::strlen(kEllipsis));
-    state.reset_needed = true;  // boring output writes no reset but places the next space alike
-    state.heading_restyle = state.in_heading && styled;
+    state.carry.reset_needed = true;  // boring output writes no reset but places the next space alike
+    state.block.heading_restyle = state.block.in_heading() && styled;
     clear_code(state);
     return Result::ok;
 }
@@ -113,7 +113,7 @@ Result code_span_byte(RenderState &state, uint8_t c) {
     switch (state.scan_state) {
         case ScanState::code_open:
             if (c == '`') {
-                ++state.code_open_run;
+                ++state.construct.code_open_run;
                 return Result::ok;
             }
             if (c == '\n') {
@@ -121,11 +121,11 @@ Result code_span_byte(RenderState &state, uint8_t c) {
                 return put_inline_char(state, c);
             }
             state.scan_state = ScanState::code_text;
-            return append_byte(state, state.code_text, c);
+            return append_byte(state, state.construct.code_text, c);
         case ScanState::code_text:
             if (c == '`') {
-                state.code_close_run = 1;
-                if (state.code_open_run == 1) return write_code_span(state);
+                state.construct.code_close_run = 1;
+                if (state.construct.code_open_run == 1) return write_code_span(state);
                 state.scan_state = ScanState::code_close;
                 return Result::ok;
             }
@@ -133,23 +133,23 @@ Result code_span_byte(RenderState &state, uint8_t c) {
                 TAVLO_TRY(finish_code_span(state));
                 return put_inline_char(state, c);
             }
-            return append_byte(state, state.code_text, c);
+            return append_byte(state, state.construct.code_text, c);
         case ScanState::code_close:
             if (c == '`') {
-                ++state.code_close_run;
-                if (state.code_close_run == state.code_open_run) return write_code_span(state);
+                ++state.construct.code_close_run;
+                if (state.construct.code_close_run == state.construct.code_open_run) return write_code_span(state);
                 return Result::ok;
             }
             if (c == '\n') {
                 TAVLO_TRY(finish_code_span(state));
                 return put_inline_char(state, c);
             }
-            for (uint64_t i = 0; i < state.code_close_run; ++i) {
-                TAVLO_TRY(append_byte(state, state.code_text, '`'));
+            for (uint64_t i = 0; i < state.construct.code_close_run; ++i) {
+                TAVLO_TRY(append_byte(state, state.construct.code_text, '`'));
             }
-            state.code_close_run = 0;
+            state.construct.code_close_run = 0;
             state.scan_state = ScanState::code_text;
-            return append_byte(state, state.code_text, c);
+            return append_byte(state, state.construct.code_text, c);
         default:
             return Result::ok;
     }
@@ -157,17 +157,17 @@ Result code_span_byte(RenderState &state, uint8_t c) {
 
 Result finish_code_span(RenderState &state) {
     const ScanState s = state.scan_state;
-    const uint64_t open = state.code_open_run;
-    const uint64_t close = s == ScanState::code_close ? state.code_close_run : 0;
-    if (state.paren_owed) {
-        state.paren_owed = false;
+    const uint64_t open = state.construct.code_open_run;
+    const uint64_t close = s == ScanState::code_close ? state.construct.code_close_run : 0;
+    if (state.construct.paren_owed) {
+        state.construct.paren_owed = false;
         state.scan_state = ScanState::plain;
         TAVLO_TRY(put_inline_char(state, '('));
     }
     state.scan_state = ScanState::plain;
     TAVLO_TRY(write_backticks(state, open));
     if (s != ScanState::code_open &&
-        failed(put_inline_bytes(state, state.code_text.data, state.code_text.length))) {
+        failed(put_inline_bytes(state, state.construct.code_text.data, state.construct.code_text.length))) {
         return Result::failed;
     }
     TAVLO_TRY(write_backticks(state, close));

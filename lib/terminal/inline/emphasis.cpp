@@ -25,13 +25,13 @@ const char *emphasis_style(RenderState &state, int n) {
 }
 
 const char *run_style(RenderState &state, int n) {
-    return state.em_char == '~' ? style_strike(state.theme) : emphasis_style(state, n);
+    return state.em.run.delimiter == '~' ? style_strike(state.theme) : emphasis_style(state, n);
 }
 
 // Inside a heading the span style follows the heading style, when both fit.
 const char *compose_heading(RenderState &state, const char *style, char *buffer) {
-    if (!state.in_heading) return style;
-    const char *heading = style_heading(state.theme, state.heading_level);
+    if (!state.block.in_heading()) return style;
+    const char *heading = style_heading(state.theme, state.block.heading_level);
     const std::size_t a = std::strlen(heading);
     const std::size_t b = style == nullptr ? 0 : std::strlen(style);
     if (a + b > 159) return style;
@@ -43,13 +43,13 @@ const char *compose_heading(RenderState &state, const char *style, char *buffer)
 
 // Emphasis nested in struck-out text is struck out too.
 const char *struck_nested_style(RenderState &state, int inner) {
-    const char *parts[] = {state.in_heading ? style_heading(state.theme, state.heading_level) : "",
+    const char *parts[] = {state.block.in_heading() ? style_heading(state.theme, state.block.heading_level) : "",
                            style_strike(state.theme), emphasis_style(state, inner)};
-    char *buffer = state.inner_composed;
+    char *buffer = state.em.inner.composed;
     std::size_t length = 0;
     for (const char *part : parts) {
         const std::size_t n = std::strlen(part);
-        if (length + n > sizeof state.inner_composed - 1) break;
+        if (length + n > sizeof state.em.inner.composed - 1) break;
         std::memcpy(buffer + length, part, n);
         length += n;
     }
@@ -59,11 +59,11 @@ const char *struck_nested_style(RenderState &state, int inner) {
 
 // Nested style by outer and inner run length; nullptr means no inline style.
 const char *nested_style(RenderState &state, int outer, int inner) {
-    if (state.em_char == '~') return struck_nested_style(state, inner);
+    if (state.em.run.delimiter == '~') return struck_nested_style(state, inner);
     const bool none = (outer == 1 && inner == 1) || (outer == 2 && inner == 2);
     const char *style = none ? nullptr : style_strong_emphasis(state.theme);
-    if (style == nullptr && !state.in_heading) return nullptr;
-    return compose_heading(state, style == nullptr ? "" : style, state.inner_composed);
+    if (style == nullptr && !state.block.in_heading()) return nullptr;
+    return compose_heading(state, style == nullptr ? "" : style, state.em.inner.composed);
 }
 
 bool contains(const ByteBuffer &buffer, uint8_t c) {
@@ -76,74 +76,60 @@ bool word_contains(const RenderState &state, uint8_t c) {
 }
 
 void clear_inner(RenderState &state) {
-    state.inner_char = 0;
-    state.inner_open = 0;
-    state.inner_close = 0;
-    state.inner_just_closed = false;
-    state.inner_intraword = false;
+    state.em.clear_inner();
     state.word.nested_start = 0;
 }
 
 void clear_emphasis(RenderState &state) {
-    state.em_char = 0;
-    state.em_open = 0;
-    state.em_close = 0;
-    state.em_phase = EmphasisPhase::opening_run;
-    state.em_text.length = 0;
-    if (state.em_text.data != nullptr) state.em_text.data[0] = '\0';
-    state.em_mid_word = false;
-    state.em_closed = false;
-    state.em_after_break = false;
-    state.em_close_blocked = false;
-    state.em_style = nullptr;
+    state.em.clear();
+    state.word.nested_start = 0;
     state.word.stray_delims = 0;
     state.word.stray_end = 0;
-    clear_inner(state);
 }
 
 // The span has ended: the style is closed before the next text.
 void end_span_style(RenderState &state) {
-    if (!state.boring) state.reset_needed = true;
-    state.active_style = nullptr;
-    state.pending_style = nullptr;
-    if (state.in_heading && !state.boring) state.heading_span_ended = true;
+    if (!state.settings.boring) state.carry.reset_needed = true;
+    state.carry.active_style = nullptr;
+    state.carry.pending_style = nullptr;
+    if (state.block.in_heading() && !state.settings.boring) state.block.heading_span_ended = true;
 }
 
 // Writes the held first word in the span style. `closing`: the span ends
 // with it; otherwise the span goes on streaming in its style.
 Result write_first_word(RenderState &state, bool closing, int reserve) {
     const char *style = current_em_style(state);
-    ByteBuffer &held = state.em_text;
+    ByteBuffer &held = state.em.text;
     if (held.length > 0) {
         const int held_width = text_width(held.data, held.length);
         const int lead = leading_word_width(held.data, held.length);
         bool done = false;
-        if (state.em_mid_word && state.word.bytes.length > 0) {
+        if (state.em.mid_word && state.word.bytes.length > 0) {
             bool blank = false;
             for (std::size_t i = 0; i < held.length; ++i) {
                 if (is_white(static_cast<uint8_t>(held.data[i]))) blank = true;
             }
             const int word_width = text_width(state.word.bytes.data, state.word.bytes.length);
-            const int need = landing_column(state) + (state.pending_space ? 1 : 0) + word_width +
+            const int need = landing_column(state) + (state.line.pending_space ? 1 : 0) + word_width +
                              held_width + reserve;
             // At the start of the line the joined word may take the whole
             // available width, but no more: a longer one is cut by the word
             // layer.
             const bool line_start = landing_column(state) <= content_column(state);
-            const bool fits = need <= state.wrap_limit ||
+            const bool fits = need <= state.settings.wrap_limit ||
                               (line_start && word_width + held_width <= available_width(state));
-            if (!blank && (state.wrap_limit <= 0 || fits)) {
+            if (!blank && (state.settings.wrap_limit <= 0 || fits)) {
                 TAVLO_TRY(flush_held_output(state));
-                if (state.pending_space) {
-                    const bool plain = state.pending_space_plain;
-                    state.pending_space = false;
-                    state.pending_space_plain = false;
+                if (state.line.pending_space) {
+                    const bool plain = state.line.pending_space_plain;
+                    state.line.pending_space = false;
+                    state.line.pending_space_plain = false;
                     TAVLO_TRY(plain ? write_plain_space(state) : put_char(state, ' '));
                 }
                 TAVLO_TRY(put_run(state, state.word.bytes.data, state.word.bytes.length));
                 state.word.clear();
-                TAVLO_TRY(put_styled_run(state, state.boring ? "" : style, held.data, held.length));
-                if (!state.boring && !is_empty_style(style)) state.active_style = style;
+                TAVLO_TRY(put_styled_run(state, state.settings.boring ? "" : style, held.data, held.length));
+                if (!state.settings.boring && !is_empty_style(style)) state.carry.active_style = style;
                 done = true;
             } else if (failed(commit_word(state, lead + reserve))) {
                 return Result::failed;
@@ -151,11 +137,11 @@ Result write_first_word(RenderState &state, bool closing, int reserve) {
         }
         if (!done) {
             const int width = lead + reserve;
-            if (state.pending_space) {
+            if (state.line.pending_space) {
                 TAVLO_TRY(resolve_owed_space(state, width));
-            } else if (state.wrap_limit >= 1 && state.column >= 1 &&
-                       state.column + width > state.wrap_limit &&
-                       state.column != content_start(state)) {
+            } else if (state.settings.wrap_limit >= 1 && state.line.column >= 1 &&
+                       state.line.column + width > state.settings.wrap_limit &&
+                       state.line.column != content_start(state)) {
                 TAVLO_TRY(break_line(state));
             }
             TAVLO_TRY(write_styled_phrase(state, style, held.data, held.length));
@@ -164,24 +150,24 @@ Result write_first_word(RenderState &state, bool closing, int reserve) {
         held.data[0] = '\0';
         if (closing) {
             end_span_style(state);
-        } else if (!state.boring && !is_empty_style(style)) {
-            state.active_style = style;
+        } else if (!state.settings.boring && !is_empty_style(style)) {
+            state.carry.active_style = style;
         }
     } else if (closing) {
         end_span_style(state);
-    } else if (!state.boring && !is_empty_style(style) && state.active_style != style) {
-        state.pending_style = style;
+    } else if (!state.settings.boring && !is_empty_style(style) && state.carry.active_style != style) {
+        state.carry.pending_style = style;
     }
-    if (!closing) state.em_phase = EmphasisPhase::streaming;
+    if (!closing) state.em.phase = EmphasisPhase::streaming;
     return Result::ok;
 }
 
 // Content of the span, written literally.
 Result em_content(RenderState &state, uint8_t c) {
-    if (state.inner_open > 0) return gather_byte(state, c);
-    if (state.em_phase != EmphasisPhase::streaming) {
-        state.em_phase = EmphasisPhase::first_word_held;
-        return append_byte(state, state.em_text, c);
+    if (state.em.inner.open > 0) return gather_byte(state, c);
+    if (state.em.phase != EmphasisPhase::streaming) {
+        state.em.phase = EmphasisPhase::first_word_held;
+        return append_byte(state, state.em.text, c);
     }
     return put_inline_char(state, c);
 }
@@ -195,47 +181,47 @@ Result em_content_run(RenderState &state, uint8_t c, int count) {
 
 // Pending closing delimiters that did not close the span are text.
 Result release_closing_run(RenderState &state) {
-    const int k = state.em_close;
-    state.em_close = 0;
-    state.em_close_blocked = false;
-    return em_content_run(state, state.em_char, k);
+    const int k = state.em.run.close;
+    state.em.run.close = 0;
+    state.em.close_blocked = false;
+    return em_content_run(state, state.em.run.delimiter, k);
 }
 
 Result open_nested(RenderState &state) {
-    const int k = state.inner_close;
-    if (state.em_phase != EmphasisPhase::streaming) {
-        if (state.em_text.length > 0 && failed(write_first_word(state, false, 0))) return Result::failed;
-        state.em_phase = EmphasisPhase::streaming;
+    const int k = state.em.inner.close;
+    if (state.em.phase != EmphasisPhase::streaming) {
+        if (state.em.text.length > 0 && failed(write_first_word(state, false, 0))) return Result::failed;
+        state.em.phase = EmphasisPhase::streaming;
     } else if (failed(commit_word(state, 0))) {
         return Result::failed;
     }
     TAVLO_TRY(resolve_owed_space(state, 0));
-    state.inner_open = k;
-    state.inner_close = 0;
+    state.em.inner.open = k;
+    state.em.inner.close = 0;
     state.word.nested_start = state.word.bytes.length;
-    if (!state.boring) {
-        state.pending_style = nested_style(state, state.em_open, k);
-        state.active_style = nullptr;
-        state.reset_needed = true;
+    if (!state.settings.boring) {
+        state.carry.pending_style = nested_style(state, state.em.run.open, k);
+        state.carry.active_style = nullptr;
+        state.carry.reset_needed = true;
     }
     return Result::ok;
 }
 
 // The outer style takes over again after a nested span.
 void restore_outer_style(RenderState &state) {
-    if (state.boring) return;
+    if (state.settings.boring) return;
     const char *outer = current_em_style(state);
-    state.pending_style = is_empty_style(outer) ? nullptr : outer;
-    state.active_style = nullptr;
-    state.reset_needed = true;
+    state.carry.pending_style = is_empty_style(outer) ? nullptr : outer;
+    state.carry.active_style = nullptr;
+    state.carry.reset_needed = true;
 }
 
 Result close_nested(RenderState &state) {
     TAVLO_TRY(commit_word(state, 0));
-    const uint8_t c = state.inner_char;
+    const uint8_t c = state.em.inner.delimiter;
     clear_inner(state);
-    state.inner_char = c;
-    state.inner_just_closed = true;
+    state.em.inner.delimiter = c;
+    state.em.inner_just_closed = true;
     restore_outer_style(state);
     return Result::ok;
 }
@@ -243,16 +229,16 @@ Result close_nested(RenderState &state) {
 // The outer delimiter (or the end of the run) ends a nested attempt: its
 // delimiters become text and the gathered word takes the outer style.
 Result abandon_nested(RenderState &state) {
-    const uint8_t c = state.inner_char;
+    const uint8_t c = state.em.inner.delimiter;
     const bool nothing_gathered = state.word.bytes.length == state.word.nested_start;
     // The delimiters that end up last in the word: the counted closing ones,
     // or the opening run itself when nothing followed it.
-    const int stray = state.inner_close + (nothing_gathered ? state.inner_open : 0);
-    for (int i = 0; i < state.inner_close; ++i) {
+    const int stray = state.em.inner.close + (nothing_gathered ? state.em.inner.open : 0);
+    for (int i = 0; i < state.em.inner.close; ++i) {
         TAVLO_TRY(gather_byte(state, c));
     }
     const std::size_t start = state.word.nested_start;
-    const int k = state.inner_open;
+    const int k = state.em.inner.open;
     for (int i = 0; i < k; ++i) {
         TAVLO_TRY(gather_byte(state, c));
     }
@@ -280,31 +266,31 @@ void drop_stray_delims(RenderState &state) {
     state.word.chars -= n;
     state.word.bytes.data[state.word.bytes.length] = '\0';
     if (state.word.bytes.length > 0) {
-        state.last_byte = static_cast<uint8_t>(state.word.bytes.data[state.word.bytes.length - 1]);
+        state.line.last_byte = static_cast<uint8_t>(state.word.bytes.data[state.word.bytes.length - 1]);
     }
     state.word.stray_delims = 0;
 }
 
 Result close_span(RenderState &state) {
     const char *style = current_em_style(state);
-    if (state.em_phase == EmphasisPhase::streaming) drop_stray_delims(state);
-    if (state.em_phase == EmphasisPhase::streaming && state.word.bytes.length > 0) {
+    if (state.em.phase == EmphasisPhase::streaming) drop_stray_delims(state);
+    if (state.em.phase == EmphasisPhase::streaming && state.word.bytes.length > 0) {
         state.word.style = is_empty_style(style) ? nullptr : style;
         state.word.style_split = false;
-        if (state.word.style == nullptr) state.span_ends_with_word = true;
+        if (state.word.style == nullptr) state.carry.span_ends_with_word = true;
         clear_emphasis(state);
         state.scan_state = ScanState::plain;
         return Result::ok;
     }
-    if (state.em_text.length == 0) {
+    if (state.em.text.length == 0) {
         end_span_style(state);
         clear_emphasis(state);
         state.scan_state = ScanState::plain;
         return Result::ok;
     }
     // Waits: a byte right after the span joins its last word.
-    state.em_closed = true;
-    state.em_close = 0;
+    state.em.closed = true;
+    state.em.run.close = 0;
     state.scan_state = ScanState::plain;
     return Result::ok;
 }
@@ -315,22 +301,22 @@ Result close_span(RenderState &state) {
 // A nested span that has just closed swallows the rest of its run; a nested
 // opening run is counted until the byte after it decides what it is.
 Result nested_run_step(RenderState &state, uint8_t c, bool literal, bool blank, bool &done) {
-    if (state.inner_just_closed) {
-        if (!literal && c == state.inner_char && state.inner_char != state.em_char) {
+    if (state.em.inner_just_closed) {
+        if (!literal && c == state.em.inner.delimiter && state.em.inner.delimiter != state.em.run.delimiter) {
             done = true;
             return Result::ok;
         }
         clear_inner(state);
     }
-    if (state.inner_char == 0 || state.inner_open != 0 || state.inner_close <= 0) return Result::ok;
-    if (!literal && c == state.inner_char) {
-        saturating_increment(state.inner_close);
+    if (state.em.inner.delimiter == 0 || state.em.inner.open != 0 || state.em.inner.close <= 0) return Result::ok;
+    if (!literal && c == state.em.inner.delimiter) {
+        saturating_increment(state.em.inner.close);
         done = true;
         return Result::ok;
     }
-    if (blank || (state.inner_intraword && is_alnum(c))) {
-        const uint8_t d = state.inner_char;
-        const int k = state.inner_close;
+    if (blank || (state.em.inner_intraword && is_alnum(c))) {
+        const uint8_t d = state.em.inner.delimiter;
+        const int k = state.em.inner.close;
         clear_inner(state);
         return em_content_run(state, d, k);
     }
@@ -339,24 +325,24 @@ Result nested_run_step(RenderState &state, uint8_t c, bool literal, bool blank, 
 
 // Gathers the closing delimiters counted so far, then `c`.
 Result gather_after_inner_close(RenderState &state, uint8_t c) {
-    for (int i = 0; i < state.inner_close; ++i) {
-        TAVLO_TRY(gather_byte(state, state.inner_char));
+    for (int i = 0; i < state.em.inner.close; ++i) {
+        TAVLO_TRY(gather_byte(state, state.em.inner.delimiter));
     }
-    state.inner_close = 0;
+    state.em.inner.close = 0;
     return gather_byte(state, c);
 }
 
 // Inside a nested span: one word, spaces kept inside it.
 Result inside_nested_step(RenderState &state, uint8_t c, bool literal, bool blank, bool &done) {
-    if (state.inner_open <= 0) return Result::ok;
-    const uint8_t d = state.inner_char;
-    if (state.inner_close >= state.inner_open) {
+    if (state.em.inner.open <= 0) return Result::ok;
+    const uint8_t d = state.em.inner.delimiter;
+    if (state.em.inner.close >= state.em.inner.open) {
         if (!literal && is_alnum(c)) {
             done = true;
             return gather_after_inner_close(state, c);
         }
         TAVLO_TRY(close_nested(state));
-        if (!literal && c == d && d != state.em_char) {
+        if (!literal && c == d && d != state.em.run.delimiter) {
             done = true;
             return Result::ok;
         }
@@ -364,11 +350,11 @@ Result inside_nested_step(RenderState &state, uint8_t c, bool literal, bool blan
         return Result::ok;
     }
     if (!literal && c == d) {
-        saturating_increment(state.inner_close);
+        saturating_increment(state.em.inner.close);
         done = true;
         return Result::ok;
     }
-    if (!literal && c == state.em_char) return abandon_nested(state);
+    if (!literal && c == state.em.run.delimiter) return abandon_nested(state);
     done = true;
     return gather_after_inner_close(state, blank ? ' ' : c);
 }
@@ -376,20 +362,20 @@ Result inside_nested_step(RenderState &state, uint8_t c, bool literal, bool blan
 // A delimiter of the span's own kind: the opening run grows, or a closing
 // run is counted and may close the span.
 Result span_delimiter(RenderState &state) {
-    if (state.em_phase != EmphasisPhase::streaming && state.em_text.length == 0 &&
-        state.em_close == 0 && state.em_open < 3) {
-        ++state.em_open;
+    if (state.em.phase != EmphasisPhase::streaming && state.em.text.length == 0 &&
+        state.em.run.close == 0 && state.em.run.open < 3) {
+        ++state.em.run.open;
         return Result::ok;
     }
-    if (state.em_close == 0) {
-        state.em_close_blocked = state.em_phase == EmphasisPhase::streaming &&
-                                 state.pending_space && state.word.bytes.length == 0;
+    if (state.em.run.close == 0) {
+        state.em.close_blocked = state.em.phase == EmphasisPhase::streaming &&
+                                 state.line.pending_space && state.word.bytes.length == 0;
     }
-    saturating_increment(state.em_close);
+    saturating_increment(state.em.run.close);
     // A run of delimiters with nothing between opening and closing stays
     // a run: it is text unless content follows.
-    const bool empty = state.em_phase != EmphasisPhase::streaming && state.em_text.length == 0;
-    if (state.em_close >= state.em_open && !state.em_close_blocked && !empty) {
+    const bool empty = state.em.phase != EmphasisPhase::streaming && state.em.text.length == 0;
+    if (state.em.run.close >= state.em.run.open && !state.em.close_blocked && !empty) {
         return close_span(state);
     }
     return Result::ok;
@@ -400,11 +386,11 @@ Result link_in_span(RenderState &state, uint8_t c) {
     TAVLO_TRY(release_closing_run(state));
     // The link writes its own style; an empty first word writes nothing,
     // so the space before the link stays plain.
-    if (state.em_phase != EmphasisPhase::streaming && state.em_text.length > 0 &&
+    if (state.em.phase != EmphasisPhase::streaming && state.em.text.length > 0 &&
         failed(write_first_word(state, false, 0))) {
         return Result::failed;
     }
-    state.em_phase = EmphasisPhase::streaming;
+    state.em.phase = EmphasisPhase::streaming;
     if (c == '[') {
         start_link(state, true);
     } else {
@@ -416,15 +402,15 @@ Result link_in_span(RenderState &state, uint8_t c) {
 // A closing run that did not close the span: before a blank it is text;
 // before anything else it opens a nested span of the same delimiter.
 Result unmatched_closing_step(RenderState &state, uint8_t c, bool blank, bool &done) {
-    if (state.em_close <= 0) return Result::ok;
+    if (state.em.run.close <= 0) return Result::ok;
     if (blank) return release_closing_run(state);
     done = true;
-    state.inner_char = state.em_char;
-    state.inner_open = 0;
-    state.inner_close = state.em_close;
-    state.inner_intraword = false;
-    state.em_close = 0;
-    state.em_close_blocked = false;
+    state.em.inner.delimiter = state.em.run.delimiter;
+    state.em.inner.open = 0;
+    state.em.inner.close = state.em.run.close;
+    state.em.inner_intraword = false;
+    state.em.run.close = 0;
+    state.em.close_blocked = false;
     TAVLO_TRY(open_nested(state));
     return gather_byte(state, c);
 }
@@ -432,24 +418,24 @@ Result unmatched_closing_step(RenderState &state, uint8_t c, bool blank, bool &d
 // The other delimiter ("_" in a "*" span and the reverse): text when the
 // span already holds it, otherwise the start of a nested run.
 Result other_delimiter(RenderState &state, uint8_t c) {
-    if ((state.em_phase != EmphasisPhase::streaming && contains(state.em_text, c)) ||
+    if ((state.em.phase != EmphasisPhase::streaming && contains(state.em.text, c)) ||
         word_contains(state, c)) {
         return em_content(state, c);
     }
-    if (state.em_open == 2 && state.em_phase != EmphasisPhase::streaming &&
-        state.em_text.length == 0) {
+    if (state.em.run.open == 2 && state.em.phase != EmphasisPhase::streaming &&
+        state.em.text.length == 0) {
         return em_content(state, c);
     }
-    uint8_t before = state.pending_space ? ' ' : state.last_byte;
-    if (state.em_phase != EmphasisPhase::streaming && state.em_text.length > 0) {
-        before = static_cast<uint8_t>(state.em_text.data[state.em_text.length - 1]);
+    uint8_t before = state.line.pending_space ? ' ' : state.line.last_byte;
+    if (state.em.phase != EmphasisPhase::streaming && state.em.text.length > 0) {
+        before = static_cast<uint8_t>(state.em.text.data[state.em.text.length - 1]);
     } else if (state.word.bytes.length > 0) {
         before = static_cast<uint8_t>(state.word.bytes.data[state.word.bytes.length - 1]);
     }
-    state.inner_char = c;
-    state.inner_open = 0;
-    state.inner_close = 1;
-    state.inner_intraword = (c == '_' && is_alnum(before));
+    state.em.inner.delimiter = c;
+    state.em.inner.open = 0;
+    state.em.inner.close = 1;
+    state.em.inner_intraword = (c == '_' && is_alnum(before));
     return Result::ok;
 }
 
@@ -458,11 +444,11 @@ Result other_delimiter(RenderState &state, uint8_t c) {
 // A run of tildes strikes out only as exactly two, followed by text;
 // otherwise it is text ("~5 min", "a ~~ b").
 bool strike_run_is_text(const RenderState &state, uint8_t c, bool literal) {
-    if (state.em_char != '~' || state.em_phase != EmphasisPhase::opening_run ||
-        state.em_text.length > 0 || (!literal && c == '~')) {
+    if (state.em.run.delimiter != '~' || state.em.phase != EmphasisPhase::opening_run ||
+        state.em.text.length > 0 || (!literal && c == '~')) {
         return false;
     }
-    if (state.em_open != 2 || state.em_close != 0 || is_white(c)) return true;
+    if (state.em.run.open != 2 || state.em.run.close != 0 || is_white(c)) return true;
     // Right after a word, a run before punctuation ends something ("b~~,").
     const ByteBuffer &word = state.word.bytes;
     return !literal && chars::is_punct(c) && word.length > 0 &&
@@ -472,8 +458,8 @@ bool strike_run_is_text(const RenderState &state, uint8_t c, bool literal) {
 // The delimiters counted so far are text after all: the scanner goes back
 // to plain text and writes them.
 Result delimiters_as_text(RenderState &state) {
-    const uint8_t d = state.em_char;
-    const int count = state.em_open + state.em_close;
+    const uint8_t d = state.em.run.delimiter;
+    const int count = state.em.run.open + state.em.run.close;
     clear_emphasis(state);
     state.scan_state = ScanState::plain;
     for (int i = 0; i < count; ++i) {
@@ -490,21 +476,21 @@ Result strike_run_as_text(RenderState &state, uint8_t c, bool literal) {
 // Struck-out text whose run never closed, before anything of it was
 // written: the tildes and the held word are text.
 Result unclosed_strike_as_text(RenderState &state) {
-    ByteBuffer held = std::exchange(state.em_text, ByteBuffer{});
+    ByteBuffer held = std::exchange(state.em.text, ByteBuffer{});
     Result rc = delimiters_as_text(state);
     if (!failed(rc)) rc = put_inline_bytes(state, held.data, held.length);
     held.length = 0;
-    state.em_text = held;
+    state.em.text = held;
     return rc;
 }
 
 Result em_core(RenderState &state, uint8_t c, bool literal) {
     if (strike_run_is_text(state, c, literal)) return strike_run_as_text(state, c, literal);
     // Stray delimiters count only when the closing run follows them at once.
-    if (literal || c != state.em_char) state.word.stray_delims = 0;
-    if (state.em_after_break) {
+    if (literal || c != state.em.run.delimiter) state.word.stray_delims = 0;
+    if (state.em.after_break) {
         if (!literal && (c == ' ' || c == '\t' || c == '\n')) return Result::ok;
-        state.em_after_break = false;
+        state.em.after_break = false;
     }
     const bool blank = !literal && is_white(c);
     bool done = false;
@@ -512,19 +498,19 @@ Result em_core(RenderState &state, uint8_t c, bool literal) {
     if (done) return Result::ok;
     TAVLO_TRY(inside_nested_step(state, c, literal, blank, done));
     if (done) return Result::ok;
-    if (!literal && c == state.em_char) return span_delimiter(state);
+    if (!literal && c == state.em.run.delimiter) return span_delimiter(state);
     if (!literal && (c == '[' || c == '<')) return link_in_span(state, c);
     TAVLO_TRY(unmatched_closing_step(state, c, blank, done));
     if (done) return Result::ok;
-    const uint8_t other = state.em_char == '*' ? '_' : '*';
+    const uint8_t other = state.em.run.delimiter == '*' ? '_' : '*';
     if (!literal && c == other) return other_delimiter(state, c);
     if (!literal && c == '\n') {
         TAVLO_TRY(release_closing_run(state));
-        state.em_after_break = true;
+        state.em.after_break = true;
         c = ' ';
     }
-    if (!literal && c == ' ' && state.em_phase != EmphasisPhase::streaming) {
-        if (state.em_text.length > 0 && failed(write_first_word(state, false, 0))) return Result::failed;
+    if (!literal && c == ' ' && state.em.phase != EmphasisPhase::streaming) {
+        if (state.em.text.length > 0 && failed(write_first_word(state, false, 0))) return Result::failed;
         return put_inline_char(state, ' ');
     }
     return em_content(state, c);
@@ -533,11 +519,11 @@ Result em_core(RenderState &state, uint8_t c, bool literal) {
 }  // namespace
 
 const char *current_em_style(RenderState &state) {
-    if (state.em_style != nullptr) return state.em_style;
-    int n = state.em_open;
+    if (state.em.style != nullptr) return state.em.style;
+    int n = state.em.run.open;
     const char *style = run_style(state, n);
-    ByteBuffer &held = state.em_text;
-    if (n == 2 && held.length > 2 && state.em_char != '~') {
+    ByteBuffer &held = state.em.text;
+    if (n == 2 && held.length > 2 && state.em.run.delimiter != '~') {
         const char first = held.data[0];
         const char last = held.data[held.length - 1];
         if ((first == '_' || first == '*') && first == last) {
@@ -549,8 +535,8 @@ const char *current_em_style(RenderState &state) {
     }
     // Boring output keeps the style for the layout decisions; only the
     // writers leave its bytes out.
-    if (!state.boring) style = compose_heading(state, style, state.em_composed);
-    state.em_style = style;
+    if (!state.settings.boring) style = compose_heading(state, style, state.em.run.composed);
+    state.em.style = style;
     return style;
 }
 
@@ -558,51 +544,51 @@ void open_emphasis(RenderState &state, uint8_t delimiter) {
     clear_emphasis(state);
     // Waits: the run's meaning depends on the bytes up to its closing run.
     state.scan_state = ScanState::emphasis;
-    state.em_char = delimiter;
-    state.em_open = 1;
-    state.em_mid_word = state.word.bytes.length > 0;
+    state.em.run.delimiter = delimiter;
+    state.em.run.open = 1;
+    state.em.mid_word = state.word.bytes.length > 0;
 }
 
 Result emphasis_byte(RenderState &state, uint8_t c) {
-    if (state.escape_pending) {
-        state.escape_pending = false;
+    if (state.lookahead.escape_pending) {
+        state.lookahead.escape_pending = false;
         if (is_escapable(c)) return em_core(state, c, true);
         TAVLO_TRY(em_core(state, '\\', true));
         if (state.scan_state != ScanState::emphasis) return plain_byte(state, c);
     }
     if (c == '\\') {
-        state.escape_pending = true;
+        state.lookahead.escape_pending = true;
         return Result::ok;
     }
     return em_core(state, c, false);
 }
 
 Result finish_emphasis(RenderState &state) {
-    if (state.escape_pending) {
-        state.escape_pending = false;
+    if (state.lookahead.escape_pending) {
+        state.lookahead.escape_pending = false;
         TAVLO_TRY(em_core(state, '\\', true));
     }
     if (state.scan_state != ScanState::emphasis) return Result::ok;
-    if (state.inner_char != 0 && state.inner_open == 0 && state.inner_close > 0) {
-        const uint8_t d = state.inner_char;
-        const int k = state.inner_close;
+    if (state.em.inner.delimiter != 0 && state.em.inner.open == 0 && state.em.inner.close > 0) {
+        const uint8_t d = state.em.inner.delimiter;
+        const int k = state.em.inner.close;
         clear_inner(state);
         TAVLO_TRY(em_content_run(state, d, k));
     }
-    if (state.inner_open > 0 && failed(abandon_nested(state))) return Result::failed;
-    if (state.em_phase == EmphasisPhase::opening_run && state.em_text.length == 0) {
+    if (state.em.inner.open > 0 && failed(abandon_nested(state))) return Result::failed;
+    if (state.em.phase == EmphasisPhase::opening_run && state.em.text.length == 0) {
         return delimiters_as_text(state);
     }
-    if (state.em_close > 0 && failed(release_closing_run(state))) return Result::failed;
-    if (state.em_char == '~' && state.em_phase != EmphasisPhase::streaming) {
+    if (state.em.run.close > 0 && failed(release_closing_run(state))) return Result::failed;
+    if (state.em.run.delimiter == '~' && state.em.phase != EmphasisPhase::streaming) {
         return unclosed_strike_as_text(state);
     }
-    if (state.em_phase != EmphasisPhase::streaming) {
+    if (state.em.phase != EmphasisPhase::streaming) {
         TAVLO_TRY(write_first_word(state, true, 0));
     } else if (state.word.bytes.length > 0) {
-        state.span_ends_with_word = true;
-        if (!state.boring && state.active_style == nullptr && state.pending_style == nullptr) {
-            state.pending_style = current_em_style(state);
+        state.carry.span_ends_with_word = true;
+        if (!state.settings.boring && state.carry.active_style == nullptr && state.carry.pending_style == nullptr) {
+            state.carry.pending_style = current_em_style(state);
         }
     } else {
         end_span_style(state);
@@ -615,16 +601,16 @@ Result finish_emphasis(RenderState &state) {
 
 Result offer_closed_emphasis(RenderState &state, uint8_t c, bool from_plain, bool &joined) {
     joined = false;
-    if (!state.em_closed) return Result::ok;
-    const bool writes = state.em_mid_word || c == ' ' || c == '\n' ||
+    if (!state.em.closed) return Result::ok;
+    const bool writes = state.em.mid_word || c == ' ' || c == '\n' ||
                         (from_plain && (c == '*' || c == '_' || c == '`' || c == '[' || c == '<'));
     if (writes) return write_closed_emphasis(state);
     if (from_plain) return Result::ok;
     // Any other byte is gathered right after the held word: the two form one
     // word whose head is styled.
     const char *style = current_em_style(state);
-    const std::size_t length = state.em_text.length;
-    TAVLO_TRY(gather_bytes(state, state.em_text.data, length));
+    const std::size_t length = state.em.text.length;
+    TAVLO_TRY(gather_bytes(state, state.em.text.data, length));
     if (is_empty_style(style)) {
         clear_emphasis(state);
         return Result::ok;
@@ -633,14 +619,14 @@ Result offer_closed_emphasis(RenderState &state, uint8_t c, bool from_plain, boo
     state.word.style_split = true;
     state.word.style_end = state.word.bytes.length;
     clear_emphasis(state);
-    state.joined_word = true;
+    state.em.joined_word = true;
     joined = true;
     return Result::ok;
 }
 
 Result write_closed_emphasis(RenderState &state) {
-    if (!state.em_closed) return Result::ok;
-    state.em_closed = false;
+    if (!state.em.closed) return Result::ok;
+    state.em.closed = false;
     TAVLO_TRY(write_first_word(state, true, 0));
     clear_emphasis(state);
     return Result::ok;
@@ -648,12 +634,12 @@ Result write_closed_emphasis(RenderState &state) {
 
 void return_to_emphasis(RenderState &state) {
     state.scan_state = ScanState::emphasis;
-    state.em_phase = EmphasisPhase::streaming;
-    if (!state.boring) {
+    state.em.phase = EmphasisPhase::streaming;
+    if (!state.settings.boring) {
         const char *style = current_em_style(state);
-        state.pending_style = is_empty_style(style) ? nullptr : style;
-        state.active_style = nullptr;
-        state.reset_needed = true;
+        state.carry.pending_style = is_empty_style(style) ? nullptr : style;
+        state.carry.active_style = nullptr;
+        state.carry.reset_needed = true;
     }
 }
 

@@ -29,8 +29,8 @@ Result ordinary(RenderState &state, uint8_t c) {
     TAVLO_TRY(put_inline_char(state, c));
     if (c == '!' || c == '?' || c == ',' || c == ':' || c == ';' || c == '.') {
         // Waits: the next byte decides whether a line may break here.
-        state.break_punct = c;
-        state.break_held_length = 0;
+        state.lookahead.break_punct = c;
+        state.lookahead.break_held_length = 0;
     }
     return Result::ok;
 }
@@ -40,19 +40,19 @@ Result ordinary(RenderState &state, uint8_t c) {
 // `consumed` is set when the byte was kept back (a possible curly quote).
 Result resolve_break(RenderState &state, int next, bool &consumed) {
     consumed = false;
-    const uint8_t p = state.break_punct;
+    const uint8_t p = state.lookahead.break_punct;
     bool take = false;
     if (p == '!' || p == '?') {
-        const int held = state.break_held_length;
+        const int held = state.lookahead.break_held_length;
         if (next >= 0 && held == 0 && next == 0xE2) {
-            state.break_held[0] = 0xE2;
-            state.break_held_length = 1;
+            state.lookahead.break_held[0] = 0xE2;
+            state.lookahead.break_held_length = 1;
             consumed = true;
             return Result::ok;
         }
         if (next >= 0 && held == 1 && next == 0x80) {
-            state.break_held[1] = 0x80;
-            state.break_held_length = 2;
+            state.lookahead.break_held[1] = 0x80;
+            state.lookahead.break_held_length = 2;
             consumed = true;
             return Result::ok;
         }
@@ -70,12 +70,12 @@ Result resolve_break(RenderState &state, int next, bool &consumed) {
     } else if (p == '.') {
         take = next >= 'A' && next <= 'Z';
     }
-    state.break_punct = 0;
-    const int held = state.break_held_length;
-    state.break_held_length = 0;
+    state.lookahead.break_punct = 0;
+    const int held = state.lookahead.break_held_length;
+    state.lookahead.break_held_length = 0;
     if (take && failed(commit_word(state, 0))) return Result::failed;
     for (int i = 0; i < held; ++i) {
-        TAVLO_TRY(ordinary(state, state.break_held[i]));
+        TAVLO_TRY(ordinary(state, state.lookahead.break_held[i]));
     }
     return Result::ok;
 }
@@ -83,42 +83,42 @@ Result resolve_break(RenderState &state, int next, bool &consumed) {
 Result dispatch_plain(RenderState &state, uint8_t c) {
     switch (c) {
         case '\\':
-            state.escape_pending = true;
+            state.lookahead.escape_pending = true;
             return Result::ok;
         case '(':
             // Waits: a link or code span starting next takes the parenthesis.
-            state.paren_deferred = true;
+            state.construct.paren_deferred = true;
             return Result::ok;
         case '[':
-            state.paren_owed = false;
+            state.construct.paren_owed = false;
             start_link(state, false);
             return Result::ok;
         case '`':
-            state.code_text.length = 0;
-            state.code_open_run = 1;
-            state.code_close_run = 0;
+            state.construct.code_text.length = 0;
+            state.construct.code_open_run = 1;
+            state.construct.code_close_run = 0;
             state.scan_state = ScanState::code_open;
             return Result::ok;
         case '&':
-            state.entity_name.length = 0;
+            state.construct.entity_name.length = 0;
             state.scan_state = ScanState::char_ref;
             return Result::ok;
         case '<':
             start_autolink(state, false);
             return Result::ok;
         case '!':
-            if (!state.extended) return ordinary(state, c);
+            if (!state.settings.extended) return ordinary(state, c);
             // Waits: "![" starts an image.
-            state.bang_held = true;
+            state.construct.bang_held = true;
             return Result::ok;
         case '~':
             // Struck-out text; boring output keeps the tildes, which say it.
-            if (!state.extended || state.boring) return ordinary(state, c);
+            if (!state.settings.extended || state.settings.boring) return ordinary(state, c);
             open_emphasis(state, c);
             return Result::ok;
         case '_':
-            if ((!state.pending_space || state.word.bytes.length > 0) &&
-                is_alnum(state.last_byte)) {
+            if ((!state.line.pending_space || state.word.bytes.length > 0) &&
+                is_alnum(state.line.last_byte)) {
                 return ordinary(state, c);
             }
             [[fallthrough]];
@@ -142,29 +142,29 @@ Result dispatch_plain(RenderState &state, uint8_t c) {
 // Nothing waits for the next byte in plain text: word text is gathered
 // as it is and a space ends the word, exactly as scan_byte would take them.
 bool scanner_quiet(const RenderState &state) {
-    return state.scan_state == ScanState::plain && state.break_punct == 0 && !state.skip_close_paren &&
-           !state.skip_item_spaces && !state.nbsp_pending && !state.escape_pending && !state.bang_held &&
-           !state.paren_deferred && !state.url_suffix_pending && !state.em_closed &&
+    return state.scan_state == ScanState::plain && state.lookahead.break_punct == 0 && !state.construct.skip_close_paren &&
+           !state.item.skip_item_spaces && !state.lookahead.nbsp_pending && !state.lookahead.escape_pending && !state.construct.bang_held &&
+           !state.construct.paren_deferred && !state.link.url_suffix_pending && !state.em.closed &&
            state.held_output.bytes.length == 0 && state.word.style == nullptr &&
-           !state.span_ends_with_word && !state.in_code_block;
+           !state.carry.span_ends_with_word && !state.block.in_code_block();
 }
 
 Result scan_byte(RenderState &state, uint8_t c) {
-    if (state.skip_close_paren) {
-        state.skip_close_paren = false;
+    if (state.construct.skip_close_paren) {
+        state.construct.skip_close_paren = false;
         if (c == ')') return Result::ok;
     }
-    if (state.skip_item_spaces) {
+    if (state.item.skip_item_spaces) {
         if (c == ' ' || c == '\t') return Result::ok;
-        state.skip_item_spaces = false;
+        state.item.skip_item_spaces = false;
     }
-    if (state.nbsp_pending && failed(resolve_nbsp(state, c))) return Result::failed;
-    if (state.break_punct != 0) {
+    if (state.lookahead.nbsp_pending && failed(resolve_nbsp(state, c))) return Result::failed;
+    if (state.lookahead.break_punct != 0) {
         bool consumed = false;
         TAVLO_TRY(resolve_break(state, c, consumed));
         if (consumed) return Result::ok;
     }
-    if (state.url_suffix_pending && state.scan_state != ScanState::plain &&
+    if (state.link.url_suffix_pending && state.scan_state != ScanState::plain &&
         failed(resolve_url_suffix(state, c))) {
         return Result::failed;
     }
@@ -197,25 +197,25 @@ Result scan_byte(RenderState &state, uint8_t c) {
 // A held "!" that turned out to be text, written before `next` (< 0: the
 // run ended).
 Result release_bang(RenderState &state, int next, bool &consumed) {
-    state.bang_held = false;
+    state.construct.bang_held = false;
     TAVLO_TRY(ordinary(state, '!'));
     return resolve_break(state, next, consumed);
 }
 
 // Decisions that wait for a next byte that will not come.
 Result settle_pending(RenderState &state) {
-    if (state.bang_held) {
+    if (state.construct.bang_held) {
         bool consumed = false;
         TAVLO_TRY(release_bang(state, -1, consumed));
     }
-    if (state.break_punct != 0) {
+    if (state.lookahead.break_punct != 0) {
         bool consumed = false;
         TAVLO_TRY(resolve_break(state, -1, consumed));
     }
-    if (state.escape_pending && state.scan_state == ScanState::plain) {
-        state.escape_pending = false;
+    if (state.lookahead.escape_pending && state.scan_state == ScanState::plain) {
+        state.lookahead.escape_pending = false;
         TAVLO_TRY(ordinary(state, '\\'));
-        if (state.break_punct != 0) {
+        if (state.lookahead.break_punct != 0) {
             bool consumed = false;
             TAVLO_TRY(resolve_break(state, -1, consumed));
         }
@@ -229,24 +229,24 @@ Result settle_pending(RenderState &state) {
 // took c.
 Result settle_for_plain_byte(RenderState &state, uint8_t c, bool &consumed) {
     consumed = false;
-    if (state.escape_pending) {
-        state.escape_pending = false;
+    if (state.lookahead.escape_pending) {
+        state.lookahead.escape_pending = false;
         if (is_escapable(c)) {
             consumed = true;
             return put_inline_char(state, c);
         }
         TAVLO_TRY(ordinary(state, '\\'));
-        if (state.break_punct != 0) {
+        if (state.lookahead.break_punct != 0) {
             TAVLO_TRY(resolve_break(state, c, consumed));
             if (consumed) return Result::ok;
         }
     }
-    if (state.bang_held) {
+    if (state.construct.bang_held) {
         if (c == '[') {
-            state.bang_held = false;
-            state.paren_owed = false;
+            state.construct.bang_held = false;
+            state.construct.paren_owed = false;
             start_link(state, false);
-            state.link_is_image = true;
+            state.construct.link_is_image = true;
             consumed = true;
             return Result::ok;
         }
@@ -257,26 +257,26 @@ Result settle_for_plain_byte(RenderState &state, uint8_t c, bool &consumed) {
         TAVLO_TRY(glue_held_output(state, c, consumed));
         if (consumed) return Result::ok;
     }
-    if (state.url_suffix_pending) {
+    if (state.link.url_suffix_pending) {
         TAVLO_TRY(offer_url_suffix(state, c, consumed));
         if (consumed) return Result::ok;
     }
-    if (state.paren_deferred) {
-        state.paren_deferred = false;
+    if (state.construct.paren_deferred) {
+        state.construct.paren_deferred = false;
         if (c == '[') {
             TAVLO_TRY(write_closed_emphasis(state));
-            state.paren_owed = true;
+            state.construct.paren_owed = true;
             start_link(state, false);
             consumed = true;
             return Result::ok;
         }
         if (c == '`') {
-            state.paren_owed = true;
+            state.construct.paren_owed = true;
         } else if (failed(put_inline_char(state, '('))) {
             return Result::failed;
         }
     }
-    if (state.em_closed) {
+    if (state.em.closed) {
         bool joined = false;
         TAVLO_TRY(offer_closed_emphasis(state, c, true, joined));
     }
@@ -287,8 +287,8 @@ Result settle_for_plain_byte(RenderState &state, uint8_t c, bool &consumed) {
 
 Result plain_byte(RenderState &state, uint8_t c) {
     // Most bytes find nothing waiting for them.
-    if (state.escape_pending || state.held_output.bytes.length > 0 || state.url_suffix_pending ||
-        state.paren_deferred || state.em_closed || state.bang_held) {
+    if (state.lookahead.escape_pending || state.held_output.bytes.length > 0 || state.link.url_suffix_pending ||
+        state.construct.paren_deferred || state.em.closed || state.construct.bang_held) {
         bool consumed = false;
         TAVLO_TRY(settle_for_plain_byte(state, c, consumed));
         if (consumed) return Result::ok;
@@ -354,16 +354,16 @@ Result finish_inline(RenderState &state) {
     TAVLO_TRY(inl::resolve_url_suffix(state, -1));
     TAVLO_TRY(inl::resolve_nbsp(state, -1));
     TAVLO_TRY(inl::write_closed_emphasis(state));
-    if (state.paren_deferred) {
-        state.paren_deferred = false;
+    if (state.construct.paren_deferred) {
+        state.construct.paren_deferred = false;
         TAVLO_TRY(inl::put_inline_char(state, '('));
     }
     TAVLO_TRY(inl::abandon_construct(state));
     // Bytes written literally may leave decisions of their own.
     TAVLO_TRY(inl::settle_pending(state));
     TAVLO_TRY(inl::write_joined_word(state));
-    state.paren_owed = false;
-    state.escape_pending = false;
+    state.construct.paren_owed = false;
+    state.lookahead.escape_pending = false;
     return Result::ok;
 }
 
@@ -384,21 +384,21 @@ Result inline_line_ended(RenderState &state) {
     // both settle it alike but for the case below.
     // "[text]" at the line end is decided: the blank that comes next ends
     // it as text (or, with the extensions, as a shortcut link or a note).
-    if (state.scan_state == ScanState::link_closed && !state.skip_item_spaces && !state.in_code_block &&
+    if (state.scan_state == ScanState::link_closed && !state.item.skip_item_spaces && !state.block.in_code_block() &&
         failed(inl::finish_link(state))) {
         return Result::failed;
     }
-    if (state.scan_state != ScanState::plain || state.skip_item_spaces || state.in_code_block) {
+    if (state.scan_state != ScanState::plain || state.item.skip_item_spaces || state.block.in_code_block()) {
         return Result::ok;
     }
     // Waits: a parenthesis right after a closed span joins the span's word
     // when the text goes on, and follows it as a word of its own when the
     // text ends here.
-    if (state.paren_deferred && state.em_closed) return Result::ok;
+    if (state.construct.paren_deferred && state.em.closed) return Result::ok;
     constexpr uint8_t kBlank = ' ';
     TAVLO_TRY(inl::resolve_nbsp(state, kBlank));
     bool consumed = false;
-    if (state.break_punct != 0 && failed(inl::resolve_break(state, kBlank, consumed))) return Result::failed;
+    if (state.lookahead.break_punct != 0 && failed(inl::resolve_break(state, kBlank, consumed))) return Result::failed;
     TAVLO_TRY(inl::settle_for_plain_byte(state, kBlank, consumed));
     if (state.word.style != nullptr && failed(inl::word_style_check(state, kBlank, consumed))) {
         return Result::failed;
@@ -419,7 +419,7 @@ Result inline_release_emphasis_as_space(RenderState &state) {
 Result inline_define_link(RenderState &state, std::string_view label, std::string_view destination) {
     // The two scratch buffers are free: a definition comes at a line start,
     // after finish_inline.
-    for (const auto &entry : {std::pair{label, &state.link_label}, std::pair{destination, &state.link_dest}}) {
+    for (const auto &entry : {std::pair{label, &state.construct.link_label}, std::pair{destination, &state.construct.link_dest}}) {
         ByteBuffer &safe = *entry.second;
         safe.length = 0;
         // The sanitizer's output answers 0, or non-zero to stop.
@@ -432,12 +432,12 @@ Result inline_define_link(RenderState &state, std::string_view label, std::strin
             return Result::failed;
         }
     }
-    const bool kept = state.definitions.define(state.emitter.pool_view,
-                                               {state.link_label.data, state.link_label.length},
-                                               {state.link_dest.data, state.link_dest.length});
-    state.link_label.length = 0;
-    state.link_dest.length = 0;
-    return kept ? Result::ok : record_out_of_memory(state.emitter);
+    const Result kept =
+        state.definitions.define({state.construct.link_label.data, state.construct.link_label.length},
+                                 {state.construct.link_dest.data, state.construct.link_dest.length});
+    state.construct.link_label.length = 0;
+    state.construct.link_dest.length = 0;
+    return failed(kept) ? record_out_of_memory(state.emitter) : Result::ok;
 }
 
 }  // namespace tavlo

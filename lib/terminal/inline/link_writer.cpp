@@ -25,7 +25,7 @@ std::string_view view(const ByteBuffer &b) {
 }
 
 const char *url_style(RenderState &state) {
-    return state.boring ? "" : style_link_url(state.theme);
+    return state.settings.boring ? "" : style_link_url(state.theme);
 }
 
 // Column accounting for bytes holding escape sequences: only text counts.
@@ -63,16 +63,16 @@ Result emit_piece(RenderState &state, const char *bytes, std::size_t length) {
 // formatter's piece buffer.
 Result assemble_suffix(RenderState &state, std::string_view dest, std::string_view close,
                        bool styled) {
-    ByteBuffer &piece = state.segment_text;
+    ByteBuffer &piece = state.link.segment_text;
     piece.length = 0;
     Result rc = append(state, piece, "(", 1);
     styled = styled && !dest.empty();
-    if (styled && !state.boring) {
+    if (styled && !state.settings.boring) {
         const char *style = url_style(state);
         rc |= append(state, piece, style, std::strlen(style));
     }
     rc |= append_text_to(state, piece, dest.data(), dest.size());
-    if (styled && !state.boring) rc |= append(state, piece, kStyleReset, kStyleResetLength);
+    if (styled && !state.settings.boring) rc |= append(state, piece, kStyleReset, kStyleResetLength);
     rc |= append(state, piece, close.data(), close.size());
     return rc;
 }
@@ -80,11 +80,11 @@ Result assemble_suffix(RenderState &state, std::string_view dest, std::string_vi
 Result hold_suffix(RenderState &state, std::string_view dest) {
     TAVLO_TRY(assemble_suffix(state, dest, ")", true));
     TAVLO_TRY(write_margin(state));
-    const int start = state.column;
-    TAVLO_TRY(hold_output(state, state.segment_text.data, state.segment_text.length));
+    const int start = state.line.column;
+    TAVLO_TRY(hold_output(state, state.link.segment_text.data, state.link.segment_text.length));
     // Waits: a following "." or ")" joins the destination.
-    state.held_is_suffix = true;
-    state.held_start_column = start;
+    state.link.held_is_suffix = true;
+    state.link.held_start_column = start;
     advance_column(state, "(", 1);
     advance_column(state, dest.data(), dest.size());
     advance_column(state, ")", 1);
@@ -102,38 +102,38 @@ Result suffix_segments(RenderState &state, std::string_view dest, bool leading_s
 
 Result write_suffix_space(RenderState &state) {
     TAVLO_TRY(write_margin(state));
-    if (!state.boring && state.reset_needed) {
+    if (!state.settings.boring && state.carry.reset_needed) {
         TAVLO_TRY(emit_bytes(state.emitter, "\x1b[0m ", 5));
-        state.column += 1;
-        state.last_byte = ' ';
+        state.line.column += 1;
+        state.line.last_byte = ' ';
     } else if (failed(write_plain_space(state))) {
         return Result::failed;
     }
-    state.reset_needed = false;
+    state.carry.reset_needed = false;
     return Result::ok;
 }
 
 Result show_url_suffix(RenderState &state, std::string_view dest) {
     const int u = text_width(dest.data(), dest.size()) + 2;
-    const int w = state.wrap_limit;
-    if (!state.boring) state.reset_needed = true;
-    if (w > 0 && state.column > 0 && state.column + 1 + u > w && u <= w) {
+    const int w = state.settings.wrap_limit;
+    if (!state.settings.boring) state.carry.reset_needed = true;
+    if (w > 0 && state.line.column > 0 && state.line.column + 1 + u > w && u <= w) {
         TAVLO_TRY(break_line(state));
-        state.url_suffix.length = 0;
-        TAVLO_TRY(append(state, state.url_suffix, dest.data(), dest.size()));
+        state.link.url_suffix.length = 0;
+        TAVLO_TRY(append(state, state.link.url_suffix, dest.data(), dest.size()));
         // Waits: a following "." or ")" joins the destination.
-        state.url_suffix_pending = true;
+        state.link.url_suffix_pending = true;
         return Result::ok;
     }
-    if (state.column > content_start(state) || u > w || w <= 0) {
+    if (state.line.column > content_start(state) || u > w || w <= 0) {
         return suffix_segments(state, dest, true, true);
     }
-    if (state.held_output.bytes.length > 0 && state.held_is_suffix &&
+    if (state.held_output.bytes.length > 0 && state.link.held_is_suffix &&
         failed(release_held_output(state))) {
         return Result::failed;
     }
     TAVLO_TRY(hold_suffix(state, dest));
-    state.reset_needed = false;
+    state.carry.reset_needed = false;
     return Result::ok;
 }
 
@@ -146,8 +146,8 @@ struct LinkText {
 };
 
 LinkText prepare_link_text(RenderState &state, const char *surrounding) {
-    LinkText t{state.link_label.data == nullptr ? "" : state.link_label.data,
-               state.link_label.length, nullptr};
+    LinkText t{state.construct.link_label.data == nullptr ? "" : state.construct.link_label.data,
+               state.construct.link_label.length, nullptr};
     const char *extra = nullptr;
     const std::size_t n = t.length;
     if (n > 2 && (t.text[0] == '*' || t.text[0] == '_') && t.text[n - 1] == t.text[0]) {
@@ -165,7 +165,7 @@ LinkText prepare_link_text(RenderState &state, const char *surrounding) {
             }
         }
     }
-    if (state.boring) {
+    if (state.settings.boring) {
         t.style = "";
         return t;
     }
@@ -177,7 +177,7 @@ LinkText prepare_link_text(RenderState &state, const char *surrounding) {
         t.style = base;
         return t;
     }
-    char *out = state.link_style;
+    char *out = state.link.link_style;
     if (a > 0) std::memcpy(out, surrounding, a);
     std::memcpy(out + a, base, b);
     if (c > 0) std::memcpy(out + a + b, extra, c);
@@ -188,10 +188,10 @@ LinkText prepare_link_text(RenderState &state, const char *surrounding) {
 
 // The style that continues after a link: the surrounding emphasis, or none.
 void after_link(RenderState &state, const char *surrounding) {
-    if (state.boring) return;
-    state.active_style = nullptr;
-    state.reset_needed = true;
-    if (surrounding != nullptr && surrounding[0] != '\0') state.pending_style = surrounding;
+    if (state.settings.boring) return;
+    state.carry.active_style = nullptr;
+    state.carry.reset_needed = true;
+    if (surrounding != nullptr && surrounding[0] != '\0') state.carry.pending_style = surrounding;
 }
 
 // The styled, wrapped link text; an owed parenthesis goes right before it.
@@ -209,7 +209,7 @@ Result write_link_text(RenderState &state, const LinkText &t, bool paren) {
 Result make_room_for_punctuation(RenderState &state) {
     ByteBuffer &held = state.held_output.bytes;
     const std::size_t ellipsis = std::strlen(kEllipsis);
-    if (state.held_is_shortened && held.length > ellipsis + 1) {
+    if (state.link.held_is_shortened && held.length > ellipsis + 1) {
         const std::size_t end = held.length - ellipsis;
         // The address starts after the style sequences in front of it.
         const std::string_view bytes(held.data, end);
@@ -218,21 +218,21 @@ Result make_room_for_punctuation(RenderState &state) {
         std::size_t start = end - 1;
         while (start > text_start && is_continuation_byte(static_cast<uint8_t>(held.data[start]))) --start;
         if (start <= text_start || text_start > end) return Result::ok;  // one character left: it stays
-        state.column -= text_width(held.data + start, end - start);
+        state.line.column -= text_width(held.data + start, end - start);
         held.length = start;
         return append(state, held, kEllipsis, ellipsis);
     }
-    const int width = state.column - state.held_start_column;
-    if (state.held_is_shortened || state.held_start_column <= content_start(state) ||
+    const int width = state.line.column - state.link.held_start_column;
+    if (state.link.held_is_shortened || state.link.held_start_column <= content_start(state) ||
         width + 1 > available_width(state)) {
         return Result::ok;
     }
     TAVLO_TRY(break_line(state));
     TAVLO_TRY(write_margin(state));
-    state.held_start_column = state.column;
-    state.column += width;
+    state.link.held_start_column = state.line.column;
+    state.line.column += width;
     // The held style is still open: it closes before the punctuation.
-    state.reset_needed = state.boring ? 0 : 1;
+    state.carry.reset_needed = state.settings.boring ? 0 : 1;
     return Result::ok;
 }
 
@@ -243,15 +243,15 @@ Result hold_output(RenderState &state, const char *bytes, std::size_t length) {
     HeldOutput &held = state.held_output;
     held.bytes.length = 0;
     TAVLO_TRY(append(state, held.bytes, bytes, length));
-    state.held_is_suffix = false;
-    state.held_is_autolink = false;
-    state.held_is_shortened = false;
+    state.link.held_is_suffix = false;
+    state.link.held_is_autolink = false;
+    state.link.held_is_shortened = false;
     return Result::ok;
 }
 
 Result release_held_output(RenderState &state) {
-    state.held_is_suffix = false;
-    state.held_is_autolink = false;
+    state.link.held_is_suffix = false;
+    state.link.held_is_autolink = false;
     return flush_held_output(state);
 }
 
@@ -261,13 +261,13 @@ Result release_held_output(RenderState &state) {
 Result glue_and_release(RenderState &state, uint8_t c, bool close_style) {
     HeldOutput &held = state.held_output;
     const char punct = static_cast<char>(c);
-    if (close_style && !state.boring && state.reset_needed) {
+    if (close_style && !state.settings.boring && state.carry.reset_needed) {
         TAVLO_TRY(append(state, held.bytes, kStyleReset, kStyleResetLength));
-        state.reset_needed = false;
+        state.carry.reset_needed = false;
     }
     TAVLO_TRY(append_text_to(state, held.bytes, &punct, 1));
-    state.column += 1;
-    state.last_byte = c;
+    state.line.column += 1;
+    state.line.last_byte = c;
     return release_held_output(state);
 }
 
@@ -275,26 +275,26 @@ Result glue_held_output(RenderState &state, uint8_t c, bool &consumed) {
     consumed = false;
     HeldOutput &held = state.held_output;
     if (held.bytes.length == 0) return Result::ok;
-    if (state.held_is_suffix) {
+    if (state.link.held_is_suffix) {
         if (c != '.' && c != ')') return release_held_output(state);
         consumed = true;
-        const int w = state.wrap_limit;
-        const int width = state.column - state.held_start_column;
-        if (w > 0 && state.column + 1 > w && state.held_start_column > content_start(state) &&
+        const int w = state.settings.wrap_limit;
+        const int width = state.line.column - state.link.held_start_column;
+        if (w > 0 && state.line.column + 1 > w && state.link.held_start_column > content_start(state) &&
             width + 1 <= available_width(state)) {
             // The punctuation does not fit after the destination: both move
             // to the next line.
             TAVLO_TRY(break_line(state));
             TAVLO_TRY(write_margin(state));
-            state.held_start_column = state.column;
-            state.column += width;
+            state.link.held_start_column = state.line.column;
+            state.line.column += width;
         }
         return glue_and_release(state, c, false);
     }
-    if (state.held_is_autolink) {
+    if (state.link.held_is_autolink) {
         if (!is_trailing_punct(c)) return release_held_output(state);
         consumed = true;
-        if (state.wrap_limit > 0 && state.column + 1 > state.wrap_limit &&
+        if (state.settings.wrap_limit > 0 && state.line.column + 1 > state.settings.wrap_limit &&
             failed(make_room_for_punctuation(state))) {
             return Result::failed;
         }
@@ -303,27 +303,27 @@ Result glue_held_output(RenderState &state, uint8_t c, bool &consumed) {
     if (!is_trailing_punct(c)) return release_held_output(state);
     // A code span: the punctuation stays on the span's line.
     consumed = true;
-    const int width = state.column - state.held_start_column;
-    const int w = state.wrap_limit;
-    if (w <= 0 || state.column + 1 <= w) return glue_and_release(state, c, true);
+    const int width = state.line.column - state.link.held_start_column;
+    const int w = state.settings.wrap_limit;
+    if (w <= 0 || state.line.column + 1 <= w) return glue_and_release(state, c, true);
     const std::string_view bytes = view(held.bytes);
     const bool has_blank = bytes.find(' ') != std::string_view::npos ||
                            bytes.find('\n') != std::string_view::npos;
-    if (width > 7 && !has_blank && state.held_start_column > content_start(state) &&
+    if (width > 7 && !has_blank && state.link.held_start_column > content_start(state) &&
         width + 1 <= available_width(state)) {
         // Move the span down together with the punctuation.
-        state.reset_needed = false;
+        state.carry.reset_needed = false;
         TAVLO_TRY(break_line(state));
         TAVLO_TRY(write_margin(state));
-        state.held_start_column = state.column;
+        state.link.held_start_column = state.line.column;
         advance_visible(state, held.bytes.data, held.bytes.length);
-        if (!state.boring && failed(append(state, held.bytes, kStyleReset, kStyleResetLength))) {
+        if (!state.settings.boring && failed(append(state, held.bytes, kStyleReset, kStyleResetLength))) {
             return Result::failed;
         }
         const char punct = static_cast<char>(c);
         TAVLO_TRY(append_text_to(state, held.bytes, &punct, 1));
-        state.column += 1;
-        state.last_byte = c;
+        state.line.column += 1;
+        state.line.last_byte = c;
         return release_held_output(state);
     }
     TAVLO_TRY(release_held_output(state));
@@ -333,30 +333,30 @@ Result glue_held_output(RenderState &state, uint8_t c, bool &consumed) {
 
 Result offer_url_suffix(RenderState &state, uint8_t c, bool &consumed) {
     consumed = false;
-    if (!state.url_suffix_pending) return Result::ok;
-    const std::string_view dest = view(state.url_suffix);
-    const int w = state.wrap_limit;
+    if (!state.link.url_suffix_pending) return Result::ok;
+    const std::string_view dest = view(state.link.url_suffix);
+    const int w = state.settings.wrap_limit;
     if ((c == '.' || c == ')') &&
         (w <= 0 || text_width(dest.data(), dest.size()) + 3 <= available_width(state))) {
         const char close[3] = {')', static_cast<char>(c), '\0'};
         TAVLO_TRY(assemble_suffix(state, dest, close, true));
-        state.url_suffix_pending = false;
+        state.link.url_suffix_pending = false;
         consumed = true;
-        return emit_piece(state, state.segment_text.data, state.segment_text.length);
+        return emit_piece(state, state.link.segment_text.data, state.link.segment_text.length);
     }
     return resolve_url_suffix(state, c);
 }
 
 Result resolve_url_suffix(RenderState &state, int next) {
-    if (!state.url_suffix_pending) return Result::ok;
-    state.url_suffix_pending = false;
-    const std::string_view dest = view(state.url_suffix);
+    if (!state.link.url_suffix_pending) return Result::ok;
+    state.link.url_suffix_pending = false;
+    const std::string_view dest = view(state.link.url_suffix);
     const int u = text_width(dest.data(), dest.size()) + 2;
     const int a = available_width(state);
     if (next != '.') {
         if (!is_empty_style(style_link_url(state.theme)) && a > 0 && u <= a) {
             TAVLO_TRY(assemble_suffix(state, dest, ")", true));
-            return emit_piece(state, state.segment_text.data, state.segment_text.length);
+            return emit_piece(state, state.link.segment_text.data, state.link.segment_text.length);
         }
         return suffix_segments(state, dest, false, true);
     }
@@ -366,52 +366,52 @@ Result resolve_url_suffix(RenderState &state, int next) {
 Result write_link(RenderState &state, const char *surrounding, bool has_destination) {
     TAVLO_TRY(write_closed_emphasis(state));
     const LinkText t = prepare_link_text(state, surrounding);
-    const std::string_view dest = view(state.link_dest);
-    const bool paren = state.paren_owed;
+    const std::string_view dest = view(state.construct.link_dest);
+    const bool paren = state.construct.paren_owed;
     const int first = leading_word_width(t.text, t.length) + (paren ? 1 : 0);
     TAVLO_TRY(commit_and_owe_space(state, first));
-    const int w = state.wrap_limit;
-    const bool osc8 = has_destination && (state.osc8 || state.always_hyperlink) &&
-                      (state.hyperlink_allowed == nullptr || state.hyperlink_allowed(dest));
+    const int w = state.settings.wrap_limit;
+    const bool osc8 = has_destination && (state.settings.osc8 || state.settings.always_hyperlink) &&
+                      (state.settings.hyperlink_allowed == nullptr || state.settings.hyperlink_allowed(dest));
     if ((osc8 || !has_destination) && paren) {
-        state.paren_owed = false;
+        state.construct.paren_owed = false;
         if (tavlo::failed(put_text_char(state, '('))) return Result::failed;
         TAVLO_TRY(commit_word(state, first));
     }
     // Text glued to the link leaves no space to break at: the link text
     // starts a new line when its first word does not fit.
-    if (w > 0 && state.column > content_start(state) && state.column + first > w) {
+    if (w > 0 && state.line.column > content_start(state) && state.line.column + first > w) {
         TAVLO_TRY(break_line(state));
     }
     if (osc8 || !has_destination) {
         const bool started = osc8 && t.length > 0;
         if (started) {
             TAVLO_TRY(write_hyperlink_start(state, "", dest));
-            state.hyperlink_open = true;
-            state.hyperlink_scheme = "";
+            state.link.hyperlink_open = true;
+            state.link.hyperlink_scheme = "";
         }
-        if (surrounding != nullptr && !state.boring) {
-            state.active_style = nullptr;
-            state.pending_style = nullptr;
-            state.reset_needed = true;
+        if (surrounding != nullptr && !state.settings.boring) {
+            state.carry.active_style = nullptr;
+            state.carry.pending_style = nullptr;
+            state.carry.reset_needed = true;
         }
         TAVLO_TRY(write_link_text(state, t, false));
-        state.hyperlink_open = false;
+        state.link.hyperlink_open = false;
         if (started && failed(emit_bytes(state.emitter, kLinkEnd, std::strlen(kLinkEnd)))) return Result::failed;
         after_link(state, surrounding);
         return Result::ok;
     }
-    state.paren_owed = false;
-    if (surrounding != nullptr && !state.boring) {
-        state.active_style = nullptr;
-        state.pending_style = nullptr;
-        state.reset_needed = true;
+    state.construct.paren_owed = false;
+    if (surrounding != nullptr && !state.settings.boring) {
+        state.carry.active_style = nullptr;
+        state.carry.pending_style = nullptr;
+        state.carry.reset_needed = true;
     }
     TAVLO_TRY(write_link_text(state, t, paren));
     // The destination suffix.
-    state.active_style = nullptr;
-    if (!state.boring) state.reset_needed = true;
-    const int c = state.column;
+    state.carry.active_style = nullptr;
+    if (!state.settings.boring) state.carry.reset_needed = true;
+    const int c = state.line.column;
     const int u = text_width(dest.data(), dest.size()) + 2;
     bool fits_here = w <= 0 || c + 1 + u <= w;
     bool leading_space = true;
@@ -422,10 +422,10 @@ Result write_link(RenderState &state, const char *surrounding, bool has_destinat
             TAVLO_TRY(break_line(state));
             if (u + 1 <= w - landing_column(state)) {
                 TAVLO_TRY(assemble_suffix(state, dest, "))", true));
-                TAVLO_TRY(emit_piece(state, state.segment_text.data, state.segment_text.length));
-                state.skip_close_paren = true;
+                TAVLO_TRY(emit_piece(state, state.link.segment_text.data, state.link.segment_text.length));
+                state.construct.skip_close_paren = true;
                 after_link(state, surrounding);
-                if (surrounding == nullptr) state.reset_needed = false;
+                if (surrounding == nullptr) state.carry.reset_needed = false;
                 return Result::ok;
             }
             fits_here = false;
@@ -442,29 +442,29 @@ Result write_link(RenderState &state, const char *surrounding, bool has_destinat
         if (surrounding != nullptr) {
             TAVLO_TRY(show_url_suffix(state, dest));
         } else {
-            state.url_suffix.length = 0;
-            TAVLO_TRY(append(state, state.url_suffix, dest.data(), dest.size()));
+            state.link.url_suffix.length = 0;
+            TAVLO_TRY(append(state, state.link.url_suffix, dest.data(), dest.size()));
             // Waits: a following "." or ")" joins the destination.
-            state.url_suffix_pending = true;
+            state.link.url_suffix_pending = true;
         }
         after_link(state, surrounding);
-        if (surrounding == nullptr) state.reset_needed = false;
+        if (surrounding == nullptr) state.carry.reset_needed = false;
         return Result::ok;
     }
     if (fits_here) {
         if (leading_space) {
             TAVLO_TRY(write_suffix_space(state));
-        } else if (!state.boring && state.reset_needed) {
+        } else if (!state.settings.boring && state.carry.reset_needed) {
             TAVLO_TRY(write_reset(state));
         }
-        state.reset_needed = false;
+        state.carry.reset_needed = false;
         TAVLO_TRY(hold_suffix(state, dest));
     } else {
-        if (!state.boring && state.reset_needed) {
+        if (!state.settings.boring && state.carry.reset_needed) {
             if (failed(write_margin(state)) || failed(write_reset(state))) return Result::failed;
         }
-        state.reset_needed = false;
-        const bool line_start = state.column == content_start(state);
+        state.carry.reset_needed = false;
+        const bool line_start = state.line.column == content_start(state);
         if (line_start && (w <= 0 || u <= w - landing_column(state))) {
             TAVLO_TRY(hold_suffix(state, dest));
         } else if (failed(suffix_segments(state, dest, !line_start, true))) {
@@ -473,7 +473,7 @@ Result write_link(RenderState &state, const char *surrounding, bool has_destinat
     }
     if (surrounding != nullptr) {
         after_link(state, surrounding);
-    } else if (!state.held_is_suffix || state.held_output.bytes.length == 0) {
+    } else if (!state.link.held_is_suffix || state.held_output.bytes.length == 0) {
         // Segments leave their own reset to the style carry.
     }
     return Result::ok;
@@ -481,7 +481,7 @@ Result write_link(RenderState &state, const char *surrounding, bool has_destinat
 
 Result write_autolink(RenderState &state, bool in_emphasis) {
     TAVLO_TRY(write_closed_emphasis(state));
-    const std::string_view a = view(state.link_dest);
+    const std::string_view a = view(state.construct.link_dest);
     const int avail = available_width(state);
     const int width = text_width(a.data(), a.size());
     const std::size_t scheme = a.find("://");
@@ -499,23 +499,23 @@ Result write_autolink(RenderState &state, bool in_emphasis) {
     }
     const int shown_width =
         text_width(shown.data(), shown.size()) + (shortened ? 1 : 0);
-    const bool osc8 = state.osc8 || state.always_hyperlink;
+    const bool osc8 = state.settings.osc8 || state.settings.always_hyperlink;
     TAVLO_TRY(commit_and_owe_space(state, shown_width));
-    const int w = state.wrap_limit;
-    if (w > 0 && state.column > content_start(state) && state.column + shown_width > w) {
+    const int w = state.settings.wrap_limit;
+    if (w > 0 && state.line.column > content_start(state) && state.line.column + shown_width > w) {
         TAVLO_TRY(break_line(state));
     }
-    const char *style = state.boring ? "" : style_link_text(state.theme);
+    const char *style = state.settings.boring ? "" : style_link_text(state.theme);
     if (osc8) {
         TAVLO_TRY(write_hyperlink_start(state, url ? "" : "mailto:", a));
-        state.hyperlink_open = true;
-        state.hyperlink_scheme = url ? "" : "mailto:";
+        state.link.hyperlink_open = true;
+        state.link.hyperlink_scheme = url ? "" : "mailto:";
     }
     if (!osc8 && url && (shown.size() == a.size() || shortened)) {
-        ByteBuffer &piece = state.segment_text;
+        ByteBuffer &piece = state.link.segment_text;
         piece.length = 0;
         Result rc = Result::ok;
-        if (!state.boring && (state.reset_needed || state.quote.quote_text_on)) {
+        if (!state.settings.boring && (state.carry.reset_needed || state.quote.quote_text_on)) {
             rc |= append(state, piece, kStyleReset, kStyleResetLength);
             state.quote.quote_text_on = false;
         }
@@ -524,27 +524,27 @@ Result write_autolink(RenderState &state, bool in_emphasis) {
         if (shortened) rc |= append(state, piece, kEllipsis, std::strlen(kEllipsis));
         TAVLO_TRY(rc);
         TAVLO_TRY(write_margin(state));
-        const int start = state.column;
+        const int start = state.line.column;
         TAVLO_TRY(hold_output(state, piece.data, piece.length));
         // Waits: trailing punctuation right after it stays on its line.
-        state.held_is_autolink = true;
-        state.held_is_shortened = shortened;
-        state.held_start_column = start;
+        state.link.held_is_autolink = true;
+        state.link.held_is_shortened = shortened;
+        state.link.held_start_column = start;
         advance_column(state, shown.data(), shown.size());
         if (shortened) advance_column(state, kEllipsis, std::strlen(kEllipsis));
-        state.active_style = nullptr;
-        state.pending_style = nullptr;
-        state.reset_needed = state.boring ? 0 : 1;
+        state.carry.active_style = nullptr;
+        state.carry.pending_style = nullptr;
+        state.carry.reset_needed = state.settings.boring ? 0 : 1;
     } else {
-        state.active_style = nullptr;
-        state.pending_style = nullptr;
+        state.carry.active_style = nullptr;
+        state.carry.pending_style = nullptr;
         TAVLO_TRY(put_styled_run(state, style, shown.data(), shown.size()));
         if (shortened) {
             TAVLO_TRY(put_run(state, kEllipsis, std::strlen(kEllipsis)));
         }
-        state.hyperlink_open = false;
+        state.link.hyperlink_open = false;
         if (osc8 && failed(emit_bytes(state.emitter, kLinkEnd, std::strlen(kLinkEnd)))) return Result::failed;
-        if (!state.boring) state.reset_needed = true;
+        if (!state.settings.boring) state.carry.reset_needed = true;
     }
     (void)in_emphasis;  // the span's style is restored by the scanner
     return Result::ok;

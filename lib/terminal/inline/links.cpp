@@ -20,11 +20,11 @@ bool is_emphasis_link(ScanState s) {
 bool in_emphasis_link(const RenderState &state) { return is_emphasis_link(state.scan_state); }
 
 void clear_link(RenderState &state) {
-    state.link_label.length = 0;
-    state.link_dest.length = 0;
-    state.link_is_image = false;
-    state.link_is_comment = false;
-    state.label_brackets = 0;
+    state.construct.link_label.length = 0;
+    state.construct.link_dest.length = 0;
+    state.construct.link_is_image = false;
+    state.construct.link_is_comment = false;
+    state.construct.label_brackets = 0;
 }
 
 // An image is shown as its alt text behind this mark, linked to its source.
@@ -60,7 +60,7 @@ void show_images_in_label(ByteBuffer &label) {
 
 // Puts the image mark in front of an image's alt text.
 Result mark_image(RenderState &state) {
-    ByteBuffer &label = state.link_label;
+    ByteBuffer &label = state.construct.link_label;
     const std::size_t alt = label.length;
     // Without alt text, the mark alone.
     const std::string_view mark = alt == 0 ? kImageMark.substr(0, kImageMark.size() - 1) : kImageMark;
@@ -74,13 +74,13 @@ Result mark_image(RenderState &state) {
 // Appends a byte of link text or destination, with backslash escapes.
 Result append_escaped(RenderState &state, ByteBuffer &buffer, uint8_t c, bool &handled) {
     handled = true;
-    if (state.escape_pending) {
-        state.escape_pending = false;
+    if (state.lookahead.escape_pending) {
+        state.lookahead.escape_pending = false;
         if (is_escapable(c)) return append_byte(state, buffer, c);
         TAVLO_TRY(append_byte(state, buffer, '\\'));
     }
     if (c == '\\') {
-        state.escape_pending = true;
+        state.lookahead.escape_pending = true;
         return Result::ok;
     }
     handled = false;
@@ -103,7 +103,7 @@ bool is_email(std::string_view a) {
 
 void start_link(RenderState &state, bool in_emphasis) {
     clear_link(state);
-    state.escape_pending = false;
+    state.lookahead.escape_pending = false;
     state.scan_state = in_emphasis ? ScanState::em_link_text : ScanState::link_text;
 }
 
@@ -135,10 +135,10 @@ void drop_link_title(ByteBuffer &destination) {
 
 Result complete_link(RenderState &state, bool has_destination) {
     const bool em = in_emphasis_link(state);
-    if (state.extended) {
-        if (has_destination) drop_link_title(state.link_dest);
-        show_images_in_label(state.link_label);
-        if (state.link_is_image && failed(mark_image(state))) return Result::failed;
+    if (state.settings.extended) {
+        if (has_destination) drop_link_title(state.construct.link_dest);
+        show_images_in_label(state.construct.link_label);
+        if (state.construct.link_is_image && failed(mark_image(state))) return Result::failed;
     }
     const char *surrounding = em ? current_em_style(state) : nullptr;
     state.scan_state = em ? ScanState::emphasis : ScanState::plain;
@@ -154,8 +154,8 @@ bool take_definition(RenderState &state, std::string_view label, Result &status)
     status = Result::ok;
     const auto destination = state.definitions.find(label);
     if (!destination) return false;
-    state.link_dest.length = 0;
-    status = append(state, state.link_dest, destination->data(), destination->size());
+    state.construct.link_dest.length = 0;
+    status = append(state, state.construct.link_dest, destination->data(), destination->size());
     return true;
 }
 
@@ -167,18 +167,18 @@ std::string_view view_of(const ByteBuffer &buffer) {
 // label, a footnote mark for "[^note]". `written` tells whether it was one.
 Result write_shortcut_link(RenderState &state, bool &written) {
     written = false;
-    if (!state.extended || state.scan_state != ScanState::link_closed) return Result::ok;
-    ByteBuffer &label = state.link_label;
-    if (label.length > 1 && label.data[0] == '^' && !state.link_is_image) {
+    if (!state.settings.extended || state.scan_state != ScanState::link_closed) return Result::ok;
+    ByteBuffer &label = state.construct.link_label;
+    if (label.length > 1 && label.data[0] == '^' && !state.construct.link_is_image) {
         // Shown as "[note]" in the link style.
         written = true;
         label.data[0] = '[';
         TAVLO_TRY(append_byte(state, label, ']'));
-        state.link_dest.length = 0;
+        state.construct.link_dest.length = 0;
         return complete_link(state, false);
     }
     Result status = Result::ok;
-    if (!take_definition(state, view_of(state.link_label), status)) return Result::ok;
+    if (!take_definition(state, view_of(state.construct.link_label), status)) return Result::ok;
     written = true;
     TAVLO_TRY(status);
     return complete_link(state, true);
@@ -187,11 +187,11 @@ Result write_shortcut_link(RenderState &state, bool &written) {
 // The "]" that ends the label of "[text][label]" ("[text][]": the text is
 // the label). Without a definition yet, the text alone in the link style.
 Result write_reference_link(RenderState &state) {
-    const std::string_view label = state.link_dest.length > 0 ? view_of(state.link_dest) : view_of(state.link_label);
+    const std::string_view label = state.construct.link_dest.length > 0 ? view_of(state.construct.link_dest) : view_of(state.construct.link_label);
     Result status = Result::ok;
     const bool defined = take_definition(state, label, status);
     TAVLO_TRY(status);
-    if (!defined) state.link_dest.length = 0;
+    if (!defined) state.construct.link_dest.length = 0;
     return complete_link(state, defined);
 }
 
@@ -203,26 +203,26 @@ Result link_byte(RenderState &state, uint8_t c) {
     switch (state.scan_state) {
         case ScanState::link_text:
         case ScanState::em_link_text:
-            TAVLO_TRY(append_escaped(state, state.link_label, c, handled));
+            TAVLO_TRY(append_escaped(state, state.construct.link_label, c, handled));
             if (handled) return Result::ok;
-            if (c == ']' && state.label_brackets > 0) {
-                --state.label_brackets;
-                return append_byte(state, state.link_label, c);
+            if (c == ']' && state.construct.label_brackets > 0) {
+                --state.construct.label_brackets;
+                return append_byte(state, state.construct.link_label, c);
             }
             if (c == ']') {
                 state.scan_state = em ? ScanState::em_link_closed : ScanState::link_closed;
                 return Result::ok;
             }
-            if (c == '[' && state.extended) ++state.label_brackets;
+            if (c == '[' && state.settings.extended) ++state.construct.label_brackets;
             if (c == '\n') return abandon_with(state, c);
-            return append_byte(state, state.link_label, c);
+            return append_byte(state, state.construct.link_label, c);
         case ScanState::link_closed:
         case ScanState::em_link_closed:
             if (c == '(') {
                 state.scan_state = em ? ScanState::em_link_dest : ScanState::link_dest;
                 return Result::ok;
             }
-            if (c == '[' && state.extended && !em) {
+            if (c == '[' && state.settings.extended && !em) {
                 state.scan_state = ScanState::link_ref;
                 return Result::ok;
             }
@@ -233,17 +233,17 @@ Result link_byte(RenderState &state, uint8_t c) {
             }
             return abandon_with(state, c);
         case ScanState::link_ref:
-            TAVLO_TRY(append_escaped(state, state.link_dest, c, handled));
+            TAVLO_TRY(append_escaped(state, state.construct.link_dest, c, handled));
             if (handled) return Result::ok;
             if (c == ']') return write_reference_link(state);
             if (c == '\n' || c == '[') return abandon_with(state, c);
-            return append_byte(state, state.link_dest, c);
+            return append_byte(state, state.construct.link_dest, c);
         case ScanState::link_dest:
         case ScanState::em_link_dest: {
-            TAVLO_TRY(append_escaped(state, state.link_dest, c, handled));
+            TAVLO_TRY(append_escaped(state, state.construct.link_dest, c, handled));
             if (handled) return Result::ok;
             if (c == '\n') return abandon_with(state, c);
-            if (c != ')') return append_byte(state, state.link_dest, c);
+            if (c != ')') return append_byte(state, state.construct.link_dest, c);
             return complete_link(state, true);
         }
         default:
@@ -256,7 +256,7 @@ namespace {
 // A comment inside a line (extended dialect) is read up to its "-->" and
 // shown as nothing. Unclosed when its paragraph ends, it is text.
 Result comment_byte(RenderState &state, uint8_t c) {
-    ByteBuffer &held = state.link_dest;
+    ByteBuffer &held = state.construct.link_dest;
     if (held.length >= kCommentLimit) return abandon_with(state, c);
     TAVLO_TRY(append_byte(state, held, c));
     const std::string_view text(held.data, held.length);
@@ -271,16 +271,16 @@ Result comment_byte(RenderState &state, uint8_t c) {
 }  // namespace
 
 Result autolink_byte(RenderState &state, uint8_t c) {
-    if (state.link_is_comment) return comment_byte(state, c);
+    if (state.construct.link_is_comment) return comment_byte(state, c);
     const bool em = state.scan_state == ScanState::em_autolink;
-    ByteBuffer &dest = state.link_dest;
+    ByteBuffer &dest = state.construct.link_dest;
     const std::size_t limit = em ? 2048 : 256;
     if (c == ' ' || c == '\t' || c == '\n' || dest.length >= limit) {
         return abandon_with(state, c);
     }
     if (c != '>') {
         TAVLO_TRY(append_byte(state, dest, c));
-        state.link_is_comment = state.extended && std::string_view(dest.data, dest.length) == "!--";
+        state.construct.link_is_comment = state.settings.extended && std::string_view(dest.data, dest.length) == "!--";
         return Result::ok;
     }
     const std::string_view address(dest.data == nullptr ? "" : dest.data, dest.length);
@@ -306,16 +306,16 @@ Result finish_link(RenderState &state) {
     state.scan_state = em ? ScanState::emphasis : ScanState::plain;
     if (s == ScanState::autolink || s == ScanState::em_autolink) {
         TAVLO_TRY(put_inline_char(state, '<'));
-        TAVLO_TRY(put_inline_bytes(state, state.link_dest.data, state.link_dest.length));
+        TAVLO_TRY(put_inline_bytes(state, state.construct.link_dest.data, state.construct.link_dest.length));
         clear_link(state);
         if (em) return_to_emphasis(state);
         return Result::ok;
     }
-    if (state.escape_pending) {
-        state.escape_pending = false;
+    if (state.lookahead.escape_pending) {
+        state.lookahead.escape_pending = false;
         ByteBuffer &buffer = (s == ScanState::link_dest || s == ScanState::em_link_dest || s == ScanState::link_ref)
-                                 ? state.link_dest
-                                 : state.link_label;
+                                 ? state.construct.link_dest
+                                 : state.construct.link_label;
         TAVLO_TRY(append_byte(state, buffer, '\\'));
     }
     if (s == ScanState::link_closed) {
@@ -325,26 +325,26 @@ Result finish_link(RenderState &state) {
         if (written) return Result::ok;
         state.scan_state = ScanState::plain;
     }
-    if (!em && state.paren_owed) {
-        state.paren_owed = false;
+    if (!em && state.construct.paren_owed) {
+        state.construct.paren_owed = false;
         TAVLO_TRY(put_inline_char(state, '('));
     }
-    if (state.link_is_image && failed(put_inline_char(state, '!'))) return Result::failed;
+    if (state.construct.link_is_image && failed(put_inline_char(state, '!'))) return Result::failed;
     TAVLO_TRY(put_inline_char(state, '['));
-    TAVLO_TRY(put_inline_bytes(state, state.link_label.data, state.link_label.length));
+    TAVLO_TRY(put_inline_bytes(state, state.construct.link_label.data, state.construct.link_label.length));
     if (s != ScanState::link_text && s != ScanState::em_link_text) {
         TAVLO_TRY(put_inline_char(state, ']'));
     }
     if (s == ScanState::link_ref) {
         TAVLO_TRY(put_inline_char(state, '['));
-        TAVLO_TRY(put_inline_bytes(state, state.link_dest.data, state.link_dest.length));
+        TAVLO_TRY(put_inline_bytes(state, state.construct.link_dest.data, state.construct.link_dest.length));
     }
     if (s == ScanState::link_dest || s == ScanState::em_link_dest) {
         TAVLO_TRY(put_inline_char(state, '('));
-        TAVLO_TRY(put_inline_bytes(state, state.link_dest.data, state.link_dest.length));
+        TAVLO_TRY(put_inline_bytes(state, state.construct.link_dest.data, state.construct.link_dest.length));
     }
     clear_link(state);
-    state.paren_owed = false;
+    state.construct.paren_owed = false;
     if (em) return_to_emphasis(state);
     return Result::ok;
 }

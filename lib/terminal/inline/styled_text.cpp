@@ -20,8 +20,8 @@ namespace {
 // The style string a word is written with: empty when boring, or when the
 // style is already open on the line and nothing waits to re-open it.
 const char *word_write_style(const RenderState &state, const char *style) {
-    if (state.boring) return "";
-    if (style == state.active_style && state.pending_style == nullptr) return "";
+    if (state.settings.boring) return "";
+    if (style == state.carry.active_style && state.carry.pending_style == nullptr) return "";
     return style;
 }
 
@@ -31,8 +31,8 @@ bool style_underlines(const char *style) {
 
 // A line already exceeded by the column is ended before more text.
 Result break_if_overflowed(RenderState &state) {
-    if (!state.word.per_char && !state.in_code_block && state.wrap_limit > 0 &&
-        state.column > state.wrap_limit) {
+    if (!state.word.per_char && !state.block.in_code_block() && state.settings.wrap_limit > 0 &&
+        state.line.column > state.settings.wrap_limit) {
         return break_line(state);
     }
     return Result::ok;
@@ -42,15 +42,15 @@ Result break_if_overflowed(RenderState &state) {
 Result phrase_word(RenderState &state, const char *style, const char *word,
                    std::size_t length, bool first, bool fill_lines) {
     const int width = text_width(word, length);
-    const int limit = state.wrap_limit;
+    const int limit = state.settings.wrap_limit;
     if (limit <= 0 || width <= std::max(line_room(state), 1)) {
-        if (first || state.pending_style != nullptr) {
-            state.pending_style = nullptr;
-            return put_styled_run(state, state.boring ? "" : style, word, length);
+        if (first || state.carry.pending_style != nullptr) {
+            state.carry.pending_style = nullptr;
+            return put_styled_run(state, state.settings.boring ? "" : style, word, length);
         }
         return put_run(state, word, length);
     }
-    if (!fill_lines) return write_long_styled(state, state.boring ? "" : style, word, length);
+    if (!fill_lines) return write_long_styled(state, state.settings.boring ? "" : style, word, length);
     // Link text: the first piece takes what is left of the line, every
     // further piece a whole line, the style re-opened on each.
     std::size_t pos = 0;
@@ -63,15 +63,15 @@ Result phrase_word(RenderState &state, const char *style, const char *word,
         }
         std::size_t n = fit_prefix(word + pos, length - pos, budget);
         if (n == 0) {
-            if (state.column > content_start(state)) {
+            if (state.line.column > content_start(state)) {
                 TAVLO_TRY(break_line(state));
                 continue;
             }
             n = next_cluster(word + pos, length - pos).length;
         }
-        if (styled_first || state.pending_style != nullptr) {
-            state.pending_style = nullptr;
-            TAVLO_TRY(put_styled_run(state, state.boring ? "" : style, word + pos, n));
+        if (styled_first || state.carry.pending_style != nullptr) {
+            state.carry.pending_style = nullptr;
+            TAVLO_TRY(put_styled_run(state, state.settings.boring ? "" : style, word + pos, n));
             styled_first = false;
         } else if (failed(put_run(state, word + pos, n))) {
             return Result::failed;
@@ -84,7 +84,7 @@ Result phrase_word(RenderState &state, const char *style, const char *word,
 
 Result write_phrase(RenderState &state, const char *style, const char *text,
                     std::size_t length, bool fill_lines) {
-    if (!state.boring && !is_empty_style(style)) state.active_style = style;
+    if (!state.settings.boring && !is_empty_style(style)) state.carry.active_style = style;
     std::size_t pos = 0;
     bool first = true;
     while (pos < length) {
@@ -97,18 +97,18 @@ Result write_phrase(RenderState &state, const char *style, const char *text,
         bool styled = first;
         // Link text holding "://" may break after its colon.
         std::size_t head = word_length;
-        if (fill_lines && state.wrap_limit > 0) {
+        if (fill_lines && state.settings.wrap_limit > 0) {
             const std::string_view w(word, word_length);
             const std::size_t scheme = w.find("://");
             if (scheme != std::string_view::npos && scheme > 0 &&
-                text_width(word + scheme + 1, word_length - scheme - 1) <= state.wrap_limit) {
+                text_width(word + scheme + 1, word_length - scheme - 1) <= state.settings.wrap_limit) {
                 head = scheme + 1;
             }
         }
         if (!first) {
             const int width = text_width(word, head);
-            if (state.wrap_limit >= 1 && state.column >= 1 &&
-                landing_column(state) + 1 + width > state.wrap_limit) {
+            if (state.settings.wrap_limit >= 1 && state.line.column >= 1 &&
+                landing_column(state) + 1 + width > state.settings.wrap_limit) {
                 TAVLO_TRY(break_line(state));
                 styled = true;
             } else {
@@ -117,18 +117,18 @@ Result write_phrase(RenderState &state, const char *style, const char *text,
             }
         }
         TAVLO_TRY(phrase_word(state, style, word, head, styled, fill_lines));
-        if (!state.boring && !is_empty_style(style)) state.active_style = style;
+        if (!state.settings.boring && !is_empty_style(style)) state.carry.active_style = style;
         if (head < word_length) {
             const char *tail = word + head;
             const std::size_t tail_length = word_length - head;
             bool restyle = false;
-            if (state.column > content_start(state) &&
-                state.column + text_width(tail, tail_length) > state.wrap_limit) {
+            if (state.line.column > content_start(state) &&
+                state.line.column + text_width(tail, tail_length) > state.settings.wrap_limit) {
                 TAVLO_TRY(break_line(state));
                 restyle = true;
             }
             TAVLO_TRY(phrase_word(state, style, tail, tail_length, restyle, fill_lines));
-            if (!state.boring && !is_empty_style(style)) state.active_style = style;
+            if (!state.settings.boring && !is_empty_style(style)) state.carry.active_style = style;
         }
         first = false;
         pos = end;
@@ -141,10 +141,10 @@ Result write_phrase(RenderState &state, const char *style, const char *text,
 // the span's text styled.
 Result write_head_styled_word(RenderState &state, const char *style, std::size_t head) {
     const int width = text_width(state.word.bytes.data, state.word.bytes.length);
-    if (state.wrap_limit > 0 &&
-        width > std::max(state.wrap_limit - landing_column(state), available_width(state))) {
-        TAVLO_TRY(write_long_styled(state, state.boring ? "" : style, state.word.bytes.data, head));
-        if (!state.boring && head > 0) state.reset_needed = true;
+    if (state.settings.wrap_limit > 0 &&
+        width > std::max(state.settings.wrap_limit - landing_column(state), available_width(state))) {
+        TAVLO_TRY(write_long_styled(state, state.settings.boring ? "" : style, state.word.bytes.data, head));
+        if (!state.settings.boring && head > 0) state.carry.reset_needed = true;
         return write_long_styled(state, "", state.word.bytes.data + head,
                                  state.word.bytes.length - head);
     }
@@ -161,22 +161,22 @@ Result word_style_check(RenderState &state, uint8_t c, bool &consumed) {
     if (!state.word.style_split) {
         if (c == ' ' || c == '\n' || is_alnum(c)) {
             state.word.clear_style();
-            if (!state.boring && style != state.active_style && style != state.pending_style) {
-                state.closing_style = style;
+            if (!state.settings.boring && style != state.carry.active_style && style != state.carry.pending_style) {
+                state.carry.closing_style = style;
             }
             TAVLO_TRY(commit_word(state, 0));
-            if (!state.boring) state.reset_needed = true;
-            state.active_style = nullptr;
-            state.pending_style = nullptr;
-            if (state.in_heading && !state.boring) state.heading_span_ended = true;
+            if (!state.settings.boring) state.carry.reset_needed = true;
+            state.carry.active_style = nullptr;
+            state.carry.pending_style = nullptr;
+            if (state.block.in_heading() && !state.settings.boring) state.block.heading_span_ended = true;
             return Result::ok;
         }
         if (is_clinging_punct(c)) {
             const int chars = width_of_count(state.word.chars);
-            if (!state.pending_space) {
-                if (state.wrap_limit >= 1 && state.column >= 1 &&
-                    state.column + chars + 1 > state.wrap_limit &&
-                    state.column != content_start(state)) {
+            if (!state.line.pending_space) {
+                if (state.settings.wrap_limit >= 1 && state.line.column >= 1 &&
+                    state.line.column + chars + 1 > state.settings.wrap_limit &&
+                    state.line.column != content_start(state)) {
                     TAVLO_TRY(break_line(state));
                 }
             } else if (failed(resolve_owed_space(state, chars + 1))) {
@@ -188,14 +188,14 @@ Result word_style_check(RenderState &state, uint8_t c, bool &consumed) {
             TAVLO_TRY(write_head_styled_word(state, style, styled));
             state.word.clear_style();
             state.word.clear();
-            state.active_style = nullptr;
-            state.pending_style = nullptr;
-            if (state.in_heading && !state.boring) state.heading_span_ended = true;
+            state.carry.active_style = nullptr;
+            state.carry.pending_style = nullptr;
+            if (state.block.in_heading() && !state.settings.boring) state.block.heading_span_ended = true;
             consumed = true;
             return Result::ok;
         }
         state.word.style_split = true;
-        state.joined_word = false;
+        state.em.joined_word = false;
         state.word.style_end = state.word.bytes.length;
         TAVLO_TRY(gather_byte(state, c));
         consumed = true;
@@ -206,7 +206,7 @@ Result word_style_check(RenderState &state, uint8_t c, bool &consumed) {
         consumed = true;
         return Result::ok;
     }
-    if (state.joined_word) return write_joined_word(state);
+    if (state.em.joined_word) return write_joined_word(state);
     // commit_word writes the split word (styled head, plain rest).
     if (state.word.style_end > state.word.bytes.length) {
         state.word.style_end = state.word.bytes.length;
@@ -215,8 +215,8 @@ Result word_style_check(RenderState &state, uint8_t c, bool &consumed) {
 }
 
 Result write_joined_word(RenderState &state) {
-    const bool joined = state.joined_word;
-    state.joined_word = false;
+    const bool joined = state.em.joined_word;
+    state.em.joined_word = false;
     if (!joined || state.word.style == nullptr || !state.word.style_split) return Result::ok;
     if (state.word.style_end > state.word.bytes.length) {
         state.word.style_end = state.word.bytes.length;
@@ -224,19 +224,19 @@ Result write_joined_word(RenderState &state) {
     const int width = text_width(state.word.bytes.data, state.word.bytes.length);
     TAVLO_TRY(flush_held_output(state));
     // The fit test counts display columns, as for the held word alone.
-    if (state.pending_space) {
+    if (state.line.pending_space) {
         TAVLO_TRY(resolve_owed_space(state, width));
-    } else if (state.wrap_limit >= 1 && state.column >= 1 &&
-               state.column + width > state.wrap_limit && state.column != content_start(state)) {
+    } else if (state.settings.wrap_limit >= 1 && state.line.column >= 1 &&
+               state.line.column + width > state.settings.wrap_limit && state.line.column != content_start(state)) {
         TAVLO_TRY(break_line(state));
     }
     TAVLO_TRY(write_head_styled_word(state, state.word.style, state.word.style_end));
     state.word.clear_style();
     state.word.clear();
-    if (!state.boring) state.reset_needed = true;
-    state.active_style = nullptr;
-    state.pending_style = nullptr;
-    if (state.in_heading && !state.boring) state.heading_span_ended = true;
+    if (!state.settings.boring) state.carry.reset_needed = true;
+    state.carry.active_style = nullptr;
+    state.carry.pending_style = nullptr;
+    if (state.block.in_heading() && !state.settings.boring) state.block.heading_span_ended = true;
     return Result::ok;
 }
 
@@ -270,9 +270,9 @@ Result write_part(RenderState &state, const UnitPart &part) {
     const char *bytes = part.piece->text + part.start;
     const std::size_t length = part.end - part.start;
     if (length == 0) return Result::ok;
-    if (!state.boring && !is_empty_style(part.piece->style)) {
+    if (!state.settings.boring && !is_empty_style(part.piece->style)) {
         TAVLO_TRY(put_styled_run(state, part.piece->style, bytes, length));
-        state.reset_needed = true;
+        state.carry.reset_needed = true;
         return Result::ok;
     }
     return put_run(state, bytes, length);
@@ -284,39 +284,39 @@ Result write_part(RenderState &state, const UnitPart &part) {
 Result write_cut_unit(RenderState &state, const UnitPart *parts, int count) {
     bool underline = false;
     for (int i = 0; i < count; ++i) {
-        if (!state.boring && style_underlines(parts[i].piece->style)) underline = true;
+        if (!state.settings.boring && style_underlines(parts[i].piece->style)) underline = true;
     }
     if (underline) {
         for (int i = 0; i < count; ++i) {
-            const char *style = state.boring ? "" : parts[i].piece->style;
+            const char *style = state.settings.boring ? "" : parts[i].piece->style;
             const char *bytes = parts[i].piece->text;
             std::size_t pos = parts[i].start;
             bool open = false;
             while (pos < parts[i].end) {
                 const std::size_t n = next_cluster(bytes + pos, parts[i].end - pos).length;
-                if (state.wrap_limit > 0 && state.column >= state.wrap_limit) {
+                if (state.settings.wrap_limit > 0 && state.line.column >= state.settings.wrap_limit) {
                     TAVLO_TRY(break_line(state));
                     open = false;
                 }
                 if (!open && !is_empty_style(style)) {
                     TAVLO_TRY(put_styled_run(state, style, bytes + pos, n));
-                    state.reset_needed = true;
+                    state.carry.reset_needed = true;
                     open = true;
                 } else if (!open) {
                     TAVLO_TRY(put_run(state, bytes + pos, n));
                 } else {
                     // The style is open: write the character without re-opening it.
-                    const bool saved = state.reset_needed;
-                    state.reset_needed = false;
+                    const bool saved = state.carry.reset_needed;
+                    state.carry.reset_needed = false;
                     TAVLO_TRY(put_run(state, bytes + pos, n));
-                    state.reset_needed = saved;
+                    state.carry.reset_needed = saved;
                 }
                 pos += n;
             }
         }
         return Result::ok;
     }
-    ByteBuffer &text = state.segment_text;
+    ByteBuffer &text = state.link.segment_text;
     text.length = 0;
     for (int i = 0; i < count; ++i) {
         TAVLO_TRY(append_text_to(state, text, parts[i].piece->text + parts[i].start,
@@ -324,11 +324,11 @@ Result write_cut_unit(RenderState &state, const UnitPart *parts, int count) {
     }
     std::size_t pos = 0;
     while (pos < text.length) {
-        int budget = state.wrap_limit - landing_column(state);
-        if (state.wrap_limit <= 0) budget = width_of_count(text.length);
+        int budget = state.settings.wrap_limit - landing_column(state);
+        if (state.settings.wrap_limit <= 0) budget = width_of_count(text.length);
         std::size_t n = budget > 0 ? fit_prefix(text.data + pos, text.length - pos, budget) : 0;
         if (n == 0) {
-            if (state.column > content_start(state)) {
+            if (state.line.column > content_start(state)) {
                 TAVLO_TRY(break_line(state));
                 continue;
             }
@@ -357,13 +357,13 @@ Result write_unit(RenderState &state, UnitPart *parts, int count, bool &blank_ow
     }
     const int space = blank_owed ? 1 : 0;
     blank_owed = false;
-    if (state.wrap_limit > 0 && landing_column(state) + space + width > state.wrap_limit) {
-        if (state.column > content_start(state)) {
+    if (state.settings.wrap_limit > 0 && landing_column(state) + space + width > state.settings.wrap_limit) {
+        if (state.line.column > content_start(state)) {
             TAVLO_TRY(break_line(state));
         } else if (space > 0 && failed(put_run(state, " ", 1))) {
             return Result::failed;
         }
-        const int room = state.wrap_limit - landing_column(state);
+        const int room = state.settings.wrap_limit - landing_column(state);
         if (width > room) {
             TAVLO_TRY(write_cut_unit(state, parts, count));
             blank_owed = trailing_blank;
@@ -383,8 +383,8 @@ Result write_unit(RenderState &state, UnitPart *parts, int count, bool &blank_ow
 
 Result write_segments(RenderState &state, const Piece *pieces, int count) {
     TAVLO_TRY(write_margin(state));
-    state.active_style = nullptr;
-    state.pending_style = nullptr;
+    state.carry.active_style = nullptr;
+    state.carry.pending_style = nullptr;
     constexpr int kMaxParts = 8;
     UnitPart parts[kMaxParts];
     int part_count = 0;

@@ -38,10 +38,10 @@ Result put_inline_char(RenderState &state, uint8_t c) {
         TAVLO_TRY(word_style_check(state, c, consumed));
         if (consumed) return Result::ok;
     }
-    if (state.span_ends_with_word && c != ' ' && c != '\n' && !is_alnum(c)) {
+    if (state.carry.span_ends_with_word && c != ' ' && c != '\n' && !is_alnum(c)) {
         TAVLO_TRY(commit_word(state, 0));
     }
-    if (state.em_closed) {
+    if (state.em.closed) {
         bool joined = false;
         TAVLO_TRY(offer_closed_emphasis(state, c, false, joined));
         if (joined) return gather_byte(state, c);
