@@ -16,6 +16,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/result.h"
+
 namespace tavlo {
 
 // Bytes at the end of one piece that cannot be judged before the next: the
@@ -113,9 +115,9 @@ constexpr void control_picture(uint8_t b, char out[kPictureLength]) {
 
 // Passes on the stand-in for a judged character that is not clean.
 template <typename Out>
-int pass_stand_in(const Judged &judged, uint8_t first, Out &out) {
+Result pass_stand_in(const Judged &judged, uint8_t first, Out &out) {
     if (judged.verdict == Verdict::replace) return out(kReplacement, kPictureLength);
-    if (judged.verdict != Verdict::picture) return 0;
+    if (judged.verdict != Verdict::picture) return Result::ok;
     char picture[kPictureLength];
     control_picture(first, picture);
     return out(picture, kPictureLength);
@@ -123,11 +125,10 @@ int pass_stand_in(const Judged &judged, uint8_t first, Out &out) {
 
 // Judges the bytes waiting in `carry` together with the first bytes of the
 // new piece, until nothing waits or the piece is used up. Returns the
-// number of bytes of the piece taken, or -1 when `out` failed (its result
-// is then in `rc`).
+// number of bytes of the piece taken, or -1 when `out` failed.
 template <typename Out>
 std::ptrdiff_t resume_carry(SanitizeCarry &carry, const uint8_t *bytes, std::size_t length,
-                            Out &out, int &rc) {
+                            Out &out) {
     std::size_t taken = 0;
     while (carry.length > 0 && taken < length) {
         uint8_t joined[6];
@@ -143,9 +144,10 @@ std::ptrdiff_t resume_carry(SanitizeCarry &carry, const uint8_t *bytes, std::siz
             carry.length = judged.size;
             return static_cast<std::ptrdiff_t>(length);
         }
-        rc = judged.verdict == Verdict::clean ? out(reinterpret_cast<const char *>(joined), judged.size)
-                                              : pass_stand_in(judged, joined[0], out);
-        if (rc != 0) return -1;
+        const Result passed = judged.verdict == Verdict::clean
+                                  ? out(reinterpret_cast<const char *>(joined), judged.size)
+                                  : pass_stand_in(judged, joined[0], out);
+        if (failed(passed)) return -1;
         if (judged.size < carry.length) {
             carry.length = static_cast<uint8_t>(carry.length - judged.size);
             for (std::size_t k = 0; k < carry.length; ++k) carry.bytes[k] = carry.bytes[k + judged.size];
@@ -160,16 +162,15 @@ std::ptrdiff_t resume_carry(SanitizeCarry &carry, const uint8_t *bytes, std::siz
 }  // namespace sanitize_detail
 
 // Passes `length` bytes on to `out` as safe text. `out` is called with
-// (const char *bytes, std::size_t length) and returns 0, or non-zero to stop;
-// the first non-zero result is returned. Bytes that cannot be judged before
+// (const char *bytes, std::size_t length) and returns a Result; the first
+// failure stops the text and is returned. Bytes that cannot be judged before
 // the next piece stay in `carry`, for the next call or sanitize_finish.
 template <typename Out>
-int sanitize_text(SanitizeCarry &carry, const char *text, std::size_t length, Out &&out) {
+Result sanitize_text(SanitizeCarry &carry, const char *text, std::size_t length, Out &&out) {
     using namespace sanitize_detail;
     const auto *bytes = reinterpret_cast<const uint8_t *>(text);
-    int rc = 0;
-    const std::ptrdiff_t resumed = resume_carry(carry, bytes, length, out, rc);
-    if (resumed < 0) return rc;
+    const std::ptrdiff_t resumed = resume_carry(carry, bytes, length, out);
+    if (resumed < 0) return Result::failed;
     std::size_t i = static_cast<std::size_t>(resumed);
     std::size_t clean = i;  // start of the clean stretch not passed on yet
     while (i < length) {
@@ -182,33 +183,33 @@ int sanitize_text(SanitizeCarry &carry, const char *text, std::size_t length, Ou
             i += judged.size;
             continue;
         }
-        if (i > clean && (rc = out(text + clean, i - clean)) != 0) return rc;
+        if (i > clean) TAVLO_TRY(out(text + clean, i - clean));
         if (judged.verdict == Verdict::wait) {
             for (std::size_t k = 0; k < judged.size; ++k) carry.bytes[k] = bytes[i + k];
             carry.length = judged.size;
-            return 0;
+            return Result::ok;
         }
-        if ((rc = pass_stand_in(judged, bytes[i], out)) != 0) return rc;
+        TAVLO_TRY(pass_stand_in(judged, bytes[i], out));
         i += judged.size;
         clean = i;
     }
-    return i > clean ? out(text + clean, i - clean) : 0;
+    return i > clean ? out(text + clean, i - clean) : Result::ok;
 }
 
 // Ends the text: whatever still waits in `carry` is passed on, a CR as its
 // picture and each byte of a cut character as one U+FFFD.
 template <typename Out>
-int sanitize_finish(SanitizeCarry &carry, Out &&out) {
+Result sanitize_finish(SanitizeCarry &carry, Out &&out) {
     using namespace sanitize_detail;
     std::size_t i = 0;
     const std::size_t length = carry.length;
     carry.length = 0;
     while (i < length) {
         const Judged judged = judge(carry.bytes + i, length - i, true);
-        if (int rc = pass_stand_in(judged, carry.bytes[i], out)) return rc;
+        TAVLO_TRY(pass_stand_in(judged, carry.bytes[i], out));
         i += judged.size;
     }
-    return 0;
+    return Result::ok;
 }
 
 // A whole text at once (a title, a label): the safe text is written to
@@ -221,11 +222,11 @@ inline std::size_t sanitize_whole(const char *text, std::size_t length, char *ou
             for (std::size_t k = 0; k < n; ++k) out[size + k] = bytes[k];
         }
         size += n;
-        return 0;
+        return Result::ok;
     };
     SanitizeCarry carry{};
-    sanitize_text(carry, text, length, put);
-    sanitize_finish(carry, put);
+    (void)sanitize_text(carry, text, length, put);
+    (void)sanitize_finish(carry, put);
     return size;
 }
 

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/byte_buffer.h"
 #include "core/inline_string.h"
 #include "tavlo.h"
 
@@ -78,12 +79,6 @@ struct ItemNumber {
     uint8_t length;
 };
 
-struct ChartBody {
-    char *data;
-    uint64_t length;
-    uint64_t capacity;
-};
-
 struct BlockState {
     bool in_fence;
     bool in_indented_code;
@@ -126,13 +121,13 @@ struct BlockState {
 
     // A link reference definition line being read (with the extensions):
     // its label, then its destination and what follows.
-    ChartBody definition;
+    ByteBuffer definition;
     uint64_t definition_label;  // bytes of the label at its start
 
     bool chart_open;
     int32_t chart_kind;
     int32_t chart_quote_depth;
-    ChartBody chart_body;
+    ByteBuffer chart_body;
 
     // Transitions of the list context. The tokens that go with them are the
     // parser's to emit (close_open_item, end_item).

@@ -101,7 +101,7 @@ Status flush_item_head(BlockParser &p);
 void open_fence_line(BlockParser &p, std::size_t indent, char fence_char);
 // Appends to a growable body (a chart's, a definition line's); records
 // "out of memory" when it cannot grow.
-Status body_append(BlockParser &p, ChartBody &body, const char *bytes, std::size_t length);
+Status body_append(BlockParser &p, ByteBuffer &body, const char *bytes, std::size_t length);
 // A link reference definition line: opened with the label at head
 // [from, from + length) and the head after the colon, its bytes, its end
 // (the TOKEN_LINK_DEFINITION).

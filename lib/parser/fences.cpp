@@ -247,34 +247,17 @@ Status code_fence_held_line_end(BlockParser &p, bool &closed) {
     return emit_fence_code(p, scan);
 }
 
-Status body_append(BlockParser &p, ChartBody &body, const char *bytes, std::size_t length) {
-    if (length > UINT64_MAX - 1 - body.length) return STATUS_OUT_OF_MEMORY;
-    const uint64_t needed = body.length + length + 1;
-    if (needed > body.capacity) {
-        uint64_t capacity = body.capacity == 0 ? 256 : body.capacity;
-        while (capacity < needed) {
-            if (capacity > UINT64_MAX / 2) {
-                capacity = 0;
-                break;
-            }
-            capacity *= 2;
-        }
-        void *grown = nullptr;
-        if (capacity != 0 && capacity <= SIZE_MAX) {
-            grown = body.data == nullptr
-                        ? mem_allocate(*p.hooks, capacity)
-                        : mem_reallocate(*p.hooks, body.data, body.capacity, capacity);
-        }
-        if (grown == nullptr) {
-            set_error_text(p.last_error, "out of memory");
-            return STATUS_OUT_OF_MEMORY;
-        }
-        body.data = static_cast<char *>(grown);
-        body.capacity = capacity;
+Status body_append(BlockParser &p, ByteBuffer &body, const char *bytes, std::size_t length) {
+    constexpr std::size_t kBodyFirstCapacity = 256;
+    // Even an empty body holds its NUL, so that it is never a null pointer.
+    const bool kept = length != 0
+                          ? buffer_append(body, *p.hooks, bytes, length, kBodyFirstCapacity)
+                          : buffer_reserve(body, *p.hooks, body.length + 1, kBodyFirstCapacity);
+    if (!kept) {
+        set_error_text(p.last_error, "out of memory");
+        return STATUS_OUT_OF_MEMORY;
     }
-    if (length > 0) std::memcpy(body.data + body.length, bytes, length);
-    body.length += length;
-    body.data[body.length] = '\0';
+    if (length == 0) body.data[body.length] = '\0';
     return STATUS_OK;
 }
 
@@ -487,10 +470,8 @@ Status fence_line_end(BlockParser &p) {
 }
 
 void release_block_state(BlockState &block, AllocatorHooks &hooks) {
-    for (ChartBody *body : {&block.chart_body, &block.definition}) {
-        if (body->data != nullptr) mem_release(hooks, body->data, body->capacity);
-        *body = ChartBody{};
-    }
+    buffer_release(block.chart_body, hooks);
+    buffer_release(block.definition, hooks);
 }
 
 }  // namespace tavlo

@@ -89,15 +89,13 @@ TEST(MemHelpers, FailedEmulatedReallocateLeavesTheOldBlock) {
     mem_release(hooks, block, 8);
 }
 
-TEST(ByteBuffer, GrowthFailureRecordsOutOfMemoryAndKeepsContent) {
+TEST(ByteBuffer, GrowthFailureKeepsContent) {
     CountingHooks counter;
     AllocatorHooks hooks = counter.hooks();
     ByteBuffer buffer{};
-    char error[256] = "";
-    ASSERT_TRUE(buffer_append(buffer, hooks, "abc", 3, 4, error));
+    ASSERT_TRUE(buffer_append(buffer, hooks, "abc", 3, 4));
     counter.fail_at = counter.requests + 1;
-    EXPECT_FALSE(buffer_append(buffer, hooks, "defgh", 5, 4, error));
-    EXPECT_STREQ(error, "out of memory");
+    EXPECT_FALSE(buffer_append(buffer, hooks, "defgh", 5, 4));
     EXPECT_EQ(std::string(buffer.data, buffer.length), "abc");
     EXPECT_EQ(buffer.capacity, 4u);
     EXPECT_TRUE(buffer_append(buffer, hooks, nullptr, 0, 4));

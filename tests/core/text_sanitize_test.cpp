@@ -41,16 +41,16 @@ std::string sanitize_pieces(const std::string &text, const std::vector<std::size
     std::string out;
     auto append = [&out](const char *bytes, std::size_t length) {
         out.append(bytes, length);
-        return 0;
+        return Result::ok;
     };
     SanitizeCarry carry{};
     std::size_t start = 0;
     for (std::size_t cut : cuts) {
-        sanitize_text(carry, text.data() + start, cut - start, append);
+        EXPECT_EQ(sanitize_text(carry, text.data() + start, cut - start, append), Result::ok);
         start = cut;
     }
-    sanitize_text(carry, text.data() + start, text.size() - start, append);
-    sanitize_finish(carry, append);
+    EXPECT_EQ(sanitize_text(carry, text.data() + start, text.size() - start, append), Result::ok);
+    EXPECT_EQ(sanitize_finish(carry, append), Result::ok);
     return out;
 }
 
@@ -170,30 +170,32 @@ TEST(TextSanitize, CleanStretchesArePassedOnWithoutCopying) {
     const std::string text = "abc\x01" "def";
     std::vector<const char *> starts;
     SanitizeCarry carry{};
-    sanitize_text(carry, text.data(), text.size(), [&](const char *bytes, std::size_t) {
+    (void)sanitize_text(carry, text.data(), text.size(), [&](const char *bytes, std::size_t) {
         starts.push_back(bytes);
-        return 0;
+        return Result::ok;
     });
     ASSERT_EQ(starts.size(), 3u);
     EXPECT_EQ(starts[0], text.data());
     EXPECT_EQ(starts[2], text.data() + 4);
 }
 
-TEST(TextSanitize, AFailingReceiverStopsTheWalkWithItsResult) {
+TEST(TextSanitize, AFailingReceiverStopsTheWalk) {
     const std::string text = "ab\x01" "cd\x02";
     int calls = 0;
     SanitizeCarry carry{};
-    const int rc = sanitize_text(carry, text.data(), text.size(), [&](const char *, std::size_t) {
-        return ++calls == 2 ? 7 : 0;
+    const Result result = sanitize_text(carry, text.data(), text.size(), [&](const char *, std::size_t) {
+        return ++calls == 2 ? Result::failed : Result::ok;
     });
-    EXPECT_EQ(rc, 7);
+    EXPECT_EQ(result, Result::failed);
     EXPECT_EQ(calls, 2);
+    auto fine = [](const char *, std::size_t) { return Result::ok; };
+    auto failing = [](const char *, std::size_t) { return Result::failed; };
     // A waiting character whose completion cannot be passed on.
     carry = SanitizeCarry{};
-    sanitize_text(carry, "\xC3", 1, [](const char *, std::size_t) { return 0; });
-    EXPECT_EQ(sanitize_text(carry, "\xA9", 1, [](const char *, std::size_t) { return 5; }), 5);
+    EXPECT_EQ(sanitize_text(carry, "\xC3", 1, fine), Result::ok);
+    EXPECT_EQ(sanitize_text(carry, "\xA9", 1, failing), Result::failed);
     carry = SanitizeCarry{};
-    sanitize_text(carry, "\xE2\x82", 2, [](const char *, std::size_t) { return 0; });
-    EXPECT_EQ(sanitize_finish(carry, [](const char *, std::size_t) { return 4; }), 4);
+    EXPECT_EQ(sanitize_text(carry, "\xE2\x82", 2, fine), Result::ok);
+    EXPECT_EQ(sanitize_finish(carry, failing), Result::failed);
     EXPECT_EQ(carry.length, 0);
 }

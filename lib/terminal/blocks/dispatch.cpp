@@ -610,7 +610,9 @@ Result render_byte_run(RenderState &state, int32_t kind, const char *bytes, std:
     const bool code = kind == TOKEN_CODE_TEXT;
     for (std::size_t i = 0; i < length; ++i) {
         if (!running_text_is_direct(state)) {
-            const token tok{kind, bytes + i, 1, 0};
+            // A blank between the words of a text run is the parser's space.
+            const bool space = kind == TOKEN_TEXT && chars::is_blank(bytes[i]);
+            const token tok{space ? TOKEN_SPACE : kind, bytes + i, 1, 0};
             TAVLO_TRY(dispatch_token(state, tok));
             continue;
         }

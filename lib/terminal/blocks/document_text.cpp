@@ -19,12 +19,12 @@ Result pass_on(RenderState &state, bool code, const char *bytes, std::size_t len
     return write_code_text_now(state, bytes, length);
 }
 
-// pass_on as the sanitizer's output, which answers 0 or non-zero to stop.
+// pass_on as the sanitizer's output.
 struct PassOn {
     RenderState &state;
     bool code;
-    int operator()(const char *safe, std::size_t size) const {
-        return failed(pass_on(state, code, safe, size)) ? -1 : 0;
+    Result operator()(const char *safe, std::size_t size) const {
+        return pass_on(state, code, safe, size);
     }
 };
 
@@ -35,13 +35,13 @@ Result feed_document_text(RenderState &state, bool code, const char *bytes, std:
         TAVLO_TRY(settle_document_text(state));
     }
     state.text_carry_code = code;
-    return result_of(sanitize_text(state.text_carry, bytes, length, PassOn{state, code}) == 0);
+    return sanitize_text(state.text_carry, bytes, length, PassOn{state, code});
 }
 
 Result settle_document_text(RenderState &state) {
     if (state.text_carry.length == 0) return Result::ok;
     const bool code = state.text_carry_code;
-    return result_of(sanitize_finish(state.text_carry, PassOn{state, code}) == 0);
+    return sanitize_finish(state.text_carry, PassOn{state, code});
 }
 
 bool continues_document_text(const RenderState &state, int32_t kind) {

@@ -422,15 +422,12 @@ Result inline_define_link(RenderState &state, std::string_view label, std::strin
     for (const auto &entry : {std::pair{label, &state.construct.link_label}, std::pair{destination, &state.construct.link_dest}}) {
         ByteBuffer &safe = *entry.second;
         safe.length = 0;
-        // The sanitizer's output answers 0, or non-zero to stop.
         auto keep = [&state, &safe](const char *bytes, std::size_t length) {
-            return failed(inl::append(state, safe, bytes, length)) ? -1 : 0;
+            return inl::append(state, safe, bytes, length);
         };
         SanitizeCarry carry{};
-        if (sanitize_text(carry, entry.first.data(), entry.first.size(), keep) != 0 ||
-            sanitize_finish(carry, keep) != 0) {
-            return Result::failed;
-        }
+        TAVLO_TRY(sanitize_text(carry, entry.first.data(), entry.first.size(), keep));
+        TAVLO_TRY(sanitize_finish(carry, keep));
     }
     const Result kept =
         state.definitions.define({state.construct.link_label.data, state.construct.link_label.length},
