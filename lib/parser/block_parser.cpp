@@ -1104,6 +1104,15 @@ std::size_t run_end(int32_t kind, const char *bytes, std::size_t start, std::siz
 Status feed_bytes(BlockParser &parser, const char *bytes, std::size_t length) {
     std::size_t i = 0;
     while (i < length) {
+        if (parser.line.streaming && parser.line.line_kind == LineKind::chart_body) {
+            // A chart's body is kept as it comes, up to the line end.
+            const std::size_t end = line_stop(bytes, i, length);
+            if (end > i) {
+                if (Status s = body_append(parser, parser.block->chart_body, bytes + i, end - i)) return s;
+                i = end;
+                continue;
+            }
+        }
         if (parser.byte_run == nullptr) {
             if (Status s = feed_byte(parser, static_cast<unsigned char>(bytes[i]))) return s;
             ++i;

@@ -73,6 +73,9 @@ const char *const kDocuments[] = {
     "long                                                                        gap\t\t\t\t\t\t\t\t"
     "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t"
     "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\tword  and  *em  phasis*  [a  link](x)  `code  span`\n",
+    // A chart's body is kept a line at a time, carriage returns dropped.
+    "```tvl-bar-chart, sort=desc\nalpha, 3\r\n  beta ,  12\n\xE6\x97\xA5 wide, 7\n\n\x1B[1mbold, 2\n```\nafter\n"
+    "> ```tvl-tile-chart\n> a, 1\n> b, 2\n> ```\n\n```tvl-bar-chart\nunclosed, 4\nat the end, 5",
 };
 
 // Tables are drawn only by the library's own write_token, so the tokens one
