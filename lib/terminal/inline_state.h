@@ -119,6 +119,7 @@ struct Emphasis {
     bool mid_word;
     bool closed;
     bool joined_word;           // the word is a closed span's held word and the bytes after it
+                                // (it outlives the span: clear leaves it)
     bool after_break;
     bool close_blocked;         // the closing run began right after a space
     const char *style;          // the span's style as written (composed in headings)
@@ -143,6 +144,7 @@ struct Emphasis {
         style = nullptr;
         clear_inner();
     }
+    void release(AllocatorHooks &hooks) { buffer_release(text, hooks); }
 };
 
 // How a link is shown once its text is written: the destination owed after

@@ -59,10 +59,10 @@ void terminal_release(RenderState &state) {
     close_code_highlighter(state.code.highlighter);
     state.code.highlighter = nullptr;
     AllocatorHooks &hooks = state.emitter.pool_view;
-    for (ByteBuffer *buffer : {&state.word.bytes, &state.code.line, &state.code.kinds,
-                               &state.held_output.bytes, &state.em.text}) {
-        buffer_release(*buffer, hooks);
-    }
+    buffer_release(state.word.bytes, hooks);
+    buffer_release(state.held_output.bytes, hooks);
+    state.code.release(hooks);
+    state.em.release(hooks);
     state.construct.release(hooks);
     state.link.release(hooks);
     state.definitions.release();
@@ -74,7 +74,7 @@ RenderState::RenderState(tavlo::Emitter &emitter_, const tavlo::Theme *theme_,
                          const tavlo::TerminalSettings &settings_)
     : settings(settings_), block{}, quote{}, item{}, line{}, carry{}, code{},
       scan_state(tavlo::ScanState::plain), word{}, construct{}, lookahead{}, em{}, link{},
-      definitions(emitter_.pool_view), held_output{}, text_carry{}, text_carry_code(false), emitter(emitter_),
-      theme(theme_) {
+      definitions(emitter_.pool_view), held_output{}, text_carry{}, text_carry_code(false),
+      emitter(emitter_), theme(theme_) {
     tavlo::terminal_reset_document(*this);
 }

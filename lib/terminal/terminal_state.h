@@ -199,6 +199,11 @@ struct CodeLine {
         empty_buffer(line);
         empty_buffer(kinds);
     }
+    // The buffers' memory back (the caller closes the colouring first).
+    void release(AllocatorHooks &hooks) {
+        buffer_release(line, hooks);
+        buffer_release(kinds, hooks);
+    }
 };
 
 }  // namespace tavlo
