@@ -8,7 +8,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <utility>
 
 #include "core/byte_buffer.h"
 #include "terminal/terminal_state.h"
@@ -66,15 +65,8 @@ struct ConstructText {
     uint32_t label_brackets;    // "[" inside the link text not closed yet
 
     void clear() {
-        ConstructText kept = *this;
-        *this = ConstructText{};
-        for (auto [slot, buffer] : {std::pair{&link_label, kept.link_label},
-                                    std::pair{&link_dest, kept.link_dest},
-                                    std::pair{&code_text, kept.code_text},
-                                    std::pair{&entity_name, kept.entity_name}}) {
-            *slot = buffer;
-            empty_buffer(*slot);
-        }
+        clear_keeping_buffers(*this, &ConstructText::link_label, &ConstructText::link_dest,
+                              &ConstructText::code_text, &ConstructText::entity_name);
     }
     void release(AllocatorHooks &hooks) {
         for (ByteBuffer *buffer : {&link_label, &link_dest, &code_text, &entity_name}) {
@@ -163,13 +155,7 @@ struct LinkDisplay {
     const char *hyperlink_scheme;
 
     void clear() {
-        ByteBuffer kept_suffix = url_suffix;
-        ByteBuffer kept_segment = segment_text;
-        *this = LinkDisplay{};
-        url_suffix = kept_suffix;
-        segment_text = kept_segment;
-        empty_buffer(url_suffix);
-        empty_buffer(segment_text);
+        clear_keeping_buffers(*this, &LinkDisplay::url_suffix, &LinkDisplay::segment_text);
     }
     void release(AllocatorHooks &hooks) {
         buffer_release(url_suffix, hooks);

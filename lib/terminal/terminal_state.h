@@ -28,6 +28,16 @@ inline void empty_buffer(ByteBuffer &buffer) {
     if (buffer.data != nullptr) buffer.data[0] = '\0';
 }
 
+// Makes a part as new, except that the named buffers keep their memory,
+// emptied.
+template <typename Part, typename... Buffers>
+void clear_keeping_buffers(Part &part, Buffers Part::*...buffers) {
+    const ByteBuffer kept[] = {part.*buffers...};
+    part = Part{};
+    std::size_t index = 0;
+    ((part.*buffers = kept[index++], empty_buffer(part.*buffers)), ...);
+}
+
 // The word being gathered before it is laid out: its bytes, the styled
 // span that covers it, where a nested span's text starts in it and the
 // delimiters an abandoned nested run left at its end.
@@ -152,6 +162,13 @@ struct CarriedStyle {
     const char *pending_style;  // style to write again before the next text
     bool reset_needed;          // a reset is owed before the next text
 
+    // The style in force ends: `next` (nullptr: none) is written, after a
+    // reset, before the next text.
+    void switch_to(const char *next) {
+        pending_style = next;
+        active_style = nullptr;
+        reset_needed = true;
+    }
     void clear() { *this = CarriedStyle{}; }
 };
 
@@ -190,15 +207,7 @@ struct CodeLine {
         text_columns = 0;
     }
     // Between documents: empty, no colouring (the caller closes it first).
-    void clear() {
-        ByteBuffer kept_line = line;
-        ByteBuffer kept_kinds = kinds;
-        *this = CodeLine{};
-        line = kept_line;
-        kinds = kept_kinds;
-        empty_buffer(line);
-        empty_buffer(kinds);
-    }
+    void clear() { clear_keeping_buffers(*this, &CodeLine::line, &CodeLine::kinds); }
     // The buffers' memory back (the caller closes the colouring first).
     void release(AllocatorHooks &hooks) {
         buffer_release(line, hooks);

@@ -438,16 +438,9 @@ Result commit_word(RenderState &state, int reserve) {
     }
 
     state.word.clear();
-    if (state.carry.span_ends_with_word) {
+    if (state.carry.span_ends_with_word || had_word_style) {
         state.carry.span_ends_with_word = false;
-        state.carry.reset_needed = true;
-        state.carry.active_style = nullptr;
-        state.carry.pending_style = nullptr;
-    }
-    if (had_word_style) {
-        state.carry.reset_needed = true;
-        state.carry.active_style = nullptr;
-        state.carry.pending_style = nullptr;
+        state.carry.switch_to(nullptr);
     }
     return Result::ok;
 }

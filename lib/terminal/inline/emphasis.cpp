@@ -200,9 +200,7 @@ Result open_nested(RenderState &state) {
     state.em.inner.close = 0;
     state.word.nested_start = state.word.bytes.length;
     if (!state.settings.boring) {
-        state.carry.pending_style = nested_style(state, state.em.run.open, k);
-        state.carry.active_style = nullptr;
-        state.carry.reset_needed = true;
+        state.carry.switch_to(nested_style(state, state.em.run.open, k));
     }
     return Result::ok;
 }
@@ -211,9 +209,7 @@ Result open_nested(RenderState &state) {
 void restore_outer_style(RenderState &state) {
     if (state.settings.boring) return;
     const char *outer = current_em_style(state);
-    state.carry.pending_style = is_empty_style(outer) ? nullptr : outer;
-    state.carry.active_style = nullptr;
-    state.carry.reset_needed = true;
+    state.carry.switch_to(is_empty_style(outer) ? nullptr : outer);
 }
 
 Result close_nested(RenderState &state) {
@@ -637,9 +633,7 @@ void return_to_emphasis(RenderState &state) {
     state.em.phase = EmphasisPhase::streaming;
     if (!state.settings.boring) {
         const char *style = current_em_style(state);
-        state.carry.pending_style = is_empty_style(style) ? nullptr : style;
-        state.carry.active_style = nullptr;
-        state.carry.reset_needed = true;
+        state.carry.switch_to(is_empty_style(style) ? nullptr : style);
     }
 }
 

@@ -390,11 +390,7 @@ Result write_link(RenderState &state, const char *surrounding, bool has_destinat
             state.link.hyperlink_open = true;
             state.link.hyperlink_scheme = "";
         }
-        if (surrounding != nullptr && !state.settings.boring) {
-            state.carry.active_style = nullptr;
-            state.carry.pending_style = nullptr;
-            state.carry.reset_needed = true;
-        }
+        if (surrounding != nullptr && !state.settings.boring) state.carry.switch_to(nullptr);
         TAVLO_TRY(write_link_text(state, t, false));
         state.link.hyperlink_open = false;
         if (started && failed(emit_bytes(state.emitter, kLinkEnd, std::strlen(kLinkEnd)))) return Result::failed;
@@ -402,11 +398,7 @@ Result write_link(RenderState &state, const char *surrounding, bool has_destinat
         return Result::ok;
     }
     state.construct.paren_owed = false;
-    if (surrounding != nullptr && !state.settings.boring) {
-        state.carry.active_style = nullptr;
-        state.carry.pending_style = nullptr;
-        state.carry.reset_needed = true;
-    }
+    if (surrounding != nullptr && !state.settings.boring) state.carry.switch_to(nullptr);
     TAVLO_TRY(write_link_text(state, t, paren));
     // The destination suffix.
     state.carry.active_style = nullptr;
