@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace tavlo::chars {
@@ -52,6 +54,39 @@ constexpr std::size_t word_text_run(const char *bytes, std::size_t length) {
     std::size_t n = 0;
     while (n < length && is_word_text(static_cast<unsigned char>(bytes[n]))) ++n;
     return n;
+}
+
+// Tests on eight bytes at once, for stretches of plain text.
+namespace detail {
+
+inline constexpr uint64_t kOnes = 0x0101010101010101u;
+inline constexpr uint64_t kHighs = 0x8080808080808080u;
+
+inline uint64_t load_eight(const char *bytes) {
+    uint64_t x = 0;
+    std::memcpy(&x, bytes, sizeof x);
+    return x;
+}
+
+// Nonzero when one of the eight bytes of x is zero.
+constexpr uint64_t has_zero_byte(uint64_t x) { return (x - kOnes) & ~x & kHighs; }
+
+}  // namespace detail
+
+// The eight bytes at `bytes` are all printable ASCII (0x20 to 0x7E).
+inline bool eight_printable(const char *bytes) {
+    using namespace detail;
+    const uint64_t x = load_eight(bytes);
+    const uint64_t below_space = (x - kOnes * 0x20) & ~x;
+    return ((x | below_space) & kHighs) == 0 && has_zero_byte(x ^ (kOnes * 0x7F)) == 0;
+}
+
+// None of the eight bytes at `bytes` is one of `Stops`.
+template <char... Stops>
+inline bool eight_without(const char *bytes) {
+    using namespace detail;
+    const uint64_t x = load_eight(bytes);
+    return (has_zero_byte(x ^ (kOnes * static_cast<uint8_t>(Stops))) | ...) == 0;
 }
 
 }  // namespace tavlo::chars

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/char_class.h"
 #include "core/result.h"
 
 namespace tavlo {
@@ -174,7 +175,10 @@ Result sanitize_text(SanitizeCarry &carry, const char *text, std::size_t length,
     std::size_t i = static_cast<std::size_t>(resumed);
     std::size_t clean = i;  // start of the clean stretch not passed on yet
     while (i < length) {
-        if (is_clean_ascii(bytes[i])) {  // the common case, kept cheap
+        // The common case, kept cheap: printable ASCII eight bytes at a time.
+        while (length - i >= 8 && chars::eight_printable(text + i)) i += 8;
+        if (i == length) break;
+        if (is_clean_ascii(bytes[i])) {
             ++i;
             continue;
         }

@@ -434,6 +434,7 @@ constexpr std::array<bool, 256> kTextStop = text_stop_table();
 // Consumes text from `at` up to and including the next control byte.
 std::size_t text_bytes(HtmlCapture &capture, const char *bytes, std::size_t length, std::size_t at) {
     std::size_t end = at;
+    while (length - end >= 8 && chars::eight_without<kEscape, '\n', '\r'>(bytes + end)) end += 8;
     while (end < length && !kTextStop[static_cast<unsigned char>(bytes[end])]) ++end;
     if (end > at) text_run(capture, bytes + at, end - at);
     if (end == length) return end;

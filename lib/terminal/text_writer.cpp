@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "core/char_class.h"
 #include "core/display_width.h"
 #include "core/emitter.h"
 #include "core/saturating.h"
@@ -25,8 +26,8 @@ constexpr char kLinkTerminator[] = "\x1b\\";
 
 bool is_empty(const char *text) { return text == nullptr || text[0] == '\0'; }
 
-// Largest piece written at once: well inside the emission buffer's maximum,
-// and within its capacity when it may never grow.
+}  // namespace
+
 std::size_t piece_limit(const RenderState &state) {
     constexpr std::size_t kPiece = 4096;
     const ScratchBuffer &scratch = state.emitter.scratch;
@@ -35,6 +36,8 @@ std::size_t piece_limit(const RenderState &state) {
     if (scratch.fixed && scratch.capacity > 0) limit = std::min(limit, scratch.capacity);
     return limit;
 }
+
+namespace {
 
 // Length of a prefix of at most `limit` bytes that ends on a character
 // boundary when one is near.
@@ -108,22 +111,6 @@ void advance_column_measured(RenderState &state, const char *bytes, std::size_t 
     state.line.last_byte = static_cast<uint8_t>(bytes[length - 1]);
 }
 
-namespace {
-
-// Eight bytes at `bytes` are all printable ASCII (0x20 to 0x7E).
-bool eight_printable(const char *bytes) {
-    constexpr uint64_t kOnes = 0x0101010101010101u;
-    constexpr uint64_t kHighs = 0x8080808080808080u;
-    uint64_t x = 0;
-    std::memcpy(&x, bytes, sizeof x);
-    const uint64_t del = x ^ (kOnes * 0x7F);
-    const uint64_t below_space = (x - kOnes * 0x20) & ~x;
-    const uint64_t is_del = (del - kOnes) & ~del;
-    return ((x | below_space | is_del) & kHighs) == 0;
-}
-
-}  // namespace
-
 void advance_column(RenderState &state, const char *bytes, std::size_t length) {
     std::size_t i = 0;
     while (i < length) {
@@ -132,7 +119,7 @@ void advance_column(RenderState &state, const char *bytes, std::size_t length) {
             // A run of ASCII: a column for each printable byte, eight at a
             // time while they are all printable.
             std::size_t end = i;
-            while (length - end >= 8 && eight_printable(bytes + end)) end += 8;
+            while (length - end >= 8 && chars::eight_printable(bytes + end)) end += 8;
             uint64_t columns = end - i;
             for (; end < length && static_cast<uint8_t>(bytes[end]) < 0x80; ++end) {
                 const auto a = static_cast<uint8_t>(bytes[end]);

@@ -6,6 +6,7 @@
 
 #include "core/char_class.h"
 #include "core/display_width.h"
+#include "core/saturating.h"
 #include "terminal/line_output.h"
 #include "terminal/render_state.h"
 #include "terminal/text_writer.h"
@@ -409,9 +410,124 @@ Result put_space(RenderState &state) {
     return Result::ok;
 }
 
+namespace {
+
+// Words written without the word layer's decisions, on a line that holds
+// something already: running text with no style owed and the margin
+// written. Each word that fits goes out as lay_out_word writes it: the owed
+// space, the quote_text style inside a quote, the word (without wrapping, as
+// for the page, not inside a styled quote: its words go out a character at
+// a time). Several words share one write unless a trace shows the writes;
+// then with wrapping each write is the word layer's.
+class StraightWords {
+public:
+    static bool line_allows(const RenderState &state) {
+        const LineCursor &line = state.line;
+        const CarriedStyle &carry = state.carry;
+        return line.column > 0 && carry.closing_style == nullptr && !carry.reset_needed &&
+               carry.pending_style == nullptr && !state.block.heading_restyle &&
+               !(state.block.in_heading() && state.block.heading_span_ended) &&
+               (state.settings.skip_margin || state.settings.margin_left <= 0 || !line.margin_pending) &&
+               (state.settings.wrap_limit > 0 || quote_text_style_in_force(state) == nullptr);
+    }
+
+    explicit StraightWords(RenderState &state)
+        : state_(state),
+          quote_style_(quote_text_style_in_force(state)),
+          style_length_(quote_style_ != nullptr ? std::strlen(quote_style_) : 0),
+          limit_(piece_limit(state)),
+          wrapping_(state.settings.wrap_limit > 0),
+          traced_(state.emitter.trace.emit != nullptr) {
+        scratch_clear(state.emitter);
+    }
+
+    // A word of printable ASCII, one column a byte, that plain_word_split
+    // leaves whole. `fits` is false, and nothing written, when it does not
+    // fit on the line or in one write.
+    Result add(const char *word, std::size_t length, bool &fits) {
+        LineCursor &line = state_.line;
+        const std::size_t space = line.pending_space ? 1 : 0;
+        const std::size_t piece = space + style_length_ + length;
+        fits = !wrapping_ || line.column + static_cast<int64_t>(space + length) <= state_.settings.wrap_limit;
+        if (!fits) return Result::ok;
+        ScratchBuffer &scratch = state_.emitter.scratch;
+        if (scratch.length + piece > limit_) {
+            TAVLO_TRY(scratch_flush(state_.emitter));
+            fits = piece <= limit_;
+            if (!fits) return Result::ok;
+        }
+        Result rc = scratch_append(state_.emitter, " ", space);
+        if (style_length_ > 0) rc |= scratch_append(state_.emitter, quote_style_, style_length_);
+        rc |= scratch_append(state_.emitter, word, length);
+        TAVLO_TRY(rc);
+        line.column = add_width(line.column, space + length);
+        line.last_byte = static_cast<uint8_t>(word[length - 1]);
+        line.pending_space = false;
+        line.pending_space_plain = false;
+        if (quote_style_ != nullptr) state_.quote.quote_text_on = true;
+        return traced_ ? scratch_flush(state_.emitter) : Result::ok;
+    }
+
+    Result finish() { return scratch_flush(state_.emitter); }
+
+private:
+    RenderState &state_;
+    const char *quote_style_;
+    std::size_t style_length_;
+    std::size_t limit_;
+    bool wrapping_;
+    bool traced_;
+};
+
+// The gathered word can go straight to the line (StraightWords).
+bool word_goes_straight(const RenderState &state, int reserve) {
+    if (reserve != 0 || state.word.style != nullptr || state.carry.span_ends_with_word ||
+        !StraightWords::line_allows(state)) {
+        return false;
+    }
+    const char *word = state.word.bytes.data;
+    const std::size_t length = state.word.bytes.length;
+    for (std::size_t i = 0; i < length; ++i) {
+        const auto c = static_cast<uint8_t>(word[i]);
+        if (c <= ' ' || c >= 0x7F) return false;
+    }
+    return plain_word_split(word, length) == 0;
+}
+
+}  // namespace
+
+Result put_fitting_words(RenderState &state, const char *bytes, std::size_t length, WordEnd word_end,
+                         std::size_t &taken) {
+    taken = 0;
+    if (state.word.bytes.length > 0 || !StraightWords::line_allows(state)) return Result::ok;
+    StraightWords straight(state);
+    std::size_t pos = 0;
+    while (pos < length) {
+        const std::size_t k = word_end(state, bytes + pos, length - pos);
+        if (k == 0) break;
+        bool fits = false;
+        TAVLO_TRY(straight.add(bytes + pos, k, fits));
+        if (!fits) break;
+        // Its space owes the next word, as put_space leaves it.
+        state.line.pending_space = true;
+        pos += k + 1;
+    }
+    taken = pos;
+    return straight.finish();
+}
+
 Result commit_word(RenderState &state, int reserve) {
     TAVLO_TRY(flush_held_output(state));
     if (state.word.bytes.length == 0) return Result::ok;
+    if (word_goes_straight(state, reserve)) {
+        StraightWords straight(state);
+        bool fits = false;
+        TAVLO_TRY(straight.add(state.word.bytes.data, state.word.bytes.length, fits));
+        if (fits) {
+            state.word.clear();
+            return straight.finish();
+        }
+    }
 
     const bool had_word_style = state.word.style != nullptr;
     if (state.word.style != nullptr && !state.word.style_split) {

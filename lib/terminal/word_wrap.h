@@ -19,6 +19,16 @@ Result gather_byte(RenderState &state, uint8_t byte);
 Result gather_word_text(RenderState &state, const char *bytes, std::size_t length);
 Result put_space(RenderState &state);
 Result commit_word(RenderState &state, int reserve);
+// Where a word that can go straight to the line ends: its length, the space
+// after it excluded; 0 when the bytes do not start with one. Such a word is
+// ASCII, one column a byte, and written as one run.
+using WordEnd = std::size_t (*)(const RenderState &state, const char *bytes, std::size_t length);
+// After put_space: the words of `bytes` (as `word_end` finds them, each
+// followed by its space) that fit on the line one after the other, written
+// as commit_word and put_space would write them. `taken` is the bytes used
+// (0 when the line's state asks for the word layer's decisions).
+Result put_fitting_words(RenderState &state, const char *bytes, std::size_t length, WordEnd word_end,
+                         std::size_t &taken);
 // Resolves an owed space against the next `next_columns` columns: written,
 // or replaced by a line break when they would not fit.
 Result resolve_owed_space(RenderState &state, int next_columns);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,8 @@ struct Setting {
     int width;
     bool boring;
     int margin;
+    const char *theme = nullptr;
+    bool extended = false;
 };
 
 const Setting kSettings[] = {
@@ -35,6 +38,8 @@ const Setting kSettings[] = {
     {"styled 12", FORMAT_ANSI, 12, false, 0},
     {"boring 20 margins", FORMAT_ANSI, 20, true, 3},
     {"html", FORMAT_HTML, 80, false, 0},
+    // Quoted text styled word by word, and the extended dialect's tildes.
+    {"nord 30 margins extended", FORMAT_ANSI, 30, false, 2, "nord", true},
 };
 
 const char *const kDocuments[] = {
@@ -73,6 +78,17 @@ const char *const kDocuments[] = {
     "long                                                                        gap\t\t\t\t\t\t\t\t"
     "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t"
     "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\tword  and  *em  phasis*  [a  link](x)  `code  span`\n",
+    // Prose whose words go straight to the line when they fit after their
+    // space: every kind of punctuation inside and after a word, words that
+    // end a line, fill it to the last column or do not fit, in paragraphs,
+    // quotes, items and headings.
+    "Plain words, commas; colons: and stops. Questions? Yes! \"Quoted\" 'single' (parens) [brackets] "
+    "{braces} a|b x>y snake_case_name _lead ~tilde~ ~~struck~~ -dash- 50% $5 #tag @user a/b/c e.g. x.Y "
+    "time 10:30 what?) odd!] ends.\nnext line starts with words that go on and on past the width of "
+    "the narrowest setting so that it wraps\n\nabcdefghij abcdefghij abcdefghi abcdefghijklmnopqrstuvwxyz0123456789 b\n",
+    "> quoted words go on, and on; past the width: of a line\n> > nested quoted words go on past the width\n\n"
+    "- item words go on past the width of a line\n  and the lazy line too\n\n# heading words go on past the width\n"
+    "\n1. after *emphasis* words go on, **strong** words `code` words [link](x) words\n",
     // A chart's body is kept a line at a time, carriage returns dropped.
     "```tvl-bar-chart, sort=desc\nalpha, 3\r\n  beta ,  12\n\xE6\x97\xA5 wide, 7\n\n\x1B[1mbold, 2\n```\nafter\n"
     "> ```tvl-tile-chart\n> a, 1\n> b, 2\n> ```\n\n```tvl-bar-chart\nunclosed, 4\nat the end, 5",
@@ -87,18 +103,25 @@ const char *const kTableDocuments[] = {
     "```\n| not | a table\x1B |\n```\n",
 };
 
-RendererOptions options_for(const Setting &setting) {
+// Adjusts the options of one test beyond its setting.
+using Adjust = std::function<void(RendererOptions &)>;
+
+RendererOptions options_for(const Setting &setting, const Adjust &adjust = nullptr) {
     RendererOptions options;
     renderer_options_defaults(&options);
     options.width = setting.width;
     options.boring = setting.boring ? 1 : 0;
     options.margin_left = setting.margin;
     options.margin_right = setting.margin;
+    options.theme = setting.theme;
+    options.extended = setting.extended ? 1 : 0;
+    if (adjust) adjust(options);
     return options;
 }
 
-std::string render_in_reads(const Setting &setting, std::string_view document, std::size_t read_size) {
-    const RendererOptions options = options_for(setting);
+std::string render_in_reads(const Setting &setting, std::string_view document, std::size_t read_size,
+                            const Adjust &adjust = nullptr) {
+    const RendererOptions options = options_for(setting, adjust);
     Renderer *renderer = nullptr;
     EXPECT_EQ(create_renderer(setting.format, &options, &renderer), STATUS_OK);
     ChunkedSource chunks{document, read_size};
@@ -130,7 +153,8 @@ std::string render_pushed(const Setting &setting, std::string_view document, std
 
 // The tokens of the document given to a fresh renderer one write_token at a
 // time.
-std::string render_token_by_token(const Setting &setting, std::string_view document) {
+std::string render_token_by_token(const Setting &setting, std::string_view document,
+                                  const Adjust &adjust = nullptr) {
     RecordingRenderer recorder;
     Parser *parser = nullptr;
     EXPECT_EQ(create_parser(nullptr, &parser), STATUS_OK);
@@ -141,7 +165,7 @@ std::string render_token_by_token(const Setting &setting, std::string_view docum
     EXPECT_EQ(parser->parse(parser, &source, recorder.renderer(), &discard), STATUS_OK);
     parser->destroy(parser);
 
-    const RendererOptions options = options_for(setting);
+    const RendererOptions options = options_for(setting, adjust);
     Renderer *renderer = nullptr;
     EXPECT_EQ(create_renderer(setting.format, &options, &renderer), STATUS_OK);
     std::string out;
@@ -184,6 +208,53 @@ TEST(ByteRuns, TablesAndTheTextAroundThemDoNotDependOnTheReads) {
     for (const Setting &setting : kSettings) {
         for (const char *document : kTableDocuments) {
             expect_for_every_split(setting, document, render_in_reads(setting, document, 0));
+        }
+    }
+}
+
+int record_write(void *user, int, const void *bytes, size_t length) {
+    static_cast<std::vector<std::string> *>(user)->emplace_back(static_cast<const char *>(bytes), length);
+    return 0;
+}
+
+// Words that fit go to the line without the word layer's decisions, several
+// in one write: a trace of the terminal's writes still shows each write as
+// the word layer makes it, and a small scratch buffer of the caller's that
+// may never grow still takes every write.
+TEST(ByteRuns, WordsThatGoStraightToTheLineWriteWhatTheWordLayerWrites) {
+    for (const Setting &setting : kSettings) {
+        if (setting.format != FORMAT_ANSI) continue;
+        for (const char *document : kDocuments) {
+            std::vector<std::string> expected;
+            std::vector<std::string> writes;
+            render_token_by_token(setting, document, [&expected](RendererOptions &options) {
+                options.trace = TraceHook{&expected, record_write};
+            });
+            for (const std::size_t read_size : {0, 1, 7}) {
+                writes.clear();
+                render_in_reads(setting, document, read_size, [&writes](RendererOptions &options) {
+                    options.trace = TraceHook{&writes, record_write};
+                });
+                EXPECT_EQ(writes, expected) << setting.name << ", reads of " << read_size << ":\n" << document;
+            }
+        }
+    }
+    char scratch[256];
+    const Adjust small_fixed = [&scratch](RendererOptions &options) {
+        options.scratch_buffer = scratch;
+        options.scratch_capacity = sizeof scratch;
+        options.scratch_fixed = 1;
+    };
+    std::string prose;
+    for (int i = 0; i < 40; ++i) prose += "several plain words, on one line; ";
+    prose += "\n\n> " + prose + "\n";
+    for (const Setting &setting : kSettings) {
+        if (setting.format != FORMAT_ANSI) continue;
+        const Setting wide{setting.name, setting.format, 100000, setting.boring, setting.margin, setting.theme,
+                           setting.extended};
+        for (const Setting &chosen : {setting, wide}) {
+            EXPECT_EQ(render_in_reads(chosen, prose, 0, small_fixed), render_token_by_token(chosen, prose))
+                << chosen.name << ", width " << chosen.width;
         }
     }
 }

@@ -3,6 +3,8 @@
 // and the literal fallback of every unfinished construct.
 #include "terminal/inline/inline_formatter.h"
 
+#include <array>
+#include <string_view>
 #include <utility>
 
 #include "core/char_class.h"
@@ -147,6 +149,43 @@ bool scanner_quiet(const RenderState &state) {
            !state.construct.paren_deferred && !state.link.url_suffix_pending && !state.em.closed &&
            state.held_output.bytes.length == 0 && state.word.style == nullptr &&
            !state.carry.span_ends_with_word && !state.block.in_code_block();
+}
+
+namespace {
+
+// Bytes that plain text gathers as they come while nothing waits: word text
+// and the punctuation that neither a construct nor a break rule looks at
+// inside a word. "_" and "~" depend on the word and the options.
+constexpr std::array<bool, 256> gathered_as_is_table() {
+    std::array<bool, 256> table = chars::detail::kWordText;
+    for (const char c : std::string_view("'\"|{}])>")) table[static_cast<unsigned char>(c)] = true;
+    return table;
+}
+
+constexpr std::array<bool, 256> kGatheredAsIs = gathered_as_is_table();
+
+constexpr bool is_break_punct(uint8_t c) {
+    return c == '.' || c == ',' || c == ':' || c == ';' || c == '!' || c == '?';
+}
+
+}  // namespace
+
+std::size_t quiet_word(const RenderState &state, const char *bytes, std::size_t length) {
+    const bool tilde_as_is = !state.settings.extended || state.settings.boring;
+    std::size_t n = 0;
+    for (; n < length; ++n) {
+        const auto c = static_cast<uint8_t>(bytes[n]);
+        if (kGatheredAsIs[c]) continue;
+        // Inside a word after a letter or digit, "_" is text.
+        if (c == '_' && n > 0 && is_alnum(static_cast<uint8_t>(bytes[n - 1]))) continue;
+        if (c == '~' && tilde_as_is) continue;
+        break;
+    }
+    if (n == 0) return 0;
+    // Punctuation that ends the word: the space after it is a break either
+    // way, and the word is written with it.
+    if (n < length && is_break_punct(static_cast<uint8_t>(bytes[n]))) ++n;
+    return n < length && bytes[n] == ' ' ? n : 0;
 }
 
 Result scan_byte(RenderState &state, uint8_t c) {
@@ -330,7 +369,14 @@ Result inline_feed(RenderState &state, const char *bytes, std::size_t length) {
     std::size_t i = 0;
     while (i < length) {
         if (inl::scanner_quiet(state)) {
-            // Most text: whole runs of word text, and the spaces between words.
+            // Most text: words that fit after their space, whole runs of word
+            // text, and the spaces between words.
+            if (state.word.bytes.length == 0 && bytes[i] != ' ') {
+                std::size_t taken = 0;
+                TAVLO_TRY(put_fitting_words(state, bytes + i, length - i, inl::quiet_word, taken));
+                i += taken;
+                if (i == length) break;
+            }
             const std::size_t run = chars::word_text_run(bytes + i, length - i);
             if (run > 0) {
                 TAVLO_TRY(gather_word_text(state, bytes + i, run));
