@@ -89,6 +89,11 @@ const char *const kDocuments[] = {
     "> quoted words go on, and on; past the width: of a line\n> > nested quoted words go on past the width\n\n"
     "- item words go on past the width of a line\n  and the lazy line too\n\n# heading words go on past the width\n"
     "\n1. after *emphasis* words go on, **strong** words `code` words [link](x) words\n",
+    // Code spans and links whose text is read as runs: backticks inside,
+    // escapes, brackets, spans and links left open at a line end.
+    "``a ` b`` and `unclosed code\nnext` [text \\] with [nested] brackets](http://x.invalid/a\\)b \"t\") "
+    "and [ref][] ![img](i.png) *[em link](x.invalid) text* <http://a.b/c> [open\nlink](dest\nend) tail\n\n"
+    "[ref]: http://x.invalid/ref\n",
     // A chart's body is kept a line at a time, carriage returns dropped.
     "```tvl-bar-chart, sort=desc\nalpha, 3\r\n  beta ,  12\n\xE6\x97\xA5 wide, 7\n\n\x1B[1mbold, 2\n```\nafter\n"
     "> ```tvl-tile-chart\n> a, 1\n> b, 2\n> ```\n\n```tvl-bar-chart\nunclosed, 4\nat the end, 5",
@@ -157,7 +162,8 @@ std::string render_token_by_token(const Setting &setting, std::string_view docum
                                   const Adjust &adjust = nullptr) {
     RecordingRenderer recorder;
     Parser *parser = nullptr;
-    EXPECT_EQ(create_parser(nullptr, &parser), STATUS_OK);
+    const RendererOptions parser_options = options_for(setting);
+    EXPECT_EQ(create_parser(&parser_options, &parser), STATUS_OK);
     ChunkedSource chunks{document, 0};
     const Source source = chunks.source();
     std::string ignored;

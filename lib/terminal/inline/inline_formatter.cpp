@@ -188,6 +188,55 @@ std::size_t quiet_word(const RenderState &state, const char *bytes, std::size_t 
     return n < length && bytes[n] == ' ' ? n : 0;
 }
 
+namespace {
+
+constexpr std::array<bool, 256> stop_table(std::string_view stops) {
+    std::array<bool, 256> table{};
+    for (const char c : stops) table[static_cast<unsigned char>(c)] = true;
+    return table;
+}
+
+// The bytes that a code span's text, a link's text and a link's destination
+// look at; all others go to their buffer as they are.
+constexpr std::array<bool, 256> kCodeTextStops = stop_table("`\n");
+constexpr std::array<bool, 256> kLinkTextStops = stop_table("\\[]\n");
+constexpr std::array<bool, 256> kLinkDestStops = stop_table("\\)\n");
+
+}  // namespace
+
+// The text of a code span, a link's text or its destination, taken as a run
+// up to the next byte its state looks at while no other decision waits for
+// a byte. `taken` is 0 outside those states.
+Result construct_text(RenderState &state, const char *bytes, std::size_t length, std::size_t &taken) {
+    taken = 0;
+    if (state.construct.skip_close_paren || state.item.skip_item_spaces || state.lookahead.nbsp_pending ||
+        state.lookahead.break_punct != 0 || state.link.url_suffix_pending || state.lookahead.escape_pending) {
+        return Result::ok;
+    }
+    ByteBuffer *buffer = nullptr;
+    const std::array<bool, 256> *stops = nullptr;
+    switch (state.scan_state) {
+        case ScanState::code_text:
+            buffer = &state.construct.code_text;
+            stops = &kCodeTextStops;
+            break;
+        case ScanState::link_text:
+        case ScanState::em_link_text:
+            buffer = &state.construct.link_label;
+            stops = &kLinkTextStops;
+            break;
+        case ScanState::link_dest:
+        case ScanState::em_link_dest:
+            buffer = &state.construct.link_dest;
+            stops = &kLinkDestStops;
+            break;
+        default:
+            return Result::ok;
+    }
+    while (taken < length && !(*stops)[static_cast<unsigned char>(bytes[taken])]) ++taken;
+    return append(state, *buffer, bytes, taken);
+}
+
 Result scan_byte(RenderState &state, uint8_t c) {
     if (state.construct.skip_close_paren) {
         state.construct.skip_close_paren = false;
@@ -388,6 +437,12 @@ Result inline_feed(RenderState &state, const char *bytes, std::size_t length) {
                 ++i;
                 continue;
             }
+        }
+        std::size_t taken = 0;
+        TAVLO_TRY(inl::construct_text(state, bytes + i, length - i, taken));
+        if (taken > 0) {
+            i += taken;
+            continue;
         }
         TAVLO_TRY(inl::scan_byte(state, static_cast<uint8_t>(bytes[i])));
         ++i;
