@@ -499,12 +499,12 @@ bool word_goes_straight(const RenderState &state, int reserve) {
 Result put_fitting_words(RenderState &state, const char *bytes, std::size_t length, WordEnd word_end,
                          std::size_t &taken) {
     taken = 0;
-    if (state.word.bytes.length > 0 || !StraightWords::line_allows(state)) return Result::ok;
+    if (state.word.bytes.length > 0) return Result::ok;
+    std::size_t k = word_end(state, bytes, length);
+    if (k == 0 || !StraightWords::line_allows(state)) return Result::ok;
     StraightWords straight(state);
     std::size_t pos = 0;
-    while (pos < length) {
-        const std::size_t k = word_end(state, bytes + pos, length - pos);
-        if (k == 0) break;
+    for (; k > 0; k = pos < length ? word_end(state, bytes + pos, length - pos) : 0) {
         bool fits = false;
         TAVLO_TRY(straight.add(bytes + pos, k, fits));
         if (!fits) break;
