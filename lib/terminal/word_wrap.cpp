@@ -412,22 +412,23 @@ Result put_space(RenderState &state) {
 
 namespace {
 
-// Words written without the word layer's decisions, on a line that holds
-// something already: running text with no style owed and the margin
-// written. Each word that fits goes out as lay_out_word writes it: the owed
-// space, the quote_text style inside a quote, the word (without wrapping, as
-// for the page, not inside a styled quote: its words go out a character at
-// a time). Several words share one write unless a trace shows the writes;
+// Words written without the word layer's decisions: running text with no
+// style owed, the margin written and no space owed at the line's start.
+// Each word that fits goes out as lay_out_word writes it: the owed space,
+// the quote_text style inside a quote, the word (without wrapping, as for
+// the page, not inside a styled quote: its words go out a character at a
+// time). Several words share one write unless a trace shows the writes;
 // then with wrapping each write is the word layer's.
 class StraightWords {
 public:
     static bool line_allows(const RenderState &state) {
         const LineCursor &line = state.line;
         const CarriedStyle &carry = state.carry;
-        return line.column > 0 && carry.closing_style == nullptr && !carry.reset_needed &&
-               carry.pending_style == nullptr && !state.block.heading_restyle &&
+        const bool margin_written = state.settings.skip_margin || state.settings.margin_left <= 0 ||
+                                    (line.column > 0 && !line.margin_pending);
+        return margin_written && (line.column > 0 || !line.pending_space) && carry.closing_style == nullptr &&
+               !carry.reset_needed && carry.pending_style == nullptr && !state.block.heading_restyle &&
                !(state.block.in_heading() && state.block.heading_span_ended) &&
-               (state.settings.skip_margin || state.settings.margin_left <= 0 || !line.margin_pending) &&
                (state.settings.wrap_limit > 0 || quote_text_style_in_force(state) == nullptr);
     }
 
