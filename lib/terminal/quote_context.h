@@ -37,6 +37,10 @@ struct QuoteContext {
     int32_t held_levels;
     int32_t closed_levels;  // levels closed since quote_closed_open_line was set
     int32_t rejoin_levels;  // levels a joining line has still to open again
+    // The last thing the renderer was given closed a level, and what it
+    // settled (the code line, the inline text, the word) is still settled:
+    // the next closing level has nothing of that to do again.
+    bool closing_levels;
 
     // The line is inside a quote.
     bool active() const { return in_quote || quote_continues || quote_depth >= 1; }

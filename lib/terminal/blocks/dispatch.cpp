@@ -346,13 +346,17 @@ Result draw_held_levels(RenderState &state) {
     return Result::ok;
 }
 
-Result quote_end(RenderState &state) {
-    TAVLO_TRY(flush_code_line(state));
+// One quote level closes. `settled`: the level closed just before it left
+// the code line, the inline text and the word settled (closing_levels).
+Result quote_end(RenderState &state, bool settled) {
     const bool emphasis = inline_emphasis_pending(state);
-    if (!emphasis) TAVLO_TRY(finish_inline(state));
-    // While a span is open its gathered word is the span's: it is written
-    // when the span's runs are settled, never ahead of them.
-    if (!emphasis) TAVLO_TRY(commit_word(state, 0));
+    if (!settled) {
+        TAVLO_TRY(flush_code_line(state));
+        if (!emphasis) TAVLO_TRY(finish_inline(state));
+        // While a span is open its gathered word is the span's: it is written
+        // when the span's runs are settled, never ahead of them.
+        if (!emphasis) TAVLO_TRY(commit_word(state, 0));
+    }
     // The line holds nothing but the markers of every open level (and the
     // space owed after them): an empty quote line, as deep as the quote.
     const bool only_markers = state.line.column - state.settings.margin_left <= quote_markers_end(state) - 1;
@@ -361,6 +365,7 @@ Result quote_end(RenderState &state) {
         if (state.line.column == 0) {
             state.quote.close_open_line();
             if (state.quote.quote_depth == 0) state.quote.quote_indent = 0;
+            state.quote.closing_levels = true;
             return Result::ok;
         }
         if (only_markers && state.line.pending_space) {
@@ -371,6 +376,7 @@ Result quote_end(RenderState &state) {
         }
     }
     state.quote.close_level_on_open_line();
+    state.quote.closing_levels = true;
     return Result::ok;
 }
 
@@ -545,6 +551,12 @@ Result end_open_paragraph(RenderState &state, bool restart_quote_line) {
 
 Result dispatch_token(RenderState &state, const token &tok) {
     const int32_t kind = tok.kind;
+    if (kind == TOKEN_QUOTE_END && state.quote.closing_levels) {
+        // Levels closing one after another (the end of a deep quote's line):
+        // nothing has come since the last one settled the running text.
+        return quote_end(state, true);
+    }
+    state.quote.closing_levels = false;
     if (state.quote.held_levels > 0 && kind != TOKEN_QUOTE_START) {
         TAVLO_TRY(draw_held_levels(state));
     }
@@ -579,7 +591,7 @@ Result dispatch_token(RenderState &state, const token &tok) {
     case TOKEN_QUOTE_START:
         return quote_start(state, tok);
     case TOKEN_QUOTE_END:
-        return quote_end(state);
+        return quote_end(state, false);
     case TOKEN_LIST_ITEM:
         return list_item(state, tok);
     case TOKEN_ITEM_END:
@@ -607,6 +619,7 @@ Result dispatch_token(RenderState &state, const token &tok) {
 Result render_byte_run(RenderState &state, int32_t kind, const char *bytes, std::size_t length,
                        const Sink *sink) {
     const BoundSink bound(state.emitter, sink);
+    state.quote.closing_levels = false;
     const bool code = kind == TOKEN_CODE_TEXT;
     for (std::size_t i = 0; i < length; ++i) {
         if (!running_text_is_direct(state)) {
@@ -645,11 +658,13 @@ Result render_token(RenderState &state, const token &tok, const Sink *sink) {
 
 Result terminal_write_held(RenderState &state, const Sink *sink) {
     const BoundSink bound(state.emitter, sink);
+    state.quote.closing_levels = false;
     return write_held(state);
 }
 
 Result terminal_finish(RenderState &state, const Sink *sink) {
     const BoundSink bound(state.emitter, sink);
+    state.quote.closing_levels = false;
     TAVLO_TRY(settle_document_text(state));
     TAVLO_TRY(write_pending_marker(state));
     TAVLO_TRY(flush_code_line(state));
