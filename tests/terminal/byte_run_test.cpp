@@ -73,6 +73,17 @@ const char *const kDocuments[] = {
     "long                                                                        gap\t\t\t\t\t\t\t\t"
     "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t"
     "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\tword  and  *em  phasis*  [a  link](x)  `code  span`\n",
+    // Line starts of quote markers and blanks, taken in one step where no
+    // rule can decide on them: with and without spaces, tabs between them,
+    // deeper than drawn, lazy lines, code and items inside quotes.
+    "> > a\n>> b\n> >c\n>>> d\n\n>\t> a\n> \t> b\n  >   > c\n\t> d\n\n"
+    "> > > > > > > > > > > > > > > > > > > > deeper than drawn\n> > > > > > > > > > > > > > > > > > > >\n"
+    "> > > a\nlazy words\n> > b\n\n>     code one\n>     code two\n>\n> > text\n",
+    "> - a\n> - b\n>   more\n> > 1. one\n> > 2. two\n\n- a\n\n  > q\n  > r\n\n      code\n- b\n"
+    "                                                                                "
+    "                                                                                "
+    "                                                                                "
+    "                    x\n\t\t\t\t> \t \n",
     // A chart's body is kept a line at a time, carriage returns dropped.
     "```tvl-bar-chart, sort=desc\nalpha, 3\r\n  beta ,  12\n\xE6\x97\xA5 wide, 7\n\n\x1B[1mbold, 2\n```\nafter\n"
     "> ```tvl-tile-chart\n> a, 1\n> b, 2\n> ```\n\n```tvl-bar-chart\nunclosed, 4\nat the end, 5",

@@ -558,11 +558,14 @@ Result end_open_paragraph(RenderState &state, bool restart_quote_line) {
 Result dispatch_token(RenderState &state, const token &tok) {
     const int32_t kind = tok.kind;
     // Quote levels opening or closing one after another (a deep quote's
-    // line): what the one before settled is settled still.
+    // line): what the one before settled is settled still. Levels held
+    // back at the line start are drawn before one closes.
     if (state.quote.settled != QuoteSettled::nothing) {
         const QuoteSettled settled = std::exchange(state.quote.settled, QuoteSettled::nothing);
         if (kind == TOKEN_QUOTE_START) return quote_start(state, tok);
-        if (kind == TOKEN_QUOTE_END) return quote_end(state, settled == QuoteSettled::all);
+        if (kind == TOKEN_QUOTE_END && state.quote.held_levels == 0) {
+            return quote_end(state, settled == QuoteSettled::all);
+        }
     }
     if (state.quote.held_levels > 0 && kind != TOKEN_QUOTE_START) {
         TAVLO_TRY(draw_held_levels(state));
