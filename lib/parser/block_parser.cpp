@@ -1,6 +1,7 @@
 // Per-byte entry, head step, streaming step and line end of the block parser.
 #include "parser/block_parser.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -1086,6 +1087,62 @@ std::size_t line_stop(const char *bytes, std::size_t start, std::size_t length) 
     return carriage != nullptr ? static_cast<const char *>(carriage) - bytes : line_end;
 }
 
+// Nothing from earlier lines waits for this line's first text (blank lines
+// held in indented code, owed line breaks, quote levels to re-open), and no
+// fence, chart or comment takes its bytes: quote markers on an empty head
+// are then consumed by head_step's rules without any other effect.
+bool plain_line_start(const BlockParser &p) {
+    const BlockState &bs = *p.block;
+    return !bs.in_fence && !bs.chart_open && !bs.in_comment && !bs.in_indented_code &&
+           bs.code_blank_lines == 0 && bs.pending_breaks <= 0 && bs.quote_reopen_after_blank <= 0 &&
+           bs.quote_reopen_after_item <= 0;
+}
+
+// The blanks at the front of `bytes`.
+std::size_t blank_run(const char *bytes, std::size_t length) {
+    std::size_t k = 0;
+    while (k < length && is_blank(static_cast<unsigned char>(bytes[k]))) ++k;
+    return k;
+}
+
+// A stretch of an undecided line's start that head_step would take byte by
+// byte without deciding anything, taken in one step (`taken` bytes; none
+// when the next byte needs head_step):
+// - blanks while the head holds only blanks: they wait in the head (or,
+//   past a full head, are dropped as head_step drops them);
+// - quote markers (">" and a space) on an empty head: each is consumed as
+//   head_step consumes it, with nothing else owed or open that could decide
+//   differently.
+Status head_run(BlockParser &p, const char *bytes, std::size_t length, std::size_t &taken) {
+    LineState &ls = p.line;
+    const BlockState &bs = *p.block;
+    taken = 0;
+    if (is_blank(static_cast<unsigned char>(bytes[0]))) {
+        if (ls.head_len == kLineHeadSize) {
+            if (bs.chart_open || bs.in_fence) return STATUS_OK;
+            if (!ls.full_head_blank && first_non_blank(ls) != ls.head_len) return STATUS_OK;
+            ls.full_head_blank = true;
+            taken = blank_run(bytes, length);
+            return STATUS_OK;
+        }
+        if (bs.chart_open || bs.in_fence || bs.in_comment || first_non_blank(ls) != ls.head_len) {
+            return STATUS_OK;
+        }
+        taken = blank_run(bytes, std::min<std::size_t>(length, kLineHeadSize - ls.head_len));
+        std::memcpy(ls.head + ls.head_len, bytes, taken);
+        ls.head_len += taken;
+        return STATUS_OK;
+    }
+    if (ls.head_len != 0 || length < 2 || bytes[0] != '>' || bytes[1] != ' ' || !plain_line_start(p)) {
+        return STATUS_OK;
+    }
+    while (taken + 1 < length && bytes[taken] == '>' && bytes[taken + 1] == ' ') {
+        if (Status s = consume_quote_marker(p, 0)) return s;
+        taken += 2;
+    }
+    return STATUS_OK;
+}
+
 // The end of the run from `start` (see ByteRunWriter). Code goes on to the
 // line end. Text starts at a word (a blank goes on byte by byte) and ends
 // after the last word before the line end: the blanks after it wait, since
@@ -1110,6 +1167,15 @@ Status feed_bytes(BlockParser &parser, const char *bytes, std::size_t length) {
             if (end > i) {
                 if (Status s = body_append(parser, parser.block->chart_body, bytes + i, end - i)) return s;
                 i = end;
+                continue;
+            }
+        }
+        const unsigned char first = static_cast<unsigned char>(bytes[i]);
+        if (!parser.line.streaming && (is_blank(first) || first == '>')) {
+            std::size_t taken = 0;
+            if (Status s = head_run(parser, bytes + i, length - i, taken)) return s;
+            if (taken > 0) {
+                i += taken;
                 continue;
             }
         }

@@ -16,7 +16,10 @@ Status settle(InstanceState &instance, Status status) {
     return fail_write(instance, "sink write failed");
 }
 
+// A table drawn between two tokens: what the terminal renderer settled
+// before it may not be settled after it.
 TableContext context_of(InstanceState &instance) {
+    instance.terminal.quote.settled = QuoteSettled::nothing;
     return TableContext{instance.options, instance.theme, instance.working_width, instance.terminal};
 }
 
@@ -47,6 +50,7 @@ Status TerminalTableDrawer::close(TableModel &table, TableWork &work, const Sink
 
 Status HtmlTableDrawer::whole_table(TableModel &table, TableWork &work, const Sink *sink,
                                     bool ending_line_empty) {
+    instance_.terminal.quote.settled = QuoteSettled::nothing;
     return settle(instance_, write_html_table(table, work, instance_.html, sink, ending_line_empty));
 }
 

@@ -341,19 +341,31 @@ Status pass_held_line(TableLayer &layer) {
     return status;
 }
 
-// A byte at the start of a line, or of a line that is still undecided.
+// The blanks and quote markers at the front of `run`.
+std::size_t prefix_length(std::string_view run) {
+    std::size_t k = 0;
+    while (k < run.size() && (is_blank(run[k]) || run[k] == '>')) ++k;
+    return k;
+}
+
+// Blanks and quote markers at the start of a line, or of a line that is
+// still undecided.
+Status line_start_prefix(TableLayer &layer, std::string_view prefix) {
+    // Waits: a line of blanks and quote markers so far may still open a row.
+    // Everything held before the next other byte is such a prefix, so only
+    // that byte calls for a look at the whole line (line_start_byte): each
+    // line is scanned once, however long its prefix.
+    if (!append(layer, layer.line, prefix, kLineFirstCapacity)) return STATUS_OUT_OF_MEMORY;
+    layer.mode = LayerMode::undecided;
+    return STATUS_OK;
+}
+
+// The first byte after the blanks and quote markers a line starts with
+// (line_start_prefix).
 Status line_start_byte(TableLayer &layer, char byte) {
     if (byte == '\n') return pass_held_line(layer);
     if (!append(layer, layer.line, std::string_view(&byte, 1), kLineFirstCapacity)) {
         return STATUS_OUT_OF_MEMORY;
-    }
-    // Waits: a line of blanks and quote markers so far may still open a row.
-    // Everything held before this byte was such a prefix, so only a byte
-    // that ends it calls for a look at the whole line: each line is scanned
-    // once, however long its prefix.
-    if (is_blank(byte) || byte == '>') {
-        layer.mode = LayerMode::undecided;
-        return STATUS_OK;
     }
     switch (test_line_start(layer)) {
     case StartTest::candidate:
@@ -425,8 +437,15 @@ void table_layer_begin(TableLayer &layer, BlockParser &blocks, const TableTarget
 Status table_feed(TableLayer &layer, const char *bytes, std::size_t length) {
     if (layer.target.drawer == nullptr) return feed_bytes(*layer.blocks, bytes, length);
     std::size_t i = 0;
+    // The next line feed at or after i, looked for again only once i has
+    // passed it: bytes taken one at a time do not search the read each.
+    const char *line_feed = nullptr;
+    bool searched = false;
     while (i < length) {
-        const char *line_feed = static_cast<const char *>(std::memchr(bytes + i, '\n', length - i));
+        if (!searched || (line_feed != nullptr && line_feed < bytes + i)) {
+            line_feed = static_cast<const char *>(std::memchr(bytes + i, '\n', length - i));
+            searched = true;
+        }
         const std::size_t run_end = line_feed != nullptr ? static_cast<std::size_t>(line_feed - bytes) + 1 : length;
         if (layer.mode == LayerMode::pass && layer.at_line_start && inside_fence(layer)) {
             layer.at_line_start = false;
@@ -436,6 +455,12 @@ Status table_feed(TableLayer &layer, const char *bytes, std::size_t length) {
             layer.at_line_start = line_feed != nullptr;
             i = run_end;
         } else if (layer.mode == LayerMode::pass || layer.mode == LayerMode::undecided) {
+            const std::size_t prefix = prefix_length({bytes + i, run_end - i});
+            if (prefix > 0) {
+                if (Status status = line_start_prefix(layer, {bytes + i, prefix})) return status;
+                i += prefix;
+                continue;
+            }
             if (Status status = line_start_byte(layer, bytes[i])) return status;
             ++i;
         } else if (layer.mode == LayerMode::unpiped) {

@@ -18,6 +18,11 @@ enum class ListQuoteState : uint8_t {
     goes_on,        // ... and the quote goes on after it
 };
 
+// What a quote token settled before it (see QuoteContext::settled): the
+// document text and the deferred inline output (`text`), and also the code
+// line, the inline text and the gathered word (`all`).
+enum class QuoteSettled : uint8_t { nothing, text, all };
+
 struct QuoteContext {
     bool in_quote;                   // inside a quote's content
     bool quote_continues;            // the quote goes on on the next line
@@ -37,6 +42,9 @@ struct QuoteContext {
     int32_t held_levels;
     int32_t closed_levels;  // levels closed since quote_closed_open_line was set
     int32_t rejoin_levels;  // levels a joining line has still to open again
+    // What the last quote token left settled, with nothing given to the
+    // renderer since: the next quote token has none of it to do again.
+    QuoteSettled settled;
 
     // The line is inside a quote.
     bool active() const { return in_quote || quote_continues || quote_depth >= 1; }

@@ -1,6 +1,8 @@
 // The block parser's own entry points, as the table layer uses them.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "parser/block_parser.h"
 #include "parser_test_util.h"
 
@@ -67,6 +69,52 @@ TEST(BlockEntries, RendererStatusPassesThrough) {
     h.recorder.fail_at_token(2, 9);
     EXPECT_EQ(feed_bytes(h.parser, "## abc\n", 7), 9);
     EXPECT_EQ(h.recorder.write_calls(), 2u);
+}
+
+// The blanks and quote markers a line starts with are taken in one step
+// when nothing can decide on them byte by byte: the tokens must be those of
+// the same bytes fed one at a time, and of the bytes cut anywhere into two
+// reads, after every state an earlier line can leave behind.
+TEST(BlockEntries, LineStartsInOneStepGiveTheTokensOfSingleBytes) {
+    const std::string deep = [] {
+        std::string markers;
+        for (int level = 0; level < 40; ++level) markers += "> ";
+        return markers;
+    }();
+    const std::string documents[] = {
+        "> > > a\n> > b\n> c\n",
+        ">>> no spaces\n> >> mixed\n>> > mixed\n> >\n>\n",
+        "> \t> tab between\n>\t> tab after\n  >  > blanks around\n\t> tab before\n",
+        deep + "beyond the drawable depth\n" + deep + "\n" + deep + "again\n",
+        "> lazy\ncontinuation\n> > deeper\nlazy again\n\n> new\n",
+        ">     indented code in a quote\n>     more\n>\n> > text\n",
+        "> - item in a quote\n>   more\n> > - nested\n>\n> 1. ordered\n",
+        "- item\n\n  > quote after a blank in an item\n  > more\n\n      code in the item\n",
+        "    code\n\n\n    > still code\n\n> quote after code\n",
+        "- a\n\n> quote ends the item\n>\n> > after an empty quote line\n",
+        "> - item\n>\n> > reopened\n",
+        std::string(300, ' ') + "x\n" + std::string(300, '\t') + "\n" + std::string(255, ' ') + "> y\n",
+        "```\n> in a fence\n    > \n```\n> > after\n",
+        "   \t  \n \t> \n>  \t \n>",
+        "> # heading\n> ---\n> > ```\n> > code\n> > ```\n",
+    };
+    for (const std::string &document : documents) {
+        SCOPED_TRACE(document);
+        BlockHarness single;
+        for (const char byte : document) {
+            ASSERT_EQ(feed_byte(single.parser, static_cast<unsigned char>(byte)), STATUS_OK);
+        }
+        ASSERT_EQ(end_last_line(single.parser), STATUS_OK);
+        ASSERT_EQ(end_blocks(single.parser), STATUS_OK);
+        for (std::size_t cut = 0; cut <= document.size(); ++cut) {
+            BlockHarness two;
+            ASSERT_EQ(feed_bytes(two.parser, document.data(), cut), STATUS_OK);
+            ASSERT_EQ(feed_bytes(two.parser, document.data() + cut, document.size() - cut), STATUS_OK);
+            ASSERT_EQ(end_last_line(two.parser), STATUS_OK);
+            ASSERT_EQ(end_blocks(two.parser), STATUS_OK);
+            ASSERT_EQ(two.tokens(), single.tokens()) << "cut at " << cut;
+        }
+    }
 }
 
 }  // namespace

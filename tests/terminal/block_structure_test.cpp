@@ -108,6 +108,15 @@ const std::vector<Case> &cases() {
          ">\xC3\x97" "20 one\n>\xC3\x97" "20\n>\xC3\x97" "20 two\n"},
         {"quote_deeper_than_sixteen_levels_after_a_blank_line", d20 + "one\n\n" + d20 + "two\n",
          ">\xC3\x97" "20 one\n\n>\xC3\x97" "20 two\n"},
+        // A line's quote markers are taken in one step where nothing else
+        // can decide on them: lazy lines and items inside the quote are
+        // still seen as the markers end.
+        {"lazy_continuation_of_a_deep_quote", "> > > a\nlazy words\n> > b\n", "> > > a lazy words b\n"},
+        // Levels re-opened for an empty quote line are drawn before they
+        // close, even right after the levels of the line before closed.
+        {"empty_quote_line_between_two_quoted_lines", "> > a\n> >\n> > b\n", "> > a\n> >\n> > b\n"},
+        {"list_items_inside_quotes", "> - a\n> - b\n>   more\n> > 1. one\n> > 2. two\n",
+         "> - a\n> - b more\n> > 1. one\n> > 2. two\n"},
         {"fence_inside_a_longer_fence", "````md\n```js\nx\n```\n````\nafter\n",
          "```js\nx\n```\n\nafter\n"},
     };

@@ -65,6 +65,17 @@ const char *const kDocuments[] = {
     "```\ncode \x1B]8;;http://x.invalid\x1B\\ link\x9B csi\x00nul \xE6\x97\n\x1B[2J\x1B[2J\n```\n\n"
     "    indented\x1B[1m code\x08\n",
     "> > > > > > > > > > > > > > > > > > deep quoted words that wrap at a narrow width\n>\n> back\n",
+    // Line starts of quote markers and blanks, taken in one step where no
+    // rule can decide on them: with and without spaces, tabs between them,
+    // deeper than drawn, lazy lines, code and items inside quotes.
+    "> > a\n>> b\n> >c\n>>> d\n\n>\t> a\n> \t> b\n  >   > c\n\t> d\n\n"
+    "> > > > > > > > > > > > > > > > > > > > deeper than drawn\n> > > > > > > > > > > > > > > > > > > >\n"
+    "> > > a\nlazy words\n> > b\n\n>     code one\n>     code two\n>\n> > text\n",
+    "> - a\n> - b\n>   more\n> > 1. one\n> > 2. two\n\n- a\n\n  > q\n  > r\n\n      code\n- b\n"
+    "                                                                                "
+    "                                                                                "
+    "                                                                                "
+    "                    x\n\t\t\t\t> \t \n",
     // Blanks between the words of a text run, wherever a blank is treated
     // apart: after markers, in headings, before hard breaks and line ends,
     // in long stretches and before a carriage return.

@@ -263,9 +263,13 @@ Result quote_start(RenderState &state, const token &tok) {
     if (state.quote.held_levels > 0) {
         state.quote.enter_level();
         saturating_increment(state.quote.held_levels);
+        state.quote.settled = QuoteSettled::text;
         return Result::ok;
     }
-    if (state.quote.rejoin_next_level()) return Result::ok;
+    if (state.quote.rejoin_next_level()) {
+        state.quote.settled = QuoteSettled::text;
+        return Result::ok;
+    }
     TAVLO_TRY(flush_code_line(state));
     if (!state.quote.quote_closed_open_line &&
         state.quote.list_quote_state == ListQuoteState::none) {
@@ -346,24 +350,31 @@ Result draw_held_levels(RenderState &state) {
     return Result::ok;
 }
 
-Result quote_end(RenderState &state) {
-    TAVLO_TRY(flush_code_line(state));
+// One quote level closes. `settled`: the level closed just before it left
+// the code line, the inline text and the word settled.
+Result quote_end(RenderState &state, bool settled) {
     const bool emphasis = inline_emphasis_pending(state);
-    if (!emphasis) TAVLO_TRY(finish_inline(state));
-    // While a span is open its gathered word is the span's: it is written
-    // when the span's runs are settled, never ahead of them.
-    if (!emphasis) TAVLO_TRY(commit_word(state, 0));
+    if (!settled) {
+        TAVLO_TRY(flush_code_line(state));
+        if (!emphasis) TAVLO_TRY(finish_inline(state));
+        // While a span is open its gathered word is the span's: it is written
+        // when the span's runs are settled, never ahead of them.
+        if (!emphasis) TAVLO_TRY(commit_word(state, 0));
+    }
     // The line holds nothing but the markers of every open level (and the
     // space owed after them): an empty quote line, as deep as the quote.
-    const bool only_markers = state.line.column - state.settings.margin_left <= quote_markers_end(state) - 1;
+    // (Looked at only where it decides, and before the level leaves.)
+    const bool only_markers = !emphasis && state.line.column != 0 && state.line.pending_space &&
+                              state.line.column - state.settings.margin_left <= quote_markers_end(state) - 1;
     state.quote.leave_level();
     if (!emphasis) {
         if (state.line.column == 0) {
             state.quote.close_open_line();
             if (state.quote.quote_depth == 0) state.quote.quote_indent = 0;
+            state.quote.settled = QuoteSettled::all;
             return Result::ok;
         }
-        if (only_markers && state.line.pending_space) {
+        if (only_markers) {
             state.line.pending_space = false;
             state.line.pending_space_plain = false;
             state.quote.close_open_line();
@@ -371,6 +382,7 @@ Result quote_end(RenderState &state) {
         }
     }
     state.quote.close_level_on_open_line();
+    state.quote.settled = QuoteSettled::all;
     return Result::ok;
 }
 
@@ -545,6 +557,16 @@ Result end_open_paragraph(RenderState &state, bool restart_quote_line) {
 
 Result dispatch_token(RenderState &state, const token &tok) {
     const int32_t kind = tok.kind;
+    // Quote levels opening or closing one after another (a deep quote's
+    // line): what the one before settled is settled still. Levels held
+    // back at the line start are drawn before one closes.
+    if (state.quote.settled != QuoteSettled::nothing) {
+        const QuoteSettled settled = std::exchange(state.quote.settled, QuoteSettled::nothing);
+        if (kind == TOKEN_QUOTE_START) return quote_start(state, tok);
+        if (kind == TOKEN_QUOTE_END && state.quote.held_levels == 0) {
+            return quote_end(state, settled == QuoteSettled::all);
+        }
+    }
     if (state.quote.held_levels > 0 && kind != TOKEN_QUOTE_START) {
         TAVLO_TRY(draw_held_levels(state));
     }
@@ -579,7 +601,7 @@ Result dispatch_token(RenderState &state, const token &tok) {
     case TOKEN_QUOTE_START:
         return quote_start(state, tok);
     case TOKEN_QUOTE_END:
-        return quote_end(state);
+        return quote_end(state, false);
     case TOKEN_LIST_ITEM:
         return list_item(state, tok);
     case TOKEN_ITEM_END:
@@ -607,6 +629,7 @@ Result dispatch_token(RenderState &state, const token &tok) {
 Result render_byte_run(RenderState &state, int32_t kind, const char *bytes, std::size_t length,
                        const Sink *sink) {
     const BoundSink bound(state.emitter, sink);
+    state.quote.settled = QuoteSettled::nothing;
     const bool code = kind == TOKEN_CODE_TEXT;
     for (std::size_t i = 0; i < length; ++i) {
         if (!running_text_is_direct(state)) {
@@ -645,11 +668,13 @@ Result render_token(RenderState &state, const token &tok, const Sink *sink) {
 
 Result terminal_write_held(RenderState &state, const Sink *sink) {
     const BoundSink bound(state.emitter, sink);
+    state.quote.settled = QuoteSettled::nothing;
     return write_held(state);
 }
 
 Result terminal_finish(RenderState &state, const Sink *sink) {
     const BoundSink bound(state.emitter, sink);
+    state.quote.settled = QuoteSettled::nothing;
     TAVLO_TRY(settle_document_text(state));
     TAVLO_TRY(write_pending_marker(state));
     TAVLO_TRY(flush_code_line(state));

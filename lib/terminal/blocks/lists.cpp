@@ -84,9 +84,7 @@ Result write_pending_marker(RenderState &state) {
     std::size_t blanks = 0;
     while (blanks < length && is_blank(marker[blanks])) ++blanks;
     if (blanks > 0) {
-        for (std::size_t i = 0; i < blanks; ++i) {
-            TAVLO_TRY(inline_feed(state, marker + i, 1));
-        }
+        TAVLO_TRY(inline_feed(state, marker, blanks));
         TAVLO_TRY(commit_word(state, 0));
     }
     const char *proper = marker + blanks;
