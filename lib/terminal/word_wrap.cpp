@@ -410,6 +410,30 @@ Result put_space(RenderState &state) {
     return Result::ok;
 }
 
+Result put_spaces(RenderState &state, std::size_t count) {
+    const int width = state.settings.wrap_limit;
+    while (count > 0) {
+        TAVLO_TRY(put_space(state));
+        --count;
+        // Spaces written as they come (at a line's start, or after a space
+        // written) go out together while nothing is owed before them and
+        // the column has not passed the width, where put_space breaks.
+        const LineCursor &line = state.line;
+        const CarriedStyle &carry = state.carry;
+        if (count == 0 || width <= 0 || line.last_byte != ' ' || line.pending_space || line.column > width ||
+            state.word.per_char || state.block.in_code_block() || carry.reset_needed ||
+            carry.pending_style != nullptr || carry.closing_style != nullptr || state.block.heading_restyle ||
+            state.emitter.trace.emit != nullptr ||
+            !(state.settings.skip_margin || state.settings.margin_left <= 0 || !line.margin_pending)) {
+            continue;
+        }
+        const auto written = std::min<std::size_t>(count, static_cast<std::size_t>(width - line.column) + 1);
+        TAVLO_TRY(write_spaces(state, static_cast<int>(written)));
+        count -= written;
+    }
+    return Result::ok;
+}
+
 namespace {
 
 // Words written without the word layer's decisions: running text with no

@@ -18,6 +18,8 @@ Result gather_byte(RenderState &state, uint8_t byte);
 // would, byte by byte: one character per byte.
 Result gather_word_text(RenderState &state, const char *bytes, std::size_t length);
 Result put_space(RenderState &state);
+// put_space `count` times.
+Result put_spaces(RenderState &state, std::size_t count);
 Result commit_word(RenderState &state, int reserve);
 // Where a word that can go straight to the line ends: its length, the space
 // after it excluded; 0 when the bytes do not start with one. Such a word is

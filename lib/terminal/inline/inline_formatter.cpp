@@ -433,8 +433,10 @@ Result inline_feed(RenderState &state, const char *bytes, std::size_t length) {
                 continue;
             }
             if (bytes[i] == ' ') {
-                TAVLO_TRY(put_space(state));
-                ++i;
+                std::size_t spaces = 1;
+                while (i + spaces < length && bytes[i + spaces] == ' ') ++spaces;
+                TAVLO_TRY(put_spaces(state, spaces));
+                i += spaces;
                 continue;
             }
         }
