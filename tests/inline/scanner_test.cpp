@@ -95,7 +95,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {"aaaa bbb!", "\xE2\x80\x94"
                                 "c"}},
         BreakCase{"aaaa bbb:ccc", 10, {"aaaa bbb:", "ccc"}},
-        BreakCase{"aaaa bbb;'cc", 10, {"aaaa", "bbb;'cc"}}));
+        BreakCase{"aaaa bbb;'cc", 10, {"aaaa", "bbb;'cc"}},
+        // A closing bracket after an escaped "!" still starts a new word;
+        // the punctuation no rule looks at stays inside its word.
+        BreakCase{"aaaa bb\\!]cc", 9, {"aaaa bb!", "]cc"}},
+        BreakCase{"aaaa b>|{'\"c\" d", 9, {"aaaa", "b>|{'\"c\"", "d"}},
+        BreakCase{"aa \"b|c\" {d>e} f", 9, {"aa \"b|c\"", "{d>e} f"}},
+        BreakCase{">>>>>>>>>>>>> x", 9, {">>>>>>>>>", ">>>> x"}}));
 
 TEST(Scanner, BreakDecisionAcrossTokens) {
     // The punctuation ends one token, the byte that decides begins the next.

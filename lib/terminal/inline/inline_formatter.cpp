@@ -141,8 +141,9 @@ Result dispatch_plain(RenderState &state, uint8_t c) {
     }
 }
 
-// Nothing waits for the next byte in plain text: word text is gathered
-// as it is and a space ends the word, exactly as scan_byte would take them.
+// Nothing waits for the next byte in plain text: the bytes of a gathered
+// run (below) go to the word as they are and a space ends the word, exactly
+// as scan_byte would take them.
 bool scanner_quiet(const RenderState &state) {
     return state.scan_state == ScanState::plain && state.lookahead.break_punct == 0 && !state.construct.skip_close_paren &&
            !state.item.skip_item_spaces && !state.lookahead.nbsp_pending && !state.lookahead.escape_pending && !state.construct.bang_held &&
@@ -153,16 +154,25 @@ bool scanner_quiet(const RenderState &state) {
 
 namespace {
 
-// Bytes that plain text gathers as they come while nothing waits: word text
-// and the punctuation that neither a construct nor a break rule looks at
-// inside a word. "_" and "~" depend on the word and the options.
-constexpr std::array<bool, 256> gathered_as_is_table() {
+constexpr std::array<bool, 256> word_text_and(std::string_view punctuation) {
     std::array<bool, 256> table = chars::detail::kWordText;
-    for (const char c : std::string_view("'\"|{}])>")) table[static_cast<unsigned char>(c)] = true;
+    for (const char c : punctuation) table[static_cast<unsigned char>(c)] = true;
     return table;
 }
 
-constexpr std::array<bool, 256> kGatheredAsIs = gathered_as_is_table();
+// Bytes that plain text gathers as they come while nothing waits, whatever
+// the word holds: word text and the punctuation that neither a construct
+// nor a break rule looks at.
+constexpr std::array<bool, 256> kGatheredRun = word_text_and("'\"|{>");
+// Inside a word without "?" or "!", the closing brackets too. "_" and "~"
+// depend on the word and the options.
+constexpr std::array<bool, 256> kGatheredAsIs = word_text_and("'\"|{>}])");
+
+std::size_t gathered_run(const char *bytes, std::size_t length) {
+    std::size_t n = 0;
+    while (n < length && kGatheredRun[static_cast<unsigned char>(bytes[n])]) ++n;
+    return n;
+}
 
 constexpr bool is_break_punct(uint8_t c) {
     return c == '.' || c == ',' || c == ':' || c == ';' || c == '!' || c == '?';
@@ -426,7 +436,7 @@ Result inline_feed(RenderState &state, const char *bytes, std::size_t length) {
                 i += taken;
                 if (i == length) break;
             }
-            const std::size_t run = chars::word_text_run(bytes + i, length - i);
+            const std::size_t run = inl::gathered_run(bytes + i, length - i);
             if (run > 0) {
                 TAVLO_TRY(gather_word_text(state, bytes + i, run));
                 i += run;
