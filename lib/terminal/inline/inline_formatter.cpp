@@ -154,19 +154,21 @@ bool scanner_quiet(const RenderState &state) {
 
 namespace {
 
-constexpr std::array<bool, 256> word_text_and(std::string_view punctuation) {
-    std::array<bool, 256> table = chars::detail::kWordText;
-    for (const char c : punctuation) table[static_cast<unsigned char>(c)] = true;
-    return table;
+using ByteSet = std::array<bool, 256>;
+
+// `set` with `bytes` added.
+constexpr ByteSet with_bytes(ByteSet set, std::string_view bytes) {
+    for (const char c : bytes) set[static_cast<unsigned char>(c)] = true;
+    return set;
 }
 
 // Bytes that plain text gathers as they come while nothing waits, whatever
 // the word holds: word text and the punctuation that neither a construct
 // nor a break rule looks at.
-constexpr std::array<bool, 256> kGatheredRun = word_text_and("'\"|{>");
+constexpr ByteSet kGatheredRun = with_bytes(chars::detail::kWordText, "'\"|{>");
 // Inside a word without "?" or "!", the closing brackets too. "_" and "~"
 // depend on the word and the options.
-constexpr std::array<bool, 256> kGatheredAsIs = word_text_and("'\"|{>}])");
+constexpr ByteSet kGatheredAsIs = with_bytes(kGatheredRun, "}])");
 
 std::size_t gathered_run(const char *bytes, std::size_t length) {
     std::size_t n = 0;
@@ -200,17 +202,11 @@ std::size_t quiet_word(const RenderState &state, const char *bytes, std::size_t 
 
 namespace {
 
-constexpr std::array<bool, 256> stop_table(std::string_view stops) {
-    std::array<bool, 256> table{};
-    for (const char c : stops) table[static_cast<unsigned char>(c)] = true;
-    return table;
-}
-
 // The bytes that a code span's text, a link's text and a link's destination
 // look at; all others go to their buffer as they are.
-constexpr std::array<bool, 256> kCodeTextStops = stop_table("`\n");
-constexpr std::array<bool, 256> kLinkTextStops = stop_table("\\[]\n");
-constexpr std::array<bool, 256> kLinkDestStops = stop_table("\\)\n");
+constexpr ByteSet kCodeTextStops = with_bytes({}, "`\n");
+constexpr ByteSet kLinkTextStops = with_bytes({}, "\\[]\n");
+constexpr ByteSet kLinkDestStops = with_bytes({}, "\\)\n");
 
 }  // namespace
 
@@ -224,7 +220,7 @@ Result construct_text(RenderState &state, const char *bytes, std::size_t length,
         return Result::ok;
     }
     ByteBuffer *buffer = nullptr;
-    const std::array<bool, 256> *stops = nullptr;
+    const ByteSet *stops = nullptr;
     switch (state.scan_state) {
         case ScanState::code_text:
             buffer = &state.construct.code_text;
@@ -428,8 +424,8 @@ Result inline_feed(RenderState &state, const char *bytes, std::size_t length) {
     std::size_t i = 0;
     while (i < length) {
         if (inl::scanner_quiet(state)) {
-            // Most text: words that fit after their space, whole runs of word
-            // text, and the spaces between words.
+            // Most text: words that fit after their space, gathered runs and
+            // the spaces between words.
             if (state.word.bytes.length == 0 && bytes[i] != ' ') {
                 std::size_t taken = 0;
                 TAVLO_TRY(put_fitting_words(state, bytes + i, length - i, inl::quiet_word, taken));
