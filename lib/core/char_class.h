@@ -4,7 +4,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace tavlo::chars {
@@ -51,6 +54,34 @@ constexpr bool is_word_text(unsigned char c) { return detail::kWordText[c]; }
 constexpr std::size_t word_text_run(const char *bytes, std::size_t length) {
     std::size_t n = 0;
     while (n < length && is_word_text(static_cast<unsigned char>(bytes[n]))) ++n;
+    return n;
+}
+
+// A printable ASCII byte other than the space: one column wide, never a
+// blank, a line end, a control or part of a multi-byte character.
+constexpr bool is_visible_ascii(unsigned char c) { return c > ' ' && c < 0x7F; }
+
+// The length of the run of visible ASCII at the start of `bytes`: its width
+// in columns is its length. Eight bytes are tested at a time.
+inline std::size_t visible_ascii_run(const char *bytes, std::size_t length) {
+    std::size_t n = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr uint64_t kOnes = 0x0101010101010101ULL;
+        constexpr uint64_t kHighs = 0x80 * kOnes;
+        while (n + 8 <= length) {
+            uint64_t word;
+            std::memcpy(&word, bytes + n, sizeof word);
+            // The high bit of every byte below 0x21, of 0x7F and of every
+            // byte from 0x80 up; a borrow or carry marks only bytes after
+            // a marked one, so the first mark is exact.
+            const uint64_t below = (word - 0x21 * kOnes) & ~word;
+            const uint64_t above = word | (word + kOnes);
+            const uint64_t marks = (below | above) & kHighs;
+            if (marks != 0) return n + static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+            n += 8;
+        }
+    }
+    while (n < length && is_visible_ascii(static_cast<unsigned char>(bytes[n]))) ++n;
     return n;
 }
 

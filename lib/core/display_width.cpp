@@ -270,20 +270,33 @@ constexpr bool all_printable_ascii(uint64_t word) {
     return ((word & kHighs) | below_space | is_del) == 0;
 }
 
+// The length of the run of printable ASCII at the start of `bytes`, in
+// steps of eight bytes (the bytes after the last step may still be ASCII).
+std::size_t printable_ascii_words(const char *bytes, std::size_t length) {
+    std::size_t i = 0;
+    while (i + 8 <= length) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, sizeof word);
+        if (!all_printable_ascii(word)) break;
+        i += 8;
+    }
+    return i;
+}
+
 }  // namespace
 
 int text_width(const char *bytes, std::size_t length) {
     int width = 0;
     std::size_t i = 0;
-    // Runs of plain ASCII eight bytes at a time.
-    while (i + 8 <= length) {
-        uint64_t word;
-        std::memcpy(&word, bytes + i, sizeof word);
-        if (!all_printable_ascii(word)) break;
-        width = add_width(width, 8);
-        i += 8;
-    }
     while (i < length) {
+        const auto b = static_cast<uint8_t>(bytes[i]);
+        if (b >= 0x20 && b < 0x7F) {
+            // Plain ASCII, eight bytes at a time where it can.
+            const std::size_t plain = std::max<std::size_t>(printable_ascii_words(bytes + i, length - i), 1);
+            width = add_width(width, plain);
+            i += plain;
+            continue;
+        }
         const Cluster c = next_cluster(bytes + i, length - i);
         width = add_width(width, static_cast<uint64_t>(c.width));
         i += c.length;
