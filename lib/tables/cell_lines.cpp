@@ -57,6 +57,24 @@ std::size_t cut_position(std::string_view text, std::size_t from, std::size_t to
     return at;
 }
 
+// Takes the words that fit into the rest of a line of `width` at once when
+// the text up to one byte past the rest is printable ASCII, one column a
+// byte: they end at the last word end within the rest. Leaves `at` and
+// `used` alone when no word fits that way.
+void take_plain_words(std::string_view text, uint64_t width, std::size_t &at, uint64_t &used) {
+    if (used >= width) return;
+    const uint64_t rest = width - used;
+    const std::size_t window = static_cast<std::size_t>(std::min<uint64_t>(text.size() - at, rest + 1));
+    if (chars::printable_ascii_run(text.data() + at, window) < window) return;
+    std::size_t end = at + static_cast<std::size_t>(std::min<uint64_t>(rest, text.size() - at));
+    auto word_ends_at = [&](std::size_t e) {
+        return text[e - 1] != ' ' && (e == text.size() || text[e] == ' ');
+    };
+    while (end > at && !word_ends_at(end)) --end;
+    used += end - at;
+    at = end;
+}
+
 }  // namespace
 
 void cursor_start(CellCursor &cursor, std::string_view text) {
@@ -80,6 +98,7 @@ CellLine next_line(const CellCursor &cursor, uint64_t width) {
     const std::size_t begin = cursor.position;
     std::size_t at = begin;
     uint64_t used = 0;
+    take_plain_words(text, width, at, used);
     for (;;) {
         std::size_t word = at;
         while (word < text.size() && text[word] == ' ') ++word;

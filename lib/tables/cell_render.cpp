@@ -178,10 +178,37 @@ Status render_cell(CellRenderer &cells, const RendererOptions &options, const Th
 
 namespace {
 
-// Letters, digits and spaces only: no construct starts, nothing is styled
-// or made safe.
-bool is_plain_cell(std::string_view cell) {
-    return std::all_of(cell.begin(), cell.end(), [](char c) { return c == ' ' || chars::is_alnum(c); });
+// Words of letters and digits with spaces between them: no construct
+// starts, nothing is styled or made safe. `spaced`: more than one space
+// somewhere between two words.
+enum class PlainCell { no, spaced, words };
+
+constexpr uint8_t kWordByte = 1;
+constexpr uint8_t kSpaceByte = 2;
+
+constexpr std::array<uint8_t, 256> plain_byte_table() {
+    std::array<uint8_t, 256> table{};
+    for (unsigned c = 0; c < 256; ++c) {
+        if (chars::is_alnum(static_cast<unsigned char>(c))) table[c] = kWordByte;
+    }
+    table[' '] = kSpaceByte;
+    return table;
+}
+
+constexpr std::array<uint8_t, 256> kPlainByte = plain_byte_table();
+
+PlainCell plain_cell(std::string_view cell) {
+    // Spaces at either end would be kept: cells come trimmed.
+    if (cell.empty() || cell.front() == ' ' || cell.back() == ' ') return PlainCell::no;
+    uint8_t previous = 0;
+    bool spaced = false;
+    for (const char c : cell) {
+        const uint8_t kind = kPlainByte[static_cast<unsigned char>(c)];
+        if (kind == 0) return PlainCell::no;
+        spaced |= (kind & previous) == kSpaceByte;
+        previous = kind;
+    }
+    return spaced ? PlainCell::spaced : PlainCell::words;
 }
 
 int32_t left_margin(const TerminalSettings &settings) {
@@ -197,22 +224,27 @@ bool fits_one_line(const TerminalSettings &settings, std::string_view cell) {
 
 // What the private renderer writes for a plain cell that fits one line: the
 // left margin, then the words with one space between them.
-Status append_plain_cell(const TerminalSettings &settings, std::string_view cell, OwnedBuffer &out) {
+Status append_plain_cell(const TerminalSettings &settings, std::string_view cell, PlainCell plain,
+                         OwnedBuffer &out) {
     const auto margin = static_cast<std::size_t>(left_margin(settings));
     if (failed(out.reserve(out.size() + margin + cell.size() + 1, kOutputFirstCapacity))) {
         return STATUS_OUT_OF_MEMORY;
     }
     char *const start = out.data() + out.size();
     char *at = std::fill_n(start, margin, ' ');
-    bool space = false;
-    for (const char c : cell) {
-        if (c == ' ') {
-            space = at > start + margin;
-            continue;
+    if (plain == PlainCell::words) {
+        at = std::copy(cell.begin(), cell.end(), at);
+    } else {
+        bool space = false;
+        for (const char c : cell) {
+            if (c == ' ') {
+                space = true;
+                continue;
+            }
+            if (space) *at++ = ' ';
+            space = false;
+            *at++ = c;
         }
-        if (space) *at++ = ' ';
-        space = false;
-        *at++ = c;
     }
     *at = '\0';
     out.resize_within(static_cast<std::size_t>(at - out.data()));
@@ -223,8 +255,9 @@ Status append_plain_cell(const TerminalSettings &settings, std::string_view cell
 
 Status render_cell_append(CellRenderer &cells, const RendererOptions &options, const Theme *theme,
                           const TerminalSettings &settings, std::string_view cell, OwnedBuffer &out) {
-    if (!cell.empty() && is_plain_cell(cell) && fits_one_line(settings, cell)) {
-        return append_plain_cell(settings, cell, out);
+    const PlainCell plain = plain_cell(cell);
+    if (plain != PlainCell::no && fits_one_line(settings, cell)) {
+        return append_plain_cell(settings, cell, plain, out);
     }
     return render_cell_privately(cells, options, theme, settings, cell, out);
 }

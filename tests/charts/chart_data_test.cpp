@@ -86,7 +86,7 @@ TEST_F(ChartState, LabelsMadeSafe) {
                      {"caf\xC3\xA9", 4},
                      {"bad\xEF\xBF\xBD", 5}}));
     const std::pair<std::string, int> widths[] = {
-        {"a label of twenty-one,1\n", 21}, {"\tx,1\n", 9}, {"\xE6\xBC\xA2\xE5\xAD\x97,1\n", 4}};
+        {"a label of twenty-one,1\n", 21}, {"a\tx,1\n", 9}, {"\xE6\xBC\xA2\xE5\xAD\x97,1\n", 4}};
     for (const auto &[body, width] : widths) {
         ChartData data(emitter());
         ASSERT_EQ(parse_chart_body(emitter(), body, data), Result::ok);

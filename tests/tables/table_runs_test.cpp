@@ -22,7 +22,7 @@ namespace {
 const std::vector<std::string> kCells = {
     "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz",
     "aaaa bbbbbbb cc dddddddddddddddddddd e ffffffffff gg",
-    "ab caf\xC3\xA9 \xE6\xBC\xA2\xE5\xAD\x97kana aaaaaaaaaaaaaaaaaa\xE6\xBC\xA2 z",
+    "ab f\xC3\xBCr \xE6\xBC\xA2\xE5\xAD\x97kana aaaaaaaaaaaaaaaaaa\xE6\xBC\xA2 z",
     "x *emph aaaaaaaaaaaa* **strong bbbbbbbbbbbbbbbbbbb** tail",
     "code `a|b|c` and ``x|`y`` after aaaaaaaaaaaaaaaaaaaaaa",
     "esc \\| pipe [link|text](http://e.invalid/a|b) aaaaaaaaaaaaaaaaaaaaa",
@@ -63,7 +63,8 @@ std::string without_accents(const std::string &text) {
 // the same table.
 TEST(TableRuns, RunsMeasureAsSingleCharacters) {
     for (const std::string &cell : kCells) {
-        if (cell.find("http") != std::string::npos) continue;  // "a" in a link target
+        // An "a" in a link target or a character reference is not text.
+        if (cell.find("http") != std::string::npos || cell.find('&') != std::string::npos) continue;
         for (const int width : {12, 17, 20, 26, 40, 80}) {
             for (const bool boring : {true, false}) {
                 Settings settings;
@@ -159,12 +160,12 @@ private:
 
 // A cell of letters, digits and spaces is written as the private renderer
 // writes it: margins, themes, capture settings, hyperlinks, the extended
-// dialect, runs of spaces and spaces at either end.
+// dialect, runs of spaces, and spaces at either end (which it keeps).
 TEST(TableRuns, PlainCellsAsThePrivateRendererWritesThem) {
     const std::vector<std::string> cells = {
         "a", "word", "cell 35", "more text in a cell", "x  y   z", " lead", "trail  ", "  both  ",
         "0123456789 ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz", "1 2 3 4 5 6 7 8 9 10",
-        "www example com", "https x", "Foo_bar"};
+        "www example com", "https x", "Foo_bar", "   ", ""};
     PlainCells renderer;
     for (const char *theme : {"default", "ayu-light", "solarized-dark"}) {
         for (const int margin : {0, 4}) {
