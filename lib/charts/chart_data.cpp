@@ -107,10 +107,7 @@ std::size_t expand_label_tabs(const char *text, std::size_t length, char *out) {
 
 // Printable ASCII: already safe, no tabs, one column a byte.
 bool is_plain_label(std::string_view label) {
-    return std::all_of(label.begin(), label.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte >= ' ' && byte < 0x7F;
-    });
+    return chars::printable_ascii_run(label.data(), label.size()) == label.size();
 }
 
 }  // namespace
