@@ -8,6 +8,7 @@
 
 #include "core/char_class.h"
 #include "core/display_width.h"
+#include "core/saturating.h"
 #include "core/text_sanitize.h"
 
 namespace tavlo {
@@ -47,11 +48,27 @@ private:
 
 enum class ValueRead { number, rejected, out_of_memory };
 
+// Integers of up to 15 digits are exact as doubles: the common value is
+// read without the copy strtod needs.
+constexpr std::size_t kExactDigits = 15;
+
+bool read_small_integer(std::string_view text, double &value) {
+    if (text.empty() || text.size() > kExactDigits) return false;
+    uint64_t number = 0;
+    for (const char c : text) {
+        if (!chars::is_digit(c)) return false;
+        number = number * 10 + static_cast<uint64_t>(c - '0');
+    }
+    value = static_cast<double>(number);
+    return true;
+}
+
 // The number of a value text: the whole text must be one finite,
 // non-negative number, blanks after it allowed. The copy's terminator is
 // the only NUL that may end it: one inside the text is a byte that follows
 // the number.
 ValueRead read_value(ValueText &scratch, std::string_view text, double &value) {
+    if (read_small_integer(text, value)) return ValueRead::number;
     const char *copy = scratch.copy(text);
     if (copy == nullptr) return ValueRead::out_of_memory;
     char *end = nullptr;
@@ -88,7 +105,21 @@ std::size_t expand_label_tabs(const char *text, std::size_t length, char *out) {
     return written;
 }
 
+// Printable ASCII: already safe, no tabs, one column a byte.
+bool is_plain_label(std::string_view label) {
+    return chars::printable_ascii_run(label.data(), label.size()) == label.size();
+}
+
 }  // namespace
+
+bool ChartData::reserve(std::size_t items, std::size_t label_bytes) {
+    if (failed(items_.reserve(items, kFirstItemCapacity)) ||
+        failed(labels_.reserve(label_bytes, kFirstLabelCapacity))) {
+        (void)record_out_of_memory(emitter_);
+        return false;
+    }
+    return true;
+}
 
 bool ChartData::add(std::string_view label, double value) {
     if (failed(items_.reserve(items_.size() + 1, kFirstItemCapacity))) {
@@ -97,27 +128,37 @@ bool ChartData::add(std::string_view label, double value) {
     }
     // The label is document text: it is kept made safe, its tabs written as
     // the spaces a terminal would show.
-    const uint64_t offset = labels_.size();
-    const auto tabs = static_cast<std::size_t>(std::count(label.begin(), label.end(), '\t'));
+    const bool plain = is_plain_label(label);
+    const auto tabs = plain ? 0 : static_cast<std::size_t>(std::count(label.begin(), label.end(), '\t'));
     const std::size_t tab_room = tabs * (kTabStop - 1);
-    const std::size_t safe_size = sanitize_whole(label.data(), label.size(), nullptr);
+    const std::size_t safe_size = plain ? label.size() : sanitize_whole(label.data(), label.size(), nullptr);
     if (failed(labels_.reserve(labels_.size() + tab_room + safe_size + 1, kFirstLabelCapacity))) {
         (void)record_out_of_memory(emitter_);
         return false;
     }
-    char *stored = labels_.data() + labels_.size();
-    sanitize_whole(label.data(), label.size(), stored + tab_room);
+    const uint64_t offset = labels_.size();
+    char *stored = labels_.data() + offset;
+    if (plain) {
+        std::memcpy(stored, label.data(), label.size());
+    } else {
+        sanitize_whole(label.data(), label.size(), stored + tab_room);
+    }
     const std::size_t size =
         tabs == 0 ? safe_size : expand_label_tabs(stored + tab_room, safe_size, stored);
     stored[size] = '\0';
-    labels_.resize_within(labels_.size() + size + 1);
+    labels_.resize_within(offset + size + 1);
     (void)items_.push_back(ChartItem{value, offset, size}, kFirstItemCapacity);  // room reserved
     value_max_ = std::max(value_max_, value);
-    label_width_max_ = std::max(label_width_max_, text_width(stored, size));
+    label_width_max_ = std::max(label_width_max_, plain ? width_of_count(size) : text_width(stored, size));
     return true;
 }
 
 Result parse_chart_body(Emitter &emitter, std::string_view body, ChartData &data) {
+    // An item takes a line of at least four bytes ("a,0" and its line end);
+    // its label and the label's NUL are no longer than its line, unless
+    // made safe or tab-expanded into more.
+    const auto lines = static_cast<std::size_t>(std::count(body.begin(), body.end(), '\n')) + 1;
+    if (!data.reserve(std::min(lines, body.size() / 4 + 1), body.size())) return Result::failed;
     ValueText scratch(emitter);
     while (!body.empty()) {
         const std::size_t line_end = body.find('\n');

@@ -28,6 +28,10 @@ public:
     // Appends one item and keeps the running aggregates. False when memory
     // runs out ("out of memory" is recorded).
     bool add(std::string_view label, double value);
+    // Room for `items` items and `label_bytes` bytes of labels at once, so
+    // that a long body is not copied while it grows. False when memory
+    // runs out ("out of memory" is recorded).
+    bool reserve(std::size_t items, std::size_t label_bytes);
 
     std::span<ChartItem> items() { return items_.span(); }
     std::span<const ChartItem> items() const { return items_.span(); }

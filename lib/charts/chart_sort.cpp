@@ -23,6 +23,7 @@
 // the rotations become removals from a circle of final slots, which an order
 // statistic tree over the slots answers in O(log m) each.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 
 #include "charts/chart_data.h"
@@ -72,49 +73,66 @@ private:
     std::size_t n_;
 };
 
+// An item's place in the order by value: a key that compares as the value
+// does (or the reverse, for descending), then its position in the body.
+struct SortKey {
+    uint64_t key;
+    uint32_t index;
+    bool operator<(const SortKey &other) const {
+        return key != other.key ? key < other.key : index < other.index;
+    }
+};
+
+// The bits of a finite value that is not negative order as the value does,
+// and equal values have equal bits (a zero is never negative here).
+uint64_t value_key(double value, bool ascending) {
+    const auto bits = std::bit_cast<uint64_t>(value);
+    return ascending ? bits : ~bits;
+}
+
 // Working memory of one sort, from the emitter's pool.
 class SortWork {
 public:
     explicit SortWork(Emitter &emitter)
-        : emitter_(emitter), items_(emitter.pool_view), counts_(emitter.pool_view) {}
+        : emitter_(emitter), keys_(emitter.pool_view), counts_(emitter.pool_view) {}
 
-    // Room for n items and the arrays of n + 1 counts, each taken at once.
+    // Room for n keys and the arrays of n + 1 counts, each taken at once.
     bool reserve(std::size_t n) {
         const std::size_t counts = kArrays * (n + 1);
-        if (failed(items_.reserve(n, n)) || failed(counts_.reserve(counts, counts))) {
+        if (failed(keys_.reserve(n, n)) || failed(counts_.reserve(counts, counts))) {
             (void)record_out_of_memory(emitter_);
             return false;
         }
         return true;
     }
-    ChartItem *items() { return items_.data(); }
+    SortKey *keys() { return keys_.data(); }
     uint32_t *array(std::size_t which, std::size_t n) { return counts_.data() + which * (n + 1); }
     static constexpr std::size_t kArrays = 5;
 
 private:
     Emitter &emitter_;
-    PoolArray<ChartItem> items_;
+    PoolArray<SortKey> keys_;
     PoolArray<uint32_t> counts_;  // kArrays arrays of n + 1 counts
 };
 
-struct Beats {
-    bool ascending;
-    bool operator()(double a, double b) const { return ascending ? a < b : a > b; }
-};
-
-// Places one group of equal values, order[first, last), whose members stand
-// in body order; `beating` counts the items placed before the group. The
-// work is O(m log n) for a group of m: `counts`, `placed` and the slot tree
-// in `slot_counts` use their first m (m + 1) entries only.
-void order_group(uint32_t *order, std::size_t first, std::size_t last, std::size_t n,
-                 const CountTree &beating, uint32_t *counts, uint32_t *placed,
-                 uint32_t *slot_counts) {
+// Places one group of two or more equal values, order[first, last), whose
+// members stand in body order; the `first` items placed before the group
+// are counted in `beating`. The work is O(m log n) for a group of m:
+// `counts`, `placed` and the slot tree in `slot_counts` use their first m
+// (m + 1) entries only.
+void order_group(uint32_t *order, std::size_t first, std::size_t last, const CountTree &beating,
+                 uint32_t *counts, uint32_t *placed, uint32_t *slot_counts) {
     const std::size_t m = last - first;
     const uint32_t *members = order + first;
-    for (std::size_t q = 1; q <= m; ++q) {
-        const std::size_t end = q < m ? members[q] : n;
-        const uint32_t between = beating.before(end) - beating.before(members[q - 1] + 1);
-        counts[q - 1] = static_cast<uint32_t>(between % q);
+    // c_q: the beating items before member q (no member is counted) less
+    // those before member q - 1; after the last member, all of them less
+    // those before it. c_1 mod 1 is always 0.
+    counts[0] = 0;
+    uint32_t before_member = beating.before(members[1]);
+    for (std::size_t q = 2; q <= m; ++q) {
+        const uint32_t end = q < m ? beating.before(members[q]) : static_cast<uint32_t>(first);
+        counts[q - 1] = static_cast<uint32_t>((end - before_member) % q);
+        before_member = end;
     }
     CountTree slots(slot_counts, m);
     slots.fill_ones();
@@ -129,6 +147,25 @@ void order_group(uint32_t *order, std::size_t first, std::size_t last, std::size
     std::copy(placed, placed + m, order + first);
 }
 
+// Moves every item to its place: order[i] is the body position of the item
+// that goes to i. Each cycle of the permutation is walked once; a walked
+// place is marked by order[i] = i.
+void permute(std::span<ChartItem> items, uint32_t *order) {
+    for (std::size_t start = 0; start < items.size(); ++start) {
+        if (order[start] == start) continue;
+        const ChartItem first = items[start];
+        std::size_t at = start;
+        while (order[at] != start) {
+            const std::size_t from = order[at];
+            items[at] = items[from];
+            order[at] = static_cast<uint32_t>(at);
+            at = from;
+        }
+        items[at] = first;
+        order[at] = static_cast<uint32_t>(at);
+    }
+}
+
 }  // namespace
 
 Result sort_items(Emitter &emitter, std::span<ChartItem> items, int32_t descriptor) {
@@ -139,29 +176,27 @@ Result sort_items(Emitter &emitter, std::span<ChartItem> items, int32_t descript
     if (n >= UINT32_MAX) return record_out_of_memory(emitter);
     SortWork work(emitter);
     if (!work.reserve(n)) return Result::failed;
+    SortKey *keys = work.keys();
     uint32_t *order = work.array(0, n);
     CountTree beating(work.array(1, n), n);
     uint32_t *slot_counts = work.array(2, n);
     uint32_t *counts = work.array(3, n);
     uint32_t *placed = work.array(4, n);
 
-    const Beats beats{ascending};
-    for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<uint32_t>(i);
-    std::sort(order, order + n, [&](uint32_t a, uint32_t b) {
-        if (items[a].value != items[b].value) return beats(items[a].value, items[b].value);
-        return a < b;
-    });
+    for (std::size_t i = 0; i < n; ++i) {
+        keys[i] = SortKey{value_key(items[i].value, ascending), static_cast<uint32_t>(i)};
+    }
+    std::sort(keys, keys + n);
+    for (std::size_t i = 0; i < n; ++i) order[i] = keys[i].index;
     beating.clear();
     for (std::size_t first = 0; first < n;) {
         std::size_t last = first + 1;
-        while (last < n && items[order[last]].value == items[order[first]].value) ++last;
-        if (last - first > 1) order_group(order, first, last, n, beating, counts, placed, slot_counts);
+        while (last < n && keys[last].key == keys[first].key) ++last;
+        if (last - first > 1) order_group(order, first, last, beating, counts, placed, slot_counts);
         for (std::size_t i = first; i < last; ++i) beating.add(order[i], 1);
         first = last;
     }
-    ChartItem *sorted = work.items();
-    for (std::size_t i = 0; i < n; ++i) sorted[i] = items[order[i]];
-    std::copy(sorted, sorted + n, items.begin());
+    permute(items, order);
     return Result::ok;
 }
 

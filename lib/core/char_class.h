@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -73,20 +74,59 @@ constexpr uint64_t has_zero_byte(uint64_t x) { return (x - kOnes) & ~x & kHighs;
 
 }  // namespace detail
 
-// The eight bytes at `bytes` are all printable ASCII (0x20 to 0x7E).
-inline bool eight_printable(const char *bytes) {
-    using namespace detail;
-    const uint64_t x = load_eight(bytes);
-    const uint64_t below_space = (x - kOnes * 0x20) & ~x;
-    return ((x | below_space) & kHighs) == 0 && has_zero_byte(x ^ (kOnes * 0x7F)) == 0;
-}
-
 // None of the eight bytes at `bytes` is one of `Stops`.
 template <char... Stops>
 inline bool eight_without(const char *bytes) {
     using namespace detail;
     const uint64_t x = load_eight(bytes);
     return (has_zero_byte(x ^ (kOnes * static_cast<uint8_t>(Stops))) | ...) == 0;
+}
+
+// A printable ASCII byte other than the space: one column wide, never a
+// blank, a line end, a control or part of a multi-byte character.
+constexpr bool is_visible_ascii(unsigned char c) { return c > ' ' && c < 0x7F; }
+
+namespace detail {
+
+// The length of the run of bytes from `kLow` to "~" at the start of
+// `bytes`, eight bytes tested at a time.
+template <unsigned char kLow>
+inline std::size_t ascii_run_from(const char *bytes, std::size_t length) {
+    static_assert(kLow >= 1 && kLow < 0x7F);
+    std::size_t n = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        while (n + 8 <= length) {
+            uint64_t word;
+            std::memcpy(&word, bytes + n, sizeof word);
+            // The high bit of every byte below kLow, of 0x7F and of every
+            // byte from 0x80 up; a borrow or carry marks only bytes after
+            // a marked one, so the first mark is exact.
+            const uint64_t below = (word - kLow * kOnes) & ~word;
+            const uint64_t above = word | (word + kOnes);
+            const uint64_t marks = (below | above) & kHighs;
+            if (marks != 0) return n + static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+            n += 8;
+        }
+    }
+    while (n < length) {
+        const auto byte = static_cast<unsigned char>(bytes[n]);
+        if (byte < kLow || byte >= 0x7F) break;
+        ++n;
+    }
+    return n;
+}
+
+}  // namespace detail
+
+// The length of the run of visible ASCII at the start of `bytes`: its width
+// in columns is its length.
+inline std::size_t visible_ascii_run(const char *bytes, std::size_t length) {
+    return detail::ascii_run_from<0x21>(bytes, length);
+}
+
+// The same with spaces: the run of printable ASCII.
+inline std::size_t printable_ascii_run(const char *bytes, std::size_t length) {
+    return detail::ascii_run_from<0x20>(bytes, length);
 }
 
 }  // namespace tavlo::chars

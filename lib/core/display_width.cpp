@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 
+#include "core/char_class.h"
 #include "core/saturating.h"
 
 namespace tavlo {
@@ -257,33 +258,17 @@ int wide_codepoint_width(uint32_t codepoint) {
     return is_wide(codepoint);
 }
 
-namespace {
-
-// True when all eight bytes of `word` are printable ASCII (0x20 to 0x7E),
-// each one column wide.
-constexpr bool all_printable_ascii(uint64_t word) {
-    constexpr uint64_t kOnes = 0x0101010101010101ULL;
-    constexpr uint64_t kHighs = 0x8080808080808080ULL;
-    const uint64_t below_space = (word - 0x20 * kOnes) & ~word & kHighs;
-    const uint64_t del = word ^ (0x7F * kOnes);
-    const uint64_t is_del = (del - kOnes) & ~del & kHighs;
-    return ((word & kHighs) | below_space | is_del) == 0;
-}
-
-}  // namespace
-
 int text_width(const char *bytes, std::size_t length) {
     int width = 0;
     std::size_t i = 0;
-    // Runs of plain ASCII eight bytes at a time.
-    while (i + 8 <= length) {
-        uint64_t word;
-        std::memcpy(&word, bytes + i, sizeof word);
-        if (!all_printable_ascii(word)) break;
-        width = add_width(width, 8);
-        i += 8;
-    }
     while (i < length) {
+        // Plain ASCII takes a column a byte.
+        const std::size_t plain = chars::printable_ascii_run(bytes + i, length - i);
+        if (plain > 0) {
+            width = add_width(width, plain);
+            i += plain;
+            continue;
+        }
         const Cluster c = next_cluster(bytes + i, length - i);
         width = add_width(width, static_cast<uint64_t>(c.width));
         i += c.length;

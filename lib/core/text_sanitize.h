@@ -175,8 +175,8 @@ Result sanitize_text(SanitizeCarry &carry, const char *text, std::size_t length,
     std::size_t i = static_cast<std::size_t>(resumed);
     std::size_t clean = i;  // start of the clean stretch not passed on yet
     while (i < length) {
-        // The common case, kept cheap: printable ASCII eight bytes at a time.
-        while (length - i >= 8 && chars::eight_printable(text + i)) i += 8;
+        // The common case, kept cheap: a run of printable ASCII.
+        i += chars::printable_ascii_run(text + i, length - i);
         if (i == length) break;
         if (is_clean_ascii(bytes[i])) {
             ++i;

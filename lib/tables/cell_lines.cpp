@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/char_class.h"
 #include "tables/styled_text.h"
 
 namespace tavlo {
@@ -36,6 +37,17 @@ std::size_t cut_position(std::string_view text, std::size_t from, std::size_t to
                          uint64_t width, uint64_t &used) {
     std::size_t at = from;
     while (at < to) {
+        const std::size_t run = chars::visible_ascii_run(text.data() + at, to - at);
+        if (run > 0) {
+            // Characters of one column each: the first always, then while
+            // the line has room.
+            std::size_t take = used < width ? std::min<uint64_t>(run, width - used) : 0;
+            if (take == 0 && used == 0) take = 1;
+            if (take == 0) break;
+            used += take;
+            at += take;
+            continue;
+        }
         const TextUnit unit = text_unit(text, at);
         const auto columns = static_cast<uint64_t>(unit.width);
         if (columns > 0 && used > 0 && used + columns > width) break;
@@ -43,6 +55,24 @@ std::size_t cut_position(std::string_view text, std::size_t from, std::size_t to
         at += unit.length;
     }
     return at;
+}
+
+// Takes the words that fit into the rest of a line of `width` at once when
+// the text up to one byte past the rest is printable ASCII, one column a
+// byte: they end at the last word end within the rest. Leaves `at` and
+// `used` alone when no word fits that way.
+void take_plain_words(std::string_view text, uint64_t width, std::size_t &at, uint64_t &used) {
+    if (used >= width) return;
+    const uint64_t rest = width - used;
+    const std::size_t window = static_cast<std::size_t>(std::min<uint64_t>(text.size() - at, rest + 1));
+    if (chars::printable_ascii_run(text.data() + at, window) < window) return;
+    std::size_t end = at + static_cast<std::size_t>(std::min<uint64_t>(rest, text.size() - at));
+    auto word_ends_at = [&](std::size_t e) {
+        return text[e - 1] != ' ' && (e == text.size() || text[e] == ' ');
+    };
+    while (end > at && !word_ends_at(end)) --end;
+    used += end - at;
+    at = end;
 }
 
 }  // namespace
@@ -55,6 +85,7 @@ void cursor_start(CellCursor &cursor, std::string_view text) {
 
 bool cursor_has_more(const CellCursor &cursor) {
     for (std::size_t at = cursor.position; at < cursor.text.size();) {
+        if (chars::is_visible_ascii(static_cast<unsigned char>(cursor.text[at]))) return true;
         const TextUnit unit = text_unit(cursor.text, at);
         if (is_visible(unit.kind)) return true;
         at += unit.length;
@@ -67,6 +98,7 @@ CellLine next_line(const CellCursor &cursor, uint64_t width) {
     const std::size_t begin = cursor.position;
     std::size_t at = begin;
     uint64_t used = 0;
+    take_plain_words(text, width, at, used);
     for (;;) {
         std::size_t word = at;
         while (word < text.size() && text[word] == ' ') ++word;
@@ -78,6 +110,16 @@ CellLine next_line(const CellCursor &cursor, uint64_t width) {
         std::size_t word_end = word;
         uint64_t word_width = 0;
         while (word_end < text.size() && word_width <= room) {
+            const std::size_t run = chars::visible_ascii_run(text.data() + word_end, text.size() - word_end);
+            if (run > 0) {
+                // One column a character, taken no further than one past
+                // the room.
+                const auto take = static_cast<std::size_t>(std::min<uint64_t>(run, room + 1 - word_width));
+                word_width += take;
+                word_end += take;
+                continue;
+            }
+            if (text[word_end] == ' ' || text[word_end] == '\n') break;
             const TextUnit unit = text_unit(text, word_end);
             if (unit.kind == UnitKind::space || unit.kind == UnitKind::line_feed) break;
             word_width += static_cast<uint64_t>(unit.width);

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
+#include "core/char_class.h"
 #include "core/display_width.h"
 #include "core/emitter.h"
 #include "core/make.h"
@@ -127,10 +129,10 @@ Status create_private_renderer(CellRenderer &cells, const RendererOptions &optio
     return STATUS_OK;
 }
 
-Status run_private_renderer(CellRenderer &cells) {
+Status run_private_renderer(CellRenderer &cells, std::string_view source) {
     RenderState &terminal = cells.renderer->terminal;
     const Sink sink{&cells, write_output};
-    const token text{TOKEN_TEXT, cells.source.data(), cells.source.size(), 0};
+    const token text{TOKEN_TEXT, source.data(), source.size(), 0};
     const token end{TOKEN_DOCUMENT_END, nullptr, 0, 0};
     const bool done = !failed(render_token(terminal, text, &sink)) &&
                       !failed(render_token(terminal, end, &sink)) &&
@@ -171,17 +173,126 @@ TerminalSettings cell_settings(const RendererOptions &options, bool hyperlinks) 
 Status render_cell(CellRenderer &cells, const RendererOptions &options, const Theme *theme,
                    const TerminalSettings &settings, std::string_view cell, OwnedBuffer &out) {
     out.clear();
-    cells.output = &out;
-    cells.output_failed = false;
-    if (!copy_source(cells, cell)) return STATUS_OUT_OF_MEMORY;
-    if (!scanner_prepare(cells.scanner, cells.source.view())) return STATUS_OUT_OF_MEMORY;
-    if (has_open_angle_at_end(cells.scanner) && !append_source(cells, ">")) {
+    return render_cell_append(cells, options, theme, settings, cell, out);
+}
+
+namespace {
+
+// Words of letters and digits with spaces between them: no construct
+// starts, nothing is styled or made safe. `spaced`: more than one space
+// somewhere between two words.
+enum class PlainCell { no, spaced, words };
+
+constexpr uint8_t kWordByte = 1;
+constexpr uint8_t kSpaceByte = 2;
+
+constexpr std::array<uint8_t, 256> plain_byte_table() {
+    std::array<uint8_t, 256> table{};
+    for (unsigned c = 0; c < 256; ++c) {
+        if (chars::is_alnum(static_cast<unsigned char>(c))) table[c] = kWordByte;
+    }
+    table[' '] = kSpaceByte;
+    return table;
+}
+
+constexpr std::array<uint8_t, 256> kPlainByte = plain_byte_table();
+
+PlainCell plain_cell(std::string_view cell) {
+    // Spaces at either end would be kept: cells come trimmed.
+    if (cell.empty() || cell.front() == ' ' || cell.back() == ' ') return PlainCell::no;
+    uint8_t previous = 0;
+    bool spaced = false;
+    for (const char c : cell) {
+        const uint8_t kind = kPlainByte[static_cast<unsigned char>(c)];
+        if (kind == 0) return PlainCell::no;
+        spaced |= (kind & previous) == kSpaceByte;
+        previous = kind;
+    }
+    return spaced ? PlainCell::spaced : PlainCell::words;
+}
+
+int32_t left_margin(const TerminalSettings &settings) {
+    return settings.skip_margin ? 0 : std::max(settings.margin_left, 0);
+}
+
+// Whether the private renderer would keep `cell` on one line.
+bool fits_one_line(const TerminalSettings &settings, std::string_view cell) {
+    if (settings.wrap_limit <= 0) return true;
+    const int64_t used = static_cast<int64_t>(left_margin(settings)) + std::max(settings.margin_right, 0);
+    return static_cast<int64_t>(std::min<std::size_t>(cell.size(), INT32_MAX)) + used < settings.wrap_limit;
+}
+
+// What the private renderer writes for a plain cell that fits one line: the
+// left margin, then the words with one space between them.
+Status append_plain_cell(const TerminalSettings &settings, std::string_view cell, PlainCell plain,
+                         OwnedBuffer &out) {
+    const auto margin = static_cast<std::size_t>(left_margin(settings));
+    if (failed(out.reserve(out.size() + margin + cell.size() + 1, kOutputFirstCapacity))) {
         return STATUS_OUT_OF_MEMORY;
     }
-    if (cells.source.empty()) return STATUS_OK;
+    char *const start = out.data() + out.size();
+    char *at = std::fill_n(start, margin, ' ');
+    if (plain == PlainCell::words) {
+        at = std::copy(cell.begin(), cell.end(), at);
+    } else {
+        bool space = false;
+        for (const char c : cell) {
+            if (c == ' ') {
+                space = true;
+                continue;
+            }
+            if (space) *at++ = ' ';
+            space = false;
+            *at++ = c;
+        }
+    }
+    *at = '\0';
+    out.resize_within(static_cast<std::size_t>(at - out.data()));
+    return STATUS_OK;
+}
+
+}  // namespace
+
+Status render_cell_append(CellRenderer &cells, const RendererOptions &options, const Theme *theme,
+                          const TerminalSettings &settings, std::string_view cell, OwnedBuffer &out) {
+    const PlainCell plain = plain_cell(cell);
+    if (plain != PlainCell::no && fits_one_line(settings, cell)) {
+        return append_plain_cell(settings, cell, plain, out);
+    }
+    return render_cell_privately(cells, options, theme, settings, cell, out);
+}
+
+Status render_cell_privately(CellRenderer &cells, const RendererOptions &options, const Theme *theme,
+                             const TerminalSettings &settings, std::string_view cell, OwnedBuffer &out) {
+    // The cell is rendered as it stands unless a reference or a tab has to
+    // be written differently first.
+    std::string_view source = cell;
+    const bool copied = cell.find('&') != std::string_view::npos || cell.find('\t') != std::string_view::npos;
+    if (copied) {
+        if (!copy_source(cells, cell)) return STATUS_OUT_OF_MEMORY;
+        source = cells.source.view();
+    }
+    if (!scanner_prepare(cells.scanner, source)) return STATUS_OUT_OF_MEMORY;
+    if (has_open_angle_at_end(cells.scanner)) {
+        if (!copied) {
+            cells.source.clear();
+            if (!append_source(cells, cell)) return STATUS_OUT_OF_MEMORY;
+        }
+        if (!append_source(cells, ">")) return STATUS_OUT_OF_MEMORY;
+        source = cells.source.view();
+    }
+    if (source.empty()) return STATUS_OK;
     if (Status status = create_private_renderer(cells, options, theme, settings)) return status;
-    if (Status status = run_private_renderer(cells)) return status;
-    if (!out.empty() && out.view().back() == '\n') {
+    // Room for the text and some styles at once: a long cell is not copied
+    // while its rendering grows.
+    const std::size_t start = out.size();
+    if (failed(out.reserve(start + source.size() + kOutputFirstCapacity, kOutputFirstCapacity))) {
+        return STATUS_OUT_OF_MEMORY;
+    }
+    cells.output = &out;
+    cells.output_failed = false;
+    if (Status status = run_private_renderer(cells, source)) return status;
+    if (out.size() > start && out.view().back() == '\n') {
         out.resize_within(out.size() - 1);
         out.data()[out.size()] = '\0';
     }

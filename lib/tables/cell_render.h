@@ -41,5 +41,12 @@ TerminalSettings cell_settings(const RendererOptions &options, bool hyperlinks);
 // 2 (out of memory) or 3 (another failure).
 Status render_cell(CellRenderer &cells, const RendererOptions &options, const Theme *theme,
                    const TerminalSettings &settings, std::string_view cell, OwnedBuffer &out);
+// The same, appending to what `out` holds. A cell of letters, digits and
+// spaces is written without the private renderer, as it would write it.
+Status render_cell_append(CellRenderer &cells, const RendererOptions &options, const Theme *theme,
+                          const TerminalSettings &settings, std::string_view cell, OwnedBuffer &out);
+// Appends what the private renderer writes for the cell, whatever its text.
+Status render_cell_privately(CellRenderer &cells, const RendererOptions &options, const Theme *theme,
+                             const TerminalSettings &settings, std::string_view cell, OwnedBuffer &out);
 
 }  // namespace tavlo

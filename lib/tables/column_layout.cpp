@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/char_class.h"
 #include "tables/cell_render.h"
 #include "tables/styled_text.h"
 #include "tables/table_context.h"
@@ -198,6 +199,20 @@ bool measure_cell(LayoutWork &work, std::size_t column_index, std::string_view r
         return counted;
     };
     for (std::size_t at = 0; at < rendered.size();) {
+        const std::size_t run = chars::visible_ascii_run(rendered.data() + at, rendered.size() - at);
+        if (run > 0) {
+            // Word characters of one column each.
+            line += run;
+            word += run;
+            at += run;
+            continue;
+        }
+        if (rendered[at] == ' ') {
+            if (!end_word()) return false;
+            line += 1;
+            at += 1;
+            continue;
+        }
         const TextUnit unit = text_unit(rendered, at);
         at += unit.length;
         switch (unit.kind) {
@@ -273,19 +288,22 @@ Status measure_row(TableModel &table, TableWork &work, const TableContext &insta
     const std::size_t n = static_cast<std::size_t>(table.column_count);
     if (!split_row(work.scanner, row, n, table.extend_last_cell, cells)) return STATUS_OUT_OF_MEMORY;
     const std::size_t count = std::min(cells.stored, n);
+    // Each cell is rendered straight into the kept cells, for drawing.
+    OwnedBuffer &kept = work.kept.bytes;
     for (std::size_t i = 0; i < count; ++i) {
         const ContentRange range = cells.cells[i];
         const std::string_view text = row.substr(range.begin, range.end - range.begin);
-        OwnedBuffer &rendered = work.rendered[i];
-        if (Status status = render_cell(work.cells, instance.options, instance.theme, settings,
-                                        text, rendered)) {
+        const std::size_t start = kept.size();
+        if (Status status = render_cell_append(work.cells, instance.options, instance.theme,
+                                               settings, text, kept)) {
             return status;
         }
-        if (!measure_cell(work.layout, i, rendered.view(), *work.hooks)) {
+        if (!measure_cell(work.layout, i, kept.view().substr(start), *work.hooks) ||
+            !keep_cell_end(work)) {
             return STATUS_OUT_OF_MEMORY;
         }
     }
-    return keep_rendered_row(work, count) ? STATUS_OK : STATUS_OUT_OF_MEMORY;
+    return keep_row_end(work) ? STATUS_OK : STATUS_OUT_OF_MEMORY;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "tables/row_cells.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 
@@ -272,12 +273,24 @@ std::size_t skip_construct(CellScanner &scanner, std::size_t at, std::size_t to,
     }
 }
 
-// First unprotected `stop` byte in [from, to), or `to`.
+// The bytes that end a cell or may start a protected construct.
+constexpr std::array<bool, 256> cell_syntax_table() {
+    std::array<bool, 256> table{};
+    for (const char c : std::string_view("|\\`[(<")) table[static_cast<unsigned char>(c)] = true;
+    return table;
+}
+
+constexpr std::array<bool, 256> kCellSyntax = cell_syntax_table();
+
+// First unprotected `stop` byte ("|" or "<", both cell syntax) in
+// [from, to), or `to`.
 std::size_t scan_to(CellScanner &scanner, std::size_t from, std::size_t to, char stop,
                     unsigned flags) {
     const std::string_view text = scanner.text;
     std::size_t i = from;
     while (i < to) {
+        while (i < to && !kCellSyntax[static_cast<unsigned char>(text[i])]) ++i;
+        if (i == to) break;
         const char c = text[i];
         if (c == stop) return i;
         const std::size_t after = skip_construct(scanner, i, to, flags);

@@ -23,7 +23,6 @@ void table_work_release(TableWork &work) {
 
 namespace {
 
-constexpr std::size_t kKeptBytesFirstCapacity = 1024;
 constexpr std::size_t kKeptEndsFirstCount = 64;
 
 }  // namespace
@@ -35,15 +34,15 @@ void keep_cells_begin(TableWork &work, std::size_t columns) {
     work.kept.rows = 0;
 }
 
-bool keep_rendered_row(TableWork &work, std::size_t count) {
+bool keep_cell_end(TableWork &work) {
     KeptCells &kept = work.kept;
-    for (std::size_t i = 0; i < kept.columns; ++i) {
-        if (i < count) {
-            if (failed(kept.bytes.append(work.rendered[i].view(), kKeptBytesFirstCapacity))) {
-                return false;
-            }
-        }
-        if (failed(kept.ends.push_back(kept.bytes.size(), kKeptEndsFirstCount))) return false;
+    return !failed(kept.ends.push_back(kept.bytes.size(), kKeptEndsFirstCount));
+}
+
+bool keep_row_end(TableWork &work) {
+    KeptCells &kept = work.kept;
+    while (kept.ends.size() < (kept.rows + 1) * kept.columns) {
+        if (!keep_cell_end(work)) return false;
     }
     ++kept.rows;
     return true;

@@ -37,9 +37,12 @@ void table_work_release(TableWork &work);
 
 // Starts keeping rows of `columns` cells.
 void keep_cells_begin(TableWork &work, std::size_t columns);
-// Keeps the first `count` rendered cells of the row measured last, the
-// others of its `columns` as empty. False when memory runs out.
-bool keep_rendered_row(TableWork &work, std::size_t count);
+// Ends the kept cell whose rendered bytes were appended to `kept.bytes`
+// last (none for an empty cell); a row takes `columns` of them. False when
+// memory runs out.
+bool keep_cell_end(TableWork &work);
+// Ends the current row: the cells it lacks are kept empty.
+bool keep_row_end(TableWork &work);
 // The kept rendered text of a cell.
 std::string_view kept_cell(const TableWork &work, std::size_t row, std::size_t column);
 

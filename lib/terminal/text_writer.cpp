@@ -116,10 +116,8 @@ void advance_column(RenderState &state, const char *bytes, std::size_t length) {
     while (i < length) {
         const auto b = static_cast<uint8_t>(bytes[i]);
         if (b < 0x80) {
-            // A run of ASCII: a column for each printable byte, eight at a
-            // time while they are all printable.
-            std::size_t end = i;
-            while (length - end >= 8 && chars::eight_printable(bytes + end)) end += 8;
+            // A run of ASCII: a column for each printable byte.
+            std::size_t end = i + chars::printable_ascii_run(bytes + i, length - i);
             uint64_t columns = end - i;
             for (; end < length && static_cast<uint8_t>(bytes[end]) < 0x80; ++end) {
                 const auto a = static_cast<uint8_t>(bytes[end]);

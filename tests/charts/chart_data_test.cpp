@@ -60,6 +60,40 @@ TEST_F(ChartState, BodyLinesThatAreNotLabelAndNumberAreSkipped) {
     EXPECT_TRUE(parse("").empty());
 }
 
+// Values of digits only are read exactly; anything else is strtod's.
+TEST_F(ChartState, ValuesOfDigitsAndOthers) {
+    EXPECT_EQ(parse("a,007\nb,123456789012345\nc,1234567890123456\nd,99999999999999999999\n"
+                    "e, 12 \nf,1 2\ng,+3\nh,0\ni,00000000000000000001\nj,12.\nk,.5\nl,1_0\n"),
+              (Items{{"a", 7},
+                     {"b", 123456789012345.0},
+                     {"c", 1234567890123456.0},
+                     {"d", 1e20},
+                     {"e", 12},
+                     {"g", 3},
+                     {"h", 0},
+                     {"i", 1},
+                     {"j", 12},
+                     {"k", 0.5}}));
+}
+
+// Printable ASCII labels are kept as they are; others are made safe and
+// their tabs expanded, and their widths counted in columns.
+TEST_F(ChartState, LabelsMadeSafe) {
+    EXPECT_EQ(parse("plain ~label!,1\nt\tab,2\nx\x7fy,3\ncaf\xC3\xA9,4\nbad\xFF,5\n"),
+              (Items{{"plain ~label!", 1},
+                     {"t       ab", 2},
+                     {"x\xE2\x90\xA1y", 3},
+                     {"caf\xC3\xA9", 4},
+                     {"bad\xEF\xBF\xBD", 5}}));
+    const std::pair<std::string, int> widths[] = {
+        {"a label of twenty-one,1\n", 21}, {"a\tx,1\n", 9}, {"\xE6\xBC\xA2\xE5\xAD\x97,1\n", 4}};
+    for (const auto &[body, width] : widths) {
+        ChartData data(emitter());
+        ASSERT_EQ(parse_chart_body(emitter(), body, data), Result::ok);
+        EXPECT_EQ(data.label_width_max(), width) << body;
+    }
+}
+
 TEST_F(ChartState, RunningAggregates) {
     ChartData data(emitter());
     ASSERT_EQ(parse_chart_body(emitter(), "ab, 3\n\xE4\xB8\xAD\xE6\x96\x87\xE5\xAD\x97, 9\nc, 1\n",
@@ -184,6 +218,31 @@ TEST_F(ChartState, OrderIsTheExchangeLoops) {
         std::vector<ChartItem> unsorted = items;
         ASSERT_EQ(sort_items(emitter(), unsorted, CHART_KIND_VERTICAL | CHART_COLOURS_OFF), Result::ok);
         ASSERT_EQ(identities(unsorted), identities(items));
+    }
+}
+
+// Values from the smallest to the largest double, in runs of equal ones.
+TEST_F(ChartState, OrderOfValuesOverTheWholeRange) {
+    const double values[] = {0, 5e-324, 1e-300, 0.5, 1, 2, 3, 1e300, 1.7e308};
+    std::mt19937 random(7);
+    for (int trial = 0; trial < 300; ++trial) {
+        std::vector<ChartItem> items;
+        const std::size_t n = 2 + random() % 60;
+        for (std::size_t i = 0; i < n; ++i) {
+            const double value = trial % 2 == 0 ? values[random() % std::size(values)]
+                                                : static_cast<double>(i / 2);  // equal pairs
+            items.push_back(ChartItem{value, i, 1});
+        }
+        for (const int32_t descriptor : {CHART_SORT_DESCENDING, CHART_SORT_ASCENDING}) {
+            std::vector<ChartItem> expected = items;
+            exchange_loop(expected, descriptor == CHART_SORT_ASCENDING);
+            std::vector<ChartItem> sorted = items;
+            ASSERT_EQ(sort_items(emitter(), sorted, descriptor), Result::ok);
+            ASSERT_EQ(identities(sorted), identities(expected)) << "trial " << trial;
+            for (std::size_t i = 0; i < n; ++i) {
+                EXPECT_EQ(sorted[i].value, items[sorted[i].label_offset].value);
+            }
+        }
     }
 }
 

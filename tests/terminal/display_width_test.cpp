@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/char_class.h"
 #include "core/display_width.h"
 
 using namespace tavlo;
@@ -230,6 +231,43 @@ TEST(TextWidth, LongTextEqualsTheSumOfItsCharacters) {
                 const std::string_view part = std::string_view(text).substr(start);
                 EXPECT_EQ(text_width(part.data(), part.size()), per_character(part))
                     << "inserted at " << at << ", from " << start;
+            }
+        }
+    }
+}
+
+// Plain ASCII after another character is measured in runs again: two odd
+// characters anywhere in a longer text.
+TEST(TextWidth, PlainRunsBetweenOtherCharacters) {
+    const std::string odd[] = {"\x1f", "\x7f", "\xff", "\xC3\xA9", "\xE4\xB8\xAD", "e\xCC\x81", "\t"};
+    const int odd_width[] = {0, 0, 1, 1, 2, 1, 0};
+    for (std::size_t first = 0; first < std::size(odd); ++first) {
+        for (std::size_t second = 0; second < std::size(odd); ++second) {
+            for (std::size_t at = 0; at <= 24; at += 3) {
+                for (std::size_t gap = 0; gap <= 17; ++gap) {
+                    std::string text = std::string(at, 'a') + odd[first] + std::string(gap, 'b') +
+                                       odd[second] + std::string(11, 'c');
+                    const int expected = static_cast<int>(at + gap + 11) + odd_width[first] + odd_width[second];
+                    EXPECT_EQ(text_width(text.data(), text.size()), expected)
+                        << "odd " << first << " and " << second << " at " << at << ", gap " << gap;
+                }
+            }
+        }
+    }
+}
+
+// The run of visible ASCII is the bytes from "!" to "~", whatever byte
+// ends it and wherever it falls among the bytes tested together.
+TEST(VisibleAsciiRun, EveryByteAtEveryPlace) {
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        const bool visible = byte > 0x20 && byte < 0x7F;
+        for (std::size_t at = 0; at < 20; ++at) {
+            std::string text(20, 'x');
+            text[at] = static_cast<char>(byte);
+            for (std::size_t length = 0; length <= text.size(); ++length) {
+                const std::size_t expected = visible || at >= length ? length : at;
+                EXPECT_EQ(chars::visible_ascii_run(text.data(), length), expected)
+                    << "byte " << byte << " at " << at << ", length " << length;
             }
         }
     }
