@@ -210,15 +210,25 @@ constexpr ByteSet kLinkDestStops = with_bytes({}, "\\)\n");
 
 }  // namespace
 
+// The states whose text construct_text takes as runs.
+constexpr bool takes_text_runs(ScanState state) {
+    switch (state) {
+        case ScanState::code_text:
+        case ScanState::link_text:
+        case ScanState::em_link_text:
+        case ScanState::link_dest:
+        case ScanState::em_link_dest:
+            return true;
+        default:
+            return false;
+    }
+}
+
 // The text of a code span, a link's text or its destination, taken as a run
 // up to the next byte its state looks at while no other decision waits for
 // a byte. `taken` is 0 outside those states.
 Result construct_text(RenderState &state, const char *bytes, std::size_t length, std::size_t &taken) {
     taken = 0;
-    if (state.construct.skip_close_paren || state.item.skip_item_spaces || state.lookahead.nbsp_pending ||
-        state.lookahead.break_punct != 0 || state.link.url_suffix_pending || state.lookahead.escape_pending) {
-        return Result::ok;
-    }
     ByteBuffer *buffer = nullptr;
     const ByteSet *stops = nullptr;
     switch (state.scan_state) {
@@ -238,6 +248,10 @@ Result construct_text(RenderState &state, const char *bytes, std::size_t length,
             break;
         default:
             return Result::ok;
+    }
+    if (state.construct.skip_close_paren || state.item.skip_item_spaces || state.lookahead.nbsp_pending ||
+        state.lookahead.break_punct != 0 || state.link.url_suffix_pending || state.lookahead.escape_pending) {
+        return Result::ok;
     }
     while (taken < length && !(*stops)[static_cast<unsigned char>(bytes[taken])]) ++taken;
     return append(state, *buffer, bytes, taken);
@@ -446,11 +460,13 @@ Result inline_feed(RenderState &state, const char *bytes, std::size_t length) {
                 continue;
             }
         }
-        std::size_t taken = 0;
-        TAVLO_TRY(inl::construct_text(state, bytes + i, length - i, taken));
-        if (taken > 0) {
-            i += taken;
-            continue;
+        if (inl::takes_text_runs(state.scan_state)) {
+            std::size_t taken = 0;
+            TAVLO_TRY(inl::construct_text(state, bytes + i, length - i, taken));
+            if (taken > 0) {
+                i += taken;
+                continue;
+            }
         }
         TAVLO_TRY(inl::scan_byte(state, static_cast<uint8_t>(bytes[i])));
         ++i;
