@@ -514,11 +514,7 @@ bool word_goes_straight(const RenderState &state, int reserve) {
     const std::size_t length = state.word.bytes.length;
     // A word wider than the line is cut by the word layer.
     if (state.settings.wrap_limit > 0 && length > static_cast<std::size_t>(state.settings.wrap_limit)) return false;
-    for (std::size_t i = 0; i < length; ++i) {
-        const auto c = static_cast<uint8_t>(word[i]);
-        if (c <= ' ' || c >= 0x7F) return false;
-    }
-    return plain_word_split(word, length) == 0;
+    return chars::visible_ascii_run(word, length) == length && plain_word_split(word, length) == 0;
 }
 
 }  // namespace
