@@ -169,9 +169,13 @@ int margin_written(const RenderState &state) {
     return written ? state.settings.margin_left : 0;
 }
 
+bool margin_owed(const RenderState &state) {
+    return !state.settings.skip_margin && state.settings.margin_left > 0 &&
+           (state.line.margin_pending || state.line.column == 0);
+}
+
 int landing_column(const RenderState &state) {
-    const bool owed = !state.settings.skip_margin && state.settings.margin_left > 0 &&
-                      (state.line.margin_pending || state.line.column == 0) && !state.line.margin_guard;
+    const bool owed = margin_owed(state) && !state.line.margin_guard;
     return state.line.column + (owed ? state.settings.margin_left : 0);
 }
 
@@ -187,8 +191,7 @@ int line_room(const RenderState &state) {
 }
 
 Result write_margin(RenderState &state) {
-    if (state.settings.skip_margin || state.settings.margin_left <= 0) return Result::ok;
-    if (!(state.line.margin_pending || state.line.column == 0) || state.line.margin_guard) return Result::ok;
+    if (!margin_owed(state) || state.line.margin_guard) return Result::ok;
     state.line.margin_guard = true;
     int remaining = state.settings.margin_left;
     while (remaining > 0) {

@@ -52,6 +52,9 @@ const char *quote_text_style_in_force(const RenderState &state);
 
 // Columns of left margin written on the current line.
 int margin_written(const RenderState &state);
+// The left margin is still owed on the current line: write_margin writes it
+// before the line's first byte.
+bool margin_owed(const RenderState &state);
 // Column where the next text lands: a left margin still owed counts.
 int landing_column(const RenderState &state);
 

@@ -423,8 +423,7 @@ Result put_spaces(RenderState &state, std::size_t count) {
         if (count == 0 || width <= 0 || line.last_byte != ' ' || line.pending_space || line.column > width ||
             state.word.per_char || state.block.in_code_block() || carry.reset_needed ||
             carry.pending_style != nullptr || carry.closing_style != nullptr || state.block.heading_restyle ||
-            state.emitter.trace.emit != nullptr ||
-            !(state.settings.skip_margin || state.settings.margin_left <= 0 || !line.margin_pending)) {
+            state.emitter.trace.emit != nullptr || margin_owed(state)) {
             continue;
         }
         const auto written = std::min<std::size_t>(count, static_cast<std::size_t>(width - line.column) + 1);
@@ -448,9 +447,7 @@ public:
     static bool line_allows(const RenderState &state) {
         const LineCursor &line = state.line;
         const CarriedStyle &carry = state.carry;
-        const bool margin_written = state.settings.skip_margin || state.settings.margin_left <= 0 ||
-                                    (line.column > 0 && !line.margin_pending);
-        return margin_written && (line.column > 0 || !line.pending_space) && carry.closing_style == nullptr &&
+        return !margin_owed(state) && (line.column > 0 || !line.pending_space) && carry.closing_style == nullptr &&
                !carry.reset_needed && carry.pending_style == nullptr && !state.block.heading_restyle &&
                !(state.block.in_heading() && state.block.heading_span_ended) &&
                (state.settings.wrap_limit > 0 || quote_text_style_in_force(state) == nullptr);
