@@ -410,6 +410,18 @@ Result put_space(RenderState &state) {
     return Result::ok;
 }
 
+namespace {
+
+// Text written now needs nothing before it: no style piece (a reset, a
+// restyled heading, a pending or closing style) and no left margin.
+bool nothing_owed_before_text(const RenderState &state) {
+    const CarriedStyle &carry = state.carry;
+    return carry.closing_style == nullptr && !carry.reset_needed && carry.pending_style == nullptr &&
+           !state.block.heading_restyle && !margin_owed(state);
+}
+
+}  // namespace
+
 Result put_spaces(RenderState &state, std::size_t count) {
     const int width = state.settings.wrap_limit;
     while (count > 0) {
@@ -419,11 +431,9 @@ Result put_spaces(RenderState &state, std::size_t count) {
         // written) go out together while nothing is owed before them and
         // the column has not passed the width, where put_space breaks.
         const LineCursor &line = state.line;
-        const CarriedStyle &carry = state.carry;
         if (count == 0 || width <= 0 || line.last_byte != ' ' || line.pending_space || line.column > width ||
-            state.word.per_char || state.block.in_code_block() || carry.reset_needed ||
-            carry.pending_style != nullptr || carry.closing_style != nullptr || state.block.heading_restyle ||
-            state.emitter.trace.emit != nullptr || margin_owed(state)) {
+            state.word.per_char || state.block.in_code_block() || state.emitter.trace.emit != nullptr ||
+            !nothing_owed_before_text(state)) {
             continue;
         }
         const auto written = std::min<std::size_t>(count, static_cast<std::size_t>(width - line.column) + 1);
@@ -446,9 +456,7 @@ class StraightWords {
 public:
     static bool line_allows(const RenderState &state) {
         const LineCursor &line = state.line;
-        const CarriedStyle &carry = state.carry;
-        return !margin_owed(state) && (line.column > 0 || !line.pending_space) && carry.closing_style == nullptr &&
-               !carry.reset_needed && carry.pending_style == nullptr && !state.block.heading_restyle &&
+        return nothing_owed_before_text(state) && (line.column > 0 || !line.pending_space) &&
                !(state.block.in_heading() && state.block.heading_span_ended) &&
                (state.settings.wrap_limit > 0 || quote_text_style_in_force(state) == nullptr);
     }
