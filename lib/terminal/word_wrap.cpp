@@ -498,6 +498,26 @@ public:
         return traced_ ? scratch_flush(state_.emitter) : Result::ok;
     }
 
+    // The words of a run (each followed by its space) go out as one piece
+    // when no style goes before each word and the piece fits in one write.
+    bool takes_run(std::size_t length) const {
+        const std::size_t space = state_.line.pending_space ? 1 : 0;
+        return quote_style_ == nullptr && !traced_ && space + length - 1 <= limit_;
+    }
+
+    // The run after takes_run: it ends owing its last space.
+    Result add_run(const char *bytes, std::size_t length) {
+        LineCursor &line = state_.line;
+        const std::size_t space = line.pending_space ? 1 : 0;
+        TAVLO_TRY(scratch_append(state_.emitter, " ", space));
+        TAVLO_TRY(scratch_append(state_.emitter, bytes, length - 1));
+        line.column = add_width(line.column, space + length - 1);
+        line.last_byte = static_cast<uint8_t>(bytes[length - 2]);
+        line.pending_space = true;
+        line.pending_space_plain = false;
+        return Result::ok;
+    }
+
     Result finish() { return scratch_flush(state_.emitter); }
 
 private:
@@ -524,21 +544,32 @@ bool word_goes_straight(const RenderState &state, int reserve) {
 
 }  // namespace
 
-Result put_fitting_words(RenderState &state, const char *bytes, std::size_t length, WordEnd word_end,
-                         std::size_t &taken) {
-    taken = 0;
-    if (state.word.bytes.length > 0) return Result::ok;
-    std::size_t k = word_end(state, bytes, length);
-    if (k == 0 || !StraightWords::line_allows(state)) return Result::ok;
+std::size_t straight_room(const RenderState &state) {
+    if (state.emitter.trace.emit != nullptr || !StraightWords::line_allows(state)) return 0;
+    const LineCursor &line = state.line;
+    const int width = state.settings.wrap_limit;
+    if (width <= 0) return SIZE_MAX;
+    const int64_t room = static_cast<int64_t>(width) - line.column - (line.pending_space ? 1 : 0);
+    return room > 0 ? static_cast<std::size_t>(room) : 0;
+}
+
+Result put_straight_words(RenderState &state, const char *bytes, std::size_t length, std::size_t &taken) {
     StraightWords straight(state);
+    if (straight.takes_run(length)) {
+        TAVLO_TRY(straight.add_run(bytes, length));
+        taken = length;
+        return straight.finish();
+    }
     std::size_t pos = 0;
-    for (; k > 0; k = pos < length ? word_end(state, bytes + pos, length - pos) : 0) {
+    while (pos < length) {
+        const auto *space = static_cast<const char *>(std::memchr(bytes + pos, ' ', length - pos));
+        const auto word = static_cast<std::size_t>(space - (bytes + pos));
         bool fits = false;
-        TAVLO_TRY(straight.add(bytes + pos, k, fits));
+        TAVLO_TRY(straight.add(bytes + pos, word, fits));
         if (!fits) break;
         // Its space owes the next word, as put_space leaves it.
         state.line.pending_space = true;
-        pos += k + 1;
+        pos += word + 1;
     }
     taken = pos;
     return straight.finish();

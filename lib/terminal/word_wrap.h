@@ -21,16 +21,18 @@ Result put_space(RenderState &state);
 // put_space `count` times.
 Result put_spaces(RenderState &state, std::size_t count);
 Result commit_word(RenderState &state, int reserve);
-// Where a word that can go straight to the line ends: its length, the space
-// after it excluded; 0 when the bytes do not start with one. Such a word is
-// ASCII, one column a byte, and written as one run.
-using WordEnd = std::size_t (*)(const RenderState &state, const char *bytes, std::size_t length);
-// After put_space: the words of `bytes` (as `word_end` finds them, each
-// followed by its space) that fit on the line one after the other, written
-// as commit_word and put_space would write them. `taken` is the bytes used
-// (0 when the line's state asks for the word layer's decisions).
-Result put_fitting_words(RenderState &state, const char *bytes, std::size_t length, WordEnd word_end,
-                         std::size_t &taken);
+// The straight path, after put_space: words that need none of the word
+// layer's decisions go to the line as one piece. Such words are printable
+// ASCII, one column a byte, that plain_word_split leaves whole.
+// How many bytes of such words, each followed by one space (the last
+// space not counted), fit on the line now; 0 when the line's state asks for
+// the word layer's decisions, SIZE_MAX without wrapping.
+std::size_t straight_room(const RenderState &state);
+// Writes the words of `bytes`, each followed by one space, that fit in
+// straight_room, as commit_word and put_space would write them. `taken` is
+// the bytes used, short of `length` only where a word does not fit in one
+// write.
+Result put_straight_words(RenderState &state, const char *bytes, std::size_t length, std::size_t &taken);
 // Resolves an owed space against the next `next_columns` columns: written,
 // or replaced by a line break when they would not fit.
 Result resolve_owed_space(RenderState &state, int next_columns);

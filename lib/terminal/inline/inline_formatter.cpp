@@ -182,22 +182,31 @@ constexpr bool is_break_punct(uint8_t c) {
 
 }  // namespace
 
-std::size_t quiet_word(const RenderState &state, const char *bytes, std::size_t length) {
+// The words at the start of `bytes` that plain text takes whole while
+// nothing waits, each followed by one space, whose bytes end within `room`:
+// word text, "_" after a letter or digit, "~" where it is not a delimiter,
+// and one closing ".,:;!?" (the space after it is a break either way, and
+// the word is written with it). Returns the bytes up to the last such
+// word's space, included.
+std::size_t fitting_words(const RenderState &state, const char *bytes, std::size_t length, std::size_t room) {
     const bool tilde_as_is = !state.settings.extended || state.settings.boring;
-    std::size_t n = 0;
-    for (; n < length; ++n) {
-        const auto c = static_cast<uint8_t>(bytes[n]);
-        if (kGatheredAsIs[c]) continue;
-        // Inside a word after a letter or digit, "_" is text.
-        if (c == '_' && n > 0 && is_alnum(static_cast<uint8_t>(bytes[n - 1]))) continue;
-        if (c == '~' && tilde_as_is) continue;
-        break;
+    std::size_t fit = 0;
+    for (std::size_t start = 0; start < length;) {
+        std::size_t n = start;
+        for (; n < length; ++n) {
+            const auto c = static_cast<uint8_t>(bytes[n]);
+            if (kGatheredAsIs[c]) continue;
+            if (c == '_' && n > start && is_alnum(static_cast<uint8_t>(bytes[n - 1]))) continue;
+            if (c == '~' && tilde_as_is) continue;
+            break;
+        }
+        if (n == start) break;
+        if (n < length && is_break_punct(static_cast<uint8_t>(bytes[n]))) ++n;
+        if (n >= length || bytes[n] != ' ' || n > room) break;
+        fit = n + 1;
+        start = fit;
     }
-    if (n == 0) return 0;
-    // Punctuation that ends the word: the space after it is a break either
-    // way, and the word is written with it.
-    if (n < length && is_break_punct(static_cast<uint8_t>(bytes[n]))) ++n;
-    return n < length && bytes[n] == ' ' ? n : 0;
+    return fit;
 }
 
 namespace {
@@ -441,10 +450,14 @@ Result inline_feed(RenderState &state, const char *bytes, std::size_t length) {
             // Most text: words that fit after their space, gathered runs and
             // the spaces between words.
             if (state.word.bytes.length == 0 && bytes[i] != ' ') {
-                std::size_t taken = 0;
-                TAVLO_TRY(put_fitting_words(state, bytes + i, length - i, inl::quiet_word, taken));
-                i += taken;
-                if (i == length) break;
+                const std::size_t room = straight_room(state);
+                const std::size_t words = room > 0 ? inl::fitting_words(state, bytes + i, length - i, room) : 0;
+                if (words > 0) {
+                    std::size_t taken = 0;
+                    TAVLO_TRY(put_straight_words(state, bytes + i, words, taken));
+                    i += taken;
+                    if (i == length) break;
+                }
             }
             const std::size_t run = inl::gathered_run(bytes + i, length - i);
             if (run > 0) {
