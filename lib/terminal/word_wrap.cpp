@@ -105,8 +105,11 @@ bool is_url_like_long(const char *bytes, std::size_t length) {
 // A word written whole is sent as two runs after the first ":" between two
 // digits, or, for a URL-like word, after its first "?" (0: one run).
 std::size_t plain_word_split(const char *word, std::size_t length) {
-    // Most words are plain word text alone: no colon, no "?", no URL.
-    if (chars::word_text_run(word, length) == length) return 0;
+    // Both splits follow a ":" or a "?" before the last byte, which most
+    // words do not hold.
+    bool marked = false;
+    for (std::size_t i = 0; i + 1 < length; ++i) marked |= word[i] == ':' || word[i] == '?';
+    if (!marked) return 0;
     std::size_t split = split_after_time_colon(word, length);
     if (split == 0 && (is_url_like(word, length) || starts_with(word, length, "//"))) {
         split = split_after_question(word, length);
@@ -576,7 +579,7 @@ Result put_straight_words(RenderState &state, const char *bytes, std::size_t len
 }
 
 Result commit_word(RenderState &state, int reserve) {
-    TAVLO_TRY(flush_held_output(state));
+    if (state.held_output.bytes.length > 0) TAVLO_TRY(flush_held_output(state));
     if (state.word.bytes.length == 0) return Result::ok;
     if (word_goes_straight(state, reserve)) {
         StraightWords straight(state);
