@@ -12,56 +12,66 @@ constexpr std::string_view kLinkClose = "\x1b]8;;\x1b\\";
 constexpr std::string_view kStyleReset = "\x1b[0m";
 static_assert(kLinkClose.size() + kStyleReset.size() == kClosingControlsSize);
 
+// Where the next escape byte is, or `end`. Most pieces that hold one are
+// short and start with it.
+const char *next_escape(const char *from, const char *end) {
+    constexpr std::ptrdiff_t kShort = 32;
+    if (end - from > kShort) {
+        const void *found = std::memchr(from, kEscape, static_cast<std::size_t>(end - from));
+        return found != nullptr ? static_cast<const char *>(found) : end;
+    }
+    while (from < end && *from != kEscape) ++from;
+    return from;
+}
+
 // A CSI sequence from its parameters on; returns where it ends.
-std::size_t follow_csi(OpenControls &open, std::string_view rest) {
-    std::size_t end = 0;
-    while (end < rest.size() && !(rest[end] >= '@' && rest[end] <= '~')) ++end;
-    if (end == rest.size()) {
+const char *follow_csi(OpenControls &open, const char *from, const char *end) {
+    const char *final = from;
+    while (final < end && !(*final >= '@' && *final <= '~')) ++final;
+    if (final == end) {
         open.style = true;
         return end;
     }
-    if (rest[end] == 'm') {
-        const std::string_view parameters = rest.substr(0, end);
-        open.style = !(parameters.empty() || parameters == "0");
+    if (*final == 'm') {
+        const std::ptrdiff_t parameters = final - from;
+        open.style = !(parameters == 0 || (parameters == 1 && *from == '0'));
     }
-    return end + 1;
+    return final + 1;
 }
 
 // An OSC sequence from its text on; returns where it ends. Only OSC 8
 // (hyperlinks: "8;parameters;target") matters: an empty target closes.
-std::size_t follow_osc(OpenControls &open, std::string_view rest) {
-    std::size_t end = 0;
-    while (end < rest.size() && rest[end] != kEscape && rest[end] != kBell) ++end;
-    const std::string_view text = rest.substr(0, end);
+const char *follow_osc(OpenControls &open, const char *from, const char *end) {
+    const char *stop = from;
+    while (stop < end && *stop != kEscape && *stop != kBell) ++stop;
+    const std::string_view text(from, static_cast<std::size_t>(stop - from));
     if (text.starts_with("8;")) {
         const std::size_t target = text.find(';', 2);
         open.link = target != std::string_view::npos && target + 1 < text.size();
     }
-    if (end == rest.size()) {
+    if (stop == end) {
         open.style = true;
         return end;
     }
-    return rest[end] == kBell ? end + 1 : end + 2;  // BEL, or ESC "\"
+    if (*stop == kBell) return stop + 1;
+    return end - stop >= 2 ? stop + 2 : end;  // ESC "\"
 }
 
 }  // namespace
 
 void follow_controls(OpenControls &open, const char *bytes, std::size_t length) {
-    std::string_view piece(bytes, length);
-    for (;;) {
-        const std::size_t escape = piece.find(kEscape);
-        if (escape == std::string_view::npos) return;
-        piece.remove_prefix(escape + 1);
-        if (piece.empty()) {
+    const char *end = bytes + length;
+    for (const char *at = next_escape(bytes, end); at < end; at = next_escape(at, end)) {
+        if (++at == end) {
             open.style = true;
             return;
         }
-        const char kind = piece.front();
-        piece.remove_prefix(1);
-        std::size_t used = 0;
-        if (kind == '[') used = follow_csi(open, piece);
-        if (kind == ']') used = follow_osc(open, piece);
-        piece.remove_prefix(used < piece.size() ? used : piece.size());
+        const char kind = *at++;
+        if (kind == '[') {
+            at = follow_csi(open, at, end);
+        } else if (kind == ']') {
+            at = follow_osc(open, at, end);
+        }
     }
 }
 

@@ -434,12 +434,16 @@ Result put_spaces(RenderState &state, std::size_t count) {
         // written) go out together while nothing is owed before them and
         // the column has not passed the width, where put_space breaks.
         const LineCursor &line = state.line;
-        if (count == 0 || width <= 0 || line.last_byte != ' ' || line.pending_space || line.column > width ||
+        const bool wrapping = width > 0;
+        if (count == 0 || line.last_byte != ' ' || line.pending_space || (wrapping && line.column > width) ||
             state.word.per_char || state.block.in_code_block() || state.emitter.trace.emit != nullptr ||
             !nothing_owed_before_text(state)) {
             continue;
         }
-        const auto written = std::min<std::size_t>(count, static_cast<std::size_t>(width - line.column) + 1);
+        // Without wrapping no width limits the run.
+        constexpr std::size_t kRunLimit = 1 << 16;
+        const std::size_t room = wrapping ? static_cast<std::size_t>(width - line.column) + 1 : kRunLimit;
+        const auto written = std::min(count, room);
         TAVLO_TRY(write_spaces(state, static_cast<int>(written)));
         count -= written;
     }

@@ -32,6 +32,10 @@ TEST(OpenControls, FollowsStylesAndHyperlinksAcrossPieces) {
         {"another OSC leaves the link alone", {"\x1b]8;;u\x1b\\", "\x1b]0;title\x07"}, "\x1b]8;;\x1b\\"},
         {"sequence cut at the end counts as open", {"x\x1b[38;5"}, "\x1b[0m"},
         {"lone escape at the end", {"x\x1b"}, "\x1b[0m"},
+        {"style far into a long piece", {std::string(40, 'a') + "\x1b[1mx" + std::string(40, 'b')}, "\x1b[0m"},
+        {"reset far into a long piece", {"\x1b[1m" + std::string(40, 'a') + "\x1b[0m" + std::string(40, 'b')}, ""},
+        {"link closed far into a long piece",
+         {"\x1b]8;;u\x1b\\" + std::string(40, 'a') + "\x1b]8;;\x1b\\" + std::string(40, 'b')}, ""},
     };
     for (const ControlsCase &c : cases) {
         SCOPED_TRACE(c.name);
