@@ -443,35 +443,53 @@ Result abandon_construct(RenderState &state) {
 
 }  // namespace inl
 
+namespace inl {
+namespace {
+
+// Text while the scanner is quiet: words that fit after their space,
+// gathered runs and the spaces between words, up to the first byte the
+// scanner must look at. None of these leaves anything waiting, so the
+// scanner stays quiet throughout. `taken` is the bytes used.
+Result quiet_text(RenderState &state, const char *bytes, std::size_t length, std::size_t &taken) {
+    std::size_t i = 0;
+    while (i < length) {
+        if (state.word.bytes.length == 0 && bytes[i] != ' ') {
+            const std::size_t room = straight_room(state);
+            const std::size_t words = room > 0 ? fitting_words(state, bytes + i, length - i, room) : 0;
+            if (words > 0) {
+                std::size_t written = 0;
+                TAVLO_TRY(put_straight_words(state, bytes + i, words, written));
+                i += written;
+                if (i == length) break;
+            }
+        }
+        const std::size_t run = gathered_run(bytes + i, length - i);
+        if (run > 0) {
+            TAVLO_TRY(gather_word_text(state, bytes + i, run));
+            i += run;
+            continue;
+        }
+        if (bytes[i] != ' ') break;
+        std::size_t spaces = 1;
+        while (i + spaces < length && bytes[i + spaces] == ' ') ++spaces;
+        TAVLO_TRY(put_spaces(state, spaces));
+        i += spaces;
+    }
+    taken = i;
+    return Result::ok;
+}
+
+}  // namespace
+}  // namespace inl
+
 Result inline_feed(RenderState &state, const char *bytes, std::size_t length) {
     std::size_t i = 0;
     while (i < length) {
         if (inl::scanner_quiet(state)) {
-            // Most text: words that fit after their space, gathered runs and
-            // the spaces between words.
-            if (state.word.bytes.length == 0 && bytes[i] != ' ') {
-                const std::size_t room = straight_room(state);
-                const std::size_t words = room > 0 ? inl::fitting_words(state, bytes + i, length - i, room) : 0;
-                if (words > 0) {
-                    std::size_t taken = 0;
-                    TAVLO_TRY(put_straight_words(state, bytes + i, words, taken));
-                    i += taken;
-                    if (i == length) break;
-                }
-            }
-            const std::size_t run = inl::gathered_run(bytes + i, length - i);
-            if (run > 0) {
-                TAVLO_TRY(gather_word_text(state, bytes + i, run));
-                i += run;
-                continue;
-            }
-            if (bytes[i] == ' ') {
-                std::size_t spaces = 1;
-                while (i + spaces < length && bytes[i + spaces] == ' ') ++spaces;
-                TAVLO_TRY(put_spaces(state, spaces));
-                i += spaces;
-                continue;
-            }
+            std::size_t taken = 0;
+            TAVLO_TRY(inl::quiet_text(state, bytes + i, length - i, taken));
+            i += taken;
+            if (i == length) break;
         }
         if (inl::takes_text_runs(state.scan_state)) {
             std::size_t taken = 0;
