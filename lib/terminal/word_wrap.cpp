@@ -104,12 +104,29 @@ bool is_url_like_long(const char *bytes, std::size_t length) {
 
 // A word written whole is sent as two runs after the first ":" between two
 // digits, or, for a URL-like word, after its first "?" (0: one run).
+// Whether the bytes hold a ":" or a "?", eight bytes tested at a time.
+bool has_split_mark(const char *bytes, std::size_t length) {
+    constexpr uint64_t kOnes = 0x0101010101010101u;
+    constexpr uint64_t kHighs = 0x8080808080808080u;
+    std::size_t n = 0;
+    for (; n + 8 <= length; n += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + n, sizeof word);
+        // A byte equal to the mark becomes zero; any zero byte sets a high bit.
+        const uint64_t colon = word ^ (':' * kOnes);
+        const uint64_t question = word ^ ('?' * kOnes);
+        if ((((colon - kOnes) & ~colon) | ((question - kOnes) & ~question)) & kHighs) return true;
+    }
+    for (; n < length; ++n) {
+        if (bytes[n] == ':' || bytes[n] == '?') return true;
+    }
+    return false;
+}
+
 std::size_t plain_word_split(const char *word, std::size_t length) {
     // Both splits follow a ":" or a "?" before the last byte, which most
     // words do not hold.
-    bool marked = false;
-    for (std::size_t i = 0; i + 1 < length; ++i) marked |= word[i] == ':' || word[i] == '?';
-    if (!marked) return 0;
+    if (length < 2 || !has_split_mark(word, length - 1)) return 0;
     std::size_t split = split_after_time_colon(word, length);
     if (split == 0 && (is_url_like(word, length) || starts_with(word, length, "//"))) {
         split = split_after_question(word, length);

@@ -276,6 +276,25 @@ TEST(ByteRuns, WordsThatGoStraightToTheLineWriteWhatTheWordLayerWrites) {
     }
 }
 
+// A word written whole goes out as two runs after the first ":" between
+// two digits, or, for a URL-like word, after its first "?": the trace shows
+// both writes, whichever way the word reached the line.
+TEST(ByteRuns, WordsAreWrittenInTwoRunsAfterATimeColonOrAQueryMark) {
+    const Setting &setting = kSettings[0];
+    for (const char *document : {"at 12:30 now a/b.c?q=1 end\n", "12:30 a/b.c?q=1\n"}) {
+        for (const std::size_t read_size : {0, 1}) {
+            std::vector<std::string> writes;
+            render_in_reads(setting, document, read_size, [&writes](RendererOptions &options) {
+                options.trace = TraceHook{&writes, record_write};
+            });
+            std::string joined;
+            for (const std::string &write : writes) joined += "[" + write + "]";
+            EXPECT_NE(joined.find("12:][30]"), std::string::npos) << joined;
+            EXPECT_NE(joined.find("a/b.c?][q=1]"), std::string::npos) << joined;
+        }
+    }
+}
+
 // Counts the text and code tokens that pass through the caller's
 // write_token.
 Status (*library_write_token)(Renderer *, const token *, const Sink *) = nullptr;
