@@ -102,8 +102,6 @@ bool is_url_like_long(const char *bytes, std::size_t length) {
            (length > 3 && starts_with(bytes, length, "www."));
 }
 
-// A word written whole is sent as two runs after the first ":" between two
-// digits, or, for a URL-like word, after its first "?" (0: one run).
 // Whether the bytes hold a ":" or a "?", eight bytes tested at a time.
 bool has_split_mark(const char *bytes, std::size_t length) {
     constexpr uint64_t kOnes = 0x0101010101010101u;
@@ -123,6 +121,8 @@ bool has_split_mark(const char *bytes, std::size_t length) {
     return false;
 }
 
+// A word written whole is sent as two runs after the first ":" between two
+// digits, or, for a URL-like word, after its first "?" (0: one run).
 std::size_t plain_word_split(const char *word, std::size_t length) {
     // Both splits follow a ":" or a "?" before the last byte, which most
     // words do not hold.
@@ -587,6 +587,7 @@ Result put_straight_words(RenderState &state, const char *bytes, std::size_t len
     std::size_t pos = 0;
     while (pos < length) {
         const auto *space = static_cast<const char *>(std::memchr(bytes + pos, ' ', length - pos));
+        if (space == nullptr) break;
         const auto word = static_cast<std::size_t>(space - (bytes + pos));
         bool fits = false;
         TAVLO_TRY(straight.add(bytes + pos, word, fits));

@@ -24,9 +24,9 @@ Result commit_word(RenderState &state, int reserve);
 // The straight path, after put_space: words that need none of the word
 // layer's decisions go to the line as one piece. Such words are printable
 // ASCII, one column a byte, that plain_word_split leaves whole.
-// How many bytes of such words, each followed by one space (the last
-// space not counted), fit on the line now; 0 when the line's state asks for
-// the word layer's decisions, SIZE_MAX without wrapping.
+// How many columns such words and the single spaces between them may fill
+// on the line now, after the space owed before them; 0 when the line's
+// state asks for the word layer's decisions, SIZE_MAX without wrapping.
 std::size_t straight_room(const RenderState &state);
 // Writes the words of `bytes`, each followed by one space, that fit in
 // straight_room, as commit_word and put_space would write them. `taken` is

@@ -441,9 +441,6 @@ Result abandon_construct(RenderState &state) {
     return Result::ok;
 }
 
-}  // namespace inl
-
-namespace inl {
 namespace {
 
 // Text while the scanner is quiet: words that fit after their space,
