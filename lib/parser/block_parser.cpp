@@ -148,7 +148,7 @@ Status start_indented_code(BlockParser &p, std::size_t from) {
 
 void reset_line(LineState &line) {
     const bool soft_break = line.soft_break_pending;
-    line = LineState{};
+    static_cast<LineMarks &>(line) = LineMarks{};
     line.soft_break_pending = soft_break;
     line.rule_candidate = true;
 }
@@ -1143,6 +1143,19 @@ Status head_run(BlockParser &p, const char *bytes, std::size_t length, std::size
     return STATUS_OK;
 }
 
+// A line whose first byte is a letter, with nothing from earlier lines
+// waiting for it and no quote level or item that could take it otherwise: a
+// text line however it goes on (no marker, fence, heading, rule, quote,
+// comment or definition starts with a letter). head_step would hold the
+// letter alone and flush it; deciding before it lets it lead the line's
+// text run instead.
+bool starts_text_line(const BlockParser &p, unsigned char first) {
+    const LineState &ls = p.line;
+    const BlockState &bs = *p.block;
+    return chars::is_letter(first) && ls.head_len == 0 && ls.quote_marks == 0 && ls.quote_open == 0 &&
+           bs.prev_quote_depth == 0 && !bs.item_hard_break && plain_line_start(p);
+}
+
 // The end of the run from `start` (see ByteRunWriter). Code goes on to the
 // line end. Text starts at a word (a blank goes on byte by byte) and ends
 // after the last word before the line end: the blanks after it wait, since
@@ -1171,6 +1184,11 @@ Status feed_bytes(BlockParser &parser, const char *bytes, std::size_t length) {
             }
         }
         const unsigned char first = static_cast<unsigned char>(bytes[i]);
+        if (!parser.line.streaming && starts_text_line(parser, first)) {
+            parser.line.rule_candidate = false;
+            if (Status s = text_line(parser, 0)) return s;
+            continue;  // the letter starts the line's text
+        }
         if (!parser.line.streaming && (is_blank(first) || first == '>')) {
             std::size_t taken = 0;
             if (Status s = head_run(parser, bytes + i, length - i, taken)) return s;
