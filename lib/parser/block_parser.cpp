@@ -1183,18 +1183,30 @@ Status feed_bytes(BlockParser &parser, const char *bytes, std::size_t length) {
                 continue;
             }
         }
-        const unsigned char first = static_cast<unsigned char>(bytes[i]);
-        if (!parser.line.streaming && starts_text_line(parser, first)) {
-            parser.line.rule_candidate = false;
-            if (Status s = text_line(parser, 0)) return s;
-            continue;  // the letter starts the line's text
-        }
-        if (!parser.line.streaming && (is_blank(first) || first == '>')) {
-            std::size_t taken = 0;
-            if (Status s = head_run(parser, bytes + i, length - i, taken)) return s;
-            if (taken > 0) {
-                i += taken;
+        if (!parser.line.streaming) {
+            // Line starts that can be decided, or taken, a run at a time.
+            const unsigned char first = static_cast<unsigned char>(bytes[i]);
+            // (Only for a renderer taking runs: to one taking tokens the head
+            // goes as one token, and a run would come as a token per byte.)
+            const std::optional<std::size_t> indent =
+                parser.byte_run != nullptr ? fence_code_line_indent(parser, bytes + i, length - i) : std::nullopt;
+            if (indent) {
+                if (Status s = start_fence_code_text(parser)) return s;
+                i += *indent;  // the code text starts after the dropped indentation
                 continue;
+            }
+            if (starts_text_line(parser, first)) {
+                parser.line.rule_candidate = false;
+                if (Status s = text_line(parser, 0)) return s;
+                continue;  // the letter starts the line's text
+            }
+            if (is_blank(first) || first == '>') {
+                std::size_t taken = 0;
+                if (Status s = head_run(parser, bytes + i, length - i, taken)) return s;
+                if (taken > 0) {
+                    i += taken;
+                    continue;
+                }
             }
         }
         if (parser.byte_run == nullptr) {

@@ -90,6 +90,11 @@ const char *const kDocuments[] = {
     "first line\nsecond line\nx\ny z\n\n- item\nlazy line\n- hard  \nafter hard break\n\n"
     "  indented paragraph of the item\n\nafter the list\n> quoted\nlazy quote line\n\n"
     "    code\nafter code\n# heading\nafter heading\n1. one\n\nafter blank\n",
+    // Lines of a code fence decided as code before their indentation joins
+    // the head: indented less and more than the fence, by a tab, up to a
+    // fence character or a line end, inside an item and a quote.
+    "  ```\n x\n   y\n      deep\n\tz\n    \n  \r\n   ``x\n ``\n  ```\n"
+    "- item\n\n  ```\n  a\n    b\n c\n  ```\n> ```\n>   quoted\n> ```\n~~~\n  ```\n ~~~~\n",
     "cr \r inside  a\r line  \r\nand   words \r\n",
     "#  heading after two blanks\n\n##\t\ttabbed  heading\n\nx  y\n-  two  blanks\n>  quoted  too\n",
     "* [ ] task  with   blanks\n* [x]  done   task\n\n> - quoted  item   words\n>   more  words\n",
