@@ -1189,7 +1189,9 @@ Status feed_bytes(BlockParser &parser, const char *bytes, std::size_t length) {
             // (Only for a renderer taking runs: to one taking tokens the head
             // goes as one token, and a run would come as a token per byte.)
             const std::optional<std::size_t> indent =
-                parser.byte_run != nullptr ? fence_code_line_indent(parser, bytes + i, length - i) : std::nullopt;
+                parser.byte_run != nullptr && parser.block->in_fence
+                    ? fence_code_line_indent(parser, bytes + i, length - i)
+                    : std::nullopt;
             if (indent) {
                 if (Status s = start_fence_code_text(parser)) return s;
                 i += *indent;  // the code text starts after the dropped indentation
