@@ -1143,17 +1143,36 @@ Status head_run(BlockParser &p, const char *bytes, std::size_t length, std::size
     return STATUS_OK;
 }
 
-// A line whose first byte is a letter, with nothing from earlier lines
-// waiting for it and no quote level or item that could take it otherwise: a
-// text line however it goes on (no marker, fence, heading, rule, quote,
-// comment or definition starts with a letter). head_step would hold the
-// letter alone and flush it; deciding before it lets it lead the line's
+// A line start with nothing from earlier lines waiting for it and no quote
+// level that could take it otherwise: its first bytes decide it the way
+// head_step's chain would, without the chain.
+bool fresh_line_start(const BlockParser &p) {
+    const LineState &ls = p.line;
+    return ls.head_len == 0 && ls.quote_marks == 0 && ls.quote_open == 0 && p.block->prev_quote_depth == 0 &&
+           plain_line_start(p);
+}
+
+// A fresh line led by a letter, outside the line after an item's hard
+// break: a text line however it goes on (no marker, fence, heading, rule,
+// quote, comment or definition starts with a letter). head_step would hold
+// the letter alone and flush it; deciding before it lets it lead the line's
 // text run instead.
 bool starts_text_line(const BlockParser &p, unsigned char first) {
-    const LineState &ls = p.line;
-    const BlockState &bs = *p.block;
-    return chars::is_letter(first) && ls.head_len == 0 && ls.quote_marks == 0 && ls.quote_open == 0 &&
-           bs.prev_quote_depth == 0 && !bs.item_hard_break && plain_line_start(p);
+    return chars::is_letter(first) && !p.block->item_hard_break && fresh_line_start(p);
+}
+
+// A fresh line led by a bullet and a space: head_step, given them one at a
+// time, waits on the bullet and starts the item at the space.
+bool starts_bullet_item(const BlockParser &p, const char *bytes, std::size_t length) {
+    return length >= 2 && is_bullet_char(static_cast<unsigned char>(bytes[0])) && bytes[1] == ' ' &&
+           fresh_line_start(p);
+}
+
+Status bullet_item_line(BlockParser &p, const char *bytes) {
+    std::memcpy(p.line.head, bytes, 2);
+    p.line.head_len = 2;
+    bool held = false;  // the marker too long to write: the head stays held
+    return start_bullet_item(p, 0, held);
 }
 
 // The end of the run from `start` (see ByteRunWriter). Code goes on to the
@@ -1195,6 +1214,11 @@ Status feed_bytes(BlockParser &parser, const char *bytes, std::size_t length) {
             if (indent) {
                 if (Status s = start_fence_code_text(parser)) return s;
                 i += *indent;  // the code text starts after the dropped indentation
+                continue;
+            }
+            if (starts_bullet_item(parser, bytes + i, length - i)) {
+                if (Status s = bullet_item_line(parser, bytes + i)) return s;
+                i += 2;
                 continue;
             }
             if (starts_text_line(parser, first)) {
