@@ -1143,13 +1143,16 @@ Status head_run(BlockParser &p, const char *bytes, std::size_t length, std::size
     return STATUS_OK;
 }
 
-// A line start with nothing from earlier lines waiting for it and no quote
-// level that could take it otherwise: its first bytes decide it the way
-// head_step's chain would, without the chain.
+// A line start with nothing from earlier lines waiting for it but owed line
+// breaks, and no quote level, fence or code block that could take it
+// otherwise: its first bytes decide it the way head_step's chain would,
+// without the chain (the breaks are paid first, as the chain pays them).
 bool fresh_line_start(const BlockParser &p) {
     const LineState &ls = p.line;
-    return ls.head_len == 0 && ls.quote_marks == 0 && ls.quote_open == 0 && p.block->prev_quote_depth == 0 &&
-           plain_line_start(p);
+    const BlockState &bs = *p.block;
+    return ls.head_len == 0 && ls.quote_marks == 0 && ls.quote_open == 0 && bs.prev_quote_depth == 0 &&
+           !bs.in_fence && !bs.chart_open && !bs.in_comment && !bs.in_indented_code && bs.code_blank_lines == 0 &&
+           bs.quote_reopen_after_blank <= 0 && bs.quote_reopen_after_item <= 0;
 }
 
 // A fresh line led by a letter, outside the line after an item's hard
@@ -1169,6 +1172,7 @@ bool starts_bullet_item(const BlockParser &p, const char *bytes, std::size_t len
 }
 
 Status bullet_item_line(BlockParser &p, const char *bytes) {
+    if (Status s = pay_owed_breaks(p)) return s;
     std::memcpy(p.line.head, bytes, 2);
     p.line.head_len = 2;
     bool held = false;  // the marker too long to write: the head stays held
@@ -1223,6 +1227,7 @@ Status feed_bytes(BlockParser &parser, const char *bytes, std::size_t length) {
             }
             if (starts_text_line(parser, first)) {
                 parser.line.rule_candidate = false;
+                if (Status s = pay_owed_breaks(parser)) return s;
                 if (Status s = text_line(parser, 0)) return s;
                 continue;  // the letter starts the line's text
             }

@@ -90,6 +90,7 @@ const char *const kDocuments[] = {
     "first line\nsecond line\nx\ny z\n\n- item\nlazy line\n- hard  \nafter hard break\n\n"
     "  indented paragraph of the item\n\nafter the list\n> quoted\nlazy quote line\n\n"
     "    code\nafter code\n# heading\nafter heading\n1. one\n\nafter blank\n",
+    "- a\n\n- b\n\n+ c\n* d\n\ne\n- f\n  - g\n\n- h\n\n  i\n-\n- \n-x\n- [ ] task\n\n* [x] done\n",
     // Lines of a code fence decided as code before their indentation joins
     // the head: indented less and more than the fence, by a tab, up to a
     // fence character or a line end, inside an item and a quote.
