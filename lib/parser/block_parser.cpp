@@ -148,7 +148,7 @@ Status start_indented_code(BlockParser &p, std::size_t from) {
 
 void reset_line(LineState &line) {
     const bool soft_break = line.soft_break_pending;
-    line = LineState{};
+    static_cast<LineMarks &>(line) = LineMarks{};
     line.soft_break_pending = soft_break;
     line.rule_candidate = true;
 }
@@ -1143,6 +1143,42 @@ Status head_run(BlockParser &p, const char *bytes, std::size_t length, std::size
     return STATUS_OK;
 }
 
+// A line start with nothing from earlier lines waiting for it but owed line
+// breaks, and no quote level, fence or code block that could take it
+// otherwise: its first bytes decide it the way head_step's chain would,
+// without the chain (the breaks are paid first, as the chain pays them).
+bool fresh_line_start(const BlockParser &p) {
+    const LineState &ls = p.line;
+    const BlockState &bs = *p.block;
+    return ls.head_len == 0 && ls.quote_marks == 0 && ls.quote_open == 0 && bs.prev_quote_depth == 0 &&
+           !bs.in_fence && !bs.chart_open && !bs.in_comment && !bs.in_indented_code && bs.code_blank_lines == 0 &&
+           bs.quote_reopen_after_blank <= 0 && bs.quote_reopen_after_item <= 0;
+}
+
+// A fresh line led by a letter, outside the line after an item's hard
+// break: a text line however it goes on (no marker, fence, heading, rule,
+// quote, comment or definition starts with a letter). head_step would hold
+// the letter alone and flush it; deciding before it lets it lead the line's
+// text run instead.
+bool starts_text_line(const BlockParser &p, unsigned char first) {
+    return chars::is_letter(first) && !p.block->item_hard_break && fresh_line_start(p);
+}
+
+// A fresh line led by a bullet and a space: head_step, given them one at a
+// time, waits on the bullet and starts the item at the space.
+bool starts_bullet_item(const BlockParser &p, const char *bytes, std::size_t length) {
+    return length >= 2 && is_bullet_char(static_cast<unsigned char>(bytes[0])) && bytes[1] == ' ' &&
+           fresh_line_start(p);
+}
+
+Status bullet_item_line(BlockParser &p, const char *bytes) {
+    if (Status s = pay_owed_breaks(p)) return s;
+    std::memcpy(p.line.head, bytes, 2);
+    p.line.head_len = 2;
+    bool held = false;  // the marker too long to write: the head stays held
+    return start_bullet_item(p, 0, held);
+}
+
 // The end of the run from `start` (see ByteRunWriter). Code goes on to the
 // line end. Text starts at a word (a blank goes on byte by byte) and ends
 // after the last word before the line end: the blanks after it wait, since
@@ -1170,13 +1206,38 @@ Status feed_bytes(BlockParser &parser, const char *bytes, std::size_t length) {
                 continue;
             }
         }
-        const unsigned char first = static_cast<unsigned char>(bytes[i]);
-        if (!parser.line.streaming && (is_blank(first) || first == '>')) {
-            std::size_t taken = 0;
-            if (Status s = head_run(parser, bytes + i, length - i, taken)) return s;
-            if (taken > 0) {
-                i += taken;
+        if (!parser.line.streaming) {
+            // Line starts that can be decided, or taken, a run at a time.
+            const unsigned char first = static_cast<unsigned char>(bytes[i]);
+            // (Only for a renderer taking runs: to one taking tokens the head
+            // goes as one token, and a run would come as a token per byte.)
+            const std::optional<std::size_t> indent =
+                parser.byte_run != nullptr && parser.block->in_fence
+                    ? fence_code_line_indent(parser, bytes + i, length - i)
+                    : std::nullopt;
+            if (indent) {
+                if (Status s = start_fence_code_text(parser)) return s;
+                i += *indent;  // the code text starts after the dropped indentation
                 continue;
+            }
+            if (starts_bullet_item(parser, bytes + i, length - i)) {
+                if (Status s = bullet_item_line(parser, bytes + i)) return s;
+                i += 2;
+                continue;
+            }
+            if (starts_text_line(parser, first)) {
+                parser.line.rule_candidate = false;
+                if (Status s = pay_owed_breaks(parser)) return s;
+                if (Status s = text_line(parser, 0)) return s;
+                continue;  // the letter starts the line's text
+            }
+            if (is_blank(first) || first == '>') {
+                std::size_t taken = 0;
+                if (Status s = head_run(parser, bytes + i, length - i, taken)) return s;
+                if (taken > 0) {
+                    i += taken;
+                    continue;
+                }
             }
         }
         if (parser.byte_run == nullptr) {

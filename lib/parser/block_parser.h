@@ -39,8 +39,8 @@ enum class LineKind : uint8_t {
     definition,  // a link reference definition being read
 };
 
-struct LineState {
-    char head[kLineHeadSize];
+// What a line has decided so far: all of it starts afresh with every line.
+struct LineMarks {
     uint64_t head_len;
     bool streaming;
     LineKind line_kind;
@@ -50,20 +50,27 @@ struct LineState {
     int32_t rule_count;
     bool item_head_pending;
     bool item_token_pending;
-    char item_head[kItemHeadSize];
     uint8_t item_head_count;
     bool space_pending;
     bool soft_break_pending;  // survives the line end
     bool hard_break;
     uint64_t trailing_spaces;
-    char ws_buf[kHeldBlankLimit];
     uint8_t ws_count;
-    char marker[kMarkerSize];
     uint64_t marker_len;
     bool marker_after_quote;
     int32_t quote_open;
     int32_t quote_marks;
     bool full_head_blank;  // the head is full and holds only blanks
+};
+
+// The line's marks and the bytes it holds. Only the first head_len,
+// item_head_count, ws_count and marker_len bytes of the buffers mean
+// anything, so a new line resets the marks alone.
+struct LineState : LineMarks {
+    char head[kLineHeadSize];
+    char item_head[kItemHeadSize];
+    char ws_buf[kHeldBlankLimit];
+    char marker[kMarkerSize];
 };
 
 struct ListLevel {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "core/char_class.h"
 #include "parser/block_parser.h"
@@ -114,6 +115,15 @@ void comment_byte(BlockState &bs, unsigned char byte);
 void drop_comment_line(BlockParser &p);
 // Head step inside a fenced code block and inside a chart fence.
 Status code_fence_head_step(BlockParser &p);
+// A line inside a code fence outside any quote whose first bytes, spaces
+// and the byte after them, decide it as code before any of them joins the
+// head: that byte is no fence character (which might close the block) and
+// the line goes on. The indentation the line loses, or none when the line
+// must be read byte by byte.
+std::optional<std::size_t> fence_code_line_indent(const BlockParser &p, const char *bytes,
+                                                  std::size_t length);
+// Starts that line as code; its text follows as code text.
+Status start_fence_code_text(BlockParser &p);
 // A code fence line whose head is full becomes a code line; `byte` follows.
 Status code_fence_head_full(BlockParser &p, unsigned char byte);
 // Line end of a held line inside a code fence: an empty or short code line.

@@ -1,6 +1,7 @@
 // Fenced code blocks, chart fences and the fence info string.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "core/allocator.h"
@@ -230,6 +231,26 @@ Status code_fence_head_step(BlockParser &p) {
     const ClosingFence fence = closing_fence(ls, *p.block, scan);
     if (fence.possible && (fence.closes || fence.run_at_end)) return STATUS_OK;
     return start_fence_code_line(p, scan);
+}
+
+std::optional<std::size_t> fence_code_line_indent(const BlockParser &p, const char *bytes,
+                                                  std::size_t length) {
+    const LineState &ls = p.line;
+    const BlockState &bs = *p.block;
+    if (ls.streaming || ls.head_len != 0 || ls.quote_marks != 0 || !bs.in_fence || bs.chart_open ||
+        bs.in_comment || bs.fence_quote_depth != 0) {
+        return std::nullopt;
+    }
+    std::size_t spaces = 0;
+    while (spaces < length && bytes[spaces] == ' ') ++spaces;
+    if (spaces == length || spaces + 1 > kLineHeadSize) return std::nullopt;
+    const char first = bytes[spaces];
+    if (first == '\n' || first == '\r' || first == bs.fence_char) return std::nullopt;
+    return std::min<uint64_t>(spaces, bs.fence_indent);
+}
+
+Status start_fence_code_text(BlockParser &p) {
+    return start_fence_code_line(p, FenceLineScan{true, 0, 0});
 }
 
 Status code_fence_head_full(BlockParser &p, unsigned char byte) {

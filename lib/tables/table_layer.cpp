@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -361,8 +362,9 @@ Status line_start_prefix(TableLayer &layer, std::string_view prefix) {
 }
 
 // The first byte after the blanks and quote markers a line starts with
-// (line_start_prefix).
-Status line_start_byte(TableLayer &layer, char byte) {
+// (line_start_prefix). Sets `release` when the held start is no row and
+// goes on to the block parser (release_line_start).
+Status line_start_byte(TableLayer &layer, char byte, bool &release) {
     if (byte == '\n') return pass_held_line(layer);
     if (!append(layer, layer.line, std::string_view(&byte, 1), kLineFirstCapacity)) {
         return STATUS_OUT_OF_MEMORY;
@@ -382,7 +384,8 @@ Status line_start_byte(TableLayer &layer, char byte) {
         layer.unpiped_from = layer.line.size() - 1;
         return STATUS_OK;
     }
-    return release_line_start(layer);
+    release = true;
+    return STATUS_OK;
 }
 
 // Bytes of a line that may be a header without a leading "|", up to the end
@@ -441,6 +444,9 @@ Status table_feed(TableLayer &layer, const char *bytes, std::size_t length) {
     // passed it: bytes taken one at a time do not search the read each.
     const char *line_feed = nullptr;
     bool searched = false;
+    // Where the held start of the current line begins, when it begins in
+    // this read.
+    std::optional<std::size_t> held_from;
     while (i < length) {
         if (!searched || (line_feed != nullptr && line_feed < bytes + i)) {
             line_feed = static_cast<const char *>(std::memchr(bytes + i, '\n', length - i));
@@ -455,14 +461,26 @@ Status table_feed(TableLayer &layer, const char *bytes, std::size_t length) {
             layer.at_line_start = line_feed != nullptr;
             i = run_end;
         } else if (layer.mode == LayerMode::pass || layer.mode == LayerMode::undecided) {
+            if (layer.line.empty()) held_from = i;
             const std::size_t prefix = prefix_length({bytes + i, run_end - i});
             if (prefix > 0) {
                 if (Status status = line_start_prefix(layer, {bytes + i, prefix})) return status;
                 i += prefix;
                 continue;
             }
-            if (Status status = line_start_byte(layer, bytes[i])) return status;
+            bool release = false;
+            if (Status status = line_start_byte(layer, bytes[i], release)) return status;
             ++i;
+            if (release && held_from && layer.line.size() == i - *held_from) {
+                // The held start is this read's own bytes: it goes on to the
+                // block parser with the rest of its line, in one piece.
+                layer.line.clear();
+                layer.mode = LayerMode::pass;
+                layer.at_line_start = false;
+                i = *held_from;
+            } else if (release) {
+                if (Status status = release_line_start(layer)) return status;
+            }
         } else if (layer.mode == LayerMode::unpiped) {
             std::size_t used = 0;
             if (Status status = unpiped_bytes(layer, {bytes + i, run_end - i}, used)) return status;

@@ -97,6 +97,14 @@ TEST(BlockEntries, LineStartsInOneStepGiveTheTokensOfSingleBytes) {
         "```\n> in a fence\n    > \n```\n> > after\n",
         "   \t  \n \t> \n>  \t \n>",
         "> # heading\n> ---\n> > ```\n> > code\n> > ```\n",
+        // Lines led by a letter: decided as text before the letter is read,
+        // in every state that could make them something else.
+        "one\ntwo\na\nb c\n\n- item\nlazy\n- hard  \nafter hard break\n\n  item paragraph\n\nout\n",
+        "> quoted\nlazy\n\n    code\ntext\n\n    code\n\n\nafter blanks\n# h\nx\n1. one\n\ny\n===\nz\n",
+        "```\nfenced\n```\nafter\n<!--\ncomment\n-->\nafter comment\n[a]: /x\nafter definition\n",
+        // Bullets and letters after the line breaks a blank line owes in a
+        // list: loose items, a paragraph after them, nested items.
+        "- a\n\n- b\n\n+ c\n* d\n\ne\n- f\n  - g\n\n- h\n\n  i\n-\n- \n-x\n",
     };
     for (const std::string &document : documents) {
         SCOPED_TRACE(document);

@@ -83,6 +83,19 @@ const char *const kDocuments[] = {
     "- item  one\ttwo\n  lazy   continuation  \n-   spaced   marker text\n\n1.  ordered  item   text\n",
     "> quote  words\there\n> > nested  quote   words\n>   spaced  after marker\n\nafter  quote\n",
     "## heading  with   blanks ##  \n\nline with hard break  \nnext  line\\\nlast  one\n",
+    // Lines led by a letter, decided as text before their first byte:
+    // paragraph lines, lazy item and quote lines, lines after a hard break in
+    // an item, after blank lines in and after a list, after code and under
+    // a heading, and one-letter words.
+    "first line\nsecond line\nx\ny z\n\n- item\nlazy line\n- hard  \nafter hard break\n\n"
+    "  indented paragraph of the item\n\nafter the list\n> quoted\nlazy quote line\n\n"
+    "    code\nafter code\n# heading\nafter heading\n1. one\n\nafter blank\n",
+    "- a\n\n- b\n\n+ c\n* d\n\ne\n- f\n  - g\n\n- h\n\n  i\n-\n- \n-x\n- [ ] task\n\n* [x] done\n",
+    // Lines of a code fence decided as code before their indentation joins
+    // the head: indented less and more than the fence, by a tab, up to a
+    // fence character or a line end, inside an item and a quote.
+    "  ```\n x\n   y\n      deep\n\tz\n    \n  \r\n   ``x\n ``\n  ```\n"
+    "- item\n\n  ```\n  a\n    b\n c\n  ```\n> ```\n>   quoted\n> ```\n~~~\n  ```\n ~~~~\n",
     "cr \r inside  a\r line  \r\nand   words \r\n",
     "#  heading after two blanks\n\n##\t\ttabbed  heading\n\nx  y\n-  two  blanks\n>  quoted  too\n",
     "* [ ] task  with   blanks\n* [x]  done   task\n\n> - quoted  item   words\n>   more  words\n",
