@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/char_class.h"
 #include "core/sink_io.h"
 
 namespace tavlo {
@@ -29,6 +30,15 @@ constexpr std::array<uint8_t, 256> entity_table() {
 
 // The index into kEntities of each byte's entity, 0 for none.
 constexpr std::array<uint8_t, 256> kEntityOf = entity_table();
+
+// The length of the run at the start of `bytes` without a markup character,
+// eight bytes tested at a time.
+std::size_t markup_free_run(const char *bytes, std::size_t length) {
+    std::size_t n = 0;
+    while (length - n >= 8 && chars::eight_without<'"', '&', '\'', '<', '>'>(bytes + n)) n += 8;
+    while (n < length && kEntityOf[static_cast<unsigned char>(bytes[n])] == 0) ++n;
+    return n;
+}
 
 bool reserve(HtmlOutput &output, std::size_t extra) {
     if (output.failed) return false;
@@ -58,27 +68,28 @@ void output_escaped(HtmlOutput &output, const char *bytes, std::size_t length) {
         length * kEntityMax <= output.bytes.capacity() - size && !output.failed) {
         // Room for the text with every byte an entity, and no flush owed.
         char *out = output.bytes.data() + size;
-        for (std::size_t i = 0; i < length; ++i) {
-            const uint8_t entity = kEntityOf[static_cast<unsigned char>(bytes[i])];
-            if (entity == 0) {
-                *out++ = bytes[i];
-                continue;
-            }
-            std::memcpy(out, kEntities[entity].data(), kEntities[entity].size());
-            out += kEntities[entity].size();
+        std::size_t start = 0;
+        while (true) {
+            const std::size_t end = start + markup_free_run(bytes + start, length - start);
+            if (end > start) std::memcpy(out, bytes + start, end - start);
+            out += end - start;
+            if (end == length) break;
+            const std::string_view entity = kEntities[kEntityOf[static_cast<unsigned char>(bytes[end])]];
+            std::memcpy(out, entity.data(), entity.size());
+            out += entity.size();
+            start = end + 1;
         }
         output.bytes.resize_within(static_cast<std::size_t>(out - output.bytes.data()));
         return;
     }
     std::size_t start = 0;
-    for (std::size_t i = 0; i < length; ++i) {
-        const uint8_t entity = kEntityOf[static_cast<unsigned char>(bytes[i])];
-        if (entity == 0) continue;
-        output_put(output, bytes + start, i - start);
-        output_put(output, kEntities[entity]);
-        start = i + 1;
+    while (true) {
+        const std::size_t end = start + markup_free_run(bytes + start, length - start);
+        output_put(output, bytes + start, end - start);
+        if (end == length) break;
+        output_put(output, kEntities[kEntityOf[static_cast<unsigned char>(bytes[end])]]);
+        start = end + 1;
     }
-    output_put(output, bytes + start, length - start);
 }
 
 void output_insert(HtmlOutput &output, std::size_t at, std::string_view text) {
