@@ -431,12 +431,27 @@ constexpr std::array<bool, 256> text_stop_table() {
 // line ends.
 constexpr std::array<bool, 256> kTextStop = text_stop_table();
 
-// Consumes text from `at` up to and including the next control byte.
-std::size_t text_bytes(HtmlCapture &capture, const char *bytes, std::size_t length, std::size_t at) {
+// The end of the run of text that starts at `at`.
+std::size_t text_end(const char *bytes, std::size_t length, std::size_t at) {
     std::size_t end = at;
     while (length - end >= 8 && chars::eight_without<kEscape, '\n', '\r'>(bytes + end)) end += 8;
     while (end < length && !kTextStop[static_cast<unsigned char>(bytes[end])]) ++end;
-    if (end > at) text_run(capture, bytes + at, end - at);
+    return end;
+}
+
+// Consumes text from `at` up to and including the next control byte. Text
+// of a line already written as content goes out as it is found.
+std::size_t text_bytes(HtmlCapture &capture, const char *bytes, std::size_t length, std::size_t at) {
+    std::size_t end = at;
+    if (capture.mode == LineMode::content && !capture.in_cell && !capture.chart_mode) {
+        if (!kTextStop[static_cast<unsigned char>(bytes[at])]) {
+            switch_span(capture, capture.attributes, current_link(capture));
+            end += output_escaped_line_text(capture.output, bytes + at, length - at);
+        }
+    } else {
+        end = text_end(bytes, length, at);
+        if (end > at) text_run(capture, bytes + at, end - at);
+    }
     if (end == length) return end;
     if (bytes[end] == kEscape) {
         capture.capture_state = CaptureState::escape;

@@ -31,6 +31,18 @@ constexpr std::array<uint8_t, 256> entity_table() {
 // The index into kEntities of each byte's entity, 0 for none.
 constexpr std::array<uint8_t, 256> kEntityOf = entity_table();
 
+// What line text does with each byte: 0 copy, an index into kEntities, or
+// kLineStop for the bytes that end it (escape, line feed, carriage return).
+constexpr uint8_t kLineStop = 0xFF;
+constexpr std::array<uint8_t, 256> line_text_table() {
+    std::array<uint8_t, 256> table = entity_table();
+    table['\x1b'] = kLineStop;
+    table['\n'] = kLineStop;
+    table['\r'] = kLineStop;
+    return table;
+}
+constexpr std::array<uint8_t, 256> kLineTextByte = line_text_table();
+
 // The length of the run at the start of `bytes` without a markup character,
 // eight bytes tested at a time.
 std::size_t markup_free_run(const char *bytes, std::size_t length) {
@@ -90,6 +102,34 @@ void output_escaped(HtmlOutput &output, const char *bytes, std::size_t length) {
         output_put(output, kEntities[kEntityOf[static_cast<unsigned char>(bytes[end])]]);
         start = end + 1;
     }
+}
+
+std::size_t output_escaped_line_text(HtmlOutput &output, const char *bytes, std::size_t length) {
+    const std::size_t size = output.bytes.size();
+    if (size <= kOutputFlushSize && length <= (kOutputFlushSize - size) / kEntityMax &&
+        length * kEntityMax <= output.bytes.capacity() - size && !output.failed) {
+        // Room for all of it with every byte an entity: scanned and copied in
+        // one pass.
+        char *const begin = output.bytes.data() + size;
+        char *out = begin;
+        std::size_t i = 0;
+        for (; i < length; ++i) {
+            const uint8_t kind = kLineTextByte[static_cast<unsigned char>(bytes[i])];
+            if (kind == 0) {
+                *out++ = bytes[i];
+                continue;
+            }
+            if (kind == kLineStop) break;
+            std::memcpy(out, kEntities[kind].data(), kEntities[kind].size());
+            out += kEntities[kind].size();
+        }
+        output.bytes.resize_within(size + static_cast<std::size_t>(out - begin));
+        return i;
+    }
+    std::size_t end = 0;
+    while (end < length && kLineTextByte[static_cast<unsigned char>(bytes[end])] != kLineStop) ++end;
+    output_escaped(output, bytes, end);
+    return end;
 }
 
 void output_insert(HtmlOutput &output, std::size_t at, std::string_view text) {

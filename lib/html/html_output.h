@@ -47,6 +47,9 @@ void output_escaped(HtmlOutput &output, const char *bytes, std::size_t length);
 inline void output_escaped(HtmlOutput &output, std::string_view text) {
     output_escaped(output, text.data(), text.size());
 }
+// Document text up to the first escape byte, line feed or carriage return,
+// escaped like output_escaped; returns the number of bytes taken.
+std::size_t output_escaped_line_text(HtmlOutput &output, const char *bytes, std::size_t length);
 // Puts `text` in front of the bytes collected from `at` on.
 void output_insert(HtmlOutput &output, std::size_t at, std::string_view text);
 // Marks the output failed (the error text is left as it is).
