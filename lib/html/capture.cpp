@@ -96,28 +96,48 @@ void append_pending(HtmlCapture &capture, const char *bytes, std::size_t length)
 
 // ---- Prefixes and headings ------------------------------------------------
 
-std::size_t skip_spaces(std::string_view text, std::size_t at) {
+// The measuring steps below clear `complete` when the text ends where more
+// of it could change their answer.
+
+std::size_t skip_spaces(std::string_view text, std::size_t at, bool &complete) {
     while (at < text.size() && text[at] == ' ') ++at;
+    if (at == text.size()) complete = false;
     return at;
+}
+
+// Whether the text from `at` on begins with `word`; the text ending inside
+// a beginning of `word` leaves the answer open.
+bool starts_with_at(std::string_view text, std::size_t at, std::string_view word, bool &complete) {
+    const std::string_view rest = text.substr(at);
+    if (rest.size() < word.size() && word.starts_with(rest)) complete = false;
+    return rest.starts_with(word);
 }
 
 // A list marker ("- ", or digits, "." or ")" and a space) at `at`: the
 // offset after it, or `at` when there is none.
-std::size_t after_list_marker(std::string_view text, std::size_t at) {
-    if (text.substr(at).starts_with("- ")) return at + 2;
+std::size_t after_list_marker(std::string_view text, std::size_t at, bool &complete) {
+    if (starts_with_at(text, at, "- ", complete)) return at + 2;
     std::size_t digits = at;
     while (digits < text.size() && is_digit(text[digits])) ++digits;
-    if (digits == at || digits + 1 >= text.size()) return at;
+    if (digits == at) return at;
+    if (digits + 1 >= text.size()) {
+        if (digits == text.size() || text[digits] == '.' || text[digits] == ')') complete = false;
+        return at;
+    }
     if ((text[digits] != '.' && text[digits] != ')') || text[digits + 1] != ' ') return at;
     return digits + 2;
 }
 
-std::size_t after_task_box(std::string_view text, std::size_t at) {
-    const std::string_view rest = text.substr(at);
-    if (rest.starts_with("[ ] ") || rest.starts_with("[x] ") || rest.starts_with("[X] ")) {
-        return at + 4;
+std::size_t after_task_box(std::string_view text, std::size_t at, bool &complete) {
+    bool open = false;  // the text could still become a box
+    bool found = false;
+    for (const std::string_view box : {"[ ] ", "[x] ", "[X] "}) {
+        bool box_complete = true;
+        found = found || starts_with_at(text, at, box, box_complete);
+        open = open || !box_complete;
     }
-    return at;
+    if (open) complete = false;
+    return found ? at + 4 : at;
 }
 
 struct Prefix {
@@ -126,27 +146,30 @@ struct Prefix {
 };
 
 // Leading spaces, quote markers (each with the spaces after it), then at
-// most one list marker with an optional task box.
-Prefix measure_prefix(std::string_view text) {
-    std::size_t at = skip_spaces(text, 0);
+// most one list marker with an optional task box. `complete` tells whether
+// more text could still change the answer.
+Prefix measure_prefix(std::string_view text, bool &complete) {
+    std::size_t at = skip_spaces(text, 0, complete);
     bool quoted = false;
     while (at < text.size() && text[at] == '>' &&
            (at + 1 == text.size() || text[at + 1] == ' ')) {
+        if (at + 1 == text.size()) complete = false;
         quoted = true;
-        at = skip_spaces(text, at + 1);
+        at = skip_spaces(text, at + 1, complete);
     }
-    const std::size_t marker_end = after_list_marker(text, at);
-    if (marker_end != at) at = after_task_box(text, marker_end);
+    const std::size_t marker_end = after_list_marker(text, at, complete);
+    if (marker_end != at) at = after_task_box(text, marker_end, complete);
     return {at, quoted};
 }
 
 // Leading spaces and quote markers, each with the spaces after it.
 std::size_t quote_markers_length(std::string_view text) {
-    std::size_t at = skip_spaces(text, 0);
+    bool complete = true;
+    std::size_t at = skip_spaces(text, 0, complete);
     std::size_t end = 0;
     while (at < text.size() && text[at] == '>' &&
            (at + 1 == text.size() || text[at + 1] == ' ')) {
-        at = skip_spaces(text, at + 1);
+        at = skip_spaces(text, at + 1, complete);
         end = at;
     }
     return end;
@@ -219,6 +242,19 @@ void line_feed(HtmlCapture &capture, bool newline) {
     if (newline) output_put(capture.output, "\n");
 }
 
+// The line element, the prefix and the content assembled so far.
+void put_prefixed_line_start(HtmlCapture &capture, std::size_t prefix_length) {
+    output_put(capture.output, "<span class=\"tvl-line\"><span class=\"tvl-prefix\">");
+    put_prefix_segments(capture, prefix_length);
+    output_put(capture.output, "</span><span class=\"tvl-content\">");
+    put_content_segments(capture, prefix_length, capture.line.size());
+}
+
+void close_prefixed_line(HtmlCapture &capture) {
+    close_span(capture);
+    output_put(capture.output, "</span></span>");
+}
+
 // A line whose prefix waited for its end.
 void put_pending_line(HtmlCapture &capture, bool newline) {
     const std::string_view text = line_text(capture);
@@ -226,7 +262,8 @@ void put_pending_line(HtmlCapture &capture, bool newline) {
         line_feed(capture, newline);
         return;
     }
-    const Prefix prefix = measure_prefix(text);
+    bool prefix_complete = true;
+    const Prefix prefix = measure_prefix(text, prefix_complete);
     if (prefix.length == text.size()) {
         put_prefix_segments(capture, prefix.length);
         line_feed(capture, newline);
@@ -244,14 +281,33 @@ void put_pending_line(HtmlCapture &capture, bool newline) {
         put_content_segments(capture, 0, text.size());
         close_span(capture);
     } else {
-        output_put(capture.output, "<span class=\"tvl-line\"><span class=\"tvl-prefix\">");
-        put_prefix_segments(capture, prefix.length);
-        output_put(capture.output, "</span><span class=\"tvl-content\">");
-        put_content_segments(capture, prefix.length, text.size());
-        close_span(capture);
-        output_put(capture.output, "</span></span>");
+        put_prefixed_line_start(capture, prefix.length);
+        close_prefixed_line(capture);
     }
     line_feed(capture, newline);
+}
+
+// A line that may begin with a prefix: once no more text can change the
+// prefix and content follows it, the line so far is written and the rest
+// of its content goes out as it arrives. Quoted content that begins with
+// "#" waits for the line end (heading marks); so does a line without a
+// prefix, which a line completed early must not leave open.
+void decide_prefixed_line(HtmlCapture &capture, std::string_view text) {
+    bool complete = true;
+    const Prefix prefix = measure_prefix(text, complete);
+    if (!complete || prefix.length == 0 || prefix.length == text.size()) return;
+    if (prefix.quoted && text[prefix.length] == '#') return;
+    const std::size_t count = segment_count(capture);
+    if (count == 0) return;  // the output failed
+    const Segment &last = capture.segments.back();
+    capture.content_look = last.attributes;
+    capture.content_link_serial = capture.link_serial;
+    put_prefixed_line_start(capture, prefix.length);
+    // The prefix stays: a chart that begins on this line starts from its
+    // quote markers.
+    clear_line(capture);
+    keep_line_start(capture, prefix.length, count);
+    capture.mode = LineMode::prefixed;
 }
 
 // An undecided line: a first byte that may begin a prefix waits for the
@@ -262,7 +318,10 @@ void decide_line(HtmlCapture &capture) {
     const std::string_view text = line_text(capture);
     if (text.empty()) return;
     const char first = text[0];
-    if (first == ' ' || first == '-' || first == '>' || is_digit(first)) return;
+    if (first == ' ' || first == '-' || first == '>' || is_digit(first)) {
+        decide_prefixed_line(capture, text);
+        return;
+    }
     if (first == '#' && capture.heading_marked) {
         bool complete = true;
         const int level = heading_marks(text, complete);
@@ -316,6 +375,10 @@ void end_line(HtmlCapture &capture) {
         close_span(capture);
         output_put(capture.output, "\n");
         break;
+    case LineMode::prefixed:
+        close_prefixed_line(capture);
+        output_put(capture.output, "\n");
+        break;
     case LineMode::heading:
         close_span(capture);
         output_put(capture.output, "</span>\n");
@@ -324,33 +387,67 @@ void end_line(HtmlCapture &capture) {
     clear_line(capture);
 }
 
-void text_run(HtmlCapture &capture, const char *bytes, std::size_t length) {
+// Makes the open span the one for text that arrives now on a line whose
+// content goes out as it arrives. On a prefixed line, text that would have
+// joined the text before it in one piece of an assembled line keeps its span.
+void open_text_span(HtmlCapture &capture) {
+    if (capture.mode == LineMode::prefixed && capture.link_serial == capture.content_link_serial &&
+        same_span_look(capture.boring, capture.content_look, capture.attributes)) {
+        return;
+    }
+    switch_span(capture, capture.attributes, current_link(capture));
+    capture.content_look = capture.attributes;
+    capture.content_link_serial = capture.link_serial;
+}
+
+constexpr std::array<bool, 256> text_stop_table() {
+    std::array<bool, 256> table{};
+    table[static_cast<unsigned char>(kEscape)] = true;
+    table['\n'] = true;
+    table['\r'] = true;
+    return table;
+}
+
+// The bytes that end a run of text: the start of an escape sequence and the
+// line ends.
+constexpr std::array<bool, 256> kTextStop = text_stop_table();
+
+// The length of the run of text at the start of `bytes`.
+std::size_t text_length(const char *bytes, std::size_t length) {
+    std::size_t end = 0;
+    while (length - end >= 8 && chars::eight_without<kEscape, '\n', '\r'>(bytes + end)) end += 8;
+    while (end < length && !kTextStop[static_cast<unsigned char>(bytes[end])]) ++end;
+    return end;
+}
+
+// Takes the run of text at the start of `bytes`, up to the next control
+// byte; returns its length. Text of a line whose content goes out as it
+// arrives is escaped as it is scanned.
+std::size_t text_run(HtmlCapture &capture, const char *bytes, std::size_t length) {
+    if (kTextStop[static_cast<unsigned char>(bytes[0])]) return 0;
+    if (!capture.in_cell && !capture.chart_mode &&
+        (capture.mode == LineMode::content || capture.mode == LineMode::prefixed)) {
+        open_text_span(capture);
+        return output_escaped_line_text(capture.output, bytes, length);
+    }
+    const std::size_t taken = text_length(bytes, length);
     if (capture.in_cell) {
-        cell_text(capture, {bytes, length});
-        return;
-    }
-    if (capture.chart_mode) {
-        append_pending(capture, bytes, length);
-        return;
-    }
-    switch (capture.mode) {
-    case LineMode::undecided:
-        append_pending(capture, bytes, length);
+        cell_text(capture, {bytes, taken});
+    } else if (capture.chart_mode) {
+        append_pending(capture, bytes, taken);
+    } else if (capture.mode == LineMode::heading) {
+        put_heading_text(capture, capture.attributes, current_link(capture), {bytes, taken});
+    } else {
+        append_pending(capture, bytes, taken);
         decide_line(capture);
-        break;
-    case LineMode::content:
-        switch_span(capture, capture.attributes, current_link(capture));
-        output_escaped(capture.output, bytes, length);
-        break;
-    case LineMode::heading:
-        put_heading_text(capture, capture.attributes, current_link(capture), {bytes, length});
-        break;
     }
+    return taken;
 }
 
 // ---- Escape sequences -----------------------------------------------------
 
 void set_link(HtmlCapture &capture, std::string_view uri) {
+    if (!capture.link.empty() || !uri.empty()) ++capture.link_serial;
     capture.link.clear();
     capture.link_in_line = false;
     append(capture, capture.link, uri.data(), uri.size(), kSmallFirstCapacity);
@@ -419,39 +516,9 @@ std::size_t osc_bytes(HtmlCapture &capture, const char *bytes, std::size_t lengt
     return end + 1;
 }
 
-constexpr std::array<bool, 256> text_stop_table() {
-    std::array<bool, 256> table{};
-    table[static_cast<unsigned char>(kEscape)] = true;
-    table['\n'] = true;
-    table['\r'] = true;
-    return table;
-}
-
-// The bytes that end a run of text: the start of an escape sequence and the
-// line ends.
-constexpr std::array<bool, 256> kTextStop = text_stop_table();
-
-// The end of the run of text that starts at `at`.
-std::size_t text_end(const char *bytes, std::size_t length, std::size_t at) {
-    std::size_t end = at;
-    while (length - end >= 8 && chars::eight_without<kEscape, '\n', '\r'>(bytes + end)) end += 8;
-    while (end < length && !kTextStop[static_cast<unsigned char>(bytes[end])]) ++end;
-    return end;
-}
-
-// Consumes text from `at` up to and including the next control byte. Text
-// of a line already written as content goes out as it is found.
+// Consumes text from `at` up to and including the next control byte.
 std::size_t text_bytes(HtmlCapture &capture, const char *bytes, std::size_t length, std::size_t at) {
-    std::size_t end = at;
-    if (capture.mode == LineMode::content && !capture.in_cell && !capture.chart_mode) {
-        if (!kTextStop[static_cast<unsigned char>(bytes[at])]) {
-            switch_span(capture, capture.attributes, current_link(capture));
-            end += output_escaped_line_text(capture.output, bytes + at, length - at);
-        }
-    } else {
-        end = text_end(bytes, length, at);
-        if (end > at) text_run(capture, bytes + at, end - at);
-    }
+    const std::size_t end = at + text_run(capture, bytes + at, length - at);
     if (end == length) return end;
     if (bytes[end] == kEscape) {
         capture.capture_state = CaptureState::escape;
@@ -519,7 +586,12 @@ int capture_write(HtmlCapture &capture, const char *bytes, std::size_t length) {
 Sink capture_sink(HtmlCapture &capture) { return Sink{&capture, capture_sink_write}; }
 
 void capture_finish_pending_line(HtmlCapture &capture) {
-    if (capture.chart_mode || capture.mode != LineMode::undecided || capture.line.size() == 0) return;
+    if (capture.chart_mode) return;
+    if (capture.mode == LineMode::prefixed) {
+        capture_close_line(capture);
+        return;
+    }
+    if (capture.mode != LineMode::undecided || capture.line.size() == 0) return;
     capture.line_ended = true;
     put_pending_line(capture, false);
     clear_line(capture);
@@ -541,6 +613,9 @@ bool capture_close_line(HtmlCapture &capture) {
         break;
     case LineMode::content:
         close_span(capture);
+        break;
+    case LineMode::prefixed:
+        close_prefixed_line(capture);
         break;
     case LineMode::heading:
         close_span(capture);

@@ -19,7 +19,10 @@
 namespace tavlo {
 struct Theme;
 
-enum class LineMode : uint8_t { undecided, content, heading };
+// undecided: the line is assembled until its prefix is known; content: text
+// goes out as it arrives; prefixed: the prefix is written and the content
+// goes out as it arrives; heading: inside the heading span.
+enum class LineMode : uint8_t { undecided, content, prefixed, heading };
 
 // What the capture is doing with the bytes it receives.
 enum class CaptureState : uint8_t { text, escape, csi, osc, osc_escape };
@@ -68,6 +71,7 @@ struct HtmlCapture {
     OwnedBuffer osc;
     Attributes attributes;
     OwnedBuffer link;  // empty: no link
+    uint32_t link_serial;  // counts the links set, once a link or its end is involved
 
     // The line being assembled: its raw text and styled segments.
     OwnedBuffer line;
@@ -76,6 +80,10 @@ struct HtmlCapture {
     bool link_in_line;      // the current link has its copy at line_link_start
     std::size_t line_link_start;
     LineMode mode;
+    // Prefixed lines: the look and link of the text whose span is open; text
+    // that would have joined it on a line assembled whole goes in that span.
+    Attributes content_look;
+    uint32_t content_link_serial;
     bool heading_marked;  // the renderer announced heading marks on this line
     Attributes heading_attributes;
 

@@ -43,13 +43,76 @@ constexpr std::array<uint8_t, 256> line_text_table() {
 }
 constexpr std::array<uint8_t, 256> kLineTextByte = line_text_table();
 
-// The length of the run at the start of `bytes` without a markup character,
-// eight bytes tested at a time.
-std::size_t markup_free_run(const char *bytes, std::size_t length) {
-    std::size_t n = 0;
-    while (length - n >= 8 && chars::eight_without<'"', '&', '\'', '<', '>'>(bytes + n)) n += 8;
-    while (n < length && kEntityOf[static_cast<unsigned char>(bytes[n])] == 0) ++n;
-    return n;
+// None of the eight bytes at `bytes` is a control byte or a markup
+// character: they are copied as they are. (A byte after a marked one may be
+// marked too; that only costs a closer look.)
+bool eight_plain(const char *bytes) {
+    using chars::detail::has_zero_byte;
+    using chars::detail::kHighs;
+    using chars::detail::kOnes;
+    const uint64_t x = chars::detail::load_eight(bytes);
+    const uint64_t control = (x - 0x20 * kOnes) & ~x & kHighs;
+    const uint64_t quote = has_zero_byte(x ^ ('"' * kOnes));
+    const uint64_t ampersand_or_apostrophe = has_zero_byte((x | kOnes) ^ ('\'' * kOnes));
+    const uint64_t angle = has_zero_byte((x | 0x02 * kOnes) ^ ('>' * kOnes));
+    return (control | quote | ampersand_or_apostrophe | angle) == 0;
+}
+
+// Copies one byte, or its entity; false for a byte that `kinds` marks
+// kLineStop.
+bool escape_byte(char *&out, char byte, const std::array<uint8_t, 256> &kinds) {
+    const uint8_t kind = kinds[static_cast<unsigned char>(byte)];
+    if (kind == 0) {
+        *out++ = byte;
+        return true;
+    }
+    if (kind == kLineStop) return false;
+    std::memcpy(out, kEntities[kind].data(), kEntities[kind].size());
+    out += kEntities[kind].size();
+    return true;
+}
+
+// Copies `bytes` to `out` with every markup character as its entity, up to
+// the first byte that `kinds` marks kLineStop; returns the number of bytes
+// taken and moves `out` past what was written. Eight bytes go at a time
+// where none needs a look of its own.
+std::size_t escape_into(char *&out, const char *bytes, std::size_t length,
+                        const std::array<uint8_t, 256> &kinds) {
+    std::size_t i = 0;
+    while (length - i >= 8) {
+        if (eight_plain(bytes + i)) {
+            std::memcpy(out, bytes + i, 8);
+            out += 8;
+            i += 8;
+            continue;
+        }
+        for (const std::size_t end = i + 8; i < end; ++i) {
+            if (!escape_byte(out, bytes[i], kinds)) return i;
+        }
+    }
+    for (; i < length; ++i) {
+        if (!escape_byte(out, bytes[i], kinds)) return i;
+    }
+    return i;
+}
+
+// Whether `length` bytes of text fit into the buffer with every byte an
+// entity and no flush owed.
+bool room_for_escaped(const HtmlOutput &output, std::size_t length) {
+    const std::size_t size = output.bytes.size();
+    return size <= kOutputFlushSize && length <= (kOutputFlushSize - size) / kEntityMax &&
+           length * kEntityMax <= output.bytes.capacity() - size && !output.failed;
+}
+
+// Escapes text that fits (room_for_escaped); returns the number of bytes
+// taken.
+std::size_t escape_in_place(HtmlOutput &output, const char *bytes, std::size_t length,
+                            const std::array<uint8_t, 256> &kinds) {
+    char *const begin = output.bytes.data() + output.bytes.size();
+    char *out = begin;
+    const std::size_t taken = escape_into(out, bytes, length, kinds);
+    output.bytes.resize_within(output.bytes.size() + static_cast<std::size_t>(out - begin));
+    return taken;
 }
 
 bool reserve(HtmlOutput &output, std::size_t extra) {
@@ -75,57 +138,24 @@ void output_put_slow(HtmlOutput &output, const char *bytes, std::size_t length) 
 }
 
 void output_escaped(HtmlOutput &output, const char *bytes, std::size_t length) {
-    const std::size_t size = output.bytes.size();
-    if (size <= kOutputFlushSize && length <= (kOutputFlushSize - size) / kEntityMax &&
-        length * kEntityMax <= output.bytes.capacity() - size && !output.failed) {
-        // Room for the text with every byte an entity, and no flush owed.
-        char *out = output.bytes.data() + size;
-        std::size_t start = 0;
-        while (true) {
-            const std::size_t end = start + markup_free_run(bytes + start, length - start);
-            if (end > start) std::memcpy(out, bytes + start, end - start);
-            out += end - start;
-            if (end == length) break;
-            const std::string_view entity = kEntities[kEntityOf[static_cast<unsigned char>(bytes[end])]];
-            std::memcpy(out, entity.data(), entity.size());
-            out += entity.size();
-            start = end + 1;
-        }
-        output.bytes.resize_within(static_cast<std::size_t>(out - output.bytes.data()));
+    if (length == 0) return;
+    if (room_for_escaped(output, length)) {
+        escape_in_place(output, bytes, length, kEntityOf);
         return;
     }
     std::size_t start = 0;
-    while (true) {
-        const std::size_t end = start + markup_free_run(bytes + start, length - start);
-        output_put(output, bytes + start, end - start);
-        if (end == length) break;
-        output_put(output, kEntities[kEntityOf[static_cast<unsigned char>(bytes[end])]]);
-        start = end + 1;
+    for (std::size_t i = 0; i < length; ++i) {
+        const uint8_t entity = kEntityOf[static_cast<unsigned char>(bytes[i])];
+        if (entity == 0) continue;
+        output_put(output, bytes + start, i - start);
+        output_put(output, kEntities[entity]);
+        start = i + 1;
     }
+    output_put(output, bytes + start, length - start);
 }
 
 std::size_t output_escaped_line_text(HtmlOutput &output, const char *bytes, std::size_t length) {
-    const std::size_t size = output.bytes.size();
-    if (size <= kOutputFlushSize && length <= (kOutputFlushSize - size) / kEntityMax &&
-        length * kEntityMax <= output.bytes.capacity() - size && !output.failed) {
-        // Room for all of it with every byte an entity: scanned and copied in
-        // one pass.
-        char *const begin = output.bytes.data() + size;
-        char *out = begin;
-        std::size_t i = 0;
-        for (; i < length; ++i) {
-            const uint8_t kind = kLineTextByte[static_cast<unsigned char>(bytes[i])];
-            if (kind == 0) {
-                *out++ = bytes[i];
-                continue;
-            }
-            if (kind == kLineStop) break;
-            std::memcpy(out, kEntities[kind].data(), kEntities[kind].size());
-            out += kEntities[kind].size();
-        }
-        output.bytes.resize_within(size + static_cast<std::size_t>(out - begin));
-        return i;
-    }
+    if (room_for_escaped(output, length)) return escape_in_place(output, bytes, length, kLineTextByte);
     std::size_t end = 0;
     while (end < length && kLineTextByte[static_cast<unsigned char>(bytes[end])] != kLineStop) ++end;
     output_escaped(output, bytes, end);
