@@ -141,7 +141,8 @@ bool same_look(const Attributes &a, const Attributes &b) {
 }  // namespace
 
 void apply_sgr(Attributes &attributes, std::string_view parameters) {
-    if (parameters.empty()) {
+    // The reset, most sequences by far, needs no reading.
+    if (parameters.empty() || parameters == "0") {
         attributes = Attributes{};
         return;
     }
