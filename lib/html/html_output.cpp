@@ -58,26 +58,29 @@ bool eight_plain(const char *bytes) {
     return (control | quote | ampersand_or_apostrophe | angle) == 0;
 }
 
-// Copies one byte, or its entity; false for a byte that `kinds` marks
-// kLineStop.
-bool escape_byte(char *&out, char byte, const std::array<uint8_t, 256> &kinds) {
+// Copies one byte, or its entity; nullptr for a byte that `kinds` marks
+// kLineStop. Returns where the output goes on.
+inline char *escape_byte(char *out, char byte, const std::array<uint8_t, 256> &kinds) {
     const uint8_t kind = kinds[static_cast<unsigned char>(byte)];
     if (kind == 0) {
-        *out++ = byte;
-        return true;
+        *out = byte;
+        return out + 1;
     }
-    if (kind == kLineStop) return false;
+    if (kind == kLineStop) return nullptr;
     std::memcpy(out, kEntities[kind].data(), kEntities[kind].size());
-    out += kEntities[kind].size();
-    return true;
+    return out + kEntities[kind].size();
 }
 
+struct Escaped {
+    std::size_t taken;  // bytes of the text
+    char *end;          // of what was written
+};
+
 // Copies `bytes` to `out` with every markup character as its entity, up to
-// the first byte that `kinds` marks kLineStop; returns the number of bytes
-// taken and moves `out` past what was written. Eight bytes go at a time
+// the first byte that `kinds` marks kLineStop. Eight bytes go at a time
 // where none needs a look of its own.
-std::size_t escape_into(char *&out, const char *bytes, std::size_t length,
-                        const std::array<uint8_t, 256> &kinds) {
+Escaped escape_into(char *out, const char *bytes, std::size_t length,
+                    const std::array<uint8_t, 256> &kinds) {
     std::size_t i = 0;
     while (length - i >= 8) {
         if (eight_plain(bytes + i)) {
@@ -87,13 +90,17 @@ std::size_t escape_into(char *&out, const char *bytes, std::size_t length,
             continue;
         }
         for (const std::size_t end = i + 8; i < end; ++i) {
-            if (!escape_byte(out, bytes[i], kinds)) return i;
+            char *const next = escape_byte(out, bytes[i], kinds);
+            if (next == nullptr) return {i, out};
+            out = next;
         }
     }
     for (; i < length; ++i) {
-        if (!escape_byte(out, bytes[i], kinds)) return i;
+        char *const next = escape_byte(out, bytes[i], kinds);
+        if (next == nullptr) return {i, out};
+        out = next;
     }
-    return i;
+    return {i, out};
 }
 
 // Whether `length` bytes of text fit into the buffer with every byte an
@@ -109,10 +116,9 @@ bool room_for_escaped(const HtmlOutput &output, std::size_t length) {
 std::size_t escape_in_place(HtmlOutput &output, const char *bytes, std::size_t length,
                             const std::array<uint8_t, 256> &kinds) {
     char *const begin = output.bytes.data() + output.bytes.size();
-    char *out = begin;
-    const std::size_t taken = escape_into(out, bytes, length, kinds);
-    output.bytes.resize_within(output.bytes.size() + static_cast<std::size_t>(out - begin));
-    return taken;
+    const Escaped escaped = escape_into(begin, bytes, length, kinds);
+    output.bytes.resize_within(output.bytes.size() + static_cast<std::size_t>(escaped.end - begin));
+    return escaped.taken;
 }
 
 bool reserve(HtmlOutput &output, std::size_t extra) {
