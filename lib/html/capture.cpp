@@ -201,6 +201,64 @@ void put_prefix_segments(HtmlCapture &capture, std::size_t to) {
     });
 }
 
+// Whether the line's first `length` bytes and their looks are the prefix
+// `entry` holds the markup of.
+bool same_prefix(const HtmlCapture &capture, const PrefixMemo::Entry &entry, std::size_t length) {
+    if (!entry.valid || entry.text.view() != line_text(capture).substr(0, length)) return false;
+    const Segment *segment = segments_begin(capture);
+    const Segment *kept = entry.segments.data();
+    std::size_t count = 0;
+    for (const std::size_t n = segment_count(capture); count < n && segment[count].start < length;
+         ++count) {
+        if (count == entry.segments.size() ||
+            kept[count].end != std::min(segment[count].end, length) ||
+            !(kept[count].attributes == segment[count].attributes)) {
+            return false;
+        }
+    }
+    return count == entry.segments.size();
+}
+
+// Keeps the prefix just written from `markup_start` of the output on, when
+// its markup is still there as a whole.
+void remember_prefix(HtmlCapture &capture, std::size_t length, std::size_t markup_start,
+                     uint64_t flushes) {
+    PrefixMemo &memo = capture.prefix_memo;
+    PrefixMemo::Entry &entry = memo.entries[memo.next];
+    entry.valid = false;
+    if (capture.output.failed || capture.output.flushes != flushes) return;
+    memo.next = (memo.next + 1) % PrefixMemo::kEntries;
+    entry.text.clear();
+    append(capture, entry.text, capture.line.data(), length, kSmallFirstCapacity);
+    entry.segments.clear();
+    for_each_clipped(capture, 0, length, [&](const Segment &segment, std::string_view text) {
+        const auto start = static_cast<std::size_t>(text.data() - capture.line.data());
+        if (!capture.output.failed) {
+            grown(capture, entry.segments.push_back(
+                               Segment{start, start + text.size(), segment.attributes, 0, 0}, 8));
+        }
+    });
+    entry.markup.clear();
+    append(capture, entry.markup, capture.output.bytes.data() + markup_start,
+           capture.output.bytes.size() - markup_start, kLineFirstCapacity);
+    entry.valid = !capture.output.failed;
+}
+
+// The prefix's pieces each in a span of their look; a prefix like one
+// before is the markup written for that one.
+void put_prefix(HtmlCapture &capture, std::size_t length) {
+    for (const PrefixMemo::Entry &entry : capture.prefix_memo.entries) {
+        if (same_prefix(capture, entry, length)) {
+            output_put(capture.output, entry.markup.view());
+            return;
+        }
+    }
+    const std::size_t markup_start = capture.output.bytes.size();
+    const uint64_t flushes = capture.output.flushes;
+    put_prefix_segments(capture, length);
+    remember_prefix(capture, length, markup_start, flushes);
+}
+
 // Heading text after the marks: in the heading's own look it goes straight
 // into the heading span, anything else into a span inside it.
 void put_heading_text(HtmlCapture &capture, const Attributes &attributes, std::string_view link,
@@ -245,7 +303,7 @@ void line_feed(HtmlCapture &capture, bool newline) {
 // The line element, the prefix and the content assembled so far.
 void put_prefixed_line_start(HtmlCapture &capture, std::size_t prefix_length) {
     output_put(capture.output, "<span class=\"tvl-line\"><span class=\"tvl-prefix\">");
-    put_prefix_segments(capture, prefix_length);
+    put_prefix(capture, prefix_length);
     output_put(capture.output, "</span><span class=\"tvl-content\">");
     put_content_segments(capture, prefix_length, capture.line.size());
 }
@@ -265,7 +323,7 @@ void put_pending_line(HtmlCapture &capture, bool newline) {
     bool prefix_complete = true;
     const Prefix prefix = measure_prefix(text, prefix_complete);
     if (prefix.length == text.size()) {
-        put_prefix_segments(capture, prefix.length);
+        put_prefix(capture, prefix.length);
         line_feed(capture, newline);
         return;
     }
@@ -547,6 +605,11 @@ void capture_prepare(HtmlCapture &capture, const CaptureSetup &setup, const Sink
         buffer->use(hooks);
     }
     capture.segments.use(hooks);
+    for (PrefixMemo::Entry &entry : capture.prefix_memo.entries) {
+        entry.text.use(hooks);
+        entry.segments.use(hooks);
+        entry.markup.use(hooks);
+    }
     capture.boring = setup.boring;
     capture.tone = page_tone(setup.theme, setup.boring);
     capture.classes = theme_classes(setup.theme);

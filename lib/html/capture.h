@@ -53,6 +53,20 @@ struct SpanStyleMemo {
     std::size_t next;  // the entry replaced next once all are used
 };
 
+// The markup of line prefixes written lately, kept for the lines after them
+// that begin the same way (the lines of a list item, a quote, a code block).
+struct PrefixMemo {
+    static constexpr std::size_t kEntries = 4;
+    struct Entry {
+        OwnedBuffer text;
+        PoolArray<Segment> segments;  // clipped to the prefix; links play no part
+        OwnedBuffer markup;
+        bool valid;
+    };
+    Entry entries[kEntries];
+    std::size_t next;  // the entry replaced next
+};
+
 // The state of the translation; zero-filled means "nothing yet". Buffers
 // come from the renderer's pool and are released with capture_release.
 struct HtmlCapture {
@@ -63,6 +77,7 @@ struct HtmlCapture {
     bool boring;  // neutral colours
     PageTone tone;
     SpanStyleMemo style_memo;  // for `tone`
+    PrefixMemo prefix_memo;
 
     // Escape-sequence parser and the attributes and link it leaves in force.
     CaptureState capture_state;

@@ -188,6 +188,7 @@ Result output_flush(HtmlOutput &output) {
     if (output.bytes.empty()) return Result::ok;
     const std::size_t length = output.bytes.size();
     output.bytes.clear();
+    ++output.flushes;
     if (sink_write_bytes(output.sink, output.bytes.data(), length) != 0) {
         output.failed = true;
         return Result::failed;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -20,6 +21,7 @@ struct HtmlOutput {
     const Sink *sink;       // set while a renderer call runs
     bool failed;
     bool held;  // nothing is handed to the sink: markup is still to go in front
+    uint64_t flushes;  // how many times the bytes went to the sink
 };
 
 // Appending beyond this many bytes hands the buffer to the sink first.
