@@ -527,23 +527,50 @@ bool is_heading_mark(std::string_view parameters, char final_byte) {
 
 // Consumes bytes of a CSI sequence from `at` up to and including its final
 // byte; returns the offset after them.
+// Every byte of a CSI sequence but its final byte (0x40 to 0x7e) counts as
+// a parameter byte; the first kCsiParameterMax of them are read.
+constexpr bool is_csi_parameter(char byte) {
+    const auto value = static_cast<unsigned char>(byte);
+    return value < 0x40 || value > 0x7e;
+}
+
+void complete_csi(HtmlCapture &capture, std::string_view parameters, char final_byte) {
+    if (final_byte == 'm') {
+        apply_sgr(capture.attributes, parameters);
+    } else if (is_heading_mark(parameters, final_byte)) {
+        capture.heading_marked = true;
+    }
+}
+
 std::size_t csi_bytes(HtmlCapture &capture, const char *bytes, std::size_t length, std::size_t at) {
     while (at < length) {
         const char byte = bytes[at++];
-        const auto value = static_cast<unsigned char>(byte);
-        if (value < 0x40 || value > 0x7e) {
+        if (is_csi_parameter(byte)) {
             if (capture.csi_length < kCsiParameterMax) capture.csi[capture.csi_length++] = byte;
             continue;
         }
-        const std::string_view parameters(capture.csi, capture.csi_length);
-        if (byte == 'm') {
-            apply_sgr(capture.attributes, parameters);
-        } else if (is_heading_mark(parameters, byte)) {
-            capture.heading_marked = true;
-        }
+        complete_csi(capture, std::string_view(capture.csi, capture.csi_length), byte);
         capture.capture_state = CaptureState::text;
         break;
     }
+    return at;
+}
+
+// After an escape byte at `at` - 1: a CSI sequence that arrived whole is
+// read where it stands; anything else goes on byte by byte from the escape
+// state. Returns the offset after what was read.
+std::size_t after_escape(HtmlCapture &capture, const char *bytes, std::size_t length,
+                         std::size_t at) {
+    if (at < length && bytes[at] == '[') {
+        std::size_t final_at = at + 1;
+        while (final_at < length && is_csi_parameter(bytes[final_at])) ++final_at;
+        if (final_at < length) {
+            const std::size_t count = std::min(final_at - (at + 1), kCsiParameterMax);
+            complete_csi(capture, std::string_view(bytes + at + 1, count), bytes[final_at]);
+            return final_at + 1;
+        }
+    }
+    capture.capture_state = CaptureState::escape;
     return at;
 }
 
@@ -578,11 +605,8 @@ std::size_t osc_bytes(HtmlCapture &capture, const char *bytes, std::size_t lengt
 std::size_t text_bytes(HtmlCapture &capture, const char *bytes, std::size_t length, std::size_t at) {
     const std::size_t end = at + text_run(capture, bytes + at, length - at);
     if (end == length) return end;
-    if (bytes[end] == kEscape) {
-        capture.capture_state = CaptureState::escape;
-    } else if (bytes[end] == '\n') {
-        end_line(capture);
-    }
+    if (bytes[end] == kEscape) return after_escape(capture, bytes, length, end + 1);
+    if (bytes[end] == '\n') end_line(capture);
     return end + 1;
 }
 
