@@ -372,11 +372,20 @@ void decide_prefixed_line(HtmlCapture &capture, std::string_view text) {
 // line end, heading marks on a line the renderer announced as a heading
 // decide a heading, anything else is content that is written from here on
 // as it arrives.
+constexpr bool may_begin_prefix(char first) {
+    return first == ' ' || first == '-' || first == '>' || is_digit(first);
+}
+
+// A line that begins with `first` is content from its first byte on.
+bool begins_content(const HtmlCapture &capture, char first) {
+    return !may_begin_prefix(first) && !(first == '#' && capture.heading_marked);
+}
+
 void decide_line(HtmlCapture &capture) {
     const std::string_view text = line_text(capture);
     if (text.empty()) return;
     const char first = text[0];
-    if (first == ' ' || first == '-' || first == '>' || is_digit(first)) {
+    if (may_begin_prefix(first)) {
         decide_prefixed_line(capture, text);
         return;
     }
@@ -483,10 +492,17 @@ std::size_t text_length(const char *bytes, std::size_t length) {
 // arrives is escaped as it is scanned.
 std::size_t text_run(HtmlCapture &capture, const char *bytes, std::size_t length) {
     if (kTextStop[static_cast<unsigned char>(bytes[0])]) return 0;
-    if (!capture.in_cell && !capture.chart_mode &&
-        (capture.mode == LineMode::content || capture.mode == LineMode::prefixed)) {
-        open_text_span(capture);
-        return output_escaped_line_text(capture.output, bytes, length);
+    if (!capture.in_cell && !capture.chart_mode) {
+        // A line that is content from its first byte on needs no assembling.
+        if (capture.mode == LineMode::undecided && capture.line.size() == 0 &&
+            begins_content(capture, bytes[0])) {
+            clear_line(capture);
+            capture.mode = LineMode::content;
+        }
+        if (capture.mode == LineMode::content || capture.mode == LineMode::prefixed) {
+            open_text_span(capture);
+            return output_escaped_line_text(capture.output, bytes, length);
+        }
     }
     const std::size_t taken = text_length(bytes, length);
     if (capture.in_cell) {
