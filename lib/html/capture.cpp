@@ -793,29 +793,51 @@ bool same_span_look(bool boring, const Attributes &a, const Attributes &b) {
     return boring || (a.fg == b.fg && a.bold == b.bold);
 }
 
-void put_span_style(HtmlCapture &capture, const Attributes &attributes, int size_class) {
+namespace {
+
+// The memo entry for these attributes and class, made when there is none;
+// nullptr when the declarations do not fit.
+const SpanStyleMemo::Entry *span_style_entry(HtmlCapture &capture, const Attributes &attributes,
+                                             int size_class) {
     SpanStyleMemo &memo = capture.style_memo;
     for (std::size_t i = 0; i < memo.count; ++i) {
         const SpanStyleMemo::Entry &entry = memo.entries[i];
-        if (entry.size_class == size_class && entry.attributes == attributes) {
-            output_put(capture.output, entry.text, entry.length);
-            return;
-        }
+        if (entry.size_class == size_class && entry.attributes == attributes) return &entry;
     }
     char style[kSpanStyleMax + 1];
     const std::size_t length = span_style(attributes, size_class, capture.tone, style);
-    if (length == 0) {
-        output_fail(capture.output);
-        return;
-    }
+    if (length == 0) return nullptr;
     SpanStyleMemo::Entry &entry = memo.entries[memo.next];
     entry.attributes = attributes;
     entry.size_class = size_class;
     entry.length = length;
-    std::memcpy(entry.text, style, length);
+    std::memcpy(entry.tag, kSpanOpen.data(), kSpanOpen.size());
+    std::memcpy(entry.tag + kSpanOpen.size(), style, length);
+    std::memcpy(entry.tag + kSpanOpen.size() + length, kSpanOpenEnd.data(), kSpanOpenEnd.size());
     memo.count = std::max(memo.count, memo.next + 1);
     memo.next = (memo.next + 1) % SpanStyleMemo::kEntries;
-    output_put(capture.output, style, length);
+    return &entry;
+}
+
+}  // namespace
+
+void put_span_style(HtmlCapture &capture, const Attributes &attributes, int size_class) {
+    const SpanStyleMemo::Entry *entry = span_style_entry(capture, attributes, size_class);
+    if (entry == nullptr) {
+        output_fail(capture.output);
+        return;
+    }
+    output_put(capture.output, entry->tag + kSpanOpen.size(), entry->length);
+}
+
+void put_span_open(HtmlCapture &capture, const Attributes &attributes, int size_class) {
+    const SpanStyleMemo::Entry *entry = span_style_entry(capture, attributes, size_class);
+    if (entry == nullptr) {
+        output_put(capture.output, kSpanOpen);
+        output_fail(capture.output);
+        return;
+    }
+    output_put(capture.output, entry->tag, kSpanOpen.size() + entry->length + kSpanOpenEnd.size());
 }
 
 void close_span(HtmlCapture &capture) {
@@ -845,9 +867,7 @@ void switch_span(HtmlCapture &capture, const Attributes &attributes, std::string
         output_put(capture.output, "\">");
         capture.anchor_open = true;
     }
-    output_put(capture.output, "<span style=\"");
-    put_span_style(capture, attributes, size_class);
-    output_put(capture.output, "\">");
+    put_span_open(capture, attributes, size_class);
     capture.span_open = true;
     capture.span_attributes = attributes;
     capture.span_class = size_class;
@@ -857,9 +877,7 @@ void switch_span(HtmlCapture &capture, const Attributes &attributes, std::string
 }
 
 void put_styled_text(HtmlCapture &capture, const Attributes &attributes, std::string_view text) {
-    output_put(capture.output, "<span style=\"");
-    put_span_style(capture, attributes, text_class(capture.classes, attributes));
-    output_put(capture.output, "\">");
+    put_span_open(capture, attributes, text_class(capture.classes, attributes));
     output_escaped(capture.output, text);
     output_put(capture.output, "</span>");
 }

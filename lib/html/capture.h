@@ -38,6 +38,10 @@ struct Segment {
     std::size_t link_length;
 };
 
+// The opening tag of a span around its declarations.
+constexpr std::string_view kSpanOpen = "<span style=\"";
+constexpr std::string_view kSpanOpenEnd = "\">";
+
 // Span declarations written before, kept because choosing a colour that
 // reads on the page takes a good deal of work and a page has few looks.
 struct SpanStyleMemo {
@@ -45,8 +49,9 @@ struct SpanStyleMemo {
     struct Entry {
         Attributes attributes;
         int32_t size_class;
-        std::size_t length;
-        char text[kSpanStyleMax + 1];
+        std::size_t length;  // of the declarations
+        // The whole opening tag: kSpanOpen, the declarations, kSpanOpenEnd.
+        char tag[kSpanOpen.size() + kSpanStyleMax + kSpanOpenEnd.size()];
     };
     Entry entries[kEntries];
     std::size_t count;
@@ -156,6 +161,8 @@ bool capture_close_line(HtmlCapture &capture);
 void capture_put_cell(HtmlCapture &capture, std::string_view bytes, int32_t default_colour);
 // The declarations of a span with these attributes and class.
 void put_span_style(HtmlCapture &capture, const Attributes &attributes, int size_class);
+// kSpanOpen, those declarations and kSpanOpenEnd.
+void put_span_open(HtmlCapture &capture, const Attributes &attributes, int size_class);
 // "<span style=\"...\">" + escaped text + "</span>".
 void put_styled_text(HtmlCapture &capture, const Attributes &attributes, std::string_view text);
 
