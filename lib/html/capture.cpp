@@ -873,7 +873,7 @@ void switch_span(HtmlCapture &capture, const Attributes &attributes, std::string
     capture.span_class = size_class;
     capture.span_in_chart = capture.chart_mode;
     capture.span_link.clear();
-    append(capture, capture.span_link, link.data(), link.size(), kSmallFirstCapacity);
+    if (!link.empty()) append(capture, capture.span_link, link.data(), link.size(), kSmallFirstCapacity);
 }
 
 void put_styled_text(HtmlCapture &capture, const Attributes &attributes, std::string_view text) {
