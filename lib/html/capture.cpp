@@ -96,14 +96,13 @@ void append_pending(HtmlCapture &capture, const char *bytes, std::size_t length)
 
 // ---- Prefixes and headings ------------------------------------------------
 
-// The measuring steps below clear `complete` when the text ends where more
-// of it could change their answer.
-
-std::size_t skip_spaces(std::string_view text, std::size_t at, bool &complete) {
+std::size_t skip_spaces(std::string_view text, std::size_t at) {
     while (at < text.size() && text[at] == ' ') ++at;
-    if (at == text.size()) complete = false;
     return at;
 }
+
+// The measuring steps below clear `complete` when the text ends where more
+// of it could change their answer.
 
 // Whether the text from `at` on begins with `word`; the text ending inside
 // a beginning of `word` leaves the answer open.
@@ -149,27 +148,33 @@ struct Prefix {
 // most one list marker with an optional task box. `complete` tells whether
 // more text could still change the answer.
 Prefix measure_prefix(std::string_view text, bool &complete) {
-    std::size_t at = skip_spaces(text, 0, complete);
+    std::size_t at = skip_spaces(text, 0);
     bool quoted = false;
     while (at < text.size() && text[at] == '>' &&
            (at + 1 == text.size() || text[at + 1] == ' ')) {
-        if (at + 1 == text.size()) complete = false;
         quoted = true;
-        at = skip_spaces(text, at + 1, complete);
+        at = skip_spaces(text, at + 1);
     }
+    // More spaces, quote markers or a list marker may follow.
+    if (at == text.size()) complete = false;
     const std::size_t marker_end = after_list_marker(text, at, complete);
     if (marker_end != at) at = after_task_box(text, marker_end, complete);
     return {at, quoted};
 }
 
+// The prefix of a whole line.
+Prefix measure_prefix(std::string_view text) {
+    bool complete = true;
+    return measure_prefix(text, complete);
+}
+
 // Leading spaces and quote markers, each with the spaces after it.
 std::size_t quote_markers_length(std::string_view text) {
-    bool complete = true;
-    std::size_t at = skip_spaces(text, 0, complete);
+    std::size_t at = skip_spaces(text, 0);
     std::size_t end = 0;
     while (at < text.size() && text[at] == '>' &&
            (at + 1 == text.size() || text[at + 1] == ' ')) {
-        at = skip_spaces(text, at + 1, complete);
+        at = skip_spaces(text, at + 1);
         end = at;
     }
     return end;
@@ -320,8 +325,7 @@ void put_pending_line(HtmlCapture &capture, bool newline) {
         line_feed(capture, newline);
         return;
     }
-    bool prefix_complete = true;
-    const Prefix prefix = measure_prefix(text, prefix_complete);
+    const Prefix prefix = measure_prefix(text);
     if (prefix.length == text.size()) {
         put_prefix(capture, prefix.length);
         line_feed(capture, newline);
@@ -348,8 +352,8 @@ void put_pending_line(HtmlCapture &capture, bool newline) {
 // A line that may begin with a prefix: once no more text can change the
 // prefix and content follows it, the line so far is written and the rest
 // of its content goes out as it arrives. Quoted content that begins with
-// "#" waits for the line end (heading marks); so does a line without a
-// prefix, which a line completed early must not leave open.
+// "#" waits for the line end (heading marks may follow); so does a line
+// without a prefix, which a line the renderer completes early closes.
 void decide_prefixed_line(HtmlCapture &capture, std::string_view text) {
     bool complete = true;
     const Prefix prefix = measure_prefix(text, complete);
@@ -368,10 +372,6 @@ void decide_prefixed_line(HtmlCapture &capture, std::string_view text) {
     capture.mode = LineMode::prefixed;
 }
 
-// An undecided line: a first byte that may begin a prefix waits for the
-// line end, heading marks on a line the renderer announced as a heading
-// decide a heading, anything else is content that is written from here on
-// as it arrives.
 constexpr bool may_begin_prefix(char first) {
     return first == ' ' || first == '-' || first == '>' || is_digit(first);
 }
@@ -381,6 +381,10 @@ bool begins_content(const HtmlCapture &capture, char first) {
     return !may_begin_prefix(first) && !(first == '#' && capture.heading_marked);
 }
 
+// An undecided line: a first byte that may begin a prefix waits until the
+// prefix is settled, heading marks on a line the renderer announced as a
+// heading decide a heading, anything else is content that is written from
+// here on as it arrives.
 void decide_line(HtmlCapture &capture) {
     const std::string_view text = line_text(capture);
     if (text.empty()) return;
@@ -541,8 +545,6 @@ bool is_heading_mark(std::string_view parameters, char final_byte) {
            kHeadingMark.back() == final_byte;
 }
 
-// Consumes bytes of a CSI sequence from `at` up to and including its final
-// byte; returns the offset after them.
 // Every byte of a CSI sequence but its final byte (0x40 to 0x7e) counts as
 // a parameter byte; the first kCsiParameterMax of them are read.
 constexpr bool is_csi_parameter(char byte) {
@@ -558,6 +560,8 @@ void complete_csi(HtmlCapture &capture, std::string_view parameters, char final_
     }
 }
 
+// Consumes bytes of a CSI sequence from `at` up to and including its final
+// byte; returns the offset after them.
 std::size_t csi_bytes(HtmlCapture &capture, const char *bytes, std::size_t length, std::size_t at) {
     while (at < length) {
         const char byte = bytes[at++];
