@@ -101,23 +101,42 @@ std::size_t skip_spaces(std::string_view text, std::size_t at) {
     return at;
 }
 
+// The measuring steps below clear `complete` when the text ends where more
+// of it could change their answer.
+
+// Whether the text from `at` on begins with `word`; the text ending inside
+// a beginning of `word` leaves the answer open.
+bool starts_with_at(std::string_view text, std::size_t at, std::string_view word, bool &complete) {
+    const std::string_view rest = text.substr(at);
+    if (rest.size() < word.size() && word.starts_with(rest)) complete = false;
+    return rest.starts_with(word);
+}
+
 // A list marker ("- ", or digits, "." or ")" and a space) at `at`: the
 // offset after it, or `at` when there is none.
-std::size_t after_list_marker(std::string_view text, std::size_t at) {
-    if (text.substr(at).starts_with("- ")) return at + 2;
+std::size_t after_list_marker(std::string_view text, std::size_t at, bool &complete) {
+    if (starts_with_at(text, at, "- ", complete)) return at + 2;
     std::size_t digits = at;
     while (digits < text.size() && is_digit(text[digits])) ++digits;
-    if (digits == at || digits + 1 >= text.size()) return at;
+    if (digits == at) return at;
+    if (digits + 1 >= text.size()) {
+        if (digits == text.size() || text[digits] == '.' || text[digits] == ')') complete = false;
+        return at;
+    }
     if ((text[digits] != '.' && text[digits] != ')') || text[digits + 1] != ' ') return at;
     return digits + 2;
 }
 
-std::size_t after_task_box(std::string_view text, std::size_t at) {
-    const std::string_view rest = text.substr(at);
-    if (rest.starts_with("[ ] ") || rest.starts_with("[x] ") || rest.starts_with("[X] ")) {
-        return at + 4;
+std::size_t after_task_box(std::string_view text, std::size_t at, bool &complete) {
+    bool open = false;  // the text could still become a box
+    bool found = false;
+    for (const std::string_view box : {"[ ] ", "[x] ", "[X] "}) {
+        bool box_complete = true;
+        found = found || starts_with_at(text, at, box, box_complete);
+        open = open || !box_complete;
     }
-    return at;
+    if (open) complete = false;
+    return found ? at + 4 : at;
 }
 
 struct Prefix {
@@ -126,8 +145,9 @@ struct Prefix {
 };
 
 // Leading spaces, quote markers (each with the spaces after it), then at
-// most one list marker with an optional task box.
-Prefix measure_prefix(std::string_view text) {
+// most one list marker with an optional task box. `complete` tells whether
+// more text could still change the answer.
+Prefix measure_prefix(std::string_view text, bool &complete) {
     std::size_t at = skip_spaces(text, 0);
     bool quoted = false;
     while (at < text.size() && text[at] == '>' &&
@@ -135,9 +155,17 @@ Prefix measure_prefix(std::string_view text) {
         quoted = true;
         at = skip_spaces(text, at + 1);
     }
-    const std::size_t marker_end = after_list_marker(text, at);
-    if (marker_end != at) at = after_task_box(text, marker_end);
+    // More spaces, quote markers or a list marker may follow.
+    if (at == text.size()) complete = false;
+    const std::size_t marker_end = after_list_marker(text, at, complete);
+    if (marker_end != at) at = after_task_box(text, marker_end, complete);
     return {at, quoted};
+}
+
+// The prefix of a whole line.
+Prefix measure_prefix(std::string_view text) {
+    bool complete = true;
+    return measure_prefix(text, complete);
 }
 
 // Leading spaces and quote markers, each with the spaces after it.
@@ -176,6 +204,64 @@ void put_prefix_segments(HtmlCapture &capture, std::size_t to) {
     for_each_clipped(capture, 0, to, [&](const Segment &segment, std::string_view text) {
         put_styled_text(capture, segment.attributes, text);
     });
+}
+
+// Whether the line's first `length` bytes and their looks are the prefix
+// `entry` holds the markup of.
+bool same_prefix(const HtmlCapture &capture, const PrefixMemo::Entry &entry, std::size_t length) {
+    if (!entry.valid || entry.text.view() != line_text(capture).substr(0, length)) return false;
+    const Segment *segment = segments_begin(capture);
+    const Segment *kept = entry.segments.data();
+    std::size_t count = 0;
+    for (const std::size_t n = segment_count(capture); count < n && segment[count].start < length;
+         ++count) {
+        if (count == entry.segments.size() ||
+            kept[count].end != std::min(segment[count].end, length) ||
+            !(kept[count].attributes == segment[count].attributes)) {
+            return false;
+        }
+    }
+    return count == entry.segments.size();
+}
+
+// Keeps the prefix just written from `markup_start` of the output on, when
+// its markup is still there as a whole.
+void remember_prefix(HtmlCapture &capture, std::size_t length, std::size_t markup_start,
+                     uint64_t flushes) {
+    PrefixMemo &memo = capture.prefix_memo;
+    PrefixMemo::Entry &entry = memo.entries[memo.next];
+    entry.valid = false;
+    if (capture.output.failed || capture.output.flushes != flushes) return;
+    memo.next = (memo.next + 1) % PrefixMemo::kEntries;
+    entry.text.clear();
+    append(capture, entry.text, capture.line.data(), length, kSmallFirstCapacity);
+    entry.segments.clear();
+    for_each_clipped(capture, 0, length, [&](const Segment &segment, std::string_view text) {
+        const auto start = static_cast<std::size_t>(text.data() - capture.line.data());
+        if (!capture.output.failed) {
+            grown(capture, entry.segments.push_back(
+                               Segment{start, start + text.size(), segment.attributes, 0, 0}, 8));
+        }
+    });
+    entry.markup.clear();
+    append(capture, entry.markup, capture.output.bytes.data() + markup_start,
+           capture.output.bytes.size() - markup_start, kLineFirstCapacity);
+    entry.valid = !capture.output.failed;
+}
+
+// The prefix's pieces each in a span of their look; a prefix like one
+// before is the markup written for that one.
+void put_prefix(HtmlCapture &capture, std::size_t length) {
+    for (const PrefixMemo::Entry &entry : capture.prefix_memo.entries) {
+        if (same_prefix(capture, entry, length)) {
+            output_put(capture.output, entry.markup.view());
+            return;
+        }
+    }
+    const std::size_t markup_start = capture.output.bytes.size();
+    const uint64_t flushes = capture.output.flushes;
+    put_prefix_segments(capture, length);
+    remember_prefix(capture, length, markup_start, flushes);
 }
 
 // Heading text after the marks: in the heading's own look it goes straight
@@ -219,6 +305,19 @@ void line_feed(HtmlCapture &capture, bool newline) {
     if (newline) output_put(capture.output, "\n");
 }
 
+// The line element, the prefix and the content assembled so far.
+void put_prefixed_line_start(HtmlCapture &capture, std::size_t prefix_length) {
+    output_put(capture.output, "<span class=\"tvl-line\"><span class=\"tvl-prefix\">");
+    put_prefix(capture, prefix_length);
+    output_put(capture.output, "</span><span class=\"tvl-content\">");
+    put_content_segments(capture, prefix_length, capture.line.size());
+}
+
+void close_prefixed_line(HtmlCapture &capture) {
+    close_span(capture);
+    output_put(capture.output, "</span></span>");
+}
+
 // A line whose prefix waited for its end.
 void put_pending_line(HtmlCapture &capture, bool newline) {
     const std::string_view text = line_text(capture);
@@ -228,7 +327,7 @@ void put_pending_line(HtmlCapture &capture, bool newline) {
     }
     const Prefix prefix = measure_prefix(text);
     if (prefix.length == text.size()) {
-        put_prefix_segments(capture, prefix.length);
+        put_prefix(capture, prefix.length);
         line_feed(capture, newline);
         return;
     }
@@ -244,25 +343,56 @@ void put_pending_line(HtmlCapture &capture, bool newline) {
         put_content_segments(capture, 0, text.size());
         close_span(capture);
     } else {
-        output_put(capture.output, "<span class=\"tvl-line\"><span class=\"tvl-prefix\">");
-        put_prefix_segments(capture, prefix.length);
-        output_put(capture.output, "</span><span class=\"tvl-content\">");
-        put_content_segments(capture, prefix.length, text.size());
-        close_span(capture);
-        output_put(capture.output, "</span></span>");
+        put_prefixed_line_start(capture, prefix.length);
+        close_prefixed_line(capture);
     }
     line_feed(capture, newline);
 }
 
-// An undecided line: a first byte that may begin a prefix waits for the
-// line end, heading marks on a line the renderer announced as a heading
-// decide a heading, anything else is content that is written from here on
-// as it arrives.
+// A line that may begin with a prefix: once no more text can change the
+// prefix and content follows it, the line so far is written and the rest
+// of its content goes out as it arrives. Quoted content that begins with
+// "#" waits for the line end (heading marks may follow); so does a line
+// without a prefix, which a line the renderer completes early closes.
+void decide_prefixed_line(HtmlCapture &capture, std::string_view text) {
+    bool complete = true;
+    const Prefix prefix = measure_prefix(text, complete);
+    if (!complete || prefix.length == 0 || prefix.length == text.size()) return;
+    if (prefix.quoted && text[prefix.length] == '#') return;
+    const std::size_t count = segment_count(capture);
+    if (count == 0) return;  // the output failed
+    const Segment &last = capture.segments.back();
+    capture.content_look = last.attributes;
+    capture.content_link_serial = capture.link_serial;
+    put_prefixed_line_start(capture, prefix.length);
+    // The prefix stays: a chart that begins on this line starts from its
+    // quote markers.
+    clear_line(capture);
+    keep_line_start(capture, prefix.length, count);
+    capture.mode = LineMode::prefixed;
+}
+
+constexpr bool may_begin_prefix(char first) {
+    return first == ' ' || first == '-' || first == '>' || is_digit(first);
+}
+
+// A line that begins with `first` is content from its first byte on.
+bool begins_content(const HtmlCapture &capture, char first) {
+    return !may_begin_prefix(first) && !(first == '#' && capture.heading_marked);
+}
+
+// An undecided line: a first byte that may begin a prefix waits until the
+// prefix is settled, heading marks on a line the renderer announced as a
+// heading decide a heading, anything else is content that is written from
+// here on as it arrives.
 void decide_line(HtmlCapture &capture) {
     const std::string_view text = line_text(capture);
     if (text.empty()) return;
     const char first = text[0];
-    if (first == ' ' || first == '-' || first == '>' || is_digit(first)) return;
+    if (may_begin_prefix(first)) {
+        decide_prefixed_line(capture, text);
+        return;
+    }
     if (first == '#' && capture.heading_marked) {
         bool complete = true;
         const int level = heading_marks(text, complete);
@@ -316,6 +446,10 @@ void end_line(HtmlCapture &capture) {
         close_span(capture);
         output_put(capture.output, "\n");
         break;
+    case LineMode::prefixed:
+        close_prefixed_line(capture);
+        output_put(capture.output, "\n");
+        break;
     case LineMode::heading:
         close_span(capture);
         output_put(capture.output, "</span>\n");
@@ -324,33 +458,74 @@ void end_line(HtmlCapture &capture) {
     clear_line(capture);
 }
 
-void text_run(HtmlCapture &capture, const char *bytes, std::size_t length) {
+// Makes the open span the one for text that arrives now on a line whose
+// content goes out as it arrives. On a prefixed line, text that would have
+// joined the text before it in one piece of an assembled line keeps its span.
+void open_text_span(HtmlCapture &capture) {
+    if (capture.mode == LineMode::prefixed && capture.link_serial == capture.content_link_serial &&
+        same_span_look(capture.boring, capture.content_look, capture.attributes)) {
+        return;
+    }
+    switch_span(capture, capture.attributes, current_link(capture));
+    capture.content_look = capture.attributes;
+    capture.content_link_serial = capture.link_serial;
+}
+
+constexpr std::array<bool, 256> text_stop_table() {
+    std::array<bool, 256> table{};
+    table[static_cast<unsigned char>(kEscape)] = true;
+    table['\n'] = true;
+    table['\r'] = true;
+    return table;
+}
+
+// The bytes that end a run of text: the start of an escape sequence and the
+// line ends.
+constexpr std::array<bool, 256> kTextStop = text_stop_table();
+
+// The length of the run of text at the start of `bytes`.
+std::size_t text_length(const char *bytes, std::size_t length) {
+    std::size_t end = 0;
+    while (length - end >= 8 && chars::eight_without<kEscape, '\n', '\r'>(bytes + end)) end += 8;
+    while (end < length && !kTextStop[static_cast<unsigned char>(bytes[end])]) ++end;
+    return end;
+}
+
+// Takes the run of text at the start of `bytes`, up to the next control
+// byte; returns its length. Text of a line whose content goes out as it
+// arrives is escaped as it is scanned.
+std::size_t text_run(HtmlCapture &capture, const char *bytes, std::size_t length) {
+    if (kTextStop[static_cast<unsigned char>(bytes[0])]) return 0;
+    if (!capture.in_cell && !capture.chart_mode) {
+        // A line that is content from its first byte on needs no assembling.
+        if (capture.mode == LineMode::undecided && capture.line.size() == 0 &&
+            begins_content(capture, bytes[0])) {
+            clear_line(capture);
+            capture.mode = LineMode::content;
+        }
+        if (capture.mode == LineMode::content || capture.mode == LineMode::prefixed) {
+            open_text_span(capture);
+            return output_escaped_line_text(capture.output, bytes, length);
+        }
+    }
+    const std::size_t taken = text_length(bytes, length);
     if (capture.in_cell) {
-        cell_text(capture, {bytes, length});
-        return;
-    }
-    if (capture.chart_mode) {
-        append_pending(capture, bytes, length);
-        return;
-    }
-    switch (capture.mode) {
-    case LineMode::undecided:
-        append_pending(capture, bytes, length);
+        cell_text(capture, {bytes, taken});
+    } else if (capture.chart_mode) {
+        append_pending(capture, bytes, taken);
+    } else if (capture.mode == LineMode::heading) {
+        put_heading_text(capture, capture.attributes, current_link(capture), {bytes, taken});
+    } else {
+        append_pending(capture, bytes, taken);
         decide_line(capture);
-        break;
-    case LineMode::content:
-        switch_span(capture, capture.attributes, current_link(capture));
-        output_escaped(capture.output, bytes, length);
-        break;
-    case LineMode::heading:
-        put_heading_text(capture, capture.attributes, current_link(capture), {bytes, length});
-        break;
     }
+    return taken;
 }
 
 // ---- Escape sequences -----------------------------------------------------
 
 void set_link(HtmlCapture &capture, std::string_view uri) {
+    if (!capture.link.empty() || !uri.empty()) ++capture.link_serial;
     capture.link.clear();
     capture.link_in_line = false;
     append(capture, capture.link, uri.data(), uri.size(), kSmallFirstCapacity);
@@ -370,25 +545,52 @@ bool is_heading_mark(std::string_view parameters, char final_byte) {
            kHeadingMark.back() == final_byte;
 }
 
+// Every byte of a CSI sequence but its final byte (0x40 to 0x7e) counts as
+// a parameter byte; the first kCsiParameterMax of them are read.
+constexpr bool is_csi_parameter(char byte) {
+    const auto value = static_cast<unsigned char>(byte);
+    return value < 0x40 || value > 0x7e;
+}
+
+void complete_csi(HtmlCapture &capture, std::string_view parameters, char final_byte) {
+    if (final_byte == 'm') {
+        apply_sgr(capture.attributes, parameters);
+    } else if (is_heading_mark(parameters, final_byte)) {
+        capture.heading_marked = true;
+    }
+}
+
 // Consumes bytes of a CSI sequence from `at` up to and including its final
 // byte; returns the offset after them.
 std::size_t csi_bytes(HtmlCapture &capture, const char *bytes, std::size_t length, std::size_t at) {
     while (at < length) {
         const char byte = bytes[at++];
-        const auto value = static_cast<unsigned char>(byte);
-        if (value < 0x40 || value > 0x7e) {
+        if (is_csi_parameter(byte)) {
             if (capture.csi_length < kCsiParameterMax) capture.csi[capture.csi_length++] = byte;
             continue;
         }
-        const std::string_view parameters(capture.csi, capture.csi_length);
-        if (byte == 'm') {
-            apply_sgr(capture.attributes, parameters);
-        } else if (is_heading_mark(parameters, byte)) {
-            capture.heading_marked = true;
-        }
+        complete_csi(capture, std::string_view(capture.csi, capture.csi_length), byte);
         capture.capture_state = CaptureState::text;
         break;
     }
+    return at;
+}
+
+// After an escape byte at `at` - 1: a CSI sequence that arrived whole is
+// read where it stands; anything else goes on byte by byte from the escape
+// state. Returns the offset after what was read.
+std::size_t after_escape(HtmlCapture &capture, const char *bytes, std::size_t length,
+                         std::size_t at) {
+    if (at < length && bytes[at] == '[') {
+        std::size_t final_at = at + 1;
+        while (final_at < length && is_csi_parameter(bytes[final_at])) ++final_at;
+        if (final_at < length) {
+            const std::size_t count = std::min(final_at - (at + 1), kCsiParameterMax);
+            complete_csi(capture, std::string_view(bytes + at + 1, count), bytes[final_at]);
+            return final_at + 1;
+        }
+    }
+    capture.capture_state = CaptureState::escape;
     return at;
 }
 
@@ -419,30 +621,12 @@ std::size_t osc_bytes(HtmlCapture &capture, const char *bytes, std::size_t lengt
     return end + 1;
 }
 
-constexpr std::array<bool, 256> text_stop_table() {
-    std::array<bool, 256> table{};
-    table[static_cast<unsigned char>(kEscape)] = true;
-    table['\n'] = true;
-    table['\r'] = true;
-    return table;
-}
-
-// The bytes that end a run of text: the start of an escape sequence and the
-// line ends.
-constexpr std::array<bool, 256> kTextStop = text_stop_table();
-
 // Consumes text from `at` up to and including the next control byte.
 std::size_t text_bytes(HtmlCapture &capture, const char *bytes, std::size_t length, std::size_t at) {
-    std::size_t end = at;
-    while (length - end >= 8 && chars::eight_without<kEscape, '\n', '\r'>(bytes + end)) end += 8;
-    while (end < length && !kTextStop[static_cast<unsigned char>(bytes[end])]) ++end;
-    if (end > at) text_run(capture, bytes + at, end - at);
+    const std::size_t end = at + text_run(capture, bytes + at, length - at);
     if (end == length) return end;
-    if (bytes[end] == kEscape) {
-        capture.capture_state = CaptureState::escape;
-    } else if (bytes[end] == '\n') {
-        end_line(capture);
-    }
+    if (bytes[end] == kEscape) return after_escape(capture, bytes, length, end + 1);
+    if (bytes[end] == '\n') end_line(capture);
     return end + 1;
 }
 
@@ -465,6 +649,11 @@ void capture_prepare(HtmlCapture &capture, const CaptureSetup &setup, const Sink
         buffer->use(hooks);
     }
     capture.segments.use(hooks);
+    for (PrefixMemo::Entry &entry : capture.prefix_memo.entries) {
+        entry.text.use(hooks);
+        entry.segments.use(hooks);
+        entry.markup.use(hooks);
+    }
     capture.boring = setup.boring;
     capture.tone = page_tone(setup.theme, setup.boring);
     capture.classes = theme_classes(setup.theme);
@@ -504,7 +693,12 @@ int capture_write(HtmlCapture &capture, const char *bytes, std::size_t length) {
 Sink capture_sink(HtmlCapture &capture) { return Sink{&capture, capture_sink_write}; }
 
 void capture_finish_pending_line(HtmlCapture &capture) {
-    if (capture.chart_mode || capture.mode != LineMode::undecided || capture.line.size() == 0) return;
+    if (capture.chart_mode) return;
+    if (capture.mode == LineMode::prefixed) {
+        capture_close_line(capture);
+        return;
+    }
+    if (capture.mode != LineMode::undecided || capture.line.size() == 0) return;
     capture.line_ended = true;
     put_pending_line(capture, false);
     clear_line(capture);
@@ -526,6 +720,9 @@ bool capture_close_line(HtmlCapture &capture) {
         break;
     case LineMode::content:
         close_span(capture);
+        break;
+    case LineMode::prefixed:
+        close_prefixed_line(capture);
         break;
     case LineMode::heading:
         close_span(capture);
@@ -600,29 +797,51 @@ bool same_span_look(bool boring, const Attributes &a, const Attributes &b) {
     return boring || (a.fg == b.fg && a.bold == b.bold);
 }
 
-void put_span_style(HtmlCapture &capture, const Attributes &attributes, int size_class) {
+namespace {
+
+// The memo entry for these attributes and class, made when there is none;
+// nullptr when the declarations do not fit.
+const SpanStyleMemo::Entry *span_style_entry(HtmlCapture &capture, const Attributes &attributes,
+                                             int size_class) {
     SpanStyleMemo &memo = capture.style_memo;
     for (std::size_t i = 0; i < memo.count; ++i) {
         const SpanStyleMemo::Entry &entry = memo.entries[i];
-        if (entry.size_class == size_class && entry.attributes == attributes) {
-            output_put(capture.output, entry.text, entry.length);
-            return;
-        }
+        if (entry.size_class == size_class && entry.attributes == attributes) return &entry;
     }
     char style[kSpanStyleMax + 1];
     const std::size_t length = span_style(attributes, size_class, capture.tone, style);
-    if (length == 0) {
-        output_fail(capture.output);
-        return;
-    }
+    if (length == 0) return nullptr;
     SpanStyleMemo::Entry &entry = memo.entries[memo.next];
     entry.attributes = attributes;
     entry.size_class = size_class;
     entry.length = length;
-    std::memcpy(entry.text, style, length);
+    std::memcpy(entry.tag, kSpanOpen.data(), kSpanOpen.size());
+    std::memcpy(entry.tag + kSpanOpen.size(), style, length);
+    std::memcpy(entry.tag + kSpanOpen.size() + length, kSpanOpenEnd.data(), kSpanOpenEnd.size());
     memo.count = std::max(memo.count, memo.next + 1);
     memo.next = (memo.next + 1) % SpanStyleMemo::kEntries;
-    output_put(capture.output, style, length);
+    return &entry;
+}
+
+}  // namespace
+
+void put_span_style(HtmlCapture &capture, const Attributes &attributes, int size_class) {
+    const SpanStyleMemo::Entry *entry = span_style_entry(capture, attributes, size_class);
+    if (entry == nullptr) {
+        output_fail(capture.output);
+        return;
+    }
+    output_put(capture.output, entry->tag + kSpanOpen.size(), entry->length);
+}
+
+void put_span_open(HtmlCapture &capture, const Attributes &attributes, int size_class) {
+    const SpanStyleMemo::Entry *entry = span_style_entry(capture, attributes, size_class);
+    if (entry == nullptr) {
+        output_put(capture.output, kSpanOpen);
+        output_fail(capture.output);
+        return;
+    }
+    output_put(capture.output, entry->tag, kSpanOpen.size() + entry->length + kSpanOpenEnd.size());
 }
 
 void close_span(HtmlCapture &capture) {
@@ -652,21 +871,17 @@ void switch_span(HtmlCapture &capture, const Attributes &attributes, std::string
         output_put(capture.output, "\">");
         capture.anchor_open = true;
     }
-    output_put(capture.output, "<span style=\"");
-    put_span_style(capture, attributes, size_class);
-    output_put(capture.output, "\">");
+    put_span_open(capture, attributes, size_class);
     capture.span_open = true;
     capture.span_attributes = attributes;
     capture.span_class = size_class;
     capture.span_in_chart = capture.chart_mode;
     capture.span_link.clear();
-    append(capture, capture.span_link, link.data(), link.size(), kSmallFirstCapacity);
+    if (!link.empty()) append(capture, capture.span_link, link.data(), link.size(), kSmallFirstCapacity);
 }
 
 void put_styled_text(HtmlCapture &capture, const Attributes &attributes, std::string_view text) {
-    output_put(capture.output, "<span style=\"");
-    put_span_style(capture, attributes, text_class(capture.classes, attributes));
-    output_put(capture.output, "\">");
+    put_span_open(capture, attributes, text_class(capture.classes, attributes));
     output_escaped(capture.output, text);
     output_put(capture.output, "</span>");
 }

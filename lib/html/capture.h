@@ -19,7 +19,10 @@
 namespace tavlo {
 struct Theme;
 
-enum class LineMode : uint8_t { undecided, content, heading };
+// undecided: the line is assembled until its prefix is known; content: text
+// goes out as it arrives; prefixed: the prefix is written and the content
+// goes out as it arrives; heading: inside the heading span.
+enum class LineMode : uint8_t { undecided, content, prefixed, heading };
 
 // What the capture is doing with the bytes it receives.
 enum class CaptureState : uint8_t { text, escape, csi, osc, osc_escape };
@@ -35,6 +38,10 @@ struct Segment {
     std::size_t link_length;
 };
 
+// The opening tag of a span around its declarations.
+constexpr std::string_view kSpanOpen = "<span style=\"";
+constexpr std::string_view kSpanOpenEnd = "\">";
+
 // Span declarations written before, kept because choosing a colour that
 // reads on the page takes a good deal of work and a page has few looks.
 struct SpanStyleMemo {
@@ -42,12 +49,27 @@ struct SpanStyleMemo {
     struct Entry {
         Attributes attributes;
         int32_t size_class;
-        std::size_t length;
-        char text[kSpanStyleMax + 1];
+        std::size_t length;  // of the declarations
+        // The whole opening tag: kSpanOpen, the declarations, kSpanOpenEnd.
+        char tag[kSpanOpen.size() + kSpanStyleMax + kSpanOpenEnd.size()];
     };
     Entry entries[kEntries];
     std::size_t count;
     std::size_t next;  // the entry replaced next once all are used
+};
+
+// The markup of line prefixes written lately, kept for the lines after them
+// that begin the same way (the lines of a list item, a quote, a code block).
+struct PrefixMemo {
+    static constexpr std::size_t kEntries = 4;
+    struct Entry {
+        OwnedBuffer text;
+        PoolArray<Segment> segments;  // clipped to the prefix; links play no part
+        OwnedBuffer markup;
+        bool valid;
+    };
+    Entry entries[kEntries];
+    std::size_t next;  // the entry replaced next
 };
 
 // The state of the translation; zero-filled means "nothing yet". Buffers
@@ -60,6 +82,7 @@ struct HtmlCapture {
     bool boring;  // neutral colours
     PageTone tone;
     SpanStyleMemo style_memo;  // for `tone`
+    PrefixMemo prefix_memo;
 
     // Escape-sequence parser and the attributes and link it leaves in force.
     CaptureState capture_state;
@@ -68,6 +91,7 @@ struct HtmlCapture {
     OwnedBuffer osc;
     Attributes attributes;
     OwnedBuffer link;  // empty: no link
+    uint32_t link_serial;  // counts the links set, once a link or its end is involved
 
     // The line being assembled: its raw text and styled segments.
     OwnedBuffer line;
@@ -76,6 +100,10 @@ struct HtmlCapture {
     bool link_in_line;      // the current link has its copy at line_link_start
     std::size_t line_link_start;
     LineMode mode;
+    // Prefixed lines: the look and link of the text whose span is open; text
+    // that would have joined it on a line assembled whole goes in that span.
+    Attributes content_look;
+    uint32_t content_link_serial;
     bool heading_marked;  // the renderer announced heading marks on this line
     Attributes heading_attributes;
 
@@ -133,6 +161,8 @@ bool capture_close_line(HtmlCapture &capture);
 void capture_put_cell(HtmlCapture &capture, std::string_view bytes, int32_t default_colour);
 // The declarations of a span with these attributes and class.
 void put_span_style(HtmlCapture &capture, const Attributes &attributes, int size_class);
+// kSpanOpen, those declarations and kSpanOpenEnd.
+void put_span_open(HtmlCapture &capture, const Attributes &attributes, int size_class);
 // "<span style=\"...\">" + escaped text + "</span>".
 void put_styled_text(HtmlCapture &capture, const Attributes &attributes, std::string_view text);
 

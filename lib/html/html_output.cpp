@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/char_class.h"
 #include "core/sink_io.h"
 
 namespace tavlo {
@@ -30,6 +31,96 @@ constexpr std::array<uint8_t, 256> entity_table() {
 // The index into kEntities of each byte's entity, 0 for none.
 constexpr std::array<uint8_t, 256> kEntityOf = entity_table();
 
+// What line text does with each byte: 0 copy, an index into kEntities, or
+// kLineStop for the bytes that end it (escape, line feed, carriage return).
+constexpr uint8_t kLineStop = 0xFF;
+constexpr std::array<uint8_t, 256> line_text_table() {
+    std::array<uint8_t, 256> table = entity_table();
+    table['\x1b'] = kLineStop;
+    table['\n'] = kLineStop;
+    table['\r'] = kLineStop;
+    return table;
+}
+constexpr std::array<uint8_t, 256> kLineTextByte = line_text_table();
+
+// None of the eight bytes at `bytes` is a control byte or a markup
+// character: they are copied as they are. (A byte after a marked one may be
+// marked too; that only costs a closer look.)
+bool eight_plain(const char *bytes) {
+    using chars::detail::has_zero_byte;
+    using chars::detail::kHighs;
+    using chars::detail::kOnes;
+    const uint64_t x = chars::detail::load_eight(bytes);
+    const uint64_t control = (x - 0x20 * kOnes) & ~x & kHighs;
+    const uint64_t quote = has_zero_byte(x ^ ('"' * kOnes));
+    const uint64_t ampersand_or_apostrophe = has_zero_byte((x | kOnes) ^ ('\'' * kOnes));
+    const uint64_t angle = has_zero_byte((x | 0x02 * kOnes) ^ ('>' * kOnes));
+    return (control | quote | ampersand_or_apostrophe | angle) == 0;
+}
+
+// Copies one byte, or its entity; nullptr for a byte that `kinds` marks
+// kLineStop. Returns where the output goes on.
+inline char *escape_byte(char *out, char byte, const std::array<uint8_t, 256> &kinds) {
+    const uint8_t kind = kinds[static_cast<unsigned char>(byte)];
+    if (kind == 0) {
+        *out = byte;
+        return out + 1;
+    }
+    if (kind == kLineStop) return nullptr;
+    std::memcpy(out, kEntities[kind].data(), kEntities[kind].size());
+    return out + kEntities[kind].size();
+}
+
+struct Escaped {
+    std::size_t taken;  // bytes of the text
+    char *end;          // of what was written
+};
+
+// Copies `bytes` to `out` with every markup character as its entity, up to
+// the first byte that `kinds` marks kLineStop. Eight bytes go at a time
+// where none needs a look of its own.
+Escaped escape_into(char *out, const char *bytes, std::size_t length,
+                    const std::array<uint8_t, 256> &kinds) {
+    std::size_t i = 0;
+    while (length - i >= 8) {
+        if (eight_plain(bytes + i)) {
+            std::memcpy(out, bytes + i, 8);
+            out += 8;
+            i += 8;
+            continue;
+        }
+        for (const std::size_t end = i + 8; i < end; ++i) {
+            char *const next = escape_byte(out, bytes[i], kinds);
+            if (next == nullptr) return {i, out};
+            out = next;
+        }
+    }
+    for (; i < length; ++i) {
+        char *const next = escape_byte(out, bytes[i], kinds);
+        if (next == nullptr) return {i, out};
+        out = next;
+    }
+    return {i, out};
+}
+
+// Whether `length` bytes of text fit into the buffer with every byte an
+// entity and no flush owed.
+bool room_for_escaped(const HtmlOutput &output, std::size_t length) {
+    const std::size_t size = output.bytes.size();
+    return size <= kOutputFlushSize && length <= (kOutputFlushSize - size) / kEntityMax &&
+           length * kEntityMax <= output.bytes.capacity() - size && !output.failed;
+}
+
+// Escapes text that fits (room_for_escaped); returns the number of bytes
+// taken.
+std::size_t escape_in_place(HtmlOutput &output, const char *bytes, std::size_t length,
+                            const std::array<uint8_t, 256> &kinds) {
+    char *const begin = output.bytes.data() + output.bytes.size();
+    const Escaped escaped = escape_into(begin, bytes, length, kinds);
+    output.bytes.resize_within(output.bytes.size() + static_cast<std::size_t>(escaped.end - begin));
+    return escaped.taken;
+}
+
 bool reserve(HtmlOutput &output, std::size_t extra) {
     if (output.failed) return false;
     if (failed(output.bytes.reserve(output.bytes.size() + extra, kOutputFirstCapacity))) {
@@ -53,21 +144,9 @@ void output_put_slow(HtmlOutput &output, const char *bytes, std::size_t length) 
 }
 
 void output_escaped(HtmlOutput &output, const char *bytes, std::size_t length) {
-    const std::size_t size = output.bytes.size();
-    if (size <= kOutputFlushSize && length <= (kOutputFlushSize - size) / kEntityMax &&
-        length * kEntityMax <= output.bytes.capacity() - size && !output.failed) {
-        // Room for the text with every byte an entity, and no flush owed.
-        char *out = output.bytes.data() + size;
-        for (std::size_t i = 0; i < length; ++i) {
-            const uint8_t entity = kEntityOf[static_cast<unsigned char>(bytes[i])];
-            if (entity == 0) {
-                *out++ = bytes[i];
-                continue;
-            }
-            std::memcpy(out, kEntities[entity].data(), kEntities[entity].size());
-            out += kEntities[entity].size();
-        }
-        output.bytes.resize_within(static_cast<std::size_t>(out - output.bytes.data()));
+    if (length == 0) return;
+    if (room_for_escaped(output, length)) {
+        escape_in_place(output, bytes, length, kEntityOf);
         return;
     }
     std::size_t start = 0;
@@ -79,6 +158,14 @@ void output_escaped(HtmlOutput &output, const char *bytes, std::size_t length) {
         start = i + 1;
     }
     output_put(output, bytes + start, length - start);
+}
+
+std::size_t output_escaped_line_text(HtmlOutput &output, const char *bytes, std::size_t length) {
+    if (room_for_escaped(output, length)) return escape_in_place(output, bytes, length, kLineTextByte);
+    std::size_t end = 0;
+    while (end < length && kLineTextByte[static_cast<unsigned char>(bytes[end])] != kLineStop) ++end;
+    output_escaped(output, bytes, end);
+    return end;
 }
 
 void output_insert(HtmlOutput &output, std::size_t at, std::string_view text) {
@@ -101,6 +188,7 @@ Result output_flush(HtmlOutput &output) {
     if (output.bytes.empty()) return Result::ok;
     const std::size_t length = output.bytes.size();
     output.bytes.clear();
+    ++output.flushes;
     if (sink_write_bytes(output.sink, output.bytes.data(), length) != 0) {
         output.failed = true;
         return Result::failed;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -20,6 +21,7 @@ struct HtmlOutput {
     const Sink *sink;       // set while a renderer call runs
     bool failed;
     bool held;  // nothing is handed to the sink: markup is still to go in front
+    uint64_t flushes;  // how many times the bytes went to the sink
 };
 
 // Appending beyond this many bytes hands the buffer to the sink first.
@@ -47,6 +49,9 @@ void output_escaped(HtmlOutput &output, const char *bytes, std::size_t length);
 inline void output_escaped(HtmlOutput &output, std::string_view text) {
     output_escaped(output, text.data(), text.size());
 }
+// Document text up to the first escape byte, line feed or carriage return,
+// escaped like output_escaped; returns the number of bytes taken.
+std::size_t output_escaped_line_text(HtmlOutput &output, const char *bytes, std::size_t length);
 // Puts `text` in front of the bytes collected from `at` on.
 void output_insert(HtmlOutput &output, std::size_t at, std::string_view text);
 // Marks the output failed (the error text is left as it is).

@@ -44,8 +44,11 @@ struct FieldReader {
     // Next field, or false at the end of the list.
     bool next(std::string_view &field) {
         if (done) return false;
-        const std::size_t semicolon = rest.find(';');
-        if (semicolon == std::string_view::npos) {
+        // Fields are a few bytes long: a plain loop finds their end sooner
+        // than a search call.
+        std::size_t semicolon = 0;
+        while (semicolon < rest.size() && rest[semicolon] != ';') ++semicolon;
+        if (semicolon == rest.size()) {
             field = rest;
             done = true;
         } else {
@@ -141,7 +144,8 @@ bool same_look(const Attributes &a, const Attributes &b) {
 }  // namespace
 
 void apply_sgr(Attributes &attributes, std::string_view parameters) {
-    if (parameters.empty()) {
+    // The reset, most sequences by far, needs no reading.
+    if (parameters.empty() || parameters == "0") {
         attributes = Attributes{};
         return;
     }

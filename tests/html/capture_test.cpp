@@ -42,6 +42,9 @@ public:
         }
     }
 
+    // The renderer has written the whole line it is on.
+    void line_complete() { tavlo::capture_finish_pending_line(writer_); }
+
     std::string finish() {
         if (run_.chart_kind != 0) tavlo::capture_end_chart(writer_);
         tavlo::capture_close_line(writer_);
@@ -76,6 +79,8 @@ std::string line(const std::string &prefix, const std::string &content) {
 }
 
 std::string plain(const std::string &text) { return kPlain + text + "</span>"; }
+std::string cyan(const std::string &text) { return "<span style=\"color:rgb(0,205,205);\">" + text + "</span>"; }
+const std::string kCyanDash = "\x1b[36m-\x1b[0m";
 
 struct Case {
     const char *name;
@@ -117,10 +122,25 @@ const Case kCases[] = {
     {"quoted line", "\x1b[90m>\x1b[0m quoted\n", line(kGreyMarker + kSpace, plain("quoted"))},
     {"nested quote", "\x1b[90m>\x1b[0m \x1b[90m>\x1b[0m deep\n",
      line(kGreyMarker + kSpace + kGreyMarker + kSpace, plain("deep"))},
+    {"quote marker before a > that is text", "\x1b[90m>\x1b[0m >x\n", line(kGreyMarker + kSpace, plain("&gt;x"))},
+    {"markup characters in a quoted line", "\x1b[90m>\x1b[0m a<b & \"c'\n",
+     line(kGreyMarker + kSpace, plain("a&lt;b &amp; &#34;c&#39;"))},
+    {"non-ASCII in a quoted line", "\x1b[90m>\x1b[0m \xc3\xbc \xe6\x97\xa5\n", line(kGreyMarker + kSpace, plain("\xc3\xbc \xe6\x97\xa5"))},
+    {"quoted item", "\x1b[90m>\x1b[0m " + kCyanDash + " x\n", line(kGreyMarker + kSpace + cyan("-") + kSpace, plain("x"))},
     {"empty quote line", "\x1b[90m>\x1b[0m\n", kGreyMarker + "\n"},
     {"indented code line", "   \x1b[32mcode()\x1b[0m\n",
      line(plain("   "), "<span style=\"color:rgb(0,205,0);\">code()</span>")},
     {"digits that are no marker", "2024 was a year\n", plain("2024 was a year") + "\n"},
+    {"digits and a dot that are no marker", "1.5 litres\n", plain("1.5 litres") + "\n"},
+    {"digits after indentation are content", "  12 apples\n", line(plain("  "), plain("12 apples"))},
+    {"indented ordered item", "  \x1b[36m3)\x1b[0m x\n", line(plain("  ") + cyan("3)") + kSpace, plain("x"))},
+    {"open task box", kCyanDash + " [ ] todo\n", line(cyan("-") + plain(" [ ] "), plain("todo"))},
+    {"bracket after a marker is content", kCyanDash + " [link] x\n", line(cyan("-") + kSpace, plain("[link] x"))},
+    {"hyphen without a space is content", "-dash\n", plain("-dash") + "\n"},
+    {"styles change inside an item", kCyanDash + " a \x1b[1mb\x1b[0m c\n",
+     line(cyan("-") + kSpace,
+          plain("a ") + "<span style=\"color:rgb(220,220,220);font-weight:700;\">b</span>" + plain(" c"))},
+    {"item text after its prefix alone", kCyanDash + " \n", cyan("-") + kSpace + "\n"},
     {"level-2 heading", kMark + "\x1b[1;34m## \x1b[0m\x1b[1;34mTitle text\x1b[0m\n",
      kLevel2 + "## Title text</span>\n"},
     {"heading with a styled word",
@@ -180,6 +200,9 @@ const Case kCases[] = {
     {"link with parameters ignored", "\x1b]8;id=1;http://a\x1b\\t\n", plain("t") + "\n"},
     {"link in a list item", "\x1b[36m-\x1b[0m " + osc_link("http://a", "t") + " after\n",
      line("<span style=\"color:rgb(0,205,205);\">-</span>" + kSpace, anchor("http://a", "t") + plain(" after"))},
+    {"links to one address one after the other in an item", kCyanDash + " " + osc_link("http://a", "t") + osc_link("http://a", "u") + "\n",
+     line(cyan("-") + kSpace, anchor("http://a", "tu"))},
+    {"refused link in an item", kCyanDash + " " + osc_link("javascript:x", "t") + " u\n", line(cyan("-") + kSpace, plain("t u"))},
     {"boring colours", "\x1b[1;38;5;196mX\x1b[0m \x1b[36mY\x1b[0m\n",
      "<span style=\"color:rgb(0,0,0);font-weight:700;\">X Y</span>\n", {nullptr, true}},
     {"boring prefix is one span", "\x1b[90m>\x1b[0m \x1b[90m>\x1b[0m text\n",
@@ -187,6 +210,11 @@ const Case kCases[] = {
      "</span></span><span class=\"tvl-content\"><span style=\"color:rgb(0,0,0);\">text</span></span></span>\n",
      {nullptr, true}},
     {"boring empty quote line", "\x1b[90m>\x1b[0m\n", "<span style=\"color:rgb(0,0,0);\">&gt;</span>\n",
+     {nullptr, true}},
+    // Pieces that differ in colour or weight only share a span.
+    {"boring item is one span across weights", kCyanDash + " a \x1b[1mb\x1b[0m c\n",
+     "<span class=\"tvl-line\"><span class=\"tvl-prefix\"><span style=\"color:rgb(0,0,0);\">- </span></span>"
+     "<span class=\"tvl-content\"><span style=\"color:rgb(0,0,0);\">a b c</span></span></span>\n",
      {nullptr, true}},
     {"horizontal chart line", "   \x1b[32m\xe2\x96\x88\xe2\x96\x88\x1b[0m 2\n",
      chart_open(4) + "<span class=\"tvl-line tvl-chart-line\" style=\"white-space:pre;overflow-wrap:normal;text-align:left;\">"
@@ -224,9 +252,53 @@ TEST(Capture, TerminalOutputBecomesMarkup) {
 
 TEST(Capture, OutputDoesNotDependOnHowTheBytesArrive) {
     for (const Case &c : kCases) {
-        for (const std::size_t piece : {1u, 2u, 3u, 5u}) {
+        for (const std::size_t piece : {1u, 2u, 3u, 5u, 7u}) {
             EXPECT_EQ(translate(c.terminal, c.run, piece), c.html) << c.name << " in pieces of " << piece;
         }
+    }
+}
+
+// A line the renderer completes before its line feed arrives is written
+// then; the page is the one written without that.
+TEST(Capture, LinesCompletedEarlyAreTheSame) {
+    for (const Case &c : kCases) {
+        if (c.run.chart_kind != 0 || !c.terminal.ends_with("\n")) continue;
+        Capture capture(c.run);
+        capture.feed(std::string_view(c.terminal).substr(0, c.terminal.size() - 1));
+        capture.line_complete();
+        capture.feed("\n");
+        EXPECT_EQ(capture.finish(), c.html) << c.name;
+    }
+}
+
+// Lines of a list, a quote and a code block, each prefix written many times
+// over with the output handed on at every place in between.
+TEST(Capture, RepeatedPrefixesKeepTheirLooks) {
+    const struct {
+        std::string terminal;
+        std::string html;
+    } lines[] = {
+        {kCyanDash + " item\n", line(cyan("-") + kSpace, plain("item"))},
+        {"  more\n", line(plain("  "), plain("more"))},
+        // Magenta is lifted to read on the page.
+        {"\x1b[35m-\x1b[0m other\n", line("<span style=\"color:rgb(207,8,207);\">-</span>" + kSpace, plain("other"))},
+        {"\x1b[90m>\x1b[0m q\n", line(kGreyMarker + kSpace, plain("q"))},
+        {"\x1b[90m>\x1b[0m " + kCyanDash + " qi\n", line(kGreyMarker + kSpace + cyan("-") + kSpace, plain("qi"))},
+        {"   \x1b[32mcode\x1b[0m\n", line(plain("   "), "<span style=\"color:rgb(0,205,0);\">code</span>")},
+        // The prefix takes one space after the marker.
+        {"\x1b[36m-\x1b[0m  two spaces\n", line(cyan("-") + kSpace, plain(" two spaces"))},
+    };
+    std::string terminal;
+    std::string html;
+    for (std::size_t i = 0; i < 3000; ++i) {
+        // Lines in an order that changes, so that every prefix follows
+        // every other one.
+        const auto &l = lines[(i * i + i / 7) % std::size(lines)];
+        terminal += l.terminal;
+        html += l.html;
+    }
+    for (const std::size_t piece : {0u, 1u, 7u, 1000u}) {
+        EXPECT_TRUE(translate(terminal, {}, piece) == html) << "pieces of " << piece;
     }
 }
 
@@ -253,7 +325,9 @@ TEST(Capture, VerticalChartLinesAlignOnTheAxis) {
 
 TEST(Capture, LongLinesKeepEveryByte) {
     const std::string word(100000, 'w');
-    for (const std::string &terminal : {word + "\n", "\x1b[36m-\x1b[0m " + word + "\n", osc_link("http://a/" + word, word) + "\n"}) {
+    for (const std::string &terminal : {word + "\n", "\x1b[36m-\x1b[0m " + word + "\n", osc_link("http://a/" + word, word) + "\n",
+                                        "\x1b[90m>\x1b[0m " + word + "\n", "   " + word + "\n",
+                                        "\x1b[36m-\x1b[0m " + osc_link("http://a/" + word, word) + "\n"}) {
         const std::string html = translate(terminal, {}, 4096);
         std::size_t runs = 0;
         for (std::size_t at = html.find(word); at != std::string::npos; at = html.find(word, at + word.size())) ++runs;
@@ -384,11 +458,29 @@ TEST(Capture, EveryByteOfTextIsEscapedWhereverTheBufferStands) {
 // characters cut between the pieces it arrives in.
 TEST(Capture, TextRunsAreEscapedHoweverThePiecesFall) {
     const std::string text = every_byte(true);
-    const std::string terminal = "\x1b[1m" + text + "\x1b[0m \xe6\x97\xa5\xe6\x9c\xac \x1b[31m" + text +
-                                 "\x1b[0m\n";
+    // On a line without a prefix, after a list marker and after quote
+    // markers and indentation.
+    for (const std::string &prefix : {std::string(), kCyanDash + " ", std::string("  \x1b[90m>\x1b[0m ")}) {
+        const std::string terminal = prefix + "\x1b[1m" + text + "\x1b[0m \xe6\x97\xa5\xe6\x9c\xac \x1b[31m" + text +
+                                     "\x1b[0m\n";
+        const std::string whole = translate(terminal);
+        EXPECT_NE(whole.find(escaped(text)), std::string::npos) << whole;
+        for (const std::size_t piece : {1u, 2u, 3u, 7u, 64u}) {
+            EXPECT_EQ(translate(terminal, {}, piece), whole) << "pieces of " << piece << " after " << prefix;
+        }
+    }
+}
+
+// Escape sequences cut at every place, arriving whole, and sequences the
+// capture does not know.
+TEST(Capture, SequencesCutAnywhereReadTheSame) {
+    const std::string terminal = "a\x1b[1;34mb\x1b[0m" + kCyanDash + "c\x1b[38;5;196md\x1b[m\x1b[2Ke\x1b(Bf" +
+                                 osc_link("http://a", "g") + "\x1b]8;;http://b\x07h\x1b]8;;\x07i\n";
     const std::string whole = translate(terminal);
-    EXPECT_NE(whole.find(escaped(text)), std::string::npos) << whole;
-    for (const std::size_t piece : {1u, 2u, 3u, 7u, 64u}) {
-        EXPECT_EQ(translate(terminal, {}, piece), whole) << "pieces of " << piece;
+    for (std::size_t cut = 1; cut < terminal.size(); ++cut) {
+        Capture capture({});
+        capture.feed(std::string_view(terminal).substr(0, cut));
+        capture.feed(std::string_view(terminal).substr(cut));
+        EXPECT_EQ(capture.finish(), whole) << "cut at " << cut;
     }
 }

@@ -214,15 +214,22 @@ TEST(HtmlRender, PageDoesNotDependOnReadSizes) {
     for (const std::size_t read_size : {1u, 2u, 3u, 7u, 64u}) {
         EXPECT_EQ(render_page(kSample, {}, nullptr, read_size).bytes, whole) << read_size;
     }
-    // Words cut by punctuation, markup and wide characters: one byte per
-    // read against one read, in a narrow page too.
-    const std::string edges =
-        tavlo_test::read_document(std::string(TAVLO_FIXTURES) + "/terminal/run_edges.md", 1 << 16);
-    for (const double width : {96.0, 40.0}) {
-        const Adjust narrow = [width](RendererOptions &options) { options.html_content_width = width; };
-        const Page one_read = render_page(edges, narrow);
-        ASSERT_EQ(one_read.status, STATUS_OK);
-        EXPECT_EQ(render_page(edges, narrow, nullptr, 1).bytes, one_read.bytes) << width;
+    // Words cut by punctuation, markup and wide characters, and lines whose
+    // prefix (list markers, task boxes, quote markers, indentation) is
+    // settled while they arrive: small reads against one read, in a narrow
+    // page too.
+    for (const char *fixture : {"/terminal/run_edges.md", "/html/line_prefixes.md"}) {
+        const std::string document = tavlo_test::read_document(std::string(TAVLO_FIXTURES) + fixture, 1 << 16);
+        for (const double width : {96.0, 40.0}) {
+            const Adjust narrow = [width](RendererOptions &options) { options.html_content_width = width; };
+            const Page one_read = render_page(document, narrow);
+            ASSERT_EQ(one_read.status, STATUS_OK);
+            EXPECT_EQ(markup_fault(one_read.bytes), "") << fixture;
+            for (const std::size_t read_size : {1u, 7u}) {
+                EXPECT_EQ(render_page(document, narrow, nullptr, read_size).bytes, one_read.bytes)
+                    << fixture << " at " << width << " in reads of " << read_size;
+            }
+        }
     }
 }
 
