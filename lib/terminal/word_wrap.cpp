@@ -104,17 +104,8 @@ bool is_url_like_long(const char *bytes, std::size_t length) {
 
 // Whether the bytes hold a ":" or a "?", eight bytes tested at a time.
 bool has_split_mark(const char *bytes, std::size_t length) {
-    constexpr uint64_t kOnes = 0x0101010101010101u;
-    constexpr uint64_t kHighs = 0x8080808080808080u;
     std::size_t n = 0;
-    for (; n + 8 <= length; n += 8) {
-        uint64_t word;
-        std::memcpy(&word, bytes + n, sizeof word);
-        // A byte equal to the mark becomes zero; any zero byte sets a high bit.
-        const uint64_t colon = word ^ (':' * kOnes);
-        const uint64_t question = word ^ ('?' * kOnes);
-        if ((((colon - kOnes) & ~colon) | ((question - kOnes) & ~question)) & kHighs) return true;
-    }
+    while (n + 8 <= length && chars::eight_without<':', '?'>(bytes + n)) n += 8;
     for (; n < length; ++n) {
         if (bytes[n] == ':' || bytes[n] == '?') return true;
     }
