@@ -471,31 +471,11 @@ void open_text_span(HtmlCapture &capture) {
     capture.content_link_serial = capture.link_serial;
 }
 
-constexpr std::array<bool, 256> text_stop_table() {
-    std::array<bool, 256> table{};
-    table[static_cast<unsigned char>(kEscape)] = true;
-    table['\n'] = true;
-    table['\r'] = true;
-    return table;
-}
-
-// The bytes that end a run of text: the start of an escape sequence and the
-// line ends.
-constexpr std::array<bool, 256> kTextStop = text_stop_table();
-
-// The length of the run of text at the start of `bytes`.
-std::size_t text_length(const char *bytes, std::size_t length) {
-    std::size_t end = 0;
-    while (length - end >= 8 && chars::eight_without<kEscape, '\n', '\r'>(bytes + end)) end += 8;
-    while (end < length && !kTextStop[static_cast<unsigned char>(bytes[end])]) ++end;
-    return end;
-}
-
 // Takes the run of text at the start of `bytes`, up to the next control
 // byte; returns its length. Text of a line whose content goes out as it
 // arrives is escaped as it is scanned.
 std::size_t text_run(HtmlCapture &capture, const char *bytes, std::size_t length) {
-    if (kTextStop[static_cast<unsigned char>(bytes[0])]) return 0;
+    if (is_line_text_stop(bytes[0])) return 0;
     if (!capture.in_cell && !capture.chart_mode) {
         // A line that is content from its first byte on needs no assembling.
         if (capture.mode == LineMode::undecided && capture.line.size() == 0 &&
@@ -508,7 +488,7 @@ std::size_t text_run(HtmlCapture &capture, const char *bytes, std::size_t length
             return output_escaped_line_text(capture.output, bytes, length);
         }
     }
-    const std::size_t taken = text_length(bytes, length);
+    const std::size_t taken = line_text_length(bytes, length);
     if (capture.in_cell) {
         cell_text(capture, {bytes, taken});
     } else if (capture.chart_mode) {

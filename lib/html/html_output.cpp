@@ -36,9 +36,9 @@ constexpr std::array<uint8_t, 256> kEntityOf = entity_table();
 constexpr uint8_t kLineStop = 0xFF;
 constexpr std::array<uint8_t, 256> line_text_table() {
     std::array<uint8_t, 256> table = entity_table();
-    table['\x1b'] = kLineStop;
-    table['\n'] = kLineStop;
-    table['\r'] = kLineStop;
+    for (int byte = 0; byte < 256; ++byte) {
+        if (is_line_text_stop(static_cast<char>(byte))) table[static_cast<std::size_t>(byte)] = kLineStop;
+    }
     return table;
 }
 constexpr std::array<uint8_t, 256> kLineTextByte = line_text_table();
@@ -162,8 +162,7 @@ void output_escaped(HtmlOutput &output, const char *bytes, std::size_t length) {
 
 std::size_t output_escaped_line_text(HtmlOutput &output, const char *bytes, std::size_t length) {
     if (room_for_escaped(output, length)) return escape_in_place(output, bytes, length, kLineTextByte);
-    std::size_t end = 0;
-    while (end < length && kLineTextByte[static_cast<unsigned char>(bytes[end])] != kLineStop) ++end;
+    const std::size_t end = line_text_length(bytes, length);
     output_escaped(output, bytes, end);
     return end;
 }

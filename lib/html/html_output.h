@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "core/char_class.h"
+
 #include "core/emitter.h"
 #include "core/owned_buffer.h"
 #include "tavlo.h"
@@ -49,8 +51,18 @@ void output_escaped(HtmlOutput &output, const char *bytes, std::size_t length);
 inline void output_escaped(HtmlOutput &output, std::string_view text) {
     output_escaped(output, text.data(), text.size());
 }
-// Document text up to the first escape byte, line feed or carriage return,
-// escaped like output_escaped; returns the number of bytes taken.
+// The bytes that end a run of document text on a line: the start of an
+// escape sequence and the line ends.
+constexpr bool is_line_text_stop(char byte) { return byte == '\x1b' || byte == '\n' || byte == '\r'; }
+// The length of the document text at the start of `bytes`: up to the first
+// of those bytes.
+inline std::size_t line_text_length(const char *bytes, std::size_t length) {
+    std::size_t end = 0;
+    while (length - end >= 8 && chars::eight_without<'\x1b', '\n', '\r'>(bytes + end)) end += 8;
+    while (end < length && !is_line_text_stop(bytes[end])) ++end;
+    return end;
+}
+// That text escaped like output_escaped; returns its length.
 std::size_t output_escaped_line_text(HtmlOutput &output, const char *bytes, std::size_t length);
 // Puts `text` in front of the bytes collected from `at` on.
 void output_insert(HtmlOutput &output, std::size_t at, std::string_view text);
