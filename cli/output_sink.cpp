@@ -42,7 +42,7 @@ int OutputSink::flush() {
     return write_through(buffer_.get(), length);
 }
 
-int OutputSink::write(const char *bytes, std::size_t length) {
+int OutputSink::write_past_buffer(const char *bytes, std::size_t length) {
     if (error_ != 0) return -1;
     if (length == 0) return 0;
     if (length > kCapacity - used_ && flush() != 0) return -1;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "tavlo.h"
@@ -27,7 +28,17 @@ public:
     OutputSink &operator=(const OutputSink &) = delete;
 
     // Takes one piece. 0, or -1 once any write to the descriptor failed.
-    int write(const char *bytes, std::size_t length);
+    // A piece that fits in the buffer is copied there; that is nearly every
+    // piece, so the check stays inline (an empty piece, whose length wraps
+    // below, takes the other path).
+    int write(const char *bytes, std::size_t length) {
+        if (length - 1 < kCapacity - used_ && length < kCapacity && error_ == 0) {
+            std::memcpy(buffer_.get() + used_, bytes, length);
+            used_ += length;
+            return 0;
+        }
+        return write_past_buffer(bytes, length);
+    }
     // Writes out the gathered bytes. 0, or -1 once any write failed.
     int flush();
     bool has_pending() const { return used_ > 0; }
@@ -36,6 +47,8 @@ public:
 
 private:
     int write_through(const char *bytes, std::size_t length);
+    // write for a piece that does not fit in what is left of the buffer.
+    int write_past_buffer(const char *bytes, std::size_t length);
 
     int fd_;
     std::unique_ptr<char[]> buffer_;

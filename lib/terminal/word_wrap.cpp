@@ -554,7 +554,12 @@ bool word_goes_straight(const RenderState &state, int reserve) {
     const std::size_t length = state.word.bytes.length;
     // A word wider than the line is cut by the word layer.
     if (state.settings.wrap_limit > 0 && length > static_cast<std::size_t>(state.settings.wrap_limit)) return false;
-    return chars::visible_ascii_run(word, length) == length && plain_word_split(word, length) == 0;
+    if (chars::visible_ascii_run(word, length) != length) return false;
+    // The word layer would write a word that plain_word_split cuts as two
+    // runs. Their bytes are those of one run unless a trace shows the runs
+    // or the quote_text style goes before each of them.
+    if (state.emitter.trace.emit == nullptr && quote_text_style_in_force(state) == nullptr) return true;
+    return plain_word_split(word, length) == 0;
 }
 
 }  // namespace
