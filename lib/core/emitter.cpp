@@ -41,6 +41,19 @@ Result write_and_trace(Emitter &emitter, const char *bytes, std::size_t length) 
     return result_of(!trace.emit || trace.emit(trace.user, emitter.trace_format, bytes, length) == 0);
 }
 
+// The pieces that wait go to the sink in one write; the piece being
+// assembled after them moves to the front.
+Result write_held(Emitter &emitter) {
+    ScratchBuffer &scratch = emitter.scratch;
+    const std::size_t held = emitter.held;
+    if (held == 0) return Result::ok;
+    emitter.held = 0;
+    const Result rc = write_and_trace(emitter, scratch.data, held);
+    scratch.length -= held;
+    std::memmove(scratch.data, scratch.data + held, scratch.length);
+    return rc;
+}
+
 // The caller's buffer with the caller's flags, or a pool block.
 bool set_up_scratch(Emitter &emitter, const RendererOptions &options) {
     ScratchBuffer &scratch = emitter.scratch;
@@ -95,6 +108,8 @@ void emitter_release(Emitter &emitter) {
         }
     }
     scratch = ScratchBuffer{};
+    emitter.held = 0;
+    emitter.holding = false;
     pool_drain(emitter.pool);
 }
 
@@ -151,7 +166,7 @@ Result scratch_reserve(Emitter &emitter, std::size_t needed) {
 
 void scratch_clear(Emitter &emitter) {
     ensure_buffer(emitter);
-    emitter.scratch.length = 0;
+    emitter.scratch.length = emitter.held;
 }
 
 Result scratch_append_slow(Emitter &emitter, const void *bytes, std::size_t length) {
@@ -160,6 +175,10 @@ Result scratch_append_slow(Emitter &emitter, const void *bytes, std::size_t leng
     ensure_buffer(emitter);
     ScratchBuffer &scratch = emitter.scratch;
     if (length > SIZE_MAX - scratch.length) return Result::failed;
+    // Pieces that wait never make the buffer grow past its maximum.
+    if (emitter.held > 0 && scratch.maximum != 0 && scratch.length + length > scratch.maximum) {
+        TAVLO_TRY(write_held(emitter));
+    }
     TAVLO_TRY(scratch_reserve(emitter, scratch.length + length));
     std::memcpy(scratch.data + scratch.length, bytes, length);
     scratch.length += length;
@@ -171,9 +190,33 @@ Result scratch_append_text(Emitter &emitter, const char *text) {
     return scratch_append(emitter, text, std::strlen(text));
 }
 
+bool hold_pieces(Emitter &emitter) {
+    ensure_buffer(emitter);
+    const ScratchBuffer &scratch = emitter.scratch;
+    // Room for the pieces that wait and the largest piece after them.
+    constexpr std::size_t kRoom = 4 * kHeldWrite;
+    emitter.holding = emitter.trace.emit == nullptr && !scratch.fixed &&
+                      (scratch.maximum == 0 || scratch.maximum >= kRoom) &&
+                      (scratch.growable || scratch.capacity >= kRoom);
+    return emitter.holding;
+}
+
+Result release_held_pieces(Emitter &emitter) {
+    emitter.holding = false;
+    if (!emitter.sink_failed) return write_held(emitter);
+    // Nothing more goes to a sink that failed.
+    emitter.held = 0;
+    emitter.scratch.length = 0;
+    return Result::failed;
+}
+
 Result scratch_flush(Emitter &emitter) {
     ensure_buffer(emitter);
     ScratchBuffer &scratch = emitter.scratch;
+    if (emitter.holding) {
+        emitter.held = scratch.length;
+        return emitter.held >= kHeldWrite ? write_held(emitter) : Result::ok;
+    }
     if (scratch.length == 0) return Result::ok;
     Result result = Result::failed;
     if (scratch_holds(scratch, scratch.length) || !failed(scratch_reserve(emitter, scratch.length))) {
@@ -184,6 +227,20 @@ Result scratch_flush(Emitter &emitter) {
 }
 
 Result emit_bytes(Emitter &emitter, const void *bytes, std::size_t length) {
+    if (emitter.holding) {
+        if (length == 0) return Result::ok;
+        ScratchBuffer &scratch = emitter.scratch;
+        // A small piece waits with the others. A large one, or one from the
+        // buffer itself, goes out from where it is, after what waits.
+        const auto at = reinterpret_cast<std::uintptr_t>(bytes);
+        const auto start = reinterpret_cast<std::uintptr_t>(scratch.data);
+        if (length <= kHeldWrite && (at < start || at >= start + scratch.capacity)) {
+            scratch.length = emitter.held;
+            TAVLO_TRY(scratch_append(emitter, bytes, length));
+            return scratch_flush(emitter);
+        }
+        TAVLO_TRY(write_held(emitter));
+    }
     if (length == 0) return result_of(sink_write_bytes(emitter.sink, bytes, 0) == 0);
     if (!bytes) return Result::failed;
     ensure_buffer(emitter);

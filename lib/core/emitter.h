@@ -56,6 +56,10 @@ struct Emitter {
     EmitWatch watch;              // none: seen is null
     bool sink_failed;             // a sink write failed since it was last cleared
     const Sink *sink = nullptr;   // of the call in progress; none between calls
+    // Finished pieces may wait at the front of the scratch buffer and go to
+    // the sink together (see hold_pieces); `held` is their length.
+    bool holding = false;
+    std::size_t held = 0;
 };
 
 // Binds the sink of one library call to the emitter for as long as the call
@@ -112,6 +116,23 @@ Result scratch_flush(Emitter &emitter);
 // first.
 Result emit_bytes(Emitter &emitter, const void *bytes, std::size_t length);
 Result emit_text(Emitter &emitter, const char *text);
+
+// Finished pieces wait in the scratch buffer and go to the sink together,
+// in writes of about kHeldWrite bytes, until release_held_pieces; for a
+// caller that calls again before anything waits for the output (a parse
+// between two reads). Without a trace, since the trace shows every piece;
+// not for a scratch buffer too small for several pieces or that must not
+// grow. Returns whether the pieces are held.
+bool hold_pieces(Emitter &emitter);
+// Writes what waits and ends the holding. A failed write fails, and so does
+// a sink that failed before (what waits is then dropped).
+Result release_held_pieces(Emitter &emitter);
+inline constexpr std::size_t kHeldWrite = 2048;
+
+// The bytes of the piece being assembled (after any pieces that wait).
+inline std::size_t scratch_piece_length(const Emitter &emitter) {
+    return emitter.scratch.length - emitter.held;
+}
 
 // Makes sure the buffer can hold `needed` bytes (growth rules of the scratch
 // buffer). Used by append and emit; exposed for tests.

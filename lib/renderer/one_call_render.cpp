@@ -12,6 +12,39 @@
 namespace tavlo {
 namespace {
 
+// The source of a parse that drives this library's own terminal renderer:
+// while the parse works through one read, the renderer's finished pieces
+// wait and go to the sink together; before every read they go out, so
+// that all decided output has left whenever the input may wait.
+struct ReleasingSource {
+    const Source *source;
+    InstanceState *state;
+    const Sink *sink;
+    bool sink_failed = false;  // releasing the pieces failed
+
+    static std::size_t read(void *user, void *buffer, std::size_t capacity, int *error) {
+        auto &self = *static_cast<ReleasingSource *>(user);
+        Emitter &emitter = self.state->emitter;
+        if (failed(self.release())) {
+            self.sink_failed = true;
+            *error = 1;
+            return 0;
+        }
+        const std::size_t count = self.source->read(self.source->user, buffer, capacity, error);
+        if (*error == 0 && count > 0) hold_pieces(emitter);
+        return count;
+    }
+
+    Result release() {
+        const BoundSink bound(state->emitter, sink);
+        return release_held_pieces(state->emitter);
+    }
+};
+
+bool holds_pieces(const Renderer &renderer) {
+    return byte_run_writer(renderer) != nullptr && renderer.state->format == FORMAT_ANSI;
+}
+
 // Steps shared by render and render_cstr once the arguments are checked.
 Status run_document(Renderer *renderer, const Source *source, const Sink *sink) {
     InstanceState &state = *renderer->state;
@@ -45,8 +78,14 @@ Status run_document(Renderer *renderer, const Source *source, const Sink *sink) 
         destroy_parser();
         return status;
     }
-    status = parser->parse(parser, source, renderer, sink);
-    if (status != STATUS_OK) {
+    ReleasingSource releasing{source, &state, sink};
+    const Source pieces_released{&releasing, ReleasingSource::read};
+    status = parser->parse(parser, holds_pieces(*renderer) ? &pieces_released : source, renderer, sink);
+    // After a failure, what was decided before it still goes out.
+    static_cast<void>(releasing.release());
+    if (releasing.sink_failed) {
+        status = fail_write(state, "sink write failed");
+    } else if (status != STATUS_OK) {
         close_open_controls(state, sink);
         const char *message = parser->last_error ? parser->last_error(parser) : nullptr;
         if (message && *message) set_error_text(state.emitter.last_error, message);

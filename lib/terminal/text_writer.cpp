@@ -65,8 +65,9 @@ Result write_raw(RenderState &state, const char *bytes, std::size_t length) {
 
 Result append_text_piece(RenderState &state, const char *bytes, std::size_t length) {
     const std::size_t limit = piece_limit(state);
-    while (state.emitter.scratch.length + length > limit) {
-        const std::size_t room = limit > state.emitter.scratch.length ? limit - state.emitter.scratch.length : 0;
+    while (scratch_piece_length(state.emitter) + length > limit) {
+        const std::size_t piece = scratch_piece_length(state.emitter);
+        const std::size_t room = limit > piece ? limit - piece : 0;
         const std::size_t n = boundary_cut(bytes, length, room);
         TAVLO_TRY(scratch_append(state.emitter, bytes, n));
         TAVLO_TRY(scratch_flush(state.emitter));

@@ -495,8 +495,7 @@ public:
         const std::size_t piece = space + style_length_ + length;
         fits = !wrapping_ || line.column + static_cast<int64_t>(space + length) <= state_.settings.wrap_limit;
         if (!fits) return Result::ok;
-        ScratchBuffer &scratch = state_.emitter.scratch;
-        if (scratch.length + piece > limit_) {
+        if (scratch_piece_length(state_.emitter) + piece > limit_) {
             TAVLO_TRY(scratch_flush(state_.emitter));
             fits = piece <= limit_;
             if (!fits) return Result::ok;

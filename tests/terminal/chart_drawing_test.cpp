@@ -349,7 +349,9 @@ TEST(ChartDrawing, ChartsAtTheWidestWidth) {
 
 TEST(ChartDrawing, EachChartLineIsOneWrite) {
     for (const char *kind : {"tvl-bar-chart", "tvl-vertical-bar-chart", "tvl-tile-chart"}) {
-        const Output out = draw(fence(kind, kFruit), 80, false);
+        Options options{80};
+        options.trace_pieces = true;
+        const Output out = render_markdown(fence(kind, kFruit), options);
         ASSERT_EQ(out.status, STATUS_OK);
         ASSERT_FALSE(out.writes.empty());
         for (const std::string &write : out.writes) {

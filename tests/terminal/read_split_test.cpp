@@ -71,4 +71,37 @@ TEST(ReadSplits, OneByteReadsMatchOneReadAtEveryWidthAndStyle) {
     }
 }
 
+// A render may gather its pieces into fewer sink writes while it works
+// through a read, but whatever it has decided reaches the sink before it
+// asks for the next read: at every read the sink holds exactly what it holds
+// when each piece is written as it is made (as under a trace hook).
+TEST(ReadSplits, EverythingDecidedIsWrittenBeforeTheNextRead) {
+    for (const auto &c : split_cases()) {
+        SCOPED_TRACE(c.name);
+        for (std::size_t size : {std::size_t{1}, std::size_t{7}, std::size_t{64}, std::size_t{4096}}) {
+            terminal_test::Options options{40};
+            const terminal_test::Output gathered = terminal_test::render_markdown_reads(c.document, size, options);
+            options.trace_pieces = true;
+            const terminal_test::Output pieces = terminal_test::render_markdown_reads(c.document, size, options);
+            ASSERT_EQ(gathered.status, STATUS_OK);
+            EXPECT_EQ(gathered.bytes, pieces.bytes) << "reads of " << size;
+            EXPECT_EQ(gathered.output_at_read, pieces.output_at_read) << "reads of " << size;
+        }
+    }
+}
+
+// A long document leaves in few writes: about one a read, and one for every
+// couple of kilobytes of output.
+TEST(ReadSplits, PiecesOfOneReadShareWrites) {
+    std::string doc;
+    for (int i = 0; i < 400; ++i) doc += "- an item with *some* words and `code`\n\n  a paragraph line of words\n";
+    const terminal_test::Output out = terminal_test::render_markdown_reads(doc, 4096, {});
+    ASSERT_EQ(out.status, STATUS_OK);
+    const std::size_t reads = out.output_at_read.size();
+    EXPECT_LE(out.writes.size(), 2 * reads + out.bytes.size() / 2048 + 4);
+    terminal_test::Options traced;
+    traced.trace_pieces = true;
+    EXPECT_GT(terminal_test::render_markdown_reads(doc, 4096, traced).writes.size(), 10 * out.writes.size());
+}
+
 }  // namespace

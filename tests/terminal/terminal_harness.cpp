@@ -11,6 +11,7 @@ namespace {
 struct Capture {
     std::string bytes;
     std::vector<std::string> writes;
+    std::vector<std::string> pieces;  // from the trace hook
 };
 
 int capture_write(void *user, const void *bytes, size_t length) {
@@ -21,9 +22,19 @@ int capture_write(void *user, const void *bytes, size_t length) {
     return 0;
 }
 
-Renderer *make_renderer(const Options &options) {
+int capture_piece(void *user, int, const void *bytes, size_t length) {
+    static_cast<Capture *>(user)->pieces.emplace_back(static_cast<const char *>(bytes), length);
+    return 0;
+}
+
+std::vector<std::string> writes_of(const Capture &capture, const Options &options) {
+    return options.trace_pieces ? capture.pieces : capture.writes;
+}
+
+Renderer *make_renderer(const Options &options, Capture *capture = nullptr) {
     RendererOptions o;
     renderer_options_defaults(&o);
+    if (options.trace_pieces && capture != nullptr) o.trace = TraceHook{capture, capture_piece};
     o.width = options.width;
     o.margin_left = options.margin_left;
     o.margin_right = options.margin_right;
@@ -44,10 +55,13 @@ struct ChunkSource {
     const std::string *text;
     std::size_t position;
     std::size_t read_size;
+    const Capture *capture;                  // the output so far, noted at each read
+    std::vector<std::size_t> output_at_read;
 };
 
 size_t chunk_read(void *user, void *buffer, size_t capacity, int *) {
     auto *source = static_cast<ChunkSource *>(user);
+    source->output_at_read.push_back(source->capture->bytes.size());
     const std::size_t left = source->text->size() - source->position;
     const std::size_t n = std::min({capacity, left, source->read_size});
     std::memcpy(buffer, source->text->data() + source->position, n);
@@ -86,12 +100,12 @@ Tokens operator+(const Tok &a, const Tok &b) { return Tokens{a, b}; }
 
 Output render_tokens(const Tokens &tokens, const Options &options) {
     Output out;
-    Renderer *renderer = make_renderer(options);
+    Capture capture;
+    Renderer *renderer = make_renderer(options, &capture);
     if (renderer == nullptr) {
         out.status = STATUS_INVALID_ARGUMENT;
         return out;
     }
-    Capture capture;
     Sink sink{&capture, capture_write};
     Tokens all = tokens;
     if (all.empty() || all.back().kind != TOKEN_DOCUMENT_END) all.push_back(tok(TOKEN_DOCUMENT_END));
@@ -103,26 +117,27 @@ Output render_tokens(const Tokens &tokens, const Options &options) {
     if (out.status == STATUS_OK) out.status = renderer->finish(renderer, &sink);
     renderer->destroy(renderer);
     out.bytes = capture.bytes;
-    out.writes = capture.writes;
+    out.writes = writes_of(capture, options);
     return out;
 }
 
 Output render_markdown_reads(const std::string &markdown, std::size_t read_size,
                              const Options &options) {
     Output out;
-    Renderer *renderer = make_renderer(options);
+    Capture capture;
+    Renderer *renderer = make_renderer(options, &capture);
     if (renderer == nullptr) {
         out.status = STATUS_INVALID_ARGUMENT;
         return out;
     }
-    Capture capture;
     Sink sink{&capture, capture_write};
-    ChunkSource chunks{&markdown, 0, read_size};
+    ChunkSource chunks{&markdown, 0, read_size, &capture, {}};
     Source source{&chunks, chunk_read};
     out.status = renderer->render(renderer, &source, &sink);
     renderer->destroy(renderer);
     out.bytes = capture.bytes;
-    out.writes = capture.writes;
+    out.writes = writes_of(capture, options);
+    out.output_at_read = std::move(chunks.output_at_read);
     return out;
 }
 

@@ -39,12 +39,16 @@ struct Options {
     const char *theme = nullptr;
     bool extended = false;
     bool highlight = false;  // set_code_highlight on (fails the render when not built in)
+    // writes: the renderer's pieces as a trace hook sees them, not the sink's
+    // writes (without a trace, a render may gather pieces into one write).
+    bool trace_pieces = false;
 };
 
 struct Output {
     Status status = STATUS_OK;
     std::string bytes;
-    std::vector<std::string> writes;  // one entry per sink write
+    std::vector<std::string> writes;  // one entry per sink write (or piece, see trace_pieces)
+    std::vector<std::size_t> output_at_read;  // from a source: bytes written when each read began
 };
 
 // Sends the tokens (then TOKEN_DOCUMENT_END unless already last) and finish.

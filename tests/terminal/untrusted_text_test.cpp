@@ -194,6 +194,7 @@ TEST(UntrustedText, DeepQuotesKeepANarrowPrefixAndEveryWord) {
         for (int width : {80, 20, 3}) {
             Options options{width};
             options.boring = boring;
+            options.trace_pieces = true;
             const Output out = render_markdown(doc, options);
             ASSERT_EQ(out.status, STATUS_OK);
             EXPECT_LT(out.bytes.size(), 1000000u) << width;
@@ -220,6 +221,7 @@ TEST(UntrustedText, QuotesWiderThanTheLineAreCompressed) {
     EXPECT_EQ(render_markdown("> > > > > a b\n", options).bytes,
               "> > > > >\n> > > > > a\n> > > > > b\n");
     options.boring = false;
+    options.trace_pieces = true;
     const Output out = render_markdown("> > > > > > a b c d e f g\n", options);
     EXPECT_NE(std::find(out.writes.begin(), out.writes.end(), "\x1b[90m>\xC3\x97" "6\x1b[0m "),
               out.writes.end());
