@@ -164,7 +164,7 @@ Result scratch_reserve(Emitter &emitter, std::size_t needed) {
     return Result::ok;
 }
 
-void scratch_clear(Emitter &emitter) {
+void scratch_clear_slow(Emitter &emitter) {
     ensure_buffer(emitter);
     emitter.scratch.length = emitter.held;
 }
@@ -210,7 +210,7 @@ Result release_held_pieces(Emitter &emitter) {
     return Result::failed;
 }
 
-Result scratch_flush(Emitter &emitter) {
+Result scratch_flush_slow(Emitter &emitter) {
     ensure_buffer(emitter);
     ScratchBuffer &scratch = emitter.scratch;
     if (emitter.holding) {

@@ -101,16 +101,30 @@ void clear_failure(Emitter &emitter);
 // buffer may take: beyond its maximum, or a buffer that must not be replaced.
 inline constexpr char kScratchFullMessage[] = "scratch buffer cannot grow";
 
-// Empties the buffer (setting up the built-in one when there is none).
-void scratch_clear(Emitter &emitter);
+// Empties the buffer (setting up the built-in one when there is none) of
+// all but the pieces that wait.
+void scratch_clear_slow(Emitter &emitter);
+inline void scratch_clear(Emitter &emitter) {
+    if (emitter.scratch.data == nullptr) return scratch_clear_slow(emitter);
+    emitter.scratch.length = emitter.held;
+}
 // Each of the following fails on a failed sink write or trace call, or
 // records its failure: growth failures "out of memory", pieces the buffer
 // may not take kScratchFullMessage.
 // scratch_append (below) for a piece that does not simply fit.
 Result scratch_append_slow(Emitter &emitter, const void *bytes, std::size_t length);
 Result scratch_append_text(Emitter &emitter, const char *text);
-// Hands what the buffer holds to the bound sink.
-Result scratch_flush(Emitter &emitter);
+// Hands what the buffer holds to the bound sink; while pieces are held
+// (hold_pieces, below), only once they fill a write.
+Result scratch_flush_slow(Emitter &emitter);
+inline constexpr std::size_t kHeldWrite = 2048;
+inline Result scratch_flush(Emitter &emitter) {
+    if (emitter.holding && emitter.scratch.length < kHeldWrite) {
+        emitter.held = emitter.scratch.length;
+        return Result::ok;
+    }
+    return scratch_flush_slow(emitter);
+}
 // Direct path: one write to the bound sink and one trace call for the
 // piece. Any content already accumulated is discarded, so callers flush
 // first.
@@ -127,7 +141,6 @@ bool hold_pieces(Emitter &emitter);
 // Writes what waits and ends the holding. A failed write fails, and so does
 // a sink that failed before (what waits is then dropped).
 Result release_held_pieces(Emitter &emitter);
-inline constexpr std::size_t kHeldWrite = 2048;
 
 // The bytes of the piece being assembled (after any pieces that wait).
 inline std::size_t scratch_piece_length(const Emitter &emitter) {
