@@ -82,6 +82,19 @@ inline bool eight_without(const char *bytes) {
     return (has_zero_byte(x ^ (kOnes * static_cast<uint8_t>(Stops))) | ...) == 0;
 }
 
+// Whether any of the bytes is 0x80 or above (part of a multi-byte
+// character), eight bytes tested at a time.
+inline bool has_high_byte(const char *bytes, std::size_t length) {
+    std::size_t n = 0;
+    for (; n + 8 <= length; n += 8) {
+        if ((detail::load_eight(bytes + n) & detail::kHighs) != 0) return true;
+    }
+    for (; n < length; ++n) {
+        if (static_cast<unsigned char>(bytes[n]) >= 0x80) return true;
+    }
+    return false;
+}
+
 // A printable ASCII byte other than the space: one column wide, never a
 // blank, a line end, a control or part of a multi-byte character.
 constexpr bool is_visible_ascii(unsigned char c) { return c > ' ' && c < 0x7F; }

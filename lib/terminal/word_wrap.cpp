@@ -14,14 +14,9 @@
 namespace tavlo {
 namespace {
 
-bool is_empty(const char *text) { return text == nullptr || text[0] == '\0'; }
+using chars::has_high_byte;
 
-bool has_high_byte(const char *bytes, std::size_t length) {
-    for (std::size_t i = 0; i < length; ++i) {
-        if (static_cast<uint8_t>(bytes[i]) >= 0x80) return true;
-    }
-    return false;
-}
+bool is_empty(const char *text) { return text == nullptr || text[0] == '\0'; }
 
 bool contains(const char *bytes, std::size_t length, const char *needle) {
     const std::size_t n = std::strlen(needle);
@@ -247,6 +242,10 @@ Result write_word(RenderState &state, const WordView &view, const char *closing)
     return put_run_split(state, word, length, plain_word_split(word, length));
 }
 
+// Writes a word with no space owed before it as StraightWords does, when it
+// may go that way and fits; `written` tells whether it did.
+Result put_word_straight(RenderState &state, const WordView &view, bool &written);
+
 // Resolves the owed space or breaks the line before the word, then writes
 // the word (steps 3 to 8 of committing a word).
 Result lay_out_word(RenderState &state, const WordView &view, int reserve, const char *closing) {
@@ -299,6 +298,12 @@ Result lay_out_word(RenderState &state, const WordView &view, int reserve, const
         state.block.heading_span_ended = false;
     }
     state.word.per_char = has_high_byte(view.data, view.length);
+    // A plain word on a line just broken for it mostly goes the straight way.
+    if (!space && closing == nullptr) {
+        bool written = false;
+        TAVLO_TRY(put_word_straight(state, view, written));
+        if (written) return Result::ok;
+    }
     return write_word(state, view, closing);
 }
 
@@ -543,14 +548,12 @@ private:
     bool traced_;
 };
 
-// The gathered word can go straight to the line (StraightWords).
-bool word_goes_straight(const RenderState &state, int reserve) {
-    if (reserve != 0 || state.word.style != nullptr || state.carry.span_ends_with_word ||
-        !StraightWords::line_allows(state)) {
+// A word without a style of its own can go straight to the line
+// (StraightWords).
+bool goes_straight(const RenderState &state, const char *word, std::size_t length) {
+    if (state.word.style != nullptr || state.carry.span_ends_with_word || !StraightWords::line_allows(state)) {
         return false;
     }
-    const char *word = state.word.bytes.data;
-    const std::size_t length = state.word.bytes.length;
     // A word wider than the line is cut by the word layer.
     if (state.settings.wrap_limit > 0 && length > static_cast<std::size_t>(state.settings.wrap_limit)) return false;
     if (chars::visible_ascii_run(word, length) != length) return false;
@@ -559,6 +562,19 @@ bool word_goes_straight(const RenderState &state, int reserve) {
     // or the quote_text style goes before each of them.
     if (state.emitter.trace.emit == nullptr && quote_text_style_in_force(state) == nullptr) return true;
     return plain_word_split(word, length) == 0;
+}
+
+// The gathered word can go straight to the line.
+bool word_goes_straight(const RenderState &state, int reserve) {
+    return reserve == 0 && goes_straight(state, state.word.bytes.data, state.word.bytes.length);
+}
+
+Result put_word_straight(RenderState &state, const WordView &view, bool &written) {
+    written = false;
+    if (!goes_straight(state, view.data, view.length)) return Result::ok;
+    StraightWords straight(state);
+    TAVLO_TRY(straight.add(view.data, view.length, written));
+    return written ? straight.finish() : Result::ok;
 }
 
 }  // namespace
@@ -595,7 +611,10 @@ Result put_straight_words(RenderState &state, const char *bytes, std::size_t len
     return straight.finish();
 }
 
-Result commit_word(RenderState &state, int reserve) {
+namespace {
+
+// commit_word with something to write: held output or a gathered word.
+[[gnu::noinline]] Result commit_gathered(RenderState &state, int reserve) {
     if (state.held_output.bytes.length > 0) TAVLO_TRY(flush_held_output(state));
     if (state.word.bytes.length == 0) return Result::ok;
     if (word_goes_straight(state, reserve)) {
@@ -638,6 +657,14 @@ Result commit_word(RenderState &state, int reserve) {
         state.carry.switch_to(nullptr);
     }
     return Result::ok;
+}
+
+}  // namespace
+
+Result commit_word(RenderState &state, int reserve) {
+    // Often there is nothing to commit (a space after a space or a span).
+    if (state.held_output.bytes.length == 0 && state.word.bytes.length == 0) return Result::ok;
+    return commit_gathered(state, reserve);
 }
 
 Result commit_and_owe_space(RenderState &state, int next_columns) {
