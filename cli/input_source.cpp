@@ -1,6 +1,7 @@
 #include "input_source.h"
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,7 +21,14 @@ constexpr long kNanosPerSecond = 1000000000L;
 int error_or_io(int error) { return error != 0 ? error : EIO; }
 
 // True unless input is ready on `fd` at once (or its end or an error is).
-bool read_may_block(int fd) {
+// A regular file always has its bytes or its end ready, without a poll.
+bool read_may_block(InputSource &input, int fd) {
+    if (input.waits == InputSource::Waits::unknown) {
+        struct stat status {};
+        const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+        input.waits = regular ? InputSource::Waits::never : InputSource::Waits::maybe;
+    }
+    if (input.waits == InputSource::Waits::never) return false;
     pollfd ready{fd, POLLIN, 0};
     int found;
     do {
@@ -89,7 +97,7 @@ std::size_t read_step(InputSource &input, void *buffer, std::size_t capacity, in
         *error = error_or_io(errno);
         return 0;
     }
-    if (input.output != nullptr && input.output->has_pending() && read_may_block(fd)) {
+    if (input.output != nullptr && input.output->has_pending() && read_may_block(input, fd)) {
         input.output->flush();
     }
     const ssize_t got = read_unless_stopped(fd, buffer, bound);

@@ -38,6 +38,9 @@ struct InputSource {
     // that all decided output is visible while the tool waits. A failed
     // write stays recorded in the sink and fails its next write.
     OutputSink *output = nullptr;
+    // Whether a read of the stream may wait for input (a pipe or a terminal
+    // may, a regular file never does); found at the first read.
+    enum class Waits { unknown, never, maybe } waits = Waits::unknown;
 };
 
 // The Source read function; `user` is an InputSource.
