@@ -8,6 +8,7 @@
 // An Emitter must not move once set up: the pool view points into it.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -156,6 +157,17 @@ Result scratch_reserve(Emitter &emitter, std::size_t needed);
 inline bool scratch_holds(const ScratchBuffer &scratch, std::size_t needed) {
     return scratch.data != nullptr && needed <= scratch.capacity &&
            (scratch.maximum == 0 || needed <= scratch.maximum);
+}
+
+// Largest piece written at once: well inside the buffer's maximum, and
+// within its capacity when it may never grow.
+inline std::size_t piece_limit(const Emitter &emitter) {
+    constexpr std::size_t kPiece = 4096;
+    const ScratchBuffer &scratch = emitter.scratch;
+    std::size_t limit = kPiece;
+    if (scratch.maximum != 0) limit = std::max<std::size_t>(std::min(kPiece, scratch.maximum / 2), 1);
+    if (scratch.fixed && scratch.capacity > 0) limit = std::min(limit, scratch.capacity);
+    return limit;
 }
 
 // Appending is on the path of every word: a piece that fits is copied here,

@@ -28,15 +28,6 @@ bool is_empty(const char *text) { return text == nullptr || text[0] == '\0'; }
 
 }  // namespace
 
-std::size_t piece_limit(const RenderState &state) {
-    constexpr std::size_t kPiece = 4096;
-    const ScratchBuffer &scratch = state.emitter.scratch;
-    std::size_t limit = kPiece;
-    if (scratch.maximum != 0) limit = std::max<std::size_t>(std::min(kPiece, scratch.maximum / 2), 1);
-    if (scratch.fixed && scratch.capacity > 0) limit = std::min(limit, scratch.capacity);
-    return limit;
-}
-
 namespace {
 
 // Length of a prefix of at most `limit` bytes that ends on a character
@@ -53,7 +44,7 @@ std::size_t boundary_cut(const char *bytes, std::size_t length, std::size_t limi
 }  // namespace
 
 Result write_raw(RenderState &state, const char *bytes, std::size_t length) {
-    const std::size_t limit = piece_limit(state);
+    const std::size_t limit = piece_limit(state.emitter);
     while (length > 0) {
         const std::size_t n = boundary_cut(bytes, length, limit);
         TAVLO_TRY(emit_bytes(state.emitter, bytes, n));
@@ -64,7 +55,7 @@ Result write_raw(RenderState &state, const char *bytes, std::size_t length) {
 }
 
 Result append_text_piece(RenderState &state, const char *bytes, std::size_t length) {
-    const std::size_t limit = piece_limit(state);
+    const std::size_t limit = piece_limit(state.emitter);
     while (scratch_piece_length(state.emitter) + length > limit) {
         const std::size_t piece = scratch_piece_length(state.emitter);
         const std::size_t room = limit > piece ? limit - piece : 0;

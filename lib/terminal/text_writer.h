@@ -23,9 +23,6 @@ namespace tavlo {
 
 // ---- Text into the piece being assembled or straight to the sink --------
 
-// Largest piece written at once: well inside the emission buffer's maximum,
-// and within its capacity when it may never grow.
-std::size_t piece_limit(const RenderState &state);
 // Appends text to the piece being assembled; when the piece would grow
 // beyond what one emission may hold, the full part is written and the rest
 // continues in a new piece. The bytes written are the same either way.

@@ -485,7 +485,7 @@ public:
         : state_(state),
           quote_style_(quote_text_style_in_force(state)),
           style_length_(quote_style_ != nullptr ? std::strlen(quote_style_) : 0),
-          limit_(piece_limit(state)),
+          limit_(piece_limit(state.emitter)),
           wrapping_(state.settings.wrap_limit > 0),
           traced_(state.emitter.trace.emit != nullptr) {
         scratch_clear(state.emitter);
