@@ -481,9 +481,12 @@ public:
                (state.settings.wrap_limit > 0 || quote_text_style_in_force(state) == nullptr);
     }
 
-    explicit StraightWords(RenderState &state)
+    explicit StraightWords(RenderState &state) : StraightWords(state, quote_text_style_in_force(state)) {}
+
+    // With the quote_text style in force already known.
+    StraightWords(RenderState &state, const char *quote_style)
         : state_(state),
-          quote_style_(quote_text_style_in_force(state)),
+          quote_style_(quote_style),
           style_length_(quote_style_ != nullptr ? std::strlen(quote_style_) : 0),
           limit_(piece_limit(state.emitter)),
           wrapping_(state.settings.wrap_limit > 0),
@@ -549,8 +552,9 @@ private:
 };
 
 // A word without a style of its own can go straight to the line
-// (StraightWords).
-bool goes_straight(const RenderState &state, const char *word, std::size_t length) {
+// (StraightWords). `quote_style` is set to the quote_text style in force
+// when it can.
+bool goes_straight(const RenderState &state, const char *word, std::size_t length, const char *&quote_style) {
     if (state.word.style != nullptr || state.carry.span_ends_with_word || !StraightWords::line_allows(state)) {
         return false;
     }
@@ -560,19 +564,21 @@ bool goes_straight(const RenderState &state, const char *word, std::size_t lengt
     // The word layer would write a word that plain_word_split cuts as two
     // runs. Their bytes are those of one run unless a trace shows the runs
     // or the quote_text style goes before each of them.
-    if (state.emitter.trace.emit == nullptr && quote_text_style_in_force(state) == nullptr) return true;
+    quote_style = quote_text_style_in_force(state);
+    if (state.emitter.trace.emit == nullptr && quote_style == nullptr) return true;
     return plain_word_split(word, length) == 0;
 }
 
 // The gathered word can go straight to the line.
-bool word_goes_straight(const RenderState &state, int reserve) {
-    return reserve == 0 && goes_straight(state, state.word.bytes.data, state.word.bytes.length);
+bool word_goes_straight(const RenderState &state, int reserve, const char *&quote_style) {
+    return reserve == 0 && goes_straight(state, state.word.bytes.data, state.word.bytes.length, quote_style);
 }
 
 Result put_word_straight(RenderState &state, const WordView &view, bool &written) {
     written = false;
-    if (!goes_straight(state, view.data, view.length)) return Result::ok;
-    StraightWords straight(state);
+    const char *quote_style = nullptr;
+    if (!goes_straight(state, view.data, view.length, quote_style)) return Result::ok;
+    StraightWords straight(state, quote_style);
     TAVLO_TRY(straight.add(view.data, view.length, written));
     return written ? straight.finish() : Result::ok;
 }
@@ -617,8 +623,9 @@ namespace {
 [[gnu::noinline]] Result commit_gathered(RenderState &state, int reserve) {
     if (state.held_output.bytes.length > 0) TAVLO_TRY(flush_held_output(state));
     if (state.word.bytes.length == 0) return Result::ok;
-    if (word_goes_straight(state, reserve)) {
-        StraightWords straight(state);
+    const char *quote_style = nullptr;
+    if (word_goes_straight(state, reserve, quote_style)) {
+        StraightWords straight(state, quote_style);
         bool fits = false;
         TAVLO_TRY(straight.add(state.word.bytes.data, state.word.bytes.length, fits));
         if (fits) {
