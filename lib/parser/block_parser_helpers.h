@@ -13,8 +13,7 @@ namespace tavlo {
 
 inline Status emit(BlockParser &p, int32_t kind, const char *text, uint64_t length,
                    int32_t param) {
-    const token tok{kind, text, length, param};
-    return p.renderer->write_token(p.renderer, &tok, p.sink);
+    return p.token(p.renderer, token{kind, text, length, param}, p.sink);
 }
 
 inline Status emit_mark(BlockParser &p, int32_t kind, int32_t param = 0) {

@@ -99,8 +99,27 @@ Status write_byte_run(Renderer *renderer, int32_t kind, const char *bytes, std::
     return failed(result) ? fail_write(state, "sink write failed") : STATUS_OK;
 }
 
-ByteRunWriter byte_run_writer(const Renderer &renderer) {
-    return renderer.write_token == write_token ? write_byte_run : nullptr;
+namespace {
+
+// write_token's work for a token that passes its checks, one per format.
+Status write_terminal_token(Renderer *renderer, const token &tok, const Sink *sink) {
+    InstanceState &state = *renderer->state;
+    return failed(render_token(state.terminal, tok, sink)) ? fail_write(state, "sink write failed")
+                                                           : STATUS_OK;
+}
+
+Status write_html_token(Renderer *renderer, const token &tok, const Sink *sink) {
+    InstanceState &state = *renderer->state;
+    return failed(html_write_token(state.html, tok, sink)) ? fail_write(state, "sink write failed")
+                                                           : STATUS_OK;
+}
+
+}  // namespace
+
+DirectWriters direct_writers(const Renderer &renderer) {
+    if (renderer.write_token != write_token || renderer.state == nullptr) return DirectWriters{};
+    return {write_byte_run,
+            renderer.state->format == FORMAT_HTML ? write_html_token : write_terminal_token};
 }
 
 bool wants_fence_info(const Renderer &renderer) {

@@ -17,7 +17,7 @@ struct BlockHarness {
     Sink sink = discard_sink();
     BlockParser parser{};
 
-    BlockHarness() { block_parser_begin(parser, block, recorder.renderer(), nullptr, &sink, &hooks, error); }
+    BlockHarness() { block_parser_begin(parser, block, recorder.renderer(), DirectWriters{}, &sink, &hooks, error); }
     ~BlockHarness() { release_block_state(block, hooks); }
     std::string tokens() const { return recorder.text(); }
 };
