@@ -105,6 +105,9 @@ TEST(BlockEntries, LineStartsInOneStepGiveTheTokensOfSingleBytes) {
         // Bullets and letters after the line breaks a blank line owes in a
         // list: loose items, a paragraph after them, nested items.
         "- a\n\n- b\n\n+ c\n* d\n\ne\n- f\n  - g\n\n- h\n\n  i\n-\n- \n-x\n",
+        // Line ends and item heads cut short by them: carriage returns in
+        // and at the end of lines, items of fewer than four content bytes.
+        "- a\r\n- ab\n- abc\r\n-   \n- [x]\n* [ ] t\nword\r\r\n\r\ncr\rinside\n- ``\n- ```\n  x\n  ```\n- z",
     };
     for (const std::string &document : documents) {
         SCOPED_TRACE(document);
