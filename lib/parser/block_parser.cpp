@@ -951,6 +951,24 @@ int32_t setext_underline(const BlockParser &p) {
     return ls.rule_byte == '-' ? 2 : 0;
 }
 
+// A paragraph line outside any quote that ends without a hard break, all of
+// it written: line_end would find nothing else to do for it than
+// soft_line_end does.
+bool ends_soft(const BlockParser &p) {
+    const LineState &ls = p.line;
+    return ls.streaming && ls.line_kind == LineKind::plain && !ls.hard_break && ls.quote_open == 0 &&
+           ls.head_len == 0 && !p.block->in_comment;
+}
+
+Status soft_line_end(BlockParser &p) {
+    p.line.soft_break_pending = true;
+    p.block->prev_quote_depth = 0;
+    finish_line(p);
+    // The line's last word is complete: its soft break only decides how the
+    // next line's first word is placed.
+    return emit_mark(p, TOKEN_SOFT_LINE_END);
+}
+
 Status line_end(BlockParser &p) {
     LineState &ls = p.line;
     BlockState &bs = *p.block;
@@ -1031,14 +1049,7 @@ Status line_end(BlockParser &p) {
         break;
     default:
         if (ls.quote_open == 0) {
-            if (!ls.hard_break) {
-                ls.soft_break_pending = true;
-                bs.prev_quote_depth = 0;
-                finish_line(p);
-                // The line's last word is complete: its soft break only
-                // decides how the next line's first word is placed.
-                return emit_mark(p, TOKEN_SOFT_LINE_END);
-            }
+            if (!ls.hard_break) return soft_line_end(p);
             if (Status s = emit_mark(p, TOKEN_LINE_BREAK)) return s;
         } else {
             if (!bs.item_open && bs.item_content_col == 0) bs.quote_paragraph = true;
@@ -1076,7 +1087,7 @@ Status line_feed(BlockParser &p, bool detect_hard_break) {
             if (Status s = flush_item_head(p)) return s;
         }
     }
-    return line_end(p);
+    return ends_soft(p) ? soft_line_end(p) : line_end(p);
 }
 
 }  // namespace
