@@ -1275,8 +1275,9 @@ Status feed_bytes(BlockParser &parser, const char *bytes, std::size_t length, st
             // An item's first content bytes, up to the line's end: each is
             // collected as streaming_step collects it.
             while (i < stop && parser.line.item_head_pending) {
-                if (Status s = collect_item_head(parser, static_cast<unsigned char>(bytes[i]))) return s;
-                ++i;
+                std::size_t taken = 0;
+                if (Status s = collect_item_head_run(parser, bytes + i, stop - i, taken)) return s;
+                i += taken;
             }
             continue;
         }

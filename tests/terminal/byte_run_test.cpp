@@ -124,6 +124,7 @@ const char *const kDocuments[] = {
     // Item heads shorter than their four held bytes before the line's end,
     // a carriage return or the end of input.
     "- a\n- ab\r\n- abc\n-   \n- [x]\n- [ ]\r\n*  x\n+ ``\n- ```\n  code\n  ```\n- tail",
+    "- ab  \nnext\n- a   \n- a b\tc\n- [x] done\n- [ ]x\n-  two\n  - n  \n    x\n- abcd efgh\n- z",
 };
 
 // Tables are drawn only by the library's own write_token, so the tokens one
