@@ -483,7 +483,10 @@ Status table_feed(TableLayer &layer, const char *bytes, std::size_t length) {
             layer.at_line_start = false;
         }
         if (layer.mode == LayerMode::pass && !layer.at_line_start) {
-            if (Status status = feed_bytes(*layer.blocks, bytes + i, run_end - i, stop - i)) return status;
+            // An empty line is its line feed alone.
+            const Status status = line_feed && feed == i ? feed_byte(*layer.blocks, '\n')
+                                                         : feed_bytes(*layer.blocks, bytes + i, run_end - i, stop - i);
+            if (status != STATUS_OK) return status;
             layer.at_line_start = line_feed;
             i = run_end;
         } else if (layer.mode == LayerMode::pass || layer.mode == LayerMode::undecided) {
