@@ -77,28 +77,6 @@ Status fail_reset(InstanceState &state, Status status, const char *message) {
     return STATUS_IO_ERROR;
 }
 
-Status write_token(Renderer *renderer, const token *tok, const Sink *sink) {
-    static constexpr const char *kMessage = "write_token requires renderer, token, and sink";
-    if (!has_state(renderer) || !has_writer(sink) || !tok) return refuse(renderer, kMessage);
-    InstanceState &state = *renderer->state;
-    if (needs_text(tok->kind) && !tok->text && tok->length != 0) {
-        return fail_argument(state, "text token missing text");
-    }
-    const Result result = state.format == FORMAT_HTML
-                              ? html_write_token(state.html, *tok, sink)
-                              : render_token(state.terminal, *tok, sink);
-    return failed(result) ? fail_write(state, "sink write failed") : STATUS_OK;
-}
-
-Status write_byte_run(Renderer *renderer, int32_t kind, const char *bytes, std::size_t length,
-                      const Sink *sink) {
-    InstanceState &state = *renderer->state;
-    const Result result = state.format == FORMAT_HTML
-                              ? html_write_byte_run(state.html, kind, bytes, length, sink)
-                              : render_byte_run(state.terminal, kind, bytes, length, sink);
-    return failed(result) ? fail_write(state, "sink write failed") : STATUS_OK;
-}
-
 namespace {
 
 // write_token's work for a token that passes its checks, one per format.
@@ -115,6 +93,26 @@ Status write_html_token(Renderer *renderer, const token &tok, const Sink *sink) 
 }
 
 }  // namespace
+
+Status write_token(Renderer *renderer, const token *tok, const Sink *sink) {
+    static constexpr const char *kMessage = "write_token requires renderer, token, and sink";
+    if (!has_state(renderer) || !has_writer(sink) || !tok) return refuse(renderer, kMessage);
+    InstanceState &state = *renderer->state;
+    if (needs_text(tok->kind) && !tok->text && tok->length != 0) {
+        return fail_argument(state, "text token missing text");
+    }
+    return state.format == FORMAT_HTML ? write_html_token(renderer, *tok, sink)
+                                       : write_terminal_token(renderer, *tok, sink);
+}
+
+Status write_byte_run(Renderer *renderer, int32_t kind, const char *bytes, std::size_t length,
+                      const Sink *sink) {
+    InstanceState &state = *renderer->state;
+    const Result result = state.format == FORMAT_HTML
+                              ? html_write_byte_run(state.html, kind, bytes, length, sink)
+                              : render_byte_run(state.terminal, kind, bytes, length, sink);
+    return failed(result) ? fail_write(state, "sink write failed") : STATUS_OK;
+}
 
 DirectWriters direct_writers(const Renderer &renderer) {
     if (renderer.write_token != write_token || renderer.state == nullptr) return DirectWriters{};
