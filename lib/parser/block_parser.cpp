@@ -158,14 +158,27 @@ void finish_line(BlockParser &p) {
     reset_line(p.line);
 }
 
+namespace {
+
+Status through_write_token(Renderer *renderer, const token &tok, const Sink *sink) {
+    return renderer->write_token(renderer, &tok, sink);
+}
+
+}  // namespace
+
+void use_direct_writers(BlockParser &parser, DirectWriters direct) {
+    parser.byte_run = direct.byte_run;
+    parser.token = direct.token != nullptr ? direct.token : through_write_token;
+}
+
 void block_parser_begin(BlockParser &parser, BlockState &block, Renderer *renderer,
-                        ByteRunWriter byte_run, const Sink *sink, AllocatorHooks *hooks,
+                        DirectWriters direct, const Sink *sink, AllocatorHooks *hooks,
                         char *last_error) {
     reset_line(parser.line);
     parser.line.soft_break_pending = false;
     parser.block = &block;
     parser.renderer = renderer;
-    parser.byte_run = byte_run;
+    use_direct_writers(parser, direct);
     parser.sink = sink;
     parser.hooks = hooks;
     parser.last_error = last_error;
@@ -938,6 +951,24 @@ int32_t setext_underline(const BlockParser &p) {
     return ls.rule_byte == '-' ? 2 : 0;
 }
 
+// A paragraph line outside any quote that ends without a hard break, all of
+// it written: line_end would find nothing else to do for it than
+// soft_line_end does.
+bool ends_soft(const BlockParser &p) {
+    const LineState &ls = p.line;
+    return ls.streaming && ls.line_kind == LineKind::plain && !ls.hard_break && ls.quote_open == 0 &&
+           ls.head_len == 0 && !p.block->in_comment;
+}
+
+Status soft_line_end(BlockParser &p) {
+    p.line.soft_break_pending = true;
+    p.block->prev_quote_depth = 0;
+    finish_line(p);
+    // The line's last word is complete: its soft break only decides how the
+    // next line's first word is placed.
+    return emit_mark(p, TOKEN_SOFT_LINE_END);
+}
+
 Status line_end(BlockParser &p) {
     LineState &ls = p.line;
     BlockState &bs = *p.block;
@@ -1018,14 +1049,7 @@ Status line_end(BlockParser &p) {
         break;
     default:
         if (ls.quote_open == 0) {
-            if (!ls.hard_break) {
-                ls.soft_break_pending = true;
-                bs.prev_quote_depth = 0;
-                finish_line(p);
-                // The line's last word is complete: its soft break only
-                // decides how the next line's first word is placed.
-                return emit_mark(p, TOKEN_SOFT_LINE_END);
-            }
+            if (!ls.hard_break) return soft_line_end(p);
             if (Status s = emit_mark(p, TOKEN_LINE_BREAK)) return s;
         } else {
             if (!bs.item_open && bs.item_content_col == 0) bs.quote_paragraph = true;
@@ -1063,7 +1087,7 @@ Status line_feed(BlockParser &p, bool detect_hard_break) {
             if (Status s = flush_item_head(p)) return s;
         }
     }
-    return line_end(p);
+    return ends_soft(p) ? soft_line_end(p) : line_end(p);
 }
 
 }  // namespace
@@ -1077,15 +1101,6 @@ Status feed_byte(BlockParser &parser, unsigned char byte) {
 }
 
 namespace {
-
-// The end of a line's bytes from `start`: the first line feed or carriage
-// return (dropped byte by byte), or `length`.
-std::size_t line_stop(const char *bytes, std::size_t start, std::size_t length) {
-    const void *feed = std::memchr(bytes + start, '\n', length - start);
-    const std::size_t line_end = feed != nullptr ? static_cast<const char *>(feed) - bytes : length;
-    const void *carriage = std::memchr(bytes + start, '\r', line_end - start);
-    return carriage != nullptr ? static_cast<const char *>(carriage) - bytes : line_end;
-}
 
 // Nothing from earlier lines waits for this line's first text (blank lines
 // held in indented code, owed line breaks, quote levels to re-open), and no
@@ -1179,14 +1194,15 @@ Status bullet_item_line(BlockParser &p, const char *bytes) {
     return start_bullet_item(p, 0, held);
 }
 
-// The end of the run from `start` (see ByteRunWriter). Code goes on to the
-// line end. Text starts at a word (a blank goes on byte by byte) and ends
+// The end of the run from `start` (see ByteRunWriter), on a line whose
+// bytes stop at `stop` (a carriage return is dropped byte by byte). Code goes
+// on to the line end. Text starts at a word (a blank goes on byte by byte) and ends
 // after the last word before the line end: the blanks after it wait, since
 // the line may end after them (trailing blanks are dropped) or they may come
 // before a word of the next read.
-std::size_t run_end(int32_t kind, const char *bytes, std::size_t start, std::size_t length) {
+std::size_t run_end(int32_t kind, const char *bytes, std::size_t start, std::size_t stop) {
     if (kind == TOKEN_TEXT && is_blank(static_cast<unsigned char>(bytes[start]))) return start;
-    std::size_t end = line_stop(bytes, start, length);
+    std::size_t end = stop;
     if (kind != TOKEN_TEXT) return end;
     while (end > start && is_blank(static_cast<unsigned char>(bytes[end - 1]))) --end;
     return end;
@@ -1195,11 +1211,25 @@ std::size_t run_end(int32_t kind, const char *bytes, std::size_t start, std::siz
 }  // namespace
 
 Status feed_bytes(BlockParser &parser, const char *bytes, std::size_t length) {
+    return feed_bytes(parser, bytes, length, line_stop(bytes, 0, length));
+}
+
+Status feed_bytes(BlockParser &parser, const char *bytes, std::size_t length, std::size_t stop) {
     std::size_t i = 0;
     while (i < length) {
+        // Where the current line's bytes stop: found once per line.
+        if (stop < i) stop = line_stop(bytes, i, length);
+        if (i == stop) {
+            // The line's end (a carriage return is dropped), as feed_byte takes it.
+            if (bytes[i] == '\n') {
+                if (Status s = line_feed(parser, true)) return s;
+            }
+            ++i;
+            continue;
+        }
         if (parser.line.streaming && parser.line.line_kind == LineKind::chart_body) {
             // A chart's body is kept as it comes, up to the line end.
-            const std::size_t end = line_stop(bytes, i, length);
+            const std::size_t end = stop;
             if (end > i) {
                 if (Status s = body_append(parser, parser.block->chart_body, bytes + i, end - i)) return s;
                 i = end;
@@ -1240,6 +1270,17 @@ Status feed_bytes(BlockParser &parser, const char *bytes, std::size_t length) {
                 }
             }
         }
+        if (parser.line.item_head_pending && parser.line.streaming &&
+            parser.line.line_kind == LineKind::list_item) {
+            // An item's first content bytes, up to the line's end: each is
+            // collected as streaming_step collects it.
+            while (i < stop && parser.line.item_head_pending) {
+                std::size_t taken = 0;
+                if (Status s = collect_item_head_run(parser, bytes + i, stop - i, taken)) return s;
+                i += taken;
+            }
+            continue;
+        }
         if (parser.byte_run == nullptr) {
             if (Status s = feed_byte(parser, static_cast<unsigned char>(bytes[i]))) return s;
             ++i;
@@ -1251,7 +1292,7 @@ Status feed_bytes(BlockParser &parser, const char *bytes, std::size_t length) {
         }
         const int32_t kind = run_token_kind(parser);
         if (kind >= 0) {
-            const std::size_t end = run_end(kind, bytes, i, length);
+            const std::size_t end = run_end(kind, bytes, i, stop);
             if (end > i) {
                 if (kind == TOKEN_TEXT) parser.line.trailing_spaces = 0;
                 if (Status s = parser.byte_run(parser.renderer, kind, bytes + i, end - i, parser.sink)) {

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "core/byte_buffer.h"
 #include "core/inline_string.h"
@@ -173,12 +174,25 @@ struct BlockState {
 using ByteRunWriter = Status (*)(Renderer *renderer, int32_t kind, const char *bytes,
                                  std::size_t length, const Sink *sink);
 
+// Gives one token to the renderer, with the effect of its write_token.
+using TokenWriter = Status (*)(Renderer *renderer, const token &tok, const Sink *sink);
+
+// What a renderer offers the parsers that drive it in place of its public
+// write_token: runs of bytes (see ByteRunWriter), and tokens without the
+// argument checks, which the parser's own tokens always pass. Null members
+// are not offered: every token then goes through write_token.
+struct DirectWriters {
+    ByteRunWriter byte_run;
+    TokenWriter token;
+};
+
 // Everything the per-byte path needs for one parse.
 struct BlockParser {
     LineState line;
     BlockState *block;
     Renderer *renderer;
     ByteRunWriter byte_run;  // may be null: one token per byte
+    TokenWriter token;       // never null: write_token unless a direct one is offered
     const Sink *sink;
     AllocatorHooks *hooks;  // the chart body's memory
     char *last_error;       // receives "out of memory"; may be null
@@ -190,12 +204,26 @@ struct BlockParser {
 
 // Prepares a fresh line state over `block`.
 void block_parser_begin(BlockParser &parser, BlockState &block, Renderer *renderer,
-                        ByteRunWriter byte_run, const Sink *sink, AllocatorHooks *hooks,
+                        DirectWriters direct, const Sink *sink, AllocatorHooks *hooks,
                         char *last_error);
+// Takes what the renderer offers from now on.
+void use_direct_writers(BlockParser &parser, DirectWriters direct);
+
+// The end of a line's bytes from `start`: the first line feed or carriage
+// return, or `length`.
+inline std::size_t line_stop(const char *bytes, std::size_t start, std::size_t length) {
+    const void *feed = std::memchr(bytes + start, '\n', length - start);
+    const std::size_t line_end = feed != nullptr ? static_cast<const char *>(feed) - bytes : length;
+    const void *carriage = std::memchr(bytes + start, '\r', line_end - start);
+    return carriage != nullptr ? static_cast<const char *>(carriage) - bytes : line_end;
+}
 
 // Each returns 0, 2 (out of memory) or the first non-zero renderer status.
 Status feed_byte(BlockParser &parser, unsigned char byte);
 Status feed_bytes(BlockParser &parser, const char *bytes, std::size_t length);
+// feed_bytes for a caller that has found where the first line's bytes stop:
+// `stop` is line_stop(bytes, 0, length).
+Status feed_bytes(BlockParser &parser, const char *bytes, std::size_t length, std::size_t stop);
 Status feed_line(BlockParser &parser, const char *bytes, std::size_t length);
 // Closes a last line that has no line feed (no hard break is detected).
 Status end_last_line(BlockParser &parser);

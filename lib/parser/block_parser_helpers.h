@@ -13,8 +13,7 @@ namespace tavlo {
 
 inline Status emit(BlockParser &p, int32_t kind, const char *text, uint64_t length,
                    int32_t param) {
-    const token tok{kind, text, length, param};
-    return p.renderer->write_token(p.renderer, &tok, p.sink);
+    return p.token(p.renderer, token{kind, text, length, param}, p.sink);
 }
 
 inline Status emit_mark(BlockParser &p, int32_t kind, int32_t param = 0) {
@@ -92,6 +91,13 @@ Status start_ordered_item(BlockParser &p, std::size_t h, const MarkerTest &marke
 int32_t bullet_item_param(const LineState &line, const BlockState &block);
 // Item head collection in the streaming step.
 Status collect_item_head(BlockParser &p, unsigned char byte);
+// The item head's next bytes from a line's `length` bytes at `bytes` (at
+// least one): `taken` of them are collected as collect_item_head collects
+// them one at a time.
+Status collect_item_head_run(BlockParser &p, const char *bytes, std::size_t length, std::size_t &taken);
+// The item head is complete: the owed TOKEN_LIST_ITEM, then its bytes as
+// text or as a task box.
+Status finish_item_head(BlockParser &p);
 // At a line feed: the owed TOKEN_LIST_ITEM and the collected item head.
 Status flush_item_head(BlockParser &p);
 

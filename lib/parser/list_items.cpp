@@ -248,7 +248,31 @@ Status collect_item_head(BlockParser &p, unsigned char byte) {
         return fence_on_item_line(p);
     }
     if (ls.item_head_count < kItemHeadSize) return STATUS_OK;
+    return finish_item_head(p);
+}
 
+Status collect_item_head_run(BlockParser &p, const char *bytes, std::size_t length, std::size_t &taken) {
+    LineState &ls = p.line;
+    const char first = bytes[0];
+    if (ls.item_head_count != 0 || length < kItemHeadSize || first == ' ' || first == '`' || first == '~') {
+        taken = 1;
+        return collect_item_head(p, static_cast<unsigned char>(first));
+    }
+    // Led by a byte that is no space and no fence character, the four bytes
+    // move no content column and open no fence: only their trailing spaces
+    // count.
+    std::memcpy(ls.item_head, bytes, kItemHeadSize);
+    ls.item_head_count = kItemHeadSize;
+    uint64_t trailing = 0;
+    while (bytes[kItemHeadSize - 1 - trailing] == ' ') ++trailing;
+    ls.trailing_spaces = trailing;
+    taken = kItemHeadSize;
+    return finish_item_head(p);
+}
+
+Status finish_item_head(BlockParser &p) {
+    LineState &ls = p.line;
+    BlockState &bs = *p.block;
     ls.item_head_pending = false;
     if (ls.item_token_pending) {
         ls.item_token_pending = false;

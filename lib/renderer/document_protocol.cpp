@@ -77,6 +77,23 @@ Status fail_reset(InstanceState &state, Status status, const char *message) {
     return STATUS_IO_ERROR;
 }
 
+namespace {
+
+// write_token's work for a token that passes its checks, one per format.
+Status write_terminal_token(Renderer *renderer, const token &tok, const Sink *sink) {
+    InstanceState &state = *renderer->state;
+    return failed(render_token(state.terminal, tok, sink)) ? fail_write(state, "sink write failed")
+                                                           : STATUS_OK;
+}
+
+Status write_html_token(Renderer *renderer, const token &tok, const Sink *sink) {
+    InstanceState &state = *renderer->state;
+    return failed(html_write_token(state.html, tok, sink)) ? fail_write(state, "sink write failed")
+                                                           : STATUS_OK;
+}
+
+}  // namespace
+
 Status write_token(Renderer *renderer, const token *tok, const Sink *sink) {
     static constexpr const char *kMessage = "write_token requires renderer, token, and sink";
     if (!has_state(renderer) || !has_writer(sink) || !tok) return refuse(renderer, kMessage);
@@ -84,10 +101,8 @@ Status write_token(Renderer *renderer, const token *tok, const Sink *sink) {
     if (needs_text(tok->kind) && !tok->text && tok->length != 0) {
         return fail_argument(state, "text token missing text");
     }
-    const Result result = state.format == FORMAT_HTML
-                              ? html_write_token(state.html, *tok, sink)
-                              : render_token(state.terminal, *tok, sink);
-    return failed(result) ? fail_write(state, "sink write failed") : STATUS_OK;
+    return state.format == FORMAT_HTML ? write_html_token(renderer, *tok, sink)
+                                       : write_terminal_token(renderer, *tok, sink);
 }
 
 Status write_byte_run(Renderer *renderer, int32_t kind, const char *bytes, std::size_t length,
@@ -99,8 +114,10 @@ Status write_byte_run(Renderer *renderer, int32_t kind, const char *bytes, std::
     return failed(result) ? fail_write(state, "sink write failed") : STATUS_OK;
 }
 
-ByteRunWriter byte_run_writer(const Renderer &renderer) {
-    return renderer.write_token == write_token ? write_byte_run : nullptr;
+DirectWriters direct_writers(const Renderer &renderer) {
+    if (renderer.write_token != write_token || renderer.state == nullptr) return DirectWriters{};
+    return {write_byte_run,
+            renderer.state->format == FORMAT_HTML ? write_html_token : write_terminal_token};
 }
 
 bool wants_fence_info(const Renderer &renderer) {

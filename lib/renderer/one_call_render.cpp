@@ -64,7 +64,7 @@ Status run_document(Renderer *renderer, const Source *source, const Sink *sink) 
         set_error_text(state.emitter.last_error, "parser creation failed");
         return status;
     }
-    parser_offer_byte_runs(parser, byte_run_writer(*renderer));
+    parser_offer_direct_writers(parser, direct_writers(*renderer));
     parser_pass_fence_info(parser, wants_fence_info(*renderer));
     auto destroy_parser = [parser] {
         if (parser->destroy) parser->destroy(parser);

@@ -10,6 +10,6 @@ struct ParserState {
     AllocatorHooks hooks;         // every allocation of the parse
     char last_error[tavlo::kErrorTextSize];
     tavlo::BlockState block;
-    tavlo::ByteRunWriter byte_run;  // handed to the block parser of each parse
+    tavlo::DirectWriters direct;    // handed to the block parser of each parse
     bool pass_fence_info;           // likewise (BlockParser::pass_fence_info)
 };

@@ -16,7 +16,7 @@ namespace tavlo {
 
 ParseRun::ParseRun(ParserState &s, Renderer *renderer, const Sink *sink)
     : state(s), blocks(), tables(), front(s.hooks), scan(), deciding(true) {
-    block_parser_begin(blocks, state.block, renderer, state.byte_run, sink, &state.hooks,
+    block_parser_begin(blocks, state.block, renderer, state.direct, sink, &state.hooks,
                        state.last_error);
     blocks.extended = state.options.extended != 0;
     blocks.pass_fence_info = state.pass_fence_info;
@@ -136,8 +136,8 @@ void parser_destroy(Parser *parser) {
 
 }  // namespace
 
-void parser_offer_byte_runs(Parser *parser, ByteRunWriter writer) {
-    if (parser != nullptr && parser->state != nullptr) parser->state->byte_run = writer;
+void parser_offer_direct_writers(Parser *parser, DirectWriters direct) {
+    if (parser != nullptr && parser->state != nullptr) parser->state->direct = direct;
 }
 
 void parser_pass_fence_info(Parser *parser, bool pass) {

@@ -70,11 +70,11 @@ Status close_document(PushParserState &st, Status status) {
     return status;
 }
 
-// Runs of text bytes go to the renderer in one call, as in `render`, while
-// the handle holds the renderer's own write_token; the caller may change it
-// between calls.
-void offer_byte_runs(PushParserState &st) {
-    st.run->blocks.byte_run = byte_run_writer(*st.renderer);
+// Runs of text bytes and tokens go to the renderer directly, as in `render`,
+// while the handle holds the renderer's own write_token; the caller may
+// change it between calls.
+void offer_direct_writers(PushParserState &st) {
+    use_direct_writers(st.run->blocks, direct_writers(*st.renderer));
     st.run->blocks.pass_fence_info = wants_fence_info(*st.renderer);
 }
 
@@ -83,7 +83,7 @@ Status push_feed(PushParser *parser, const void *bytes, std::size_t length) {
     if (st == nullptr) return STATUS_INVALID_ARGUMENT;
     if (Status s = check_open(*st)) return s;
     if (bytes == nullptr && length > 0) return refuse(*st, "feed requires parser and bytes");
-    offer_byte_runs(*st);
+    offer_direct_writers(*st);
     const Status status = parse_feed(*st->run, static_cast<const char *>(bytes), length);
     return status == STATUS_OK ? status : close_document(*st, status);
 }
@@ -92,7 +92,7 @@ Status push_end(PushParser *parser) {
     PushParserState *st = state_of(parser);
     if (st == nullptr) return STATUS_INVALID_ARGUMENT;
     if (Status s = check_open(*st)) return s;
-    offer_byte_runs(*st);
+    offer_direct_writers(*st);
     return close_document(*st, parse_end(*st->run));
 }
 

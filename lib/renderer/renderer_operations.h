@@ -16,9 +16,10 @@ Status finish(Renderer *renderer, const Sink *sink);
 // call, offered to the parsers that drive this renderer.
 Status write_byte_run(Renderer *renderer, int32_t kind, const char *bytes, std::size_t length,
                       const Sink *sink);
-// write_byte_run while the handle holds the renderer's own write_token, else
-// null: a caller that put its own write_token in the handle sees every token.
-ByteRunWriter byte_run_writer(const Renderer &renderer);
+// write_byte_run and the format's token writer while the handle holds the
+// renderer's own write_token, else none: a caller that put its own
+// write_token in the handle sees every token.
+DirectWriters direct_writers(const Renderer &renderer);
 // Whether the parsers that drive this renderer pass a code fence's info
 // string on (it colours code by language).
 bool wants_fence_info(const Renderer &renderer);

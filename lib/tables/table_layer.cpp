@@ -414,6 +414,21 @@ Status unpiped_bytes(TableLayer &layer, std::string_view run, std::size_t &used)
     return STATUS_OK;
 }
 
+// A line starting at `bytes` that can be no row, told from this read
+// alone: its first byte is no "|", blank or quote marker (which leaves the
+// line to the block parser in line_start_byte), and in the extended dialect
+// no "|" comes within the reach of a header without a leading one, all of
+// which this read holds. `line` is the length up to the line feed, or of
+// the rest of the read.
+bool starts_no_row(const TableLayer &layer, const char *bytes, std::size_t rest, std::size_t line) {
+    const auto first = static_cast<unsigned char>(bytes[0]);
+    if (first == '|' || first == '>' || is_blank(first)) return false;
+    if (!layer.blocks->extended) return true;
+    const std::size_t reach = std::min(line, kUnpipedReach);
+    if (reach == rest) return false;
+    return std::memchr(bytes, '|', reach) == nullptr;
+}
+
 bool inside_fence(const TableLayer &layer) {
     const BlockState &block = *layer.blocks->block;
     return block.in_fence || block.chart_open || block.in_comment;
@@ -440,25 +455,39 @@ void table_layer_begin(TableLayer &layer, BlockParser &blocks, const TableTarget
 Status table_feed(TableLayer &layer, const char *bytes, std::size_t length) {
     if (layer.target.drawer == nullptr) return feed_bytes(*layer.blocks, bytes, length);
     std::size_t i = 0;
-    // The next line feed at or after i, looked for again only once i has
-    // passed it: bytes taken one at a time do not search the read each.
-    const char *line_feed = nullptr;
+    // The first line feed or carriage return at or after i, and the line
+    // feed that ends i's line (or the read's end): looked for again only once
+    // i has passed them, so that a line is searched once.
+    std::size_t stop = 0;
+    std::size_t feed = 0;
     bool searched = false;
+    // Without a carriage return in the read, every line stops at its feed.
+    const bool carriage = std::memchr(bytes, '\r', length) != nullptr;
     // Where the held start of the current line begins, when it begins in
     // this read.
     std::optional<std::size_t> held_from;
     while (i < length) {
-        if (!searched || (line_feed != nullptr && line_feed < bytes + i)) {
-            line_feed = static_cast<const char *>(std::memchr(bytes + i, '\n', length - i));
+        if (!searched || stop < i) {
+            if (!searched || feed < i) {
+                const void *found = std::memchr(bytes + i, '\n', length - i);
+                feed = found != nullptr ? static_cast<std::size_t>(static_cast<const char *>(found) - bytes) : length;
+            }
+            const void *stop_at = carriage ? std::memchr(bytes + i, '\r', feed - i) : nullptr;
+            stop = stop_at != nullptr ? static_cast<std::size_t>(static_cast<const char *>(stop_at) - bytes) : feed;
             searched = true;
         }
-        const std::size_t run_end = line_feed != nullptr ? static_cast<std::size_t>(line_feed - bytes) + 1 : length;
-        if (layer.mode == LayerMode::pass && layer.at_line_start && inside_fence(layer)) {
+        const bool line_feed = feed < length;
+        const std::size_t run_end = line_feed ? feed + 1 : length;
+        if (layer.mode == LayerMode::pass && layer.at_line_start &&
+            (starts_no_row(layer, bytes + i, length - i, feed - i) || inside_fence(layer))) {
             layer.at_line_start = false;
         }
         if (layer.mode == LayerMode::pass && !layer.at_line_start) {
-            if (Status status = feed_bytes(*layer.blocks, bytes + i, run_end - i)) return status;
-            layer.at_line_start = line_feed != nullptr;
+            // An empty line is its line feed alone.
+            const Status status = line_feed && feed == i ? feed_byte(*layer.blocks, '\n')
+                                                         : feed_bytes(*layer.blocks, bytes + i, run_end - i, stop - i);
+            if (status != STATUS_OK) return status;
+            layer.at_line_start = line_feed;
             i = run_end;
         } else if (layer.mode == LayerMode::pass || layer.mode == LayerMode::undecided) {
             if (layer.line.empty()) held_from = i;
@@ -486,12 +515,11 @@ Status table_feed(TableLayer &layer, const char *bytes, std::size_t length) {
             if (Status status = unpiped_bytes(layer, {bytes + i, run_end - i}, used)) return status;
             i += used;
         } else {
-            const std::size_t text_end = line_feed != nullptr ? run_end - 1 : run_end;
-            if (!append(layer, layer.line, {bytes + i, text_end - i}, kLineFirstCapacity)) {
+            if (!append(layer, layer.line, {bytes + i, feed - i}, kLineFirstCapacity)) {
                 return STATUS_OUT_OF_MEMORY;
             }
             i = run_end;
-            if (line_feed != nullptr) {
+            if (line_feed) {
                 if (Status status = end_held_line(layer)) return status;
             }
         }

@@ -17,7 +17,7 @@ struct BlockHarness {
     Sink sink = discard_sink();
     BlockParser parser{};
 
-    BlockHarness() { block_parser_begin(parser, block, recorder.renderer(), nullptr, &sink, &hooks, error); }
+    BlockHarness() { block_parser_begin(parser, block, recorder.renderer(), DirectWriters{}, &sink, &hooks, error); }
     ~BlockHarness() { release_block_state(block, hooks); }
     std::string tokens() const { return recorder.text(); }
 };
@@ -105,22 +105,33 @@ TEST(BlockEntries, LineStartsInOneStepGiveTheTokensOfSingleBytes) {
         // Bullets and letters after the line breaks a blank line owes in a
         // list: loose items, a paragraph after them, nested items.
         "- a\n\n- b\n\n+ c\n* d\n\ne\n- f\n  - g\n\n- h\n\n  i\n-\n- \n-x\n",
+        // Line ends and item heads cut short by them: carriage returns in
+        // and at the end of lines, items of fewer than four content bytes.
+        "- a\r\n- ab\n- abc\r\n-   \n- [x]\n* [ ] t\nword\r\r\n\r\ncr\rinside\n- ``\n- ```\n  x\n  ```\n- z",
+        // Item heads of four bytes and more: trailing spaces (a hard break),
+        // a tab, task boxes, fences and spaces that move the content.
+        "- ab  \nnext\n- a   \n- a b\tc\n- [x] done\n- [ ]x\n- ~~~ sh\n  y\n  ~~~\n- ```c\n  z\n  ```\n-  two\n  - n  \n    x\n- abcd\n- z",
     };
-    for (const std::string &document : documents) {
-        SCOPED_TRACE(document);
-        BlockHarness single;
-        for (const char byte : document) {
-            ASSERT_EQ(feed_byte(single.parser, static_cast<unsigned char>(byte)), STATUS_OK);
-        }
-        ASSERT_EQ(end_last_line(single.parser), STATUS_OK);
-        ASSERT_EQ(end_blocks(single.parser), STATUS_OK);
-        for (std::size_t cut = 0; cut <= document.size(); ++cut) {
-            BlockHarness two;
-            ASSERT_EQ(feed_bytes(two.parser, document.data(), cut), STATUS_OK);
-            ASSERT_EQ(feed_bytes(two.parser, document.data() + cut, document.size() - cut), STATUS_OK);
-            ASSERT_EQ(end_last_line(two.parser), STATUS_OK);
-            ASSERT_EQ(end_blocks(two.parser), STATUS_OK);
-            ASSERT_EQ(two.tokens(), single.tokens()) << "cut at " << cut;
+    // With the extensions, tildes open fences too.
+    for (const bool extended : {false, true}) {
+        for (const std::string &document : documents) {
+            SCOPED_TRACE(document + (extended ? " (extended)" : ""));
+            BlockHarness single;
+            single.parser.extended = extended;
+            for (const char byte : document) {
+                ASSERT_EQ(feed_byte(single.parser, static_cast<unsigned char>(byte)), STATUS_OK);
+            }
+            ASSERT_EQ(end_last_line(single.parser), STATUS_OK);
+            ASSERT_EQ(end_blocks(single.parser), STATUS_OK);
+            for (std::size_t cut = 0; cut <= document.size(); ++cut) {
+                BlockHarness two;
+                two.parser.extended = extended;
+                ASSERT_EQ(feed_bytes(two.parser, document.data(), cut), STATUS_OK);
+                ASSERT_EQ(feed_bytes(two.parser, document.data() + cut, document.size() - cut), STATUS_OK);
+                ASSERT_EQ(end_last_line(two.parser), STATUS_OK);
+                ASSERT_EQ(end_blocks(two.parser), STATUS_OK);
+                ASSERT_EQ(two.tokens(), single.tokens()) << "cut at " << cut;
+            }
         }
     }
 }

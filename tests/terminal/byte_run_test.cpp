@@ -121,6 +121,10 @@ const char *const kDocuments[] = {
     // A chart's body is kept a line at a time, carriage returns dropped.
     "```tvl-bar-chart, sort=desc\nalpha, 3\r\n  beta ,  12\n\xE6\x97\xA5 wide, 7\n\n\x1B[1mbold, 2\n```\nafter\n"
     "> ```tvl-tile-chart\n> a, 1\n> b, 2\n> ```\n\n```tvl-bar-chart\nunclosed, 4\nat the end, 5",
+    // Item heads shorter than their four held bytes before the line's end,
+    // a carriage return or the end of input.
+    "- a\n- ab\r\n- abc\n-   \n- [x]\n- [ ]\r\n*  x\n+ ``\n- ```\n  code\n  ```\n- tail",
+    "- ab  \nnext\n- a   \n- a b\tc\n- [x] done\n- [ ]x\n-  two\n  - n  \n    x\n- abcd efgh\n- z",
 };
 
 // Tables are drawn only by the library's own write_token, so the tokens one
@@ -130,6 +134,15 @@ const char *const kTableDocuments[] = {
     "| a | b\x1B[7m |\n|---|--:|\n| x\x07 | `y\x1B` |\n\nafter the table \x1B[0m text and\tmore\n",
     "text before\x01 it\n| h | i |\n| - | - |\n| 1 | 2 |\n> | q | r |\n> |---|---|\n> | s\x7F | t |\n\n"
     "```\n| not | a table\x1B |\n```\n",
+    // Lines that can be no row go on to the parser whole: carriage returns
+    // in and after them and in the rows, and (in the extended dialect) a
+    // "|" just inside and just past the reach of a header without a
+    // leading one.
+    "| a | b |\r\n|---|---|\r\n| 1 | 2 |\r\ntext\rwith a cr\r\n\r\nword | no row\n\n"
+    "head | er\n--- | ---\ncell | cell\n\n"
+    "0123456789012345678901234567890123456789012345678901234567890 | inside\n--- | ---\n\n"
+    "01234567890123456789012345678901234567890123456789012345678901234 | past\n--- | ---\n"
+    "- item | pipe\n# heading | pipe\nlast | line",
 };
 
 // Adjusts the options of one test beyond its setting.
