@@ -42,7 +42,7 @@ struct ReleasingSource {
 };
 
 bool holds_pieces(const Renderer &renderer) {
-    return byte_run_writer(renderer) != nullptr && renderer.state->format == FORMAT_ANSI;
+    return direct_writers(renderer).byte_run != nullptr && renderer.state->format == FORMAT_ANSI;
 }
 
 // Steps shared by render and render_cstr once the arguments are checked.
