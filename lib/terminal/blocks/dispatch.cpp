@@ -154,7 +154,11 @@ Result line_break(RenderState &state, const token &tok) {
             state.item.drop_next_space = true;
         }
     }
-    return commit_and_end_line(state);
+    const bool code = state.block.in_code_block();
+    TAVLO_TRY(commit_and_end_line(state));
+    // Every code line end above settled the inline text and the word.
+    state.code.line_end_settled = code;
+    return Result::ok;
 }
 
 // Paragraph end, steps after the shared prologue.
@@ -557,6 +561,18 @@ Result end_open_paragraph(RenderState &state, bool restart_quote_line) {
 
 Result dispatch_token(RenderState &state, const token &tok) {
     const int32_t kind = tok.kind;
+    if (kind == TOKEN_LINE_BREAK) {
+        // A code line with nothing else to settle: none of the steps below
+        // has anything to do for it.
+        if (state.text_carry.length == 0 && state.quote.settled == QuoteSettled::nothing &&
+            state.quote.held_levels == 0 && is_quiet_code_line_end(state)) {
+            state.quote.quote_prefix_written = false;
+            state.quote.rejoin_levels = 0;
+            return write_quiet_code_line(state);
+        }
+    } else if (kind != TOKEN_CODE_TEXT) {
+        state.code.line_end_settled = false;
+    }
     // Quote levels opening or closing one after another (a deep quote's
     // line): what the one before settled is settled still. Levels held
     // back at the line start are drawn before one closes.
