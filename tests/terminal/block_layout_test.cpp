@@ -309,6 +309,49 @@ TEST(BlockLayout, CodeLinesAfterTheFirst) {
     }
 }
 
+// List markers at every depth, bullets and both kinds of ordered markers,
+// each followed by text that wraps under the item's hang, and headings
+// whose words wrap, at a margin and without.
+TEST(BlockLayout, MarkersAndHeadingsAtDepthAndMargins) {
+    const std::string markdown =
+        "- one two three four five six\n  - nested words that wrap here\n    1. ordered item words wrap\n\n"
+        "10. ten words that wrap again\n11) x\n\n# Title words that wrap at twenty\n\n## Sub\ntext\n";
+    struct Case {
+        int margin;
+        std::string styled;
+        std::string boring;
+    };
+    const Case cases[] = {
+        {0,
+         "\x1b[36m-\x1b[0m one two three four\n  five six\n  \x1b[36m-\x1b[0m nested words\n    that wrap here\n"
+         "    \x1b[36m1.\x1b[0m ordered item\n       words wrap\n\n\x1b[36m10.\x1b[0m ten words that\n   wrap again\n"
+         "\x1b[36m11)\x1b[0m x\n\n\x1b[1;32m# \x1b[0m\x1b[1;32mTitle words that\x1b[0m\n  \x1b[1;32mwrap at twenty\x1b[0m\n\n"
+         "\x1b[1;34m## \x1b[0m\x1b[1;34mSub\x1b[0m\n\ntext\n",
+         "- one two three four\n  five six\n  - nested words\n    that wrap here\n    1. ordered item\n"
+         "       words wrap\n\n10. ten words that\n   wrap again\n11) x\n\n# Title words that\n  wrap at twenty\n\n"
+         "## Sub\n\ntext\n"},
+        {2,
+         "  \x1b[36m-\x1b[0m one two three\n    four five six\n    \x1b[36m-\x1b[0m nested words\n"
+         "      that wrap here\n      \x1b[36m1.\x1b[0m ordered\n         item words\n         wrap\n\n"
+         "  \x1b[36m10.\x1b[0m ten words that\n     wrap again\n  \x1b[36m11)\x1b[0m x\n\n"
+         "  \x1b[1;32m# \x1b[0m\x1b[1;32mTitle words that\x1b[0m\n    \x1b[1;32mwrap at twenty\x1b[0m\n\n"
+         "  \x1b[1;34m## \x1b[0m\x1b[1;34mSub\x1b[0m\n\n  text\n",
+         "  - one two three\n    four five six\n    - nested words\n      that wrap here\n      1. ordered\n"
+         "         item words\n         wrap\n\n  10. ten words that\n     wrap again\n  11) x\n\n"
+         "  # Title words that\n    wrap at twenty\n\n  ## Sub\n\n  text\n"},
+    };
+    for (const Case &c : cases) {
+        for (const bool boring : {false, true}) {
+            Options options{20, c.margin};
+            options.boring = boring;
+            const Output out = render_markdown(markdown, options);
+            ASSERT_EQ(out.status, STATUS_OK);
+            EXPECT_EQ(visible(out.bytes), visible(boring ? c.boring : c.styled))
+                << "margin " << c.margin << (boring ? " (boring)" : "");
+        }
+    }
+}
+
 TEST(BlockLayout, BlocksAfterParagraphTextStartOnTheirOwnLine) {
     // A heading, rule, code block or quote right after a paragraph line (no
     // blank line between) starts after one blank line, as if the paragraph

@@ -247,12 +247,14 @@ Result heading_end(RenderState &state) {
     // An empty heading never wrote its text: its style must not carry over
     // to the next block.
     state.block.heading_restyle = false;
-    TAVLO_TRY(write_reset(state));
+    // With nothing left to write before the line end, the reset goes with it.
+    const bool settled = state.word.bytes.length == 0 && state.held_output.bytes.length == 0;
+    if (!settled) TAVLO_TRY(write_reset(state));
     state.carry.reset_needed = false;
     state.carry.active_style = nullptr;
     state.carry.pending_style = nullptr;
     if (!state.quote.in_quote) owe_breaks(state, 1);
-    return commit_and_end_line(state);
+    return settled ? reset_and_end_line(state) : commit_and_end_line(state);
 }
 
 // One quote marker at the cursor; the text after it is owed a space.
