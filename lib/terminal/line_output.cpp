@@ -40,14 +40,15 @@ Result append_spaces(RenderState &state, int count) {
 }
 
 // The closing steps before every line end, then "\n". `for_break` adds the
-// heading step of a continuation line; `reset_first` a style reset before
+// heading step of a continuation line; `kResetFirst` a style reset before
 // them.
-Result close_and_end_line(RenderState &state, bool for_break, bool reset_first = false) {
+template <bool kResetFirst = false>
+Result close_and_end_line(RenderState &state, bool for_break) {
     const bool styled = !state.settings.boring;
     state.quote.quote_redraw_owed = false;
     scratch_clear(state.emitter);
     Result rc = Result::ok;
-    if (reset_first && styled) rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
+    if (kResetFirst && styled) rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
     if (state.link.hyperlink_open) rc |= scratch_append(state.emitter, kLinkEnd, std::strlen(kLinkEnd));
     if (state.quote.quote_text_on) {
         state.quote.quote_text_on = false;
@@ -243,7 +244,7 @@ Result end_line(RenderState &state) {
 }
 
 Result reset_and_end_line(RenderState &state) {
-    return close_and_end_line(state, false, true);
+    return close_and_end_line<true>(state, false);
 }
 
 Result commit_and_end_line(RenderState &state) {

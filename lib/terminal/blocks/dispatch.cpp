@@ -566,8 +566,9 @@ Result dispatch_token(RenderState &state, const token &tok) {
     if (kind == TOKEN_LINE_BREAK) {
         // A code line with nothing else to settle: none of the steps below
         // has anything to do for it.
-        if (state.text_carry.length == 0 && state.quote.settled == QuoteSettled::nothing &&
-            state.quote.held_levels == 0 && is_quiet_code_line_end(state)) {
+        if (state.code.line_end_settled && state.text_carry.length == 0 &&
+            state.quote.settled == QuoteSettled::nothing && state.quote.held_levels == 0 &&
+            is_quiet_code_line_end(state)) {
             state.quote.quote_prefix_written = false;
             state.quote.rejoin_levels = 0;
             return write_quiet_code_line(state);
