@@ -18,7 +18,7 @@ static_assert(kLinkClose.size() + kStyleReset.size() == kClosingControlsSize);
 // short and start with it; the text between sequences is passed over eight
 // bytes at a time.
 const char *next_escape(const char *from, const char *end) {
-    constexpr std::ptrdiff_t kLong = 128;
+    constexpr std::ptrdiff_t kLong = 32;
     if (end - from > kLong) {
         const void *found = std::memchr(from, kEscape, static_cast<std::size_t>(end - from));
         return found != nullptr ? static_cast<const char *>(found) : end;

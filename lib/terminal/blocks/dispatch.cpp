@@ -48,6 +48,7 @@ bool all_blanks(const token &tok) {
 }
 
 Result running_text(RenderState &state, const token &tok) {
+    if (tok.kind != TOKEN_CODE_TEXT) state.code.line_end_settled = false;
     if (state.quote.quote_redraw_owed && tok.kind != TOKEN_SPACE) {
         state.line.pending_space = false;
         TAVLO_TRY(quote_start_line(state));
@@ -114,6 +115,8 @@ Result write_blank_quote_line(RenderState &state) {
 }
 
 Result line_break(RenderState &state, const token &tok) {
+    // A code line with nothing else to settle.
+    if (state.code.line_end_settled && is_quiet_code_line_end(state)) return write_quiet_code_line(state);
     TAVLO_TRY(write_pending_marker(state));
     if (tok.param == -1 && state.item.in_list_item && !state.block.in_code_block()) {
         // The item's text may go on in its next line; the word before this
@@ -563,23 +566,13 @@ Result end_open_paragraph(RenderState &state, bool restart_quote_line) {
 
 Result dispatch_token(RenderState &state, const token &tok) {
     const int32_t kind = tok.kind;
-    if (kind == TOKEN_LINE_BREAK) {
-        // A code line with nothing else to settle: none of the steps below
-        // has anything to do for it.
-        if (state.code.line_end_settled && state.text_carry.length == 0 &&
-            state.quote.settled == QuoteSettled::nothing && state.quote.held_levels == 0 &&
-            is_quiet_code_line_end(state)) {
-            state.quote.quote_prefix_written = false;
-            state.quote.rejoin_levels = 0;
-            return write_quiet_code_line(state);
-        }
-    } else if (kind != TOKEN_CODE_TEXT) {
-        state.code.line_end_settled = false;
-    }
+    // Every kind of token but code text and line ends ends a code block's
+    // quiet (CodeLine::line_end_settled) on its path below.
     // Quote levels opening or closing one after another (a deep quote's
     // line): what the one before settled is settled still. Levels held
     // back at the line start are drawn before one closes.
     if (state.quote.settled != QuoteSettled::nothing) {
+        state.code.line_end_settled = false;
         const QuoteSettled settled = std::exchange(state.quote.settled, QuoteSettled::nothing);
         if (kind == TOKEN_QUOTE_START) return quote_start(state, tok);
         if (kind == TOKEN_QUOTE_END && state.quote.held_levels == 0) {
@@ -587,17 +580,20 @@ Result dispatch_token(RenderState &state, const token &tok) {
         }
     }
     if (state.quote.held_levels > 0 && kind != TOKEN_QUOTE_START) {
+        state.code.line_end_settled = false;
         TAVLO_TRY(draw_held_levels(state));
     }
     if (!continues_document_text(state, kind)) {
         // A soft line end touches no block state: the running text goes on.
         // A character cut at the line end is decided with the next text.
         if (kind == TOKEN_SOFT_LINE_END) {
+            state.code.line_end_settled = false;
             return state.text_carry.length > 0 ? Result::ok : inline_line_ended(state);
         }
         TAVLO_TRY(settle_document_text(state));
     }
     if (kind != TOKEN_TEXT && kind != TOKEN_SPACE && kind != TOKEN_CODE_TEXT) {
+        if (kind != TOKEN_LINE_BREAK) state.code.line_end_settled = false;
         TAVLO_TRY(inline_flush_deferred(state));
     }
     if (kind != TOKEN_QUOTE_START && kind != TOKEN_QUOTE_END) {
