@@ -40,12 +40,15 @@ Result append_spaces(RenderState &state, int count) {
 }
 
 // The closing steps before every line end, then "\n". `for_break` adds the
-// heading step of a continuation line.
+// heading step of a continuation line; `kResetFirst` a style reset before
+// them.
+template <bool kResetFirst = false>
 Result close_and_end_line(RenderState &state, bool for_break) {
     const bool styled = !state.settings.boring;
     state.quote.quote_redraw_owed = false;
     scratch_clear(state.emitter);
     Result rc = Result::ok;
+    if (kResetFirst && styled) rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
     if (state.link.hyperlink_open) rc |= scratch_append(state.emitter, kLinkEnd, std::strlen(kLinkEnd));
     if (state.quote.quote_text_on) {
         state.quote.quote_text_on = false;
@@ -238,6 +241,10 @@ Result append_space_piece(RenderState &state, int count) {
 
 Result end_line(RenderState &state) {
     return close_and_end_line(state, false);
+}
+
+Result reset_and_end_line(RenderState &state) {
+    return close_and_end_line<true>(state, false);
 }
 
 Result commit_and_end_line(RenderState &state) {

@@ -67,6 +67,8 @@ Result write_reset(RenderState &state);
 Result append_space_piece(RenderState &state, int count);
 
 Result end_line(RenderState &state);
+// write_reset and end_line in one piece.
+Result reset_and_end_line(RenderState &state);
 Result commit_and_end_line(RenderState &state);
 Result break_line(RenderState &state);
 Result quote_start_line(RenderState &state);

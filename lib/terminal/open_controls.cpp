@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "core/char_class.h"
+
 namespace tavlo {
 namespace {
 
@@ -13,13 +15,15 @@ constexpr std::string_view kStyleReset = "\x1b[0m";
 static_assert(kLinkClose.size() + kStyleReset.size() == kClosingControlsSize);
 
 // Where the next escape byte is, or `end`. Most pieces that hold one are
-// short and start with it.
+// short and start with it; the text between sequences is passed over eight
+// bytes at a time.
 const char *next_escape(const char *from, const char *end) {
-    constexpr std::ptrdiff_t kShort = 32;
-    if (end - from > kShort) {
+    constexpr std::ptrdiff_t kLong = 32;
+    if (end - from > kLong) {
         const void *found = std::memchr(from, kEscape, static_cast<std::size_t>(end - from));
         return found != nullptr ? static_cast<const char *>(found) : end;
     }
+    while (end - from >= 8 && chars::eight_without<kEscape>(from)) from += 8;
     while (from < end && *from != kEscape) ++from;
     return from;
 }

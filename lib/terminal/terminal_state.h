@@ -197,6 +197,12 @@ struct CodeLine {
     CodeHighlighter *highlighter;
     ByteBuffer kinds;
     uint8_t kind_open;
+    // Since the last code line ended, no token but code text and line ends
+    // came and no text reached the inline formatter: the inline text and the
+    // word layer hold nothing the next line end would have to settle.
+    bool line_end_settled;
+    // Columns of the gathered line.
+    int32_t line_columns;
 
     // A new line's lead-word analysis.
     void restart_lead() {

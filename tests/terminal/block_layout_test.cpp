@@ -249,6 +249,109 @@ TEST(BlockLayout, CodeBlocks) {
     for (const LayoutCase &c : cases) check(c);
 }
 
+// Every line of a code block after its first: tabs to their stops,
+// controls made visible, wide characters, a marker written apart, blank
+// lines, lines that fill the width exactly or pass it by one column, at a
+// margin, inside an item and inside a quote. Each line is written alike in
+// both outputs, whatever came before it.
+TEST(BlockLayout, CodeLinesAfterTheFirst) {
+    struct Case {
+        const char *name;
+        std::string markdown;
+        Options options;
+        std::string styled;
+        std::string boring;
+    };
+    const std::string lines =
+        "```\nfirst\n\ttab\tbed\nctl\x01x\x7Fy\n\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\n- marker\n\nshort\n"
+        "a line much wider than twenty columns, cut.\n12345678901234567890\n123456789012345678901\n"
+        "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE6\x97\xA5\xE6\x9C\xAC\xE8"
+        "\xAA\x9E\xE6\x97\xA5\n```\n";
+    const Case cases[] = {
+        {"lines of every kind", lines, {20, 0},
+         "\x1b[32mfirst\x1b[0m\n\x1b[32m        tab     bed\x1b[0m\n\x1b[32mctl\xE2\x90\x81x\xE2\x90\xA1y\x1b[0m\n"
+         "\x1b[32m\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\x1b[0m\n\x1b[32m-\x1b[0m\x1b[32m marker\x1b[0m\n\n"
+         "\x1b[32mshort\x1b[0m\n\x1b[32ma line much wider t\xE2\x80\xA6\x1b[0m\n\x1b[32m cut.\x1b[0m\n"
+         "\x1b[32m12345678901234567890\x1b[0m\n\x1b[32m1234567890123456789\xE2\x80\xA6\x1b[0m\n"
+         "\x1b[32m\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE6\x97\xA5\xE6\x9C\xAC"
+         "\xE8\xAA\x9E\xE6\x97\xA5\x1b[0m\n",
+         "first\n        tab     bed\nctl\xE2\x90\x81x\xE2\x90\xA1y\n\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\n- marker\n\n"
+         "short\na line much wider t\xE2\x80\xA6\n cut.\n12345678901234567890\n1234567890123456789\xE2\x80\xA6\n"
+         "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"
+         "\xE6\x97\xA5\n"},
+        {"the same at a margin", lines, {20, 2},
+         "  \x1b[32mfirst\x1b[0m\n  \x1b[32m        tab     b\xE2\x80\xA6\x1b[0m\n"
+         "  \x1b[32mctl\xE2\x90\x81x\xE2\x90\xA1y\x1b[0m\n  \x1b[32m\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\x1b[0m\n"
+         "  \x1b[32m-\x1b[0m\x1b[32m marker\x1b[0m\n\n  \x1b[32mshort\x1b[0m\n"
+         "  \x1b[32ma line much wider\xE2\x80\xA6\x1b[0m\n  \x1b[32m cut.\x1b[0m\n"
+         "  \x1b[32m12345678901234567\xE2\x80\xA6\x1b[0m\n  \x1b[32m12345678901234567\xE2\x80\xA6\x1b[0m\n"
+         "  \x1b[32m\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE6\x97\xA5\xE6\x9C\xAC"
+         "\xE8\xAA\x9E\xE2\x80\xA6\x1b[0m\n",
+         "  first\n          tab     b\xE2\x80\xA6\n  ctl\xE2\x90\x81x\xE2\x90\xA1y\n  \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\n"
+         "  - marker\n\n  short\n  a line much wider\xE2\x80\xA6\n   cut.\n  12345678901234567\xE2\x80\xA6\n"
+         "  12345678901234567\xE2\x80\xA6\n  \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"
+         "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE2\x80\xA6\n"},
+        {"in an item at a margin", "- item\n\n  ```\n  one\n  two\n\n  three\n  ```\n- next\n", {20, 2},
+         "  \x1b[36m-\x1b[0m item\n\n    \x1b[32mone\x1b[0m\n    \x1b[32mtwo\x1b[0m\n\n    \x1b[32mthree\x1b[0m\n\n"
+         "  \x1b[36m-\x1b[0m next\n",
+         "  - item\n\n    one\n    two\n\n    three\n\n  - next\n"},
+        {"in a quote", "> ```\n> one\n> two\n> ```\n", {20, 0},
+         "\x1b[90m>\x1b[0m \x1b[32mone\x1b[0m\n\x1b[90m>\x1b[0m \x1b[32mtwo\x1b[0m\n", "> one\n> two\n"},
+    };
+    for (const Case &c : cases) {
+        for (const bool boring : {false, true}) {
+            Options options = c.options;
+            options.boring = boring;
+            const Output out = render_markdown(c.markdown, options);
+            ASSERT_EQ(out.status, STATUS_OK) << c.name;
+            EXPECT_EQ(visible(out.bytes), visible(boring ? c.boring : c.styled)) << c.name << (boring ? " (boring)" : "");
+        }
+    }
+}
+
+// List markers at every depth, bullets and both kinds of ordered markers,
+// each followed by text that wraps under the item's hang, and headings
+// whose words wrap, at a margin and without.
+TEST(BlockLayout, MarkersAndHeadingsAtDepthAndMargins) {
+    const std::string markdown =
+        "- one two three four five six\n  - nested words that wrap here\n    1. ordered item words wrap\n\n"
+        "10. ten words that wrap again\n11) x\n\n# Title words that wrap at twenty\n\n## Sub\ntext\n";
+    struct Case {
+        int margin;
+        std::string styled;
+        std::string boring;
+    };
+    const Case cases[] = {
+        {0,
+         "\x1b[36m-\x1b[0m one two three four\n  five six\n  \x1b[36m-\x1b[0m nested words\n    that wrap here\n"
+         "    \x1b[36m1.\x1b[0m ordered item\n       words wrap\n\n\x1b[36m10.\x1b[0m ten words that\n   wrap again\n"
+         "\x1b[36m11)\x1b[0m x\n\n\x1b[1;32m# \x1b[0m\x1b[1;32mTitle words that\x1b[0m\n  \x1b[1;32mwrap at twenty\x1b[0m\n\n"
+         "\x1b[1;34m## \x1b[0m\x1b[1;34mSub\x1b[0m\n\ntext\n",
+         "- one two three four\n  five six\n  - nested words\n    that wrap here\n    1. ordered item\n"
+         "       words wrap\n\n10. ten words that\n   wrap again\n11) x\n\n# Title words that\n  wrap at twenty\n\n"
+         "## Sub\n\ntext\n"},
+        {2,
+         "  \x1b[36m-\x1b[0m one two three\n    four five six\n    \x1b[36m-\x1b[0m nested words\n"
+         "      that wrap here\n      \x1b[36m1.\x1b[0m ordered\n         item words\n         wrap\n\n"
+         "  \x1b[36m10.\x1b[0m ten words that\n     wrap again\n  \x1b[36m11)\x1b[0m x\n\n"
+         "  \x1b[1;32m# \x1b[0m\x1b[1;32mTitle words that\x1b[0m\n    \x1b[1;32mwrap at twenty\x1b[0m\n\n"
+         "  \x1b[1;34m## \x1b[0m\x1b[1;34mSub\x1b[0m\n\n  text\n",
+         "  - one two three\n    four five six\n    - nested words\n      that wrap here\n      1. ordered\n"
+         "         item words\n         wrap\n\n  10. ten words that\n     wrap again\n  11) x\n\n"
+         "  # Title words that\n    wrap at twenty\n\n  ## Sub\n\n  text\n"},
+    };
+    for (const Case &c : cases) {
+        for (const bool boring : {false, true}) {
+            Options options{20, c.margin};
+            options.boring = boring;
+            const Output out = render_markdown(markdown, options);
+            ASSERT_EQ(out.status, STATUS_OK);
+            EXPECT_EQ(visible(out.bytes), visible(boring ? c.boring : c.styled))
+                << "margin " << c.margin << (boring ? " (boring)" : "");
+        }
+    }
+}
+
 TEST(BlockLayout, BlocksAfterParagraphTextStartOnTheirOwnLine) {
     // A heading, rule, code block or quote right after a paragraph line (no
     // blank line between) starts after one blank line, as if the paragraph

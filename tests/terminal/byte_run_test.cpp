@@ -43,6 +43,18 @@ const Setting kSettings[] = {
 };
 
 const char *const kDocuments[] = {
+    // Code lines after a block's first, written whole with their line end:
+    // tabs, controls, wide characters, a marker apart, blank lines, lines
+    // at and past the width, in items (with a hang) and in quotes.
+    "```\nfirst\n\ttab\tbed\nctl\x01x\x7Fy\n\xE6\x97\xA5\xE6\x9C\xAC\n- marker\n\nshort\n"
+    "a line much wider than twelve columns\n123456789012\n1234567890123\n```\n",
+    "- item\n\n  ```\n  one\n  two\n\n  three\n  ```\n  - deeper\n\n    ```\n    x\n    y\n    ```\n",
+    "> ```\n> one\n> two\n> ```\n",
+    // Markers at depth, ordered markers, headings that wrap, in and out of
+    // quotes.
+    "- one two three four five six\n  - nested words that wrap here\n    1. ordered item words wrap\n\n"
+    "10. ten words that wrap again\n11) x\n\n# Title words that wrap at twenty\n\n## Sub\ntext\n"
+    "> - quoted item\n>   - deeper\n> # quoted heading\n",
     "```\nint main(int argc, char **argv) {\n\treturn 0;\r\n}\n```\n\nafter\n",
     "    indented code line\n    second: a/b/c.d(e, f)\n\ntext\n",
     "- item\n\n      code in an item\n- next\n\n1. one\n   ```sh\n   echo \"x\" && ls -l\n   ```\n",

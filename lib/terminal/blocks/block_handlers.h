@@ -46,6 +46,12 @@ void note_blank_code_line(RenderState &state);
 bool gathers_code_lines(const RenderState &state);
 Result append_code_text(RenderState &state, const char *bytes, std::size_t length);
 Result flush_code_line(RenderState &state);
+// A code line end that needs none of the general steps: nothing else to
+// settle (CodeLine::line_end_settled), no colours, no style carried or
+// open, and a line that fits without a marker written apart.
+bool is_quiet_code_line_end(const RenderState &state);
+// Writes such a line and its end, in one piece when it fits one.
+Result write_quiet_code_line(RenderState &state);
 // Writes code text at once (no wrapping, or outside a code block).
 Result write_code_text_now(RenderState &state, const char *bytes, std::size_t length);
 

@@ -10,6 +10,7 @@
 #include "core/char_class.h"
 #include "core/display_width.h"
 #include "core/emitter.h"
+#include "core/saturating.h"
 #include "highlight/code_highlighter.h"
 #include "terminal/blocks/block_handlers.h"
 #include "terminal/inline/inline_formatter.h"
@@ -349,9 +350,19 @@ bool gathers_code_lines(const RenderState &state) {
 }
 
 Result append_code_text(RenderState &state, const char *bytes, std::size_t length) {
-    return expand_tabs(state, bytes, length, [&state](const char *run, std::size_t n) {
+    if (chars::printable_ascii_run(bytes, length) == length) {
+        // No tab, and a column a byte.
+        TAVLO_TRY(append_code_bytes(state, bytes, length));
+        state.code.text_columns = add_width(state.code.text_columns, length);
+        state.code.line_columns = add_width(state.code.line_columns, length);
+        return Result::ok;
+    }
+    const int32_t columns = state.code.text_columns;
+    const Result rc = expand_tabs(state, bytes, length, [&state](const char *run, std::size_t n) {
         return append_code_bytes(state, run, n);
     });
+    state.code.line_columns += state.code.text_columns - columns;
+    return rc;
 }
 
 namespace {
@@ -417,8 +428,97 @@ Result flush_code_line(RenderState &state) {
     }
     state.code.line.length = 0;
     state.code.line.data[0] = '\0';
+    state.code.line_columns = 0;
     state.code.kinds.length = 0;
     return result;
+}
+
+namespace {
+
+// Most blanks in front of a code line (margin and hang) filled in at once.
+constexpr int kQuietLeadMost = 256;
+
+// The blanks in front of a code line: the margin still owed, and a list
+// item's hang when the line starts there.
+int code_line_lead(const RenderState &state) {
+    const bool hangs = state.item.in_list_item && state.line.column == 0 && state.line.hang_indent > 0;
+    int lead = hangs ? state.line.hang_indent : 0;
+    if (margin_owed(state) && !state.line.margin_guard) lead += state.settings.margin_left;
+    return lead;
+}
+
+// Bytes of the renderer's own (a style, a line end) added to the piece; what
+// it holds is written first when they would take it past one emission.
+Result append_own(RenderState &state, const char *bytes, std::size_t length) {
+    if (state.emitter.scratch.length + length > piece_limit(state)) TAVLO_TRY(scratch_flush(state.emitter));
+    return scratch_append(state.emitter, bytes, length);
+}
+
+// A quiet code line and its end, with the lead blanks in front: in one
+// emission when it fits one, else in as many as it takes.
+Result append_quiet_code_line(RenderState &state, int lead) {
+    const ByteBuffer &line = state.code.line;
+    const char *style = state.settings.boring ? "" : style_code_block(state.theme);
+    const std::size_t style_length = std::strlen(style);
+    const std::size_t reset_length = state.settings.boring ? 0 : kStyleResetLength;
+    const std::size_t total = static_cast<std::size_t>(lead) + style_length + line.length + reset_length + 1;
+    ScratchBuffer &scratch = state.emitter.scratch;
+    if (lead <= kQuietLeadMost && scratch.length == 0 && total <= piece_limit(state) &&
+        scratch_holds(scratch, total)) {
+        char *out = scratch.data;
+        std::memset(out, ' ', static_cast<std::size_t>(lead));
+        out += lead;
+        std::memcpy(out, style, style_length);
+        out += style_length;
+        std::memcpy(out, line.data, line.length);
+        out += line.length;
+        std::memcpy(out, kStyleReset, reset_length);
+        out[reset_length] = '\n';
+        scratch.length = total;
+        return Result::ok;
+    }
+    TAVLO_TRY(append_space_piece(state, lead));
+    TAVLO_TRY(append_own(state, style, style_length));
+    TAVLO_TRY(append_text_piece(state, line.data, line.length));
+    TAVLO_TRY(append_own(state, kStyleReset, reset_length));
+    return append_own(state, "\n", 1);
+}
+
+}  // namespace
+
+bool is_quiet_code_line_end(const RenderState &state) {
+    if (!state.code.line_end_settled || !state.block.in_code_block() || state.item.marker_pending ||
+        state.code.highlighter != nullptr || state.block.block_style_open || state.line.pending_space ||
+        state.word.bytes.length != 0 || state.held_output.bytes.length != 0 || state.quote.quote_text_on ||
+        state.link.hyperlink_open || state.carry.active_style != nullptr || state.carry.reset_needed) {
+        return false;
+    }
+    const ByteBuffer &line = state.code.line;
+    if (line.length == 0) return true;
+    if (!state.settings.boring && marker_split(line.data, line.length) != 0) return false;
+    const int W = state.settings.wrap_limit;
+    return W < 1 || state.line.column + code_line_lead(state) + state.code.line_columns <= W;
+}
+
+Result write_quiet_code_line(RenderState &state) {
+    ByteBuffer &line = state.code.line;
+    scratch_clear(state.emitter);
+    Result rc = Result::ok;
+    if (line.length == 0) {
+        rc = append_own(state, "\n", 1);
+    } else {
+        rc = append_quiet_code_line(state, code_line_lead(state));
+        if (!state.settings.boring) state.code.kind_open = static_cast<uint8_t>(CodeKind::plain);
+        line.length = 0;
+        line.data[0] = '\0';
+        state.code.line_columns = 0;
+    }
+    TAVLO_TRY(rc);
+    const Result written = scratch_flush(state.emitter);
+    state.quote.quote_redraw_owed = false;
+    state.line.start_new_line();
+    state.code.restart_lead();
+    return written;
 }
 
 Result write_code_text_now(RenderState &state, const char *bytes, std::size_t length) {

@@ -48,6 +48,7 @@ bool all_blanks(const token &tok) {
 }
 
 Result running_text(RenderState &state, const token &tok) {
+    if (tok.kind != TOKEN_CODE_TEXT) state.code.line_end_settled = false;
     if (state.quote.quote_redraw_owed && tok.kind != TOKEN_SPACE) {
         state.line.pending_space = false;
         TAVLO_TRY(quote_start_line(state));
@@ -114,6 +115,8 @@ Result write_blank_quote_line(RenderState &state) {
 }
 
 Result line_break(RenderState &state, const token &tok) {
+    // A code line with nothing else to settle.
+    if (state.code.line_end_settled && is_quiet_code_line_end(state)) return write_quiet_code_line(state);
     TAVLO_TRY(write_pending_marker(state));
     if (tok.param == -1 && state.item.in_list_item && !state.block.in_code_block()) {
         // The item's text may go on in its next line; the word before this
@@ -154,7 +157,11 @@ Result line_break(RenderState &state, const token &tok) {
             state.item.drop_next_space = true;
         }
     }
-    return commit_and_end_line(state);
+    const bool code = state.block.in_code_block();
+    TAVLO_TRY(commit_and_end_line(state));
+    // Every code line end above settled the inline text and the word.
+    state.code.line_end_settled = code;
+    return Result::ok;
 }
 
 // Paragraph end, steps after the shared prologue.
@@ -243,12 +250,14 @@ Result heading_end(RenderState &state) {
     // An empty heading never wrote its text: its style must not carry over
     // to the next block.
     state.block.heading_restyle = false;
-    TAVLO_TRY(write_reset(state));
+    // With nothing left to write before the line end, the reset goes with it.
+    const bool settled = state.word.bytes.length == 0 && state.held_output.bytes.length == 0;
+    if (!settled) TAVLO_TRY(write_reset(state));
     state.carry.reset_needed = false;
     state.carry.active_style = nullptr;
     state.carry.pending_style = nullptr;
     if (!state.quote.in_quote) owe_breaks(state, 1);
-    return commit_and_end_line(state);
+    return settled ? reset_and_end_line(state) : commit_and_end_line(state);
 }
 
 // One quote marker at the cursor; the text after it is owed a space.
@@ -557,10 +566,13 @@ Result end_open_paragraph(RenderState &state, bool restart_quote_line) {
 
 Result dispatch_token(RenderState &state, const token &tok) {
     const int32_t kind = tok.kind;
+    // Every kind of token but code text and line ends ends a code block's
+    // quiet (CodeLine::line_end_settled) on its path below.
     // Quote levels opening or closing one after another (a deep quote's
     // line): what the one before settled is settled still. Levels held
     // back at the line start are drawn before one closes.
     if (state.quote.settled != QuoteSettled::nothing) {
+        state.code.line_end_settled = false;
         const QuoteSettled settled = std::exchange(state.quote.settled, QuoteSettled::nothing);
         if (kind == TOKEN_QUOTE_START) return quote_start(state, tok);
         if (kind == TOKEN_QUOTE_END && state.quote.held_levels == 0) {
@@ -568,17 +580,20 @@ Result dispatch_token(RenderState &state, const token &tok) {
         }
     }
     if (state.quote.held_levels > 0 && kind != TOKEN_QUOTE_START) {
+        state.code.line_end_settled = false;
         TAVLO_TRY(draw_held_levels(state));
     }
     if (!continues_document_text(state, kind)) {
         // A soft line end touches no block state: the running text goes on.
         // A character cut at the line end is decided with the next text.
         if (kind == TOKEN_SOFT_LINE_END) {
+            state.code.line_end_settled = false;
             return state.text_carry.length > 0 ? Result::ok : inline_line_ended(state);
         }
         TAVLO_TRY(settle_document_text(state));
     }
     if (kind != TOKEN_TEXT && kind != TOKEN_SPACE && kind != TOKEN_CODE_TEXT) {
+        if (kind != TOKEN_LINE_BREAK) state.code.line_end_settled = false;
         TAVLO_TRY(inline_flush_deferred(state));
     }
     if (kind != TOKEN_QUOTE_START && kind != TOKEN_QUOTE_END) {

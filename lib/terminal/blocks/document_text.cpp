@@ -12,7 +12,10 @@ namespace {
 // Safe text to the inline formatter, or to the code block writer (gathered
 // into the code line when it is wrapped, else written at once).
 Result pass_on(RenderState &state, bool code, const char *bytes, std::size_t length) {
-    if (!code) return inline_feed(state, bytes, length);
+    if (!code) {
+        state.code.line_end_settled = false;
+        return inline_feed(state, bytes, length);
+    }
     // Waits: the rest of the line decides where a code line is cut and what
     // colours its pieces have.
     if (gathers_code_lines(state)) return append_code_text(state, bytes, length);

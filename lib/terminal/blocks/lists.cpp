@@ -6,6 +6,7 @@
 
 #include "core/char_class.h"
 #include "core/emitter.h"
+#include "core/saturating.h"
 #include "terminal/blocks/block_handlers.h"
 #include "terminal/inline/inline_formatter.h"
 #include "terminal/line_output.h"
@@ -27,6 +28,31 @@ bool is_ordered_marker(const char *bytes, std::size_t length) {
         if (!is_digit(bytes[i])) return false;
     }
     return bytes[length - 1] == '.' || bytes[length - 1] == ')';
+}
+
+// The marker in the list_marker style and the reset after it, as one
+// piece when nothing else is owed before it.
+Result put_marker_and_reset(RenderState &state, const char *marker, std::size_t length) {
+    const char *style = style_list_marker(state.theme);
+    const std::size_t style_length = style != nullptr ? std::strlen(style) : 0;
+    const bool one_piece = style_length > 0 && length > 0 && !state.carry.reset_needed &&
+                           !state.quote.quote_text_on && chars::printable_ascii_run(marker, length) == length &&
+                           style_length + length + kStyleResetLength <= piece_limit(state);
+    if (!one_piece) {
+        TAVLO_TRY(put_styled_run(state, style, marker, length));
+        return write_reset(state);
+    }
+    TAVLO_TRY(write_margin(state));
+    scratch_clear(state.emitter);
+    Result rc = scratch_append(state.emitter, style, style_length);
+    rc |= scratch_append(state.emitter, marker, length);
+    rc |= scratch_append(state.emitter, kStyleReset, kStyleResetLength);
+    TAVLO_TRY(rc);
+    TAVLO_TRY(scratch_flush(state.emitter));
+    if (state.carry.pending_style == style) state.carry.pending_style = nullptr;
+    state.line.column = add_width(state.line.column, length);
+    state.line.last_byte = static_cast<uint8_t>(marker[length - 1]);
+    return Result::ok;
 }
 
 }  // namespace
@@ -89,9 +115,16 @@ Result write_pending_marker(RenderState &state) {
     }
     const char *proper = marker + blanks;
     const std::size_t proper_length = length - blanks;
-    const Result rc = state.settings.boring ? put_run(state, proper, proper_length)
-                                : put_styled_run(state, style_list_marker(state.theme), proper,
-                                                 proper_length);
+    // Outside a quote the reset follows the marker at once.
+    const bool reset_after = !state.settings.boring && !state.item.marker_in_quote;
+    Result rc = Result::ok;
+    if (state.settings.boring) {
+        rc = put_run(state, proper, proper_length);
+    } else if (reset_after) {
+        rc = put_marker_and_reset(state, proper, proper_length);
+    } else {
+        rc = put_styled_run(state, style_list_marker(state.theme), proper, proper_length);
+    }
     TAVLO_TRY(rc);
     const bool ordered = is_ordered_marker(proper, proper_length);
     if (ordered) {
@@ -113,7 +146,6 @@ Result write_pending_marker(RenderState &state) {
         state.line.column += 1;
         state.line.last_byte = ' ';
     } else {
-        TAVLO_TRY(write_reset(state));
         TAVLO_TRY(inline_feed(state, " ", 1));
     }
     state.item.skip_item_spaces = state.item.marker_in_quote;
