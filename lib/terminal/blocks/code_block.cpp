@@ -450,7 +450,9 @@ int code_line_lead(const RenderState &state) {
 // Bytes of the renderer's own (a style, a line end) added to the piece; what
 // it holds is written first when they would take it past one emission.
 Result append_own(RenderState &state, const char *bytes, std::size_t length) {
-    if (state.emitter.scratch.length + length > piece_limit(state)) TAVLO_TRY(scratch_flush(state.emitter));
+    if (scratch_piece_length(state.emitter) + length > piece_limit(state.emitter)) {
+        TAVLO_TRY(scratch_flush(state.emitter));
+    }
     return scratch_append(state.emitter, bytes, length);
 }
 
@@ -463,9 +465,9 @@ Result append_quiet_code_line(RenderState &state, int lead) {
     const std::size_t reset_length = state.settings.boring ? 0 : kStyleResetLength;
     const std::size_t total = static_cast<std::size_t>(lead) + style_length + line.length + reset_length + 1;
     ScratchBuffer &scratch = state.emitter.scratch;
-    if (lead <= kQuietLeadMost && scratch.length == 0 && total <= piece_limit(state) &&
-        scratch_holds(scratch, total)) {
-        char *out = scratch.data;
+    if (lead <= kQuietLeadMost && scratch_piece_length(state.emitter) == 0 && total <= piece_limit(state.emitter) &&
+        scratch_holds(scratch, scratch.length + total)) {
+        char *out = scratch.data + scratch.length;
         std::memset(out, ' ', static_cast<std::size_t>(lead));
         out += lead;
         std::memcpy(out, style, style_length);
@@ -474,7 +476,7 @@ Result append_quiet_code_line(RenderState &state, int lead) {
         out += line.length;
         std::memcpy(out, kStyleReset, reset_length);
         out[reset_length] = '\n';
-        scratch.length = total;
+        scratch.length += total;
         return Result::ok;
     }
     TAVLO_TRY(append_space_piece(state, lead));

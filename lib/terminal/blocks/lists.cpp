@@ -37,7 +37,7 @@ Result put_marker_and_reset(RenderState &state, const char *marker, std::size_t 
     const std::size_t style_length = style != nullptr ? std::strlen(style) : 0;
     const bool one_piece = style_length > 0 && length > 0 && !state.carry.reset_needed &&
                            !state.quote.quote_text_on && chars::printable_ascii_run(marker, length) == length &&
-                           style_length + length + kStyleResetLength <= piece_limit(state);
+                           style_length + length + kStyleResetLength <= piece_limit(state.emitter);
     if (!one_piece) {
         TAVLO_TRY(put_styled_run(state, style, marker, length));
         return write_reset(state);
