@@ -1194,6 +1194,15 @@ Status bullet_item_line(BlockParser &p, const char *bytes) {
     return start_bullet_item(p, 0, held);
 }
 
+// A line start in an open chart that can be neither its closing fence nor
+// a quote marker or indentation: a body line, as chart_head_step decides at
+// its first byte.
+bool starts_chart_body_line(const BlockParser &p, unsigned char first) {
+    const BlockState &bs = *p.block;
+    return bs.chart_open && !bs.in_comment && p.line.head_len == 0 && p.line.quote_marks == 0 && first != ' ' &&
+           first != '>' && first != static_cast<unsigned char>(bs.fence_char) && first != '\n' && first != '\r';
+}
+
 // The end of the run from `start` (see ByteRunWriter), on a line whose
 // bytes stop at `stop` (a carriage return is dropped byte by byte). Code goes
 // on to the line end. Text starts at a word (a blank goes on byte by byte) and ends
@@ -1239,6 +1248,10 @@ Status feed_bytes(BlockParser &parser, const char *bytes, std::size_t length, st
         if (!parser.line.streaming) {
             // Line starts that can be decided, or taken, a run at a time.
             const unsigned char first = static_cast<unsigned char>(bytes[i]);
+            if (starts_chart_body_line(parser, first)) {
+                if (Status s = start_chart_body_line(parser)) return s;
+                continue;  // the body takes the line's bytes from here
+            }
             // (Only for a renderer taking runs: to one taking tokens the head
             // goes as one token, and a run would come as a token per byte.)
             const std::optional<std::size_t> indent =

@@ -135,6 +135,9 @@ Status code_fence_head_full(BlockParser &p, unsigned char byte);
 // Line end of a held line inside a code fence: an empty or short code line.
 Status code_fence_held_line_end(BlockParser &p, bool &closed);
 Status chart_head_step(BlockParser &p);
+// The line is a chart body line: its head (quote markers and indentation
+// dropped) goes to the body, and its other bytes follow as they come.
+Status start_chart_body_line(BlockParser &p);
 // A chart line whose head is full becomes a body line; `byte` follows it.
 Status chart_head_full(BlockParser &p, unsigned char byte);
 // Streaming bytes of line kinds 6, 7 and 8.

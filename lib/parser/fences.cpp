@@ -345,6 +345,8 @@ bool is_closing_fence(const LineState &ls, std::size_t from, char fence_char) {
     return i == ls.head_len;
 }
 
+}  // namespace
+
 Status start_chart_body_line(BlockParser &p) {
     LineState &ls = p.line;
     ls.streaming = true;
@@ -354,8 +356,6 @@ Status start_chart_body_line(BlockParser &p) {
     ls.head_len = 0;
     return chart_append(p, ls.head + start, length);
 }
-
-}  // namespace
 
 Status chart_head_step(BlockParser &p) {
     LineState &ls = p.line;

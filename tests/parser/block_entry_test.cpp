@@ -111,6 +111,11 @@ TEST(BlockEntries, LineStartsInOneStepGiveTheTokensOfSingleBytes) {
         // Item heads of four bytes and more: trailing spaces (a hard break),
         // a tab, task boxes, fences and spaces that move the content.
         "- ab  \nnext\n- a   \n- a b\tc\n- [x] done\n- [ ]x\n- ~~~ sh\n  y\n  ~~~\n- ```c\n  z\n  ```\n-  two\n  - n  \n    x\n- abcd\n- z",
+        // Chart body lines decided at their first byte, and those it cannot
+        // decide: indentation, quote markers, fence characters that do or
+        // do not close the chart, in an item and a quote.
+        "- item\n\n  ```tvl-bar-chart\n  a, 1\nb, 2\n\tc, 3\n  `d, 4\n``\n```x, 5\n  ```\n\n"
+        "> ```tvl-tile-chart\n> a, 1\nlazy, 2\n>\n\x01ctl, 3\n\r\n````\n\n~~~tvl-bar-chart\n~a, 1\n`b, 2\n~~~~\nafter\n",
     };
     // With the extensions, tildes open fences too.
     for (const bool extended : {false, true}) {

@@ -133,6 +133,12 @@ const char *const kDocuments[] = {
     // A chart's body is kept a line at a time, carriage returns dropped.
     "```tvl-bar-chart, sort=desc\nalpha, 3\r\n  beta ,  12\n\xE6\x97\xA5 wide, 7\n\n\x1B[1mbold, 2\n```\nafter\n"
     "> ```tvl-tile-chart\n> a, 1\n> b, 2\n> ```\n\n```tvl-bar-chart\nunclosed, 4\nat the end, 5",
+    // Chart body lines decided at their first byte, and the lines that
+    // first byte cannot decide: indentation, quote markers, fence
+    // characters that do or do not close the chart, in an item and a quote.
+    "- item\n\n  ```tvl-bar-chart\n  a, 1\nb, 2\n\tc, 3\n  `d, 4\n``\n```x, 5\n  ```\n\n"
+    "> ```tvl-tile-chart\n> a, 1\nlazy, 2\n>\n\x01ctl, 3\n\r\n````\n\n"
+    "~~~tvl-bar-chart\n~a, 1\n`b, 2\n~~~~\nafter\n",
     // Item heads shorter than their four held bytes before the line's end,
     // a carriage return or the end of input.
     "- a\n- ab\r\n- abc\n-   \n- [x]\n- [ ]\r\n*  x\n+ ``\n- ```\n  code\n  ```\n- tail",
