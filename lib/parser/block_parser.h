@@ -212,6 +212,7 @@ void use_direct_writers(BlockParser &parser, DirectWriters direct);
 // The end of a line's bytes from `start`: the first line feed or carriage
 // return, or `length`.
 inline std::size_t line_stop(const char *bytes, std::size_t start, std::size_t length) {
+    if (start >= length) return length;
     const void *feed = std::memchr(bytes + start, '\n', length - start);
     const std::size_t line_end = feed != nullptr ? static_cast<const char *>(feed) - bytes : length;
     const void *carriage = std::memchr(bytes + start, '\r', line_end - start);

@@ -462,7 +462,7 @@ Status table_feed(TableLayer &layer, const char *bytes, std::size_t length) {
     std::size_t feed = 0;
     bool searched = false;
     // Without a carriage return in the read, every line stops at its feed.
-    const bool carriage = std::memchr(bytes, '\r', length) != nullptr;
+    const bool carriage = length > 0 && std::memchr(bytes, '\r', length) != nullptr;
     // Where the held start of the current line begins, when it begins in
     // this read.
     std::optional<std::size_t> held_from;
