@@ -112,53 +112,42 @@ bool is_plain_label(std::string_view label) {
 
 }  // namespace
 
-bool ChartData::reserve(std::size_t items, std::size_t label_bytes) {
-    if (failed(items_.reserve(items, kFirstItemCapacity)) ||
-        failed(labels_.reserve(label_bytes, kFirstLabelCapacity))) {
-        (void)record_out_of_memory(emitter_);
-        return false;
-    }
-    return true;
-}
-
 bool ChartData::add(std::string_view label, double value) {
     if (failed(items_.reserve(items_.size() + 1, kFirstItemCapacity))) {
         (void)record_out_of_memory(emitter_);
         return false;
     }
-    // The label is document text: it is kept made safe, its tabs written as
-    // the spaces a terminal would show.
-    const bool plain = is_plain_label(label);
-    const auto tabs = plain ? 0 : static_cast<std::size_t>(std::count(label.begin(), label.end(), '\t'));
+    if (!is_plain_label(label)) return add_copy(label, value);
+    const auto offset = static_cast<uint64_t>(label.data() - body_.data());
+    (void)items_.push_back(ChartItem{value, offset, label.size()}, kFirstItemCapacity);  // room reserved
+    value_max_ = std::max(value_max_, value);
+    label_width_max_ = std::max(label_width_max_, width_of_count(label.size()));
+    return true;
+}
+
+// A label with bytes that are not safe as they stand, or tabs, is kept made
+// safe with its tabs written as the spaces a terminal would show.
+bool ChartData::add_copy(std::string_view label, double value) {
+    const auto tabs = static_cast<std::size_t>(std::count(label.begin(), label.end(), '\t'));
     const std::size_t tab_room = tabs * (kTabStop - 1);
-    const std::size_t safe_size = plain ? label.size() : sanitize_whole(label.data(), label.size(), nullptr);
+    const std::size_t safe_size = sanitize_whole(label.data(), label.size(), nullptr);
     if (failed(labels_.reserve(labels_.size() + tab_room + safe_size + 1, kFirstLabelCapacity))) {
         (void)record_out_of_memory(emitter_);
         return false;
     }
     const uint64_t offset = labels_.size();
     char *stored = labels_.data() + offset;
-    if (plain) {
-        std::memcpy(stored, label.data(), label.size());
-    } else {
-        sanitize_whole(label.data(), label.size(), stored + tab_room);
-    }
-    const std::size_t size =
-        tabs == 0 ? safe_size : expand_label_tabs(stored + tab_room, safe_size, stored);
-    stored[size] = '\0';
-    labels_.resize_within(offset + size + 1);
-    (void)items_.push_back(ChartItem{value, offset, size}, kFirstItemCapacity);  // room reserved
+    sanitize_whole(label.data(), label.size(), stored + tab_room);
+    const std::size_t size = tabs == 0 ? safe_size : expand_label_tabs(stored + tab_room, safe_size, stored);
+    labels_.resize_within(offset + size);
+    (void)items_.push_back(ChartItem{value, offset | ChartItem::kLabelCopied, size}, kFirstItemCapacity);
     value_max_ = std::max(value_max_, value);
-    label_width_max_ = std::max(label_width_max_, plain ? width_of_count(size) : text_width(stored, size));
+    label_width_max_ = std::max(label_width_max_, text_width(stored, size));
     return true;
 }
 
 Result parse_chart_body(Emitter &emitter, std::string_view body, ChartData &data) {
-    // An item takes a line of at least four bytes ("a,0" and its line end);
-    // its label and the label's NUL are no longer than its line, unless
-    // made safe or tab-expanded into more.
-    const auto lines = static_cast<std::size_t>(std::count(body.begin(), body.end(), '\n')) + 1;
-    if (!data.reserve(std::min(lines, body.size() / 4 + 1), body.size())) return Result::failed;
+    data.begin(body);
     ValueText scratch(emitter);
     while (!body.empty()) {
         const std::size_t line_end = body.find('\n');

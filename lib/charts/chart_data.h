@@ -14,39 +14,49 @@ namespace tavlo {
 
 struct ChartItem {
     double value;            // finite, not negative
-    uint64_t label_offset;   // into the label bytes of its ChartData
+    uint64_t label_offset;   // into the body, or (kLabelCopied set) into the copied labels
     uint64_t label_length;
+
+    // Marks a label kept as a copy made safe, rather than as it stands in
+    // the body.
+    static constexpr uint64_t kLabelCopied = uint64_t{1} << 63;
 };
 
 // The items of one chart with their labels, owned through the emitter's
-// pool and released when the object goes out of scope.
+// pool and released when the object goes out of scope. A label that is safe
+// as it stands is read from the body, which must outlive the object; others
+// are kept as copies made safe.
 class ChartData {
 public:
     explicit ChartData(Emitter &emitter)
         : emitter_(emitter), items_(emitter.pool_view), labels_(emitter.pool_view) {}
 
-    // Appends one item and keeps the running aggregates. False when memory
-    // runs out ("out of memory" is recorded).
+    // Starts reading items from `body`.
+    void begin(std::string_view body) { body_ = body; }
+    // Appends one item whose label is a part of the body and keeps the
+    // running aggregates. False when memory runs out ("out of memory" is
+    // recorded).
     bool add(std::string_view label, double value);
-    // Room for `items` items and `label_bytes` bytes of labels at once, so
-    // that a long body is not copied while it grows. False when memory
-    // runs out ("out of memory" is recorded).
-    bool reserve(std::size_t items, std::size_t label_bytes);
 
     std::span<ChartItem> items() { return items_.span(); }
     std::span<const ChartItem> items() const { return items_.span(); }
     std::size_t size() const { return items_.size(); }
     bool empty() const { return items_.empty(); }
     std::string_view label(const ChartItem &item) const {
-        return {labels_.data() + item.label_offset, item.label_length};
+        const uint64_t offset = item.label_offset & ~ChartItem::kLabelCopied;
+        const char *base = (item.label_offset & ChartItem::kLabelCopied) != 0 ? labels_.data() : body_.data();
+        return {base + offset, item.label_length};
     }
     double value_max() const { return value_max_; }
     int label_width_max() const { return label_width_max_; }
 
 private:
     Emitter &emitter_;
+    bool add_copy(std::string_view label, double value);
+
+    std::string_view body_;
     PoolArray<ChartItem> items_;
-    OwnedBuffer labels_;  // every label, each followed by a NUL
+    OwnedBuffer labels_;  // the labels made safe, one after another
     double value_max_ = 0.0;
     int label_width_max_ = 0;
 };

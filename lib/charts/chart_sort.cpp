@@ -73,6 +73,38 @@ private:
     std::size_t n_;
 };
 
+// A set of positions 0..n-1 filled one position at a time, counting the
+// members before a position: a bit per position and, over the words of
+// bits, counts in a CountTree. The tree is 64 times smaller than one over
+// the positions and its walks are six steps shorter.
+class PositionSet {
+public:
+    PositionSet(uint64_t *bits, uint32_t *word_counts, std::size_t n)
+        : bits_(bits), words_(word_counts, words_for(n)), word_count_(words_for(n)) {}
+
+    static std::size_t words_for(std::size_t n) { return n / 64 + 1; }
+
+    void clear() {
+        std::fill(bits_, bits_ + word_count_, uint64_t{0});
+        words_.clear();
+    }
+    void insert(std::size_t position) {
+        bits_[position / 64] |= uint64_t{1} << (position % 64);
+        words_.add(position / 64, 1);
+    }
+    // Members at positions [0, end).
+    uint32_t before(std::size_t end) const {
+        const std::size_t word = end / 64;
+        const uint64_t below = (uint64_t{1} << (end % 64)) - 1;
+        return words_.before(word) + static_cast<uint32_t>(std::popcount(bits_[word] & below));
+    }
+
+private:
+    uint64_t *bits_;
+    CountTree words_;
+    std::size_t word_count_;
+};
+
 // An item's place in the order by value: a key that compares as the value
 // does (or the reverse, for descending), then its position in the body.
 struct SortKey {
@@ -94,12 +126,15 @@ uint64_t value_key(double value, bool ascending) {
 class SortWork {
 public:
     explicit SortWork(Emitter &emitter)
-        : emitter_(emitter), keys_(emitter.pool_view), counts_(emitter.pool_view) {}
+        : emitter_(emitter), keys_(emitter.pool_view), counts_(emitter.pool_view), bits_(emitter.pool_view) {}
 
-    // Room for n keys and the arrays of n + 1 counts, each taken at once.
+    // Room for n keys, the arrays of n + 1 counts and a PositionSet of n,
+    // each taken at once.
     bool reserve(std::size_t n) {
-        const std::size_t counts = kArrays * (n + 1);
-        if (failed(keys_.reserve(n, n)) || failed(counts_.reserve(counts, counts))) {
+        const std::size_t counts = kArrays * (n + 1) + PositionSet::words_for(n) + 1;
+        const std::size_t words = PositionSet::words_for(n);
+        if (failed(keys_.reserve(n, n)) || failed(counts_.reserve(counts, counts)) ||
+            failed(bits_.reserve(words, words))) {
             (void)record_out_of_memory(emitter_);
             return false;
         }
@@ -107,12 +142,14 @@ public:
     }
     SortKey *keys() { return keys_.data(); }
     uint32_t *array(std::size_t which, std::size_t n) { return counts_.data() + which * (n + 1); }
-    static constexpr std::size_t kArrays = 5;
+    PositionSet position_set(std::size_t n) { return {bits_.data(), array(kArrays, n), n}; }
+    static constexpr std::size_t kArrays = 4;
 
 private:
     Emitter &emitter_;
     PoolArray<SortKey> keys_;
-    PoolArray<uint32_t> counts_;  // kArrays arrays of n + 1 counts
+    PoolArray<uint32_t> counts_;  // kArrays arrays of n + 1 counts, then a PositionSet's word counts
+    PoolArray<uint64_t> bits_;    // a PositionSet's bits
 };
 
 // Places one group of two or more equal values, order[first, last), whose
@@ -120,7 +157,7 @@ private:
 // are counted in `beating`. The work is O(m log n) for a group of m:
 // `counts`, `placed` and the slot tree in `slot_counts` use their first m
 // (m + 1) entries only.
-void order_group(uint32_t *order, std::size_t first, std::size_t last, const CountTree &beating,
+void order_group(uint32_t *order, std::size_t first, std::size_t last, const PositionSet &beating,
                  uint32_t *counts, uint32_t *placed, uint32_t *slot_counts) {
     const std::size_t m = last - first;
     const uint32_t *members = order + first;
@@ -178,10 +215,10 @@ Result sort_items(Emitter &emitter, std::span<ChartItem> items, int32_t descript
     if (!work.reserve(n)) return Result::failed;
     SortKey *keys = work.keys();
     uint32_t *order = work.array(0, n);
-    CountTree beating(work.array(1, n), n);
-    uint32_t *slot_counts = work.array(2, n);
-    uint32_t *counts = work.array(3, n);
-    uint32_t *placed = work.array(4, n);
+    uint32_t *slot_counts = work.array(1, n);
+    uint32_t *counts = work.array(2, n);
+    uint32_t *placed = work.array(3, n);
+    PositionSet beating = work.position_set(n);
 
     for (std::size_t i = 0; i < n; ++i) {
         keys[i] = SortKey{value_key(items[i].value, ascending), static_cast<uint32_t>(i)};
@@ -193,7 +230,7 @@ Result sort_items(Emitter &emitter, std::span<ChartItem> items, int32_t descript
         std::size_t last = first + 1;
         while (last < n && keys[last].key == keys[first].key) ++last;
         if (last - first > 1) order_group(order, first, last, beating, counts, placed, slot_counts);
-        for (std::size_t i = first; i < last; ++i) beating.add(order[i], 1);
+        for (std::size_t i = first; i < last; ++i) beating.insert(order[i]);
         first = last;
     }
     permute(items, order);

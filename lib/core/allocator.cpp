@@ -128,6 +128,18 @@ void *pool_obtain(BlockPool &pool, std::size_t size) {
     return payload_of(header);
 }
 
+// A block no cache holds, grown through the hooks (emulated where they have
+// no reallocate): nothing cached can be large enough for it.
+void *pool_regrow(BlockPool &pool, void *block, std::size_t size) {
+    if (size > SIZE_MAX - kPoolHeaderSize) return nullptr;
+    PoolHeader *header = header_of(block);
+    void *raw = mem_reallocate(pool.hooks, header, header->capacity + kPoolHeaderSize, size + kPoolHeaderSize);
+    if (!raw) return nullptr;
+    header = static_cast<PoolHeader *>(raw);
+    header->capacity = size;
+    return payload_of(header);
+}
+
 }  // namespace
 
 void *pool_allocate(BlockPool &pool, std::size_t size) {
@@ -139,6 +151,9 @@ void *pool_reallocate(BlockPool &pool, void *block, std::size_t new_size) {
     std::size_t size = new_size ? new_size : 1;
     std::size_t capacity = header_of(block)->capacity;
     if (capacity >= size) return block;
+    // A block too large for the cache grows through the hooks themselves,
+    // which may extend it where it stands instead of copying it.
+    if (capacity > effective_max_block(pool)) return pool_regrow(pool, block, size);
     void *fresh = pool_obtain(pool, size);
     if (!fresh) return nullptr;
     std::memcpy(fresh, block, capacity);

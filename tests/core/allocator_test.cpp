@@ -217,6 +217,35 @@ TEST_F(BlockPoolTest, ReallocateFailureKeepsTheBlock) {
     pool_release(pool, block);
 }
 
+// A block too large for the cache grows through the hooks: their reallocate
+// where they have one (the platform's may extend it in place), else a fresh
+// block and a copy; neither touches the cache.
+TEST_F(BlockPoolTest, LargeBlocksGrowThroughTheHooks) {
+    for (const bool with_reallocate : {true, false}) {
+        SCOPED_TRACE(with_reallocate ? "hooks reallocate" : "emulated");
+        counter.with_reallocate = with_reallocate;
+        pool.hooks = counter.hooks();
+        auto *block = static_cast<char *>(pool_allocate(pool, 9000));
+        std::memset(block, 'x', 9000);
+        const std::size_t allocations = counter.allocations;
+        auto *grown = static_cast<char *>(pool_reallocate(pool, block, 20000));
+        ASSERT_NE(grown, nullptr);
+        EXPECT_EQ(pool_block_capacity(grown), 20000u);
+        EXPECT_EQ(std::string(grown, 9000), std::string(9000, 'x'));
+        EXPECT_EQ(counter.reallocations, with_reallocate ? 1u : 0u);
+        EXPECT_EQ(counter.allocations, allocations + (with_reallocate ? 0u : 1u));
+        EXPECT_EQ(pool.cached, 0u);  // the old block was not cached
+        counter.fail_at = counter.requests + 1;
+        EXPECT_EQ(pool_reallocate(pool, grown, 40000), nullptr);  // refused: kept as it was
+        EXPECT_EQ(pool_block_capacity(grown), 20000u);
+        EXPECT_EQ(grown[8999], 'x');
+        counter.fail_at = 0;
+        pool_release(pool, grown);  // the hooks are told the grown size
+        EXPECT_EQ(counter.release_sizes.back(), 20016u);
+        counter.reallocations = 0;
+    }
+}
+
 TEST_F(BlockPoolTest, OverflowingSizesAreRefusedWithoutCallingTheHooks) {
     EXPECT_EQ(pool_allocate(pool, SIZE_MAX - 8), nullptr);
     EXPECT_EQ(pool_allocate(pool, SIZE_MAX), nullptr);
