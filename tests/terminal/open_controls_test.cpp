@@ -2,6 +2,7 @@
 // and the bytes that close it.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,67 @@ TEST(OpenControls, FollowsStylesAndHyperlinksAcrossPieces) {
         char out[tavlo::kClosingControlsSize];
         const std::size_t length = tavlo::closing_controls(open, out);
         EXPECT_EQ(std::string(out, length), c.closing);
+    }
+}
+
+// Pieces made of the sequences the renderer writes, cut anywhere: what is
+// left open after each piece is what reading every byte in order leaves.
+TEST(OpenControls, EachPieceLeavesWhatItsSequencesInOrderLeave) {
+    const char *const parts[] = {"text ", "\x1b[1m", "\x1b[38;5;225m", "\x1b[0m", "\x1b[m", "\x1b[0;1m",
+                                 "\x1b[2K", "\x1b]8;;http://x.invalid/\x1b\\", "\x1b]8;;\x1b\\",
+                                 "\x1b]8;id=1;u\x07", "\x1b]0;title\x07", "\n", "  \xe2\x94\x82 "};
+    // The same rules read forwards, one sequence after another.
+    auto in_order = [](tavlo::OpenControls &open, const std::string &piece) {
+        for (std::size_t at = piece.find('\x1b'); at != std::string::npos; at = piece.find('\x1b', at)) {
+            if (++at == piece.size()) {
+                open.style = true;
+                return;
+            }
+            const char kind = piece[at++];
+            if (kind == '[') {
+                std::size_t final = at;
+                while (final < piece.size() && !(piece[final] >= '@' && piece[final] <= '~')) ++final;
+                if (final == piece.size()) {
+                    open.style = true;
+                    return;
+                }
+                if (piece[final] == 'm') open.style = !(final == at || (final == at + 1 && piece[at] == '0'));
+                at = final + 1;
+            } else if (kind == ']') {
+                std::size_t stop = at;
+                while (stop < piece.size() && piece[stop] != '\x1b' && piece[stop] != '\x07') ++stop;
+                const std::string text = piece.substr(at, stop - at);
+                if (text.starts_with("8;")) {
+                    const std::size_t target = text.find(';', 2);
+                    open.link = target != std::string::npos && target + 1 < text.size();
+                }
+                if (stop == piece.size()) {
+                    open.style = true;
+                    return;
+                }
+                at = piece[stop] == '\x07' ? stop + 1 : std::min(stop + 2, piece.size());
+            }
+        }
+    };
+    std::mt19937 random(2024);
+    for (int trial = 0; trial < 2000; ++trial) {
+        std::string output;
+        const int count = 1 + static_cast<int>(random() % 30);
+        for (int i = 0; i < count; ++i) {
+            output += parts[random() % std::size(parts)];
+            if (random() % 4 == 0) output += std::string(random() % 40, 'w');
+        }
+        tavlo::OpenControls followed;
+        tavlo::OpenControls expected;
+        for (std::size_t from = 0; from < output.size();) {
+            const std::size_t length = std::min<std::size_t>(1 + random() % 48, output.size() - from);
+            const std::string piece = output.substr(from, length);
+            tavlo::follow_controls(followed, piece.data(), piece.size());
+            in_order(expected, piece);
+            ASSERT_EQ(followed.style, expected.style) << "trial " << trial << " after byte " << from + length;
+            ASSERT_EQ(followed.link, expected.link) << "trial " << trial << " after byte " << from + length;
+            from += length;
+        }
     }
 }
 
