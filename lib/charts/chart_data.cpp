@@ -119,9 +119,10 @@ bool ChartData::add(std::string_view label, double value) {
     }
     if (!is_plain_label(label)) return add_copy(label, value);
     const auto offset = static_cast<uint64_t>(label.data() - body_.data());
-    (void)items_.push_back(ChartItem{value, offset, label.size()}, kFirstItemCapacity);  // room reserved
+    const auto length = static_cast<uint32_t>(std::min(label.size(), ChartItem::kLabelMax));
+    (void)items_.push_back(ChartItem{value, offset, length, 0}, kFirstItemCapacity);  // room reserved
     value_max_ = std::max(value_max_, value);
-    label_width_max_ = std::max(label_width_max_, width_of_count(label.size()));
+    label_width_max_ = std::max(label_width_max_, width_of_count(length));
     return true;
 }
 
@@ -138,9 +139,11 @@ bool ChartData::add_copy(std::string_view label, double value) {
     const uint64_t offset = labels_.size();
     char *stored = labels_.data() + offset;
     sanitize_whole(label.data(), label.size(), stored + tab_room);
-    const std::size_t size = tabs == 0 ? safe_size : expand_label_tabs(stored + tab_room, safe_size, stored);
+    const std::size_t expanded = tabs == 0 ? safe_size : expand_label_tabs(stored + tab_room, safe_size, stored);
+    const std::size_t size = std::min(expanded, ChartItem::kLabelMax);
     labels_.resize_within(offset + size);
-    (void)items_.push_back(ChartItem{value, offset | ChartItem::kLabelCopied, size}, kFirstItemCapacity);
+    (void)items_.push_back(ChartItem{value, offset | ChartItem::kLabelCopied, static_cast<uint32_t>(size), 0},
+                           kFirstItemCapacity);
     value_max_ = std::max(value_max_, value);
     label_width_max_ = std::max(label_width_max_, text_width(stored, size));
     return true;

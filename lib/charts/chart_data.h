@@ -15,7 +15,12 @@ namespace tavlo {
 struct ChartItem {
     double value;            // finite, not negative
     uint64_t label_offset;   // into the body, or (kLabelCopied set) into the copied labels
-    uint64_t label_length;
+    uint32_t label_length;   // at most kLabelMax
+    uint32_t sort_index;     // sort_items' own: the item's place before sorting
+
+    // A label is kept to its first 4 GiB - 1 bytes, far wider than any
+    // drawing shows.
+    static constexpr std::size_t kLabelMax = UINT32_MAX;
 
     // Marks a label kept as a copy made safe, rather than as it stands in
     // the body.

@@ -105,69 +105,71 @@ private:
     std::size_t word_count_;
 };
 
-// An item's place in the order by value: a key that compares as the value
-// does (or the reverse, for descending), then its position in the body.
-struct SortKey {
-    uint64_t key;
-    uint32_t index;
-    bool operator<(const SortKey &other) const {
-        return key != other.key ? key < other.key : index < other.index;
-    }
-};
-
-// The bits of a finite value that is not negative order as the value does,
-// and equal values have equal bits (a zero is never negative here).
-uint64_t value_key(double value, bool ascending) {
-    const auto bits = std::bit_cast<uint64_t>(value);
-    return ascending ? bits : ~bits;
+// Whether item a goes before item b in the order by value: a better value
+// first (greater when descending, smaller when ascending), then the earlier
+// place in the body. Values are finite and never negative zero, so equal
+// values compare equal.
+template <bool kAscending>
+bool goes_before(const ChartItem &a, const ChartItem &b) {
+    if (a.value != b.value) return kAscending ? a.value < b.value : a.value > b.value;
+    return a.sort_index < b.sort_index;
 }
 
-// Working memory of one sort, from the emitter's pool.
+// The length of the run of equal values that starts at `first`.
+std::size_t group_length(std::span<const ChartItem> items, std::size_t first) {
+    std::size_t last = first + 1;
+    while (last < items.size() && items[last].value == items[first].value) ++last;
+    return last - first;
+}
+
+// Working memory of one sort, from the emitter's pool: the PositionSet of
+// the items and, for the largest group of equal values, its counts, its
+// slot tree and a copy of its items.
 class SortWork {
 public:
     explicit SortWork(Emitter &emitter)
-        : emitter_(emitter), keys_(emitter.pool_view), counts_(emitter.pool_view), bits_(emitter.pool_view) {}
+        : emitter_(emitter), counts_(emitter.pool_view), bits_(emitter.pool_view), group_(emitter.pool_view) {}
 
-    // Room for n keys, the arrays of n + 1 counts and a PositionSet of n,
-    // each taken at once.
-    bool reserve(std::size_t n) {
-        const std::size_t counts = kArrays * (n + 1) + PositionSet::words_for(n) + 1;
+    // Room for n items with groups of up to `largest` equal values.
+    bool reserve(std::size_t n, std::size_t largest) {
         const std::size_t words = PositionSet::words_for(n);
-        if (failed(keys_.reserve(n, n)) || failed(counts_.reserve(counts, counts)) ||
-            failed(bits_.reserve(words, words))) {
+        const std::size_t counts = kArrays * (largest + 1) + words + 1;
+        if (failed(counts_.reserve(counts, counts)) || failed(bits_.reserve(words, words)) ||
+            failed(group_.reserve(largest, largest))) {
             (void)record_out_of_memory(emitter_);
             return false;
         }
+        largest_ = largest;
         return true;
     }
-    SortKey *keys() { return keys_.data(); }
-    uint32_t *array(std::size_t which, std::size_t n) { return counts_.data() + which * (n + 1); }
-    PositionSet position_set(std::size_t n) { return {bits_.data(), array(kArrays, n), n}; }
-    static constexpr std::size_t kArrays = 4;
+    uint32_t *array(std::size_t which) { return counts_.data() + which * (largest_ + 1); }
+    PositionSet position_set(std::size_t n) { return {bits_.data(), array(kArrays), n}; }
+    ChartItem *group() { return group_.data(); }
+    static constexpr std::size_t kArrays = 3;
 
 private:
     Emitter &emitter_;
-    PoolArray<SortKey> keys_;
-    PoolArray<uint32_t> counts_;  // kArrays arrays of n + 1 counts, then a PositionSet's word counts
+    std::size_t largest_ = 0;
+    PoolArray<uint32_t> counts_;  // kArrays arrays of largest + 1 counts, then a PositionSet's word counts
     PoolArray<uint64_t> bits_;    // a PositionSet's bits
+    PoolArray<ChartItem> group_;
 };
 
-// Places one group of two or more equal values, order[first, last), whose
-// members stand in body order; the `first` items placed before the group
-// are counted in `beating`. The work is O(m log n) for a group of m:
-// `counts`, `placed` and the slot tree in `slot_counts` use their first m
-// (m + 1) entries only.
-void order_group(uint32_t *order, std::size_t first, std::size_t last, const PositionSet &beating,
-                 uint32_t *counts, uint32_t *placed, uint32_t *slot_counts) {
-    const std::size_t m = last - first;
-    const uint32_t *members = order + first;
+// Places one group of two or more equal values, `members`, which stand in
+// body order; the `first` items placed before the group are counted in
+// `beating`. The work is O(m log n) for a group of m: `counts`, `placed`
+// and the slot tree in `slot_counts` use their first m (m + 1) entries, and
+// `copy` its first m.
+void order_group(std::span<ChartItem> members, std::size_t first, const PositionSet &beating,
+                 uint32_t *counts, uint32_t *placed, uint32_t *slot_counts, ChartItem *copy) {
+    const std::size_t m = members.size();
     // c_q: the beating items before member q (no member is counted) less
     // those before member q - 1; after the last member, all of them less
     // those before it. c_1 mod 1 is always 0.
     counts[0] = 0;
-    uint32_t before_member = beating.before(members[1]);
+    uint32_t before_member = beating.before(members[1].sort_index);
     for (std::size_t q = 2; q <= m; ++q) {
-        const uint32_t end = q < m ? beating.before(members[q]) : static_cast<uint32_t>(first);
+        const uint32_t end = q < m ? beating.before(members[q].sort_index) : static_cast<uint32_t>(first);
         counts[q - 1] = static_cast<uint32_t>((end - before_member) % q);
         before_member = end;
     }
@@ -178,29 +180,11 @@ void order_group(uint32_t *order, std::size_t first, std::size_t last, const Pos
         const std::size_t target = (start + (q - 1 - counts[q - 1])) % q;
         const std::size_t slot = slots.find(static_cast<uint32_t>(target));
         slots.add(slot, -1);
-        placed[slot] = members[q - 1];
+        placed[slot] = static_cast<uint32_t>(q - 1);
         start = q > 1 ? target % (q - 1) : 0;
     }
-    std::copy(placed, placed + m, order + first);
-}
-
-// Moves every item to its place: order[i] is the body position of the item
-// that goes to i. Each cycle of the permutation is walked once; a walked
-// place is marked by order[i] = i.
-void permute(std::span<ChartItem> items, uint32_t *order) {
-    for (std::size_t start = 0; start < items.size(); ++start) {
-        if (order[start] == start) continue;
-        const ChartItem first = items[start];
-        std::size_t at = start;
-        while (order[at] != start) {
-            const std::size_t from = order[at];
-            items[at] = items[from];
-            order[at] = static_cast<uint32_t>(at);
-            at = from;
-        }
-        items[at] = first;
-        order[at] = static_cast<uint32_t>(at);
-    }
+    std::copy(members.begin(), members.end(), copy);
+    for (std::size_t slot = 0; slot < m; ++slot) members[slot] = copy[placed[slot]];
 }
 
 }  // namespace
@@ -211,29 +195,35 @@ Result sort_items(Emitter &emitter, std::span<ChartItem> items, int32_t descript
     const std::size_t n = items.size();
     if (n < 2) return Result::ok;
     if (n >= UINT32_MAX) return record_out_of_memory(emitter);
-    SortWork work(emitter);
-    if (!work.reserve(n)) return Result::failed;
-    SortKey *keys = work.keys();
-    uint32_t *order = work.array(0, n);
-    uint32_t *slot_counts = work.array(1, n);
-    uint32_t *counts = work.array(2, n);
-    uint32_t *placed = work.array(3, n);
-    PositionSet beating = work.position_set(n);
-
-    for (std::size_t i = 0; i < n; ++i) {
-        keys[i] = SortKey{value_key(items[i].value, ascending), static_cast<uint32_t>(i)};
+    for (std::size_t i = 0; i < n; ++i) items[i].sort_index = static_cast<uint32_t>(i);
+    if (ascending) {
+        std::sort(items.begin(), items.end(), [](const ChartItem &a, const ChartItem &b) { return goes_before<true>(a, b); });
+    } else {
+        std::sort(items.begin(), items.end(), [](const ChartItem &a, const ChartItem &b) { return goes_before<false>(a, b); });
     }
-    std::sort(keys, keys + n);
-    for (std::size_t i = 0; i < n; ++i) order[i] = keys[i].index;
+    std::size_t largest = 1;
+    for (std::size_t first = 0; first < n;) {
+        const std::size_t length = group_length(items, first);
+        largest = std::max(largest, length);
+        first += length;
+    }
+    if (largest == 1) return Result::ok;  // no ties: the order by value is the loop's
+
+    SortWork work(emitter);
+    if (!work.reserve(n, largest)) return Result::failed;
+    uint32_t *slot_counts = work.array(0);
+    uint32_t *counts = work.array(1);
+    uint32_t *placed = work.array(2);
+    PositionSet beating = work.position_set(n);
     beating.clear();
     for (std::size_t first = 0; first < n;) {
-        std::size_t last = first + 1;
-        while (last < n && keys[last].key == keys[first].key) ++last;
-        if (last - first > 1) order_group(order, first, last, beating, counts, placed, slot_counts);
-        for (std::size_t i = first; i < last; ++i) beating.insert(order[i]);
-        first = last;
+        const std::size_t length = group_length(items, first);
+        if (length > 1) {
+            order_group(items.subspan(first, length), first, beating, counts, placed, slot_counts, work.group());
+        }
+        for (std::size_t i = first; i < first + length; ++i) beating.insert(items[i].sort_index);
+        first += length;
     }
-    permute(items, order);
     return Result::ok;
 }
 

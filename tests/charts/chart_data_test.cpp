@@ -203,7 +203,7 @@ TEST_F(ChartState, OrderIsTheExchangeLoops) {
         const unsigned distinct = 1 + random() % (trial % 7 == 0 ? 40 : 5);
         std::vector<ChartItem> items;
         for (std::size_t i = 0; i < n; ++i) {
-            items.push_back(ChartItem{static_cast<double>(random() % distinct) * 0.5, i, 1});
+            items.push_back(ChartItem{static_cast<double>(random() % distinct) * 0.5, i, 1, 0});
         }
         const int32_t descriptors[] = {CHART_SORT_DESCENDING, CHART_SORT_ASCENDING,
                                        CHART_SORT_ASCENDING | CHART_SORT_DESCENDING};
@@ -231,7 +231,7 @@ TEST_F(ChartState, OrderOfValuesOverTheWholeRange) {
         for (std::size_t i = 0; i < n; ++i) {
             const double value = trial % 2 == 0 ? values[random() % std::size(values)]
                                                 : static_cast<double>(i / 2);  // equal pairs
-            items.push_back(ChartItem{value, i, 1});
+            items.push_back(ChartItem{value, i, 1, 0});
         }
         for (const int32_t descriptor : {CHART_SORT_DESCENDING, CHART_SORT_ASCENDING}) {
             std::vector<ChartItem> expected = items;
