@@ -454,6 +454,32 @@ TEST(Capture, EveryByteOfTextIsEscapedWhereverTheBufferStands) {
     }
 }
 
+// Line text of every length up to three words of eight bytes, with a markup
+// character or a byte that ends the text at every place: the bytes before an
+// end are taken and escaped, none after it.
+TEST(Capture, LineTextIsEscapedUpToItsEnd) {
+    for (std::size_t length = 1; length <= 24; ++length) {
+        for (std::size_t at = 0; at < length; ++at) {
+            for (const char special : {'<', '&', '"', '\'', '>', '\n', '\r', '\x1b', 'z'}) {
+                std::string text(length, 'a');
+                text[at] = special;
+                AllocatorHooks hooks = tavlo::default_hooks();
+                tavlo::Emitter emitter{};
+                tavlo::HtmlOutput output{};
+                output.bytes.use(hooks);
+                output.emitter = &emitter;
+                const std::size_t taken = tavlo::output_escaped_line_text(output, text.data(), text.size());
+                const bool ends = special == '\n' || special == '\r' || special == '\x1b';
+                const std::size_t expected = ends ? at : length;
+                EXPECT_EQ(taken, expected) << length << " " << at << " " << int(special);
+                EXPECT_EQ(std::string(output.bytes.view()), escaped(text.substr(0, expected)))
+                    << length << " " << at << " " << int(special);
+                tavlo::output_release(output);
+            }
+        }
+    }
+}
+
 // Captured text of every byte value, with escape sequences and UTF-8
 // characters cut between the pieces it arrives in.
 TEST(Capture, TextRunsAreEscapedHoweverThePiecesFall) {
