@@ -460,12 +460,35 @@ Result abandon_construct(RenderState &state) {
 
 namespace {
 
+// The punctuation after which the next byte decides on a break, and that
+// plain text otherwise gathers as it is ("!" may start an image).
+constexpr ByteSet kWaitingPunct = with_bytes({}, ".,:;?");
+
+// The byte that ends quiet text, when it is one that leaves a decision
+// waiting for the byte after it without a construct of its own: taken as
+// plain_byte takes it with nothing waiting (`at` moves past it), and the
+// scanner is no longer quiet.
+Result start_waiting(RenderState &state, uint8_t c, std::size_t &at) {
+    if (c == '(') {
+        state.construct.paren_deferred = true;
+    } else if (kWaitingPunct[c]) {
+        TAVLO_TRY(gather_byte(state, c));
+        state.lookahead.break_punct = c;
+        state.lookahead.break_held_length = 0;
+    } else {
+        return Result::ok;
+    }
+    ++at;
+    return Result::ok;
+}
+
 // Text while the scanner is quiet: words that fit after their space,
 // gathered runs and the spaces between words, up to the first byte the
-// scanner must look at. None of these leaves anything waiting, so the
-// scanner stays quiet throughout. A word that does not fit after the words
-// that go straight is committed as the space after it would commit it once
-// gathered. `taken` is the bytes used.
+// scanner must look at, which start_waiting may take. None of the others
+// leaves anything waiting, so the scanner stays quiet up to that byte. A
+// word that does not fit after the words that go straight is committed as
+// the space after it would commit it once gathered. `taken` is the bytes
+// used.
 Result quiet_text(RenderState &state, const char *bytes, std::size_t length, std::size_t &taken) {
     std::size_t i = 0;
     while (i < length) {
@@ -496,7 +519,10 @@ Result quiet_text(RenderState &state, const char *bytes, std::size_t length, std
             i += run;
             continue;
         }
-        if (bytes[i] != ' ') break;
+        if (bytes[i] != ' ') {
+            TAVLO_TRY(start_waiting(state, static_cast<uint8_t>(bytes[i]), i));
+            break;
+        }
         std::size_t spaces = 1;
         while (i + spaces < length && bytes[i + spaces] == ' ') ++spaces;
         TAVLO_TRY(put_spaces(state, spaces));
