@@ -18,11 +18,10 @@ using chars::has_high_byte;
 
 bool is_empty(const char *text) { return text == nullptr || text[0] == '\0'; }
 
-bool contains(const char *bytes, std::size_t length, const char *needle) {
-    const std::size_t n = std::strlen(needle);
-    if (n > length) return false;
-    for (std::size_t i = 0; i + n <= length; ++i) {
-        if (std::memcmp(bytes + i, needle, n) == 0) return true;
+// Whether the bytes hold "://".
+bool has_scheme_separator(const char *bytes, std::size_t length) {
+    for (std::size_t i = 0; i + 2 < length; ++i) {
+        if (bytes[i] == ':' && bytes[i + 1] == '/' && bytes[i + 2] == '/') return true;
     }
     return false;
 }
@@ -361,7 +360,7 @@ Result resolve_owed_space(RenderState &state, int next_columns) {
 
 bool is_url_like(const char *bytes, std::size_t length) {
     if (length <= 2) return false;
-    if (contains(bytes, length, "://")) return true;
+    if (has_scheme_separator(bytes, length)) return true;
     const std::size_t body = length - 1;  // the last byte is not examined
     return std::memchr(bytes, '/', body) != nullptr && std::memchr(bytes, '.', body) != nullptr;
 }
@@ -667,6 +666,32 @@ namespace {
 }
 
 }  // namespace
+
+Result commit_unfitting_word(RenderState &state, const char *bytes, std::size_t length) {
+    // The word goes to the word layer's decisions as gathered: nothing else
+    // waits with it and it does not fit where it would go straight (which
+    // would then write nothing). Otherwise it is gathered and committed.
+    const LineCursor &line = state.line;
+    const int width = state.settings.wrap_limit;
+    const bool fits = width <= 0 || line.column + (line.pending_space ? 1 : 0) + static_cast<int64_t>(length) <= width;
+    if (length == 0 || fits || state.held_output.bytes.length > 0 || state.word.bytes.length > 0 ||
+        state.word.style != nullptr) {
+        TAVLO_TRY(gather_word_text(state, bytes, length));
+        return commit_word(state, 0);
+    }
+    state.line.last_byte = static_cast<uint8_t>(bytes[length - 1]);
+    const WordView word{bytes, length, static_cast<int64_t>(length)};
+    if (failed(lay_out_word(state, word, 0, state.carry.closing_style))) {
+        state.word.per_char = false;
+        return Result::failed;
+    }
+    state.word.clear();
+    if (state.carry.span_ends_with_word) {
+        state.carry.span_ends_with_word = false;
+        state.carry.switch_to(nullptr);
+    }
+    return Result::ok;
+}
 
 Result commit_word(RenderState &state, int reserve) {
     // Often there is nothing to commit (a space after a space or a span).

@@ -33,6 +33,11 @@ std::size_t straight_room(const RenderState &state);
 // the bytes used, short of `length` only where a word does not fit in one
 // write.
 Result put_straight_words(RenderState &state, const char *bytes, std::size_t length, std::size_t &taken);
+// Commits a word of printable ASCII other than the space (one column a
+// byte) that is not gathered, exactly as commit_word would commit it once
+// gathered: for the word that follows the words put_straight_words wrote
+// and does not fit after them.
+Result commit_unfitting_word(RenderState &state, const char *bytes, std::size_t length);
 // Resolves an owed space against the next `next_columns` columns: written,
 // or replaced by a line break when they would not fit.
 Result resolve_owed_space(RenderState &state, int next_columns);

@@ -273,6 +273,39 @@ TEST(ByteRuns, TablesAndTheTextAroundThemDoNotDependOnTheReads) {
     }
 }
 
+// The word after a run of words that went straight to the line, when it
+// does not fit after them, is committed as the word layer commits it once
+// gathered: moved to the next line, cut when it is wider than a line, cut
+// at a break point when it is URL-like, kept after a marker alone on its
+// line. Every width from 1 to 40 puts the line's edge at every offset of
+// these words.
+TEST(ByteRuns, TheWordThatDoesNotFitAfterStraightWordsIsLaidOutAsGathered) {
+    const char *const documents[] = {
+        "aa bb cc dd ee ff gg hh ii jj kk ll mm nn oo pp qq rr ss tt uu vv ww xx yy zz\n",
+        "words then, a comma; a stop. a colon: a question? and a bang! then snake_case "
+        "brackets} closed] paren) tilde~x x~ and \"quotes\" 'too' a|b x>y {braces end\n",
+        "short words then averyveryveryverylongwordthatiswiderthanthewholeline and more words "
+        "then a/b/c.d/e/f/g/h/i/j/k and http://example.invalid/path/to/a/page?q=1 after it "
+        "then time 10:30:45 end\n",
+        "- item words fill the line then averyveryverylongword\n  - nested item words go on past it\n\n"
+        "> quoted words go on past the width averyveryverylongword and on\n\n"
+        "# heading words go on past the width of a line\n\n1. ordered words go on and on\n",
+        "x aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa b\n-  aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\n",
+        "tail words that end the line without a space after them so the line ends here\n"
+        "and a second line follows\n",
+    };
+    for (const Setting &base : kSettings) {
+        if (base.format != FORMAT_ANSI) continue;
+        for (int width = 2 * base.margin + 1; width <= 40; ++width) {
+            const Setting setting{base.name, base.format, width, base.boring, base.margin, base.theme, base.extended};
+            for (const char *document : documents) {
+                EXPECT_EQ(render_in_reads(setting, document, 0), render_token_by_token(setting, document))
+                    << setting.name << ", width " << width << ":\n" << document;
+            }
+        }
+    }
+}
+
 int record_write(void *user, int, const void *bytes, size_t length) {
     static_cast<std::vector<std::string> *>(user)->emplace_back(static_cast<const char *>(bytes), length);
     return 0;

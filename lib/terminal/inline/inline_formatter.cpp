@@ -3,6 +3,7 @@
 // and the literal fallback of every unfinished construct.
 #include "terminal/inline/inline_formatter.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 #include <utility>
@@ -169,6 +170,8 @@ constexpr ByteSet kGatheredRun = with_bytes(chars::detail::kWordText, "'\"|{>");
 // Inside a word without "?" or "!", the closing brackets too. "_" and "~"
 // depend on the word and the options.
 constexpr ByteSet kGatheredAsIs = with_bytes(kGatheredRun, "}])");
+// The punctuation after which a space is a break either way.
+constexpr ByteSet kBreakPunct = with_bytes({}, ".,:;!?");
 
 std::size_t gathered_run(const char *bytes, std::size_t length) {
     std::size_t n = 0;
@@ -176,9 +179,14 @@ std::size_t gathered_run(const char *bytes, std::size_t length) {
     return n;
 }
 
-constexpr bool is_break_punct(uint8_t c) {
-    return c == '.' || c == ',' || c == ':' || c == ';' || c == '!' || c == '?';
-}
+// What fitting_words found: the words that fit, and the word after them.
+struct FittingWords {
+    std::size_t fit;       // bytes of the words that fit, each with its space
+    std::size_t next_run;  // the gathered run at `fit`, as gathered_run gives it
+    // The length of the word at `fit` when a space follows it but it does
+    // not fit (0: none).
+    std::size_t too_wide;
+};
 
 }  // namespace
 
@@ -186,27 +194,36 @@ constexpr bool is_break_punct(uint8_t c) {
 // nothing waits, each followed by one space, whose bytes end within `room`:
 // word text, "_" after a letter or digit, "~" where it is not a delimiter,
 // and one closing ".,:;!?" (the space after it is a break either way, and
-// the word is written with it). Returns the bytes up to the last such
-// word's space, included.
-std::size_t fitting_words(const RenderState &state, const char *bytes, std::size_t length, std::size_t room) {
+// the word is written with it). Each byte is classified once: the word
+// after the last that fits is described as well.
+FittingWords fitting_words(const RenderState &state, const char *bytes, std::size_t length, std::size_t room) {
     const bool tilde_as_is = !state.settings.extended || state.settings.boring;
-    std::size_t fit = 0;
+    FittingWords found{0, 0, 0};
     for (std::size_t start = 0; start < length;) {
         std::size_t n = start;
+        std::size_t run_end = length;  // the first byte gathered_run stops at
         for (; n < length; ++n) {
             const auto c = static_cast<uint8_t>(bytes[n]);
+            if (kGatheredRun[c]) continue;
+            if (run_end == length) run_end = n;
             if (kGatheredAsIs[c]) continue;
             if (c == '_' && n > start && is_alnum(static_cast<uint8_t>(bytes[n - 1]))) continue;
             if (c == '~' && tilde_as_is) continue;
             break;
         }
+        found.next_run = std::min(run_end, n) - start;
         if (n == start) break;
-        if (n < length && is_break_punct(static_cast<uint8_t>(bytes[n]))) ++n;
-        if (n >= length || bytes[n] != ' ' || n > room) break;
-        fit = n + 1;
-        start = fit;
+        if (n < length && kBreakPunct[static_cast<uint8_t>(bytes[n])]) ++n;
+        if (n >= length || bytes[n] != ' ') break;
+        if (n > room) {
+            found.too_wide = n - start;
+            break;
+        }
+        found.fit = n + 1;
+        start = found.fit;
+        found.next_run = 0;
     }
-    return fit;
+    return found;
 }
 
 namespace {
@@ -443,30 +460,69 @@ Result abandon_construct(RenderState &state) {
 
 namespace {
 
+// The punctuation after which the next byte decides on a break, and that
+// plain text otherwise gathers as it is ("!" may start an image).
+constexpr ByteSet kWaitingPunct = with_bytes({}, ".,:;?");
+
+// The byte that ends quiet text, when it is one that leaves a decision
+// waiting for the byte after it without a construct of its own: taken as
+// plain_byte takes it with nothing waiting (`at` moves past it), and the
+// scanner is no longer quiet.
+Result start_waiting(RenderState &state, uint8_t c, std::size_t &at) {
+    if (c == '(') {
+        state.construct.paren_deferred = true;
+    } else if (kWaitingPunct[c]) {
+        TAVLO_TRY(gather_byte(state, c));
+        state.lookahead.break_punct = c;
+        state.lookahead.break_held_length = 0;
+    } else {
+        return Result::ok;
+    }
+    ++at;
+    return Result::ok;
+}
+
 // Text while the scanner is quiet: words that fit after their space,
 // gathered runs and the spaces between words, up to the first byte the
-// scanner must look at. None of these leaves anything waiting, so the
-// scanner stays quiet throughout. `taken` is the bytes used.
+// scanner must look at, which start_waiting may take. None of the others
+// leaves anything waiting, so the scanner stays quiet up to that byte. A
+// word that does not fit after the words that go straight is committed as
+// the space after it would commit it once gathered. `taken` is the bytes
+// used.
 Result quiet_text(RenderState &state, const char *bytes, std::size_t length, std::size_t &taken) {
     std::size_t i = 0;
     while (i < length) {
+        std::size_t run = 0;
+        bool run_known = false;
         if (state.word.bytes.length == 0 && bytes[i] != ' ') {
             const std::size_t room = straight_room(state);
-            const std::size_t words = room > 0 ? fitting_words(state, bytes + i, length - i, room) : 0;
-            if (words > 0) {
+            if (room > 0) {
+                const FittingWords found = fitting_words(state, bytes + i, length - i, room);
                 std::size_t written = 0;
-                TAVLO_TRY(put_straight_words(state, bytes + i, words, written));
+                if (found.fit > 0) TAVLO_TRY(put_straight_words(state, bytes + i, found.fit, written));
                 i += written;
+                if (written == found.fit) {
+                    if (found.too_wide > 0) {
+                        TAVLO_TRY(commit_unfitting_word(state, bytes + i, found.too_wide));
+                        i += found.too_wide;
+                        continue;
+                    }
+                    run = found.next_run;
+                    run_known = true;
+                }
                 if (i == length) break;
             }
         }
-        const std::size_t run = gathered_run(bytes + i, length - i);
+        if (!run_known) run = gathered_run(bytes + i, length - i);
         if (run > 0) {
             TAVLO_TRY(gather_word_text(state, bytes + i, run));
             i += run;
             continue;
         }
-        if (bytes[i] != ' ') break;
+        if (bytes[i] != ' ') {
+            TAVLO_TRY(start_waiting(state, static_cast<uint8_t>(bytes[i]), i));
+            break;
+        }
         std::size_t spaces = 1;
         while (i + spaces < length && bytes[i + spaces] == ' ') ++spaces;
         TAVLO_TRY(put_spaces(state, spaces));
