@@ -75,7 +75,13 @@ Status flush_head(BlockParser &p) {
     LineState &ls = p.line;
     if (ls.soft_break_pending) {
         ls.soft_break_pending = false;
-        if (Status s = emit(p, TOKEN_SPACE, " ", 1, 0)) return s;
+        if (ls.head_len == 0 && p.byte_run != nullptr) {
+            // Nothing held: the line's first word comes next, and its run
+            // takes the soft break's space along (see leading_space_run).
+            ls.space_pending = true;
+        } else if (Status s = emit(p, TOKEN_SPACE, " ", 1, 0)) {
+            return s;
+        }
     }
     ls.streaming = true;
     if (ls.head_len == 0) return STATUS_OK;
@@ -216,6 +222,26 @@ bool blanks_before_word(const BlockParser &p, unsigned char byte) {
     return (ls.space_pending || ls.ws_count > 0) && ls.streaming && ls.line_kind < LineKind::ignored &&
            !ls.item_head_pending && !p.block->in_fence && ls.line_kind != LineKind::code &&
            !is_blank(byte) && byte != '\n' && byte != '\r';
+}
+
+// Bytes of a text run copied behind an owed space, so that both go to the
+// renderer in one run.
+constexpr std::size_t kSpacedRunSize = 256;
+
+// A word with only the owed space before it (no held blanks): the space and
+// the text run of `length` bytes from the word (at most kSpacedRunSize - 1
+// of them) go out as one run, which stands for the TOKEN_SPACE and the
+// text tokens release_blanks and the run would send. Returns the bytes of
+// the input taken in `taken`.
+Status leading_space_run(BlockParser &p, const char *bytes, std::size_t length, std::size_t &taken) {
+    LineState &ls = p.line;
+    char spaced[kSpacedRunSize];
+    taken = std::min(length, kSpacedRunSize - 1);
+    spaced[0] = ' ';
+    std::memcpy(spaced + 1, bytes, taken);
+    ls.space_pending = false;
+    ls.trailing_spaces = 0;
+    return p.byte_run(p.renderer, TOKEN_TEXT, spaced, taken + 1, p.sink);
 }
 
 // Sends the owed space and the held blanks as streaming_step does before
@@ -1170,13 +1196,27 @@ bool fresh_line_start(const BlockParser &p) {
            bs.quote_reopen_after_blank <= 0 && bs.quote_reopen_after_item <= 0;
 }
 
-// A fresh line led by a letter, outside the line after an item's hard
-// break: a text line however it goes on (no marker, fence, heading, rule,
-// quote, comment or definition starts with a letter). head_step would hold
-// the letter alone and flush it; deciding before it lets it lead the line's
-// text run instead.
+// A byte that starts no block at a line's start: no blank, quote marker,
+// heading, list marker, fence, rule or line end, and with the extensions no
+// comment, definition or "=" underline.
+constexpr bool opens_no_block(unsigned char c, bool extended) {
+    switch (c) {
+    case ' ': case '\t': case '\n': case '\r': case '>': case '#': case '-': case '*': case '+':
+    case '`': case '_':
+        return false;
+    case '~': case '<': case '[': case '=':
+        return !extended;
+    default:
+        return !is_digit(c);
+    }
+}
+
+// A fresh line led by a byte that opens no block, outside the line after
+// an item's hard break: a text line however it goes on. head_step would
+// hold the byte alone and flush it; deciding before it lets it lead the
+// line's text run instead.
 bool starts_text_line(const BlockParser &p, unsigned char first) {
-    return chars::is_letter(first) && !p.block->item_hard_break && fresh_line_start(p);
+    return opens_no_block(first, p.extended) && !p.block->item_hard_break && fresh_line_start(p);
 }
 
 // A fresh line led by a bullet and a space: head_step, given them one at a
@@ -1192,6 +1232,43 @@ Status bullet_item_line(BlockParser &p, const char *bytes) {
     p.line.head_len = 2;
     bool held = false;  // the marker too long to write: the head stays held
     return start_bullet_item(p, 0, held);
+}
+
+// The level of an ATX heading opening at the front of `bytes` (one to six
+// "#" and a space), or 0.
+int32_t heading_opening(const char *bytes, std::size_t length) {
+    std::size_t n = 0;
+    while (n < length && n <= 6 && bytes[n] == '#') ++n;
+    return n >= 1 && n <= 6 && n < length && bytes[n] == ' ' ? static_cast<int32_t>(n) : 0;
+}
+
+// Three fence characters opening a fresh line: head_step holds the first
+// two and opens the fence at the third.
+bool starts_fence(const BlockParser &p, const char *bytes, std::size_t length) {
+    return length >= 3 && is_fence_char(bytes[0], p.extended) && bytes[1] == bytes[0] &&
+           bytes[2] == bytes[0] && fresh_line_start(p);
+}
+
+Status fence_opening_line(BlockParser &p, const char *bytes) {
+    if (Status s = pay_owed_breaks(p)) return s;
+    std::memcpy(p.line.head, bytes, 3);
+    p.line.head_len = 3;
+    return open_fence(p);
+}
+
+// Inside a code fence, a line start of nothing but the fence character up
+// to where the line's bytes stop (`length` of them): code_fence_head_step
+// holds each of them, since the run may close the block (or, in a quoted
+// fence, may still be the code line the line end decides), so they join
+// the head at once.
+bool holds_fence_run(const BlockParser &p, const char *bytes, std::size_t length) {
+    const LineState &ls = p.line;
+    const BlockState &bs = *p.block;
+    if (!bs.in_fence || bs.chart_open || bs.in_comment || ls.head_len != 0 ||
+        ls.quote_marks != 0 || length == 0 || length > kLineHeadSize) {
+        return false;
+    }
+    return std::all_of(bytes, bytes + length, [&](char c) { return c == bs.fence_char; });
 }
 
 // A line start in an open chart that can be neither its closing fence nor
@@ -1215,6 +1292,19 @@ std::size_t run_end(int32_t kind, const char *bytes, std::size_t start, std::siz
     if (kind != TOKEN_TEXT) return end;
     while (end > start && is_blank(static_cast<unsigned char>(bytes[end - 1]))) --end;
     return end;
+}
+
+// An item head that finish_item_head would send as one TOKEN_TEXT of its
+// four bytes, where the line's text run from the head's first byte holds
+// them all: led by no fence character and no task box's bracket, and a run
+// (which starts at a word: a blank there would be a space) reaching past
+// them. Its bytes then give the renderer what the TOKEN_TEXT gives it, one
+// token per byte.
+bool item_head_leads_run(const BlockParser &p, const char *bytes, std::size_t start, std::size_t stop) {
+    if (p.line.item_head_count != 0 || stop - start < kItemHeadSize) return false;
+    const char first = bytes[start];
+    if (first == '`' || first == '~' || first == '[') return false;
+    return run_end(TOKEN_TEXT, bytes, start, stop) >= start + kItemHeadSize;
 }
 
 }  // namespace
@@ -1263,16 +1353,37 @@ Status feed_bytes(BlockParser &parser, const char *bytes, std::size_t length, st
                 i += *indent;  // the code text starts after the dropped indentation
                 continue;
             }
+            if (holds_fence_run(parser, bytes + i, stop - i)) {
+                std::memcpy(parser.line.head, bytes + i, stop - i);
+                parser.line.head_len = stop - i;
+                i = stop;
+                continue;
+            }
+            if (starts_fence(parser, bytes + i, length - i)) {
+                if (Status s = fence_opening_line(parser, bytes + i)) return s;
+                i += 3;
+                continue;
+            }
             if (starts_bullet_item(parser, bytes + i, length - i)) {
                 if (Status s = bullet_item_line(parser, bytes + i)) return s;
                 i += 2;
                 continue;
             }
+            if (first == '#' && fresh_line_start(parser)) {
+                // An ATX heading opening, decided as head_step decides it
+                // at its space.
+                if (const int32_t level = heading_opening(bytes + i, length - i); level > 0) {
+                    if (Status s = pay_owed_breaks(parser)) return s;
+                    if (Status s = heading_line(parser, level)) return s;
+                    i += static_cast<std::size_t>(level) + 1;
+                    continue;
+                }
+            }
             if (starts_text_line(parser, first)) {
                 parser.line.rule_candidate = false;
                 if (Status s = pay_owed_breaks(parser)) return s;
                 if (Status s = text_line(parser, 0)) return s;
-                continue;  // the letter starts the line's text
+                continue;  // the byte starts the line's text
             }
             if (is_blank(first) || first == '>') {
                 std::size_t taken = 0;
@@ -1285,6 +1396,12 @@ Status feed_bytes(BlockParser &parser, const char *bytes, std::size_t length, st
         }
         if (parser.line.item_head_pending && parser.line.streaming &&
             parser.line.line_kind == LineKind::list_item) {
+            if (parser.byte_run != nullptr && item_head_leads_run(parser, bytes, i, stop)) {
+                // The item head's bytes go out as the start of the line's
+                // text run rather than as a token of their own.
+                if (Status s = open_item_text(parser)) return s;
+                continue;
+            }
             // An item's first content bytes, up to the line's end: each is
             // collected as streaming_step collects it.
             while (i < stop && parser.line.item_head_pending) {
@@ -1300,6 +1417,14 @@ Status feed_bytes(BlockParser &parser, const char *bytes, std::size_t length, st
             continue;
         }
         if (blanks_before_word(parser, static_cast<unsigned char>(bytes[i]))) {
+            if (parser.line.ws_count == 0) {
+                // Only the owed space: it leads the word's run.
+                std::size_t taken = 0;
+                const std::size_t end = run_end(TOKEN_TEXT, bytes, i, stop);
+                if (Status s = leading_space_run(parser, bytes + i, end - i, taken)) return s;
+                i += taken;
+                continue;
+            }
             // The word goes out as a run once its blanks have gone before it.
             if (Status s = release_blanks(parser)) return s;
         }

@@ -98,6 +98,9 @@ Status collect_item_head_run(BlockParser &p, const char *bytes, std::size_t leng
 // The item head is complete: the owed TOKEN_LIST_ITEM, then its bytes as
 // text or as a task box.
 Status finish_item_head(BlockParser &p);
+// The item head's bytes are text that goes on in the line's text run:
+// only the owed TOKEN_LIST_ITEM goes before them.
+Status open_item_text(BlockParser &p);
 // At a line feed: the owed TOKEN_LIST_ITEM and the collected item head.
 Status flush_item_head(BlockParser &p);
 

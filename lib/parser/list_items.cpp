@@ -270,16 +270,22 @@ Status collect_item_head_run(BlockParser &p, const char *bytes, std::size_t leng
     return finish_item_head(p);
 }
 
-Status finish_item_head(BlockParser &p) {
+Status open_item_text(BlockParser &p) {
     LineState &ls = p.line;
-    BlockState &bs = *p.block;
     ls.item_head_pending = false;
     if (ls.item_token_pending) {
         ls.item_token_pending = false;
-        const int32_t param = bullet_item_param(ls, bs);
+        const int32_t param = bullet_item_param(ls, *p.block);
         if (Status s = emit(p, TOKEN_LIST_ITEM, ls.marker, ls.marker_len, param)) return s;
     }
     ls.marker_after_quote = false;
+    return STATUS_OK;
+}
+
+Status finish_item_head(BlockParser &p) {
+    LineState &ls = p.line;
+    BlockState &bs = *p.block;
+    if (Status s = open_item_text(p)) return s;
     if (!is_task_box(ls.item_head)) return emit(p, TOKEN_TEXT, ls.item_head, kItemHeadSize, 0);
     // The box is the first thing in the item's content: lines indented to
     // the content column still belong to the item, while the renderer hangs
@@ -292,13 +298,7 @@ Status finish_item_head(BlockParser &p) {
 
 Status flush_item_head(BlockParser &p) {
     LineState &ls = p.line;
-    ls.item_head_pending = false;
-    if (ls.item_token_pending) {
-        ls.item_token_pending = false;
-        const int32_t param = bullet_item_param(ls, *p.block);
-        if (Status s = emit(p, TOKEN_LIST_ITEM, ls.marker, ls.marker_len, param)) return s;
-    }
-    ls.marker_after_quote = false;
+    if (Status s = open_item_text(p)) return s;
     if (ls.item_head_count == 0) return STATUS_OK;
     return emit(p, TOKEN_TEXT, ls.item_head, ls.item_head_count, 0);
 }

@@ -1,6 +1,7 @@
 // The block parser's own entry points, as the table layer uses them.
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 
 #include "parser/block_parser.h"
@@ -20,6 +21,24 @@ struct BlockHarness {
     BlockHarness() { block_parser_begin(parser, block, recorder.renderer(), DirectWriters{}, &sink, &hooks, error); }
     ~BlockHarness() { release_block_state(block, hooks); }
     std::string tokens() const { return recorder.text(); }
+
+    // The whole document one feed_byte at a time, then its end.
+    void feed_single_bytes(const std::string &document) {
+        for (const char byte : document) {
+            ASSERT_EQ(feed_byte(parser, static_cast<unsigned char>(byte)), STATUS_OK);
+        }
+        feed_end();
+    }
+    // The whole document in two feed_bytes cut at `cut`, then its end.
+    void feed_two_reads(const std::string &document, std::size_t cut) {
+        ASSERT_EQ(feed_bytes(parser, document.data(), cut), STATUS_OK);
+        ASSERT_EQ(feed_bytes(parser, document.data() + cut, document.size() - cut), STATUS_OK);
+        feed_end();
+    }
+    void feed_end() {
+        ASSERT_EQ(end_last_line(parser), STATUS_OK);
+        ASSERT_EQ(end_blocks(parser), STATUS_OK);
+    }
 };
 
 TEST(BlockEntries, FeedLineAddsTheLineFeed) {
@@ -75,6 +94,98 @@ TEST(BlockEntries, RendererStatusPassesThrough) {
 // when nothing can decide on them byte by byte: the tokens must be those of
 // the same bytes fed one at a time, and of the bytes cut anywhere into two
 // reads, after every state an earlier line can leave behind.
+// Line starts that the parser decides without taking their bytes one at a
+// time, and the starts just beside them that it must not.
+const std::string kLineStartDocuments[] = {
+    // Lines led by punctuation, digits that make no marker, UTF-8 and
+    // controls: text however they go on; beside them the bytes that can
+    // open a block (with the extensions "<!--", "[label]:", "===" and "~~~").
+    "(paren\n/slash\n\"quote\n.dot\n!bang\n2x\n12) item\n3.x\n\xC3\xA9t\xC3\xA9\n\x01ctl\n\\esc\n"
+    "<!-- comment -->\n<b>html</b>\n[a]: /x\n[b] text\n===\n~~~\ntilde\n~~~\n|pipe\n{\n}\n:colon\n",
+    // ATX headings opened at once: every level, after a paragraph, in and
+    // after a list, after blank lines and code, and what only looks like
+    // one (seven marks, a tab, no space, a lone mark, a cut line).
+    "# one\n## two\n### three\n#### four\n##### five\n###### six\n####### seven\npara\n# ends it\n"
+    "- item\n# ends the list\n\n\n#\ttab\n#x\n#\n##\n    # code\n# after code\n>\n# after a quote line\n# cut",
+    // Code fences opened and closed at once: backticks and tildes, longer
+    // and shorter runs, info strings, blanks and text after a closing run,
+    // fences in lists and quotes, and a run longer than the line head.
+    "```\ncode\n``\n````\n```\nafter\n````sh\nx\n```\n`````\n\n~~~\ny\n~~~\n```\n``` x\n```  \n"
+    "para\n```\nz\n```\n- item\n  ```\n  w\n  ```\n> ```\n> q\n> ```\n```\n" +
+        std::string(300, '`') + "\n```\n",
+    // Paragraph lines after a soft break: the space goes with the next
+    // word, also when the line is longer than the copied run, after a
+    // heading or a quote cut the paragraph, and in items and quotes.
+    "first line\nsecond\n(third)\n" + std::string(400, 'w') + " tail\n" + std::string(260, 'v') +
+        " x\nend  \nafter hard\n# head\nlazy\n> q\nlazy quote\n- item\nlazy item\n- [ ] task words\n",
+    // Item heads that lead the line's text run, and those that cannot: a
+    // blank, a tab, a task box or a fence first, blanks at the line end, or
+    // fewer than four bytes.
+    "- word\n- a b c d\n- ab  \n- abcd  \n-  lead\n- \ttab\n- [x] done\n- ``` f\n  ```\n- a\n- abc\n"
+    "* star item\n+ plus item\n  - nested item words\n1. ordered words\n> - quoted item words\n",
+    // Fences and headings opened at once after the line breaks a loose
+    // item owes, and a quoted fence closed by a lone run.
+    "- a\n\n```\nafter a loose item\n```\n- b\n\n# heading after a loose item\n"
+    "> ```\n> q\n```\n> ```\n",
+};
+
+// A byte run recorded as the one-byte tokens it stands for.
+Status record_run_bytes(Renderer *renderer, int32_t kind, const char *bytes, std::size_t length, const Sink *sink) {
+    for (std::size_t k = 0; k < length; ++k) {
+        const bool space = kind == TOKEN_TEXT && (bytes[k] == ' ' || bytes[k] == '\t');
+        const token tok{space ? TOKEN_SPACE : kind, bytes + k, 1, 0};
+        if (Status s = renderer->write_token(renderer, &tok, sink)) return s;
+    }
+    return STATUS_OK;
+}
+
+// The recorded tokens with each stretch of text and spaces (or of code
+// text) joined: how the parser cuts running text into tokens is its own
+// choice once it takes runs.
+std::string joined_text(const RecordingRenderer &recorder) {
+    std::string out;
+    int32_t open = -1;  // the kind of text being joined, or -1
+    for (const RecordedToken &tok : recorder.tokens()) {
+        const int32_t kind = tok.kind == TOKEN_SPACE ? TOKEN_TEXT : tok.kind;
+        if (kind == TOKEN_TEXT || kind == TOKEN_CODE_TEXT) {
+            if (kind != open) out += kind == TOKEN_TEXT ? "\ntext " : "\ncode ";
+            open = kind;
+            out += escape_bytes(tok.text);
+            continue;
+        }
+        open = -1;
+        out += "\n" + describe_token(token{tok.kind, tok.has_text ? tok.text.data() : nullptr, tok.text.size(),
+                                            tok.param});
+    }
+    return out;
+}
+
+// Every document, with and without the extensions (where tildes open
+// fences too), fed in two reads cut at every place through `direct`, gives
+// what it gives one feed_byte at a time, as `shown` shows a recording.
+template <typename Shown>
+void expect_reads_give_single_bytes(std::span<const std::string> documents, DirectWriters direct, Shown shown) {
+    for (const bool extended : {false, true}) {
+        for (const std::string &document : documents) {
+            SCOPED_TRACE(document + (extended ? " (extended)" : ""));
+            BlockHarness single;
+            single.parser.extended = extended;
+            ASSERT_NO_FATAL_FAILURE(single.feed_single_bytes(document));
+            for (std::size_t cut = 0; cut <= document.size(); ++cut) {
+                BlockHarness two;
+                two.parser.extended = extended;
+                use_direct_writers(two.parser, direct);
+                ASSERT_NO_FATAL_FAILURE(two.feed_two_reads(document, cut));
+                ASSERT_EQ(shown(two.recorder), shown(single.recorder)) << "cut at " << cut;
+            }
+        }
+    }
+}
+
+TEST(BlockEntries, RunsGiveTheTextOfSingleBytes) {
+    expect_reads_give_single_bytes(kLineStartDocuments, DirectWriters{record_run_bytes, nullptr}, joined_text);
+}
+
 TEST(BlockEntries, LineStartsInOneStepGiveTheTokensOfSingleBytes) {
     const std::string deep = [] {
         std::string markers;
@@ -116,29 +227,11 @@ TEST(BlockEntries, LineStartsInOneStepGiveTheTokensOfSingleBytes) {
         // do not close the chart, in an item and a quote.
         "- item\n\n  ```tvl-bar-chart\n  a, 1\nb, 2\n\tc, 3\n  `d, 4\n``\n```x, 5\n  ```\n\n"
         "> ```tvl-tile-chart\n> a, 1\nlazy, 2\n>\n\x01ctl, 3\n\r\n````\n\n~~~tvl-bar-chart\n~a, 1\n`b, 2\n~~~~\nafter\n",
+        kLineStartDocuments[0], kLineStartDocuments[1], kLineStartDocuments[2], kLineStartDocuments[3],
+        kLineStartDocuments[4], kLineStartDocuments[5],
     };
-    // With the extensions, tildes open fences too.
-    for (const bool extended : {false, true}) {
-        for (const std::string &document : documents) {
-            SCOPED_TRACE(document + (extended ? " (extended)" : ""));
-            BlockHarness single;
-            single.parser.extended = extended;
-            for (const char byte : document) {
-                ASSERT_EQ(feed_byte(single.parser, static_cast<unsigned char>(byte)), STATUS_OK);
-            }
-            ASSERT_EQ(end_last_line(single.parser), STATUS_OK);
-            ASSERT_EQ(end_blocks(single.parser), STATUS_OK);
-            for (std::size_t cut = 0; cut <= document.size(); ++cut) {
-                BlockHarness two;
-                two.parser.extended = extended;
-                ASSERT_EQ(feed_bytes(two.parser, document.data(), cut), STATUS_OK);
-                ASSERT_EQ(feed_bytes(two.parser, document.data() + cut, document.size() - cut), STATUS_OK);
-                ASSERT_EQ(end_last_line(two.parser), STATUS_OK);
-                ASSERT_EQ(end_blocks(two.parser), STATUS_OK);
-                ASSERT_EQ(two.tokens(), single.tokens()) << "cut at " << cut;
-            }
-        }
-    }
+    expect_reads_give_single_bytes(documents, DirectWriters{},
+                                   [](const RecordingRenderer &recorder) { return recorder.text(); });
 }
 
 }  // namespace

@@ -143,6 +143,19 @@ const char *const kDocuments[] = {
     // a carriage return or the end of input.
     "- a\n- ab\r\n- abc\n-   \n- [x]\n- [ ]\r\n*  x\n+ ``\n- ```\n  code\n  ```\n- tail",
     "- ab  \nnext\n- a   \n- a b\tc\n- [x] done\n- [ ]x\n-  two\n  - n  \n    x\n- abcd efgh\n- z",
+    // The space of a soft break going with the next line's first word:
+    // lines led by punctuation, UTF-8 and controls, a line longer than the
+    // run the parser copies, and paragraphs a heading, a quote, a fence or
+    // a list cut before the next line.
+    "one\n(two)\n\"three\"\n\xC3\xA9t\xC3\xA9\n\x01ctl\n<b>x</b>\n[link](y) z\nword00 word01 word02 word03 word04 word05 word06 word07 word08 word09 word10 word11 word12 word13 word14 word15 word16 word17 word18 word19 word20 word21 word22 word23 word24 word25 word26 word27 word28 word29 word30 word31 word32 word33 word34 word35 word36 word37 word38 word39 word40 word41 word42 word43 word44 word45 word46 word47 word48 word49\nword00 word01 word02 word03 word04 word05 word06 word07 word08 word09 word10 word11 word12 word13 word14 word15 word16 word17 word18 word19 word20 word21 word22 word23 word24 word25 word26 word27 word28 word29 word30 word31 word32 word33 word34 word35 word36 word37 word38 word39 word40 word41 word42 word43 word44 word45 word46 word47 word48 word49\n"
+    "a\n# h\nb\n\nc\n> q\nd\n\ne\n```\nf\n```\ng\n\nh\n- i\nj\n\n    k\nl\n***\nm\n",
+    // Headings and fences opened at once, and what only looks like them.
+    "# one\n###### six\n####### seven\n#\ttab\n#x\ntext\n## cut the paragraph\n- item\n# cut the list\n"
+    "```\ncode\n``\n````\n```\n````sh\nx\n```\n`````\n\n```\n``` not closing\n```  \nafter\n"
+    "- a\n\n```\nafter a loose item\n```\n- b\n\n# heading after a loose item\n",
+    // Item heads as the start of the line's text run.
+    "- word\n- a b c d\n- ab  \n- abcd  \n-  lead\n- \ttab\n- [x] done\n- a\n- abc\n* star item\n"
+    "  - nested *item* words\n> - quoted item words\n- **bold** item\n- `code` item\n",
 };
 
 // Tables are drawn only by the library's own write_token, so the tokens one
@@ -261,6 +274,37 @@ TEST(ByteRuns, RenderGivesWhatTheTokensGiveOneAtATime) {
         for (const char *document : kDocuments) {
             const std::string expected = render_token_by_token(setting, document);
             expect_for_every_split(setting, document, expected);
+        }
+    }
+}
+
+// The space a paragraph line owes the next line's first word, where a
+// table ended the paragraph in between: it has no paragraph to go to and is
+// dropped, also when it comes at the front of the word's run.
+TEST(ByteRuns, ASpaceOwedAcrossATableIsDropped) {
+    struct Case {
+        const char *document;
+        const char *word;       // the line's first word in the terminal
+        const char *html_word;  // and in the page
+    };
+    const Case cases[] = {
+        {"p\n| a | b |\n|---|---|\n| c | d |\nnext words\n", "next", "next"},
+        {"p\n| a | b |\n|---|---|\n| c | d |\n<next> words\n", "<next>", "&lt;next&gt;"},
+    };
+    for (const Setting &setting : kSettings) {
+        for (const Case &c : cases) {
+            const std::string out = render_in_reads(setting, c.document, 0);
+            const std::size_t at = out.find(setting.format == FORMAT_HTML ? c.html_word : c.word);
+            ASSERT_NE(at, std::string::npos) << setting.name << ":\n" << out;
+            if (setting.format == FORMAT_HTML) {
+                EXPECT_EQ(out[at - 1], '>') << setting.name << ":\n" << out;
+            } else {
+                // The word starts its line, after the left margin alone.
+                const std::size_t line_start = out.rfind('\n', at) + 1;
+                EXPECT_EQ(out.substr(line_start, at - line_start), std::string(setting.margin, ' '))
+                    << setting.name << ":\n" << out;
+            }
+            expect_for_every_split(setting, c.document, out);
         }
     }
 }

@@ -47,6 +47,14 @@ bool all_blanks(const token &tok) {
     return true;
 }
 
+// A space with no paragraph to go to: the soft break of a paragraph line
+// that a heading, a quote or a code block interrupted belongs to the ended
+// paragraph and would otherwise start the next one with a blank.
+bool drops_space(const RenderState &state) {
+    return !state.block.paragraph_has_text && !state.block.in_heading() && !state.item.in_list_item &&
+           !state.quote.in_quote && !state.block.in_code_block() && !state.quote.quote_closed_open_line;
+}
+
 Result running_text(RenderState &state, const token &tok) {
     if (tok.kind != TOKEN_CODE_TEXT) state.code.line_end_settled = false;
     if (state.quote.quote_redraw_owed && tok.kind != TOKEN_SPACE) {
@@ -58,14 +66,7 @@ Result running_text(RenderState &state, const token &tok) {
         state.item.drop_next_space = false;
         if (tok.kind == TOKEN_SPACE) return Result::ok;
     }
-    if (tok.kind == TOKEN_SPACE && !state.block.paragraph_has_text && !state.block.in_heading() &&
-        !state.item.in_list_item && !state.quote.in_quote && !state.block.in_code_block() &&
-        !state.quote.quote_closed_open_line) {
-        // The soft break of a paragraph line that a heading, a quote or a code
-        // block interrupted: it belongs to the ended paragraph and would
-        // otherwise start the next one with a blank.
-        return Result::ok;
-    }
+    if (tok.kind == TOKEN_SPACE && drops_space(state)) return Result::ok;
     if (!state.quote.in_quote && !state.quote.quote_closed_open_line) state.quote.quote_indent = 0;
     if (state.block.pending_breaks > 0 || state.quote.list_quote_state != ListQuoteState::none) {
         TAVLO_TRY(separate_block(state));
@@ -655,6 +656,16 @@ Result render_byte_run(RenderState &state, int32_t kind, const char *bytes, std:
             continue;
         }
         if (!continues_document_text(state, kind)) TAVLO_TRY(settle_document_text(state));
+        if (kind == TOKEN_TEXT && chars::is_blank(bytes[i])) {
+            // A space before the run's first word (the parser's soft break
+            // or the one after a task box), as dispatch_token takes it.
+            state.quote.rejoin_levels = 0;
+            if (drops_space(state)) {
+                state.quote.quote_prefix_written = false;
+                state.code.line_end_settled = false;
+                continue;
+            }
+        }
         note_running_text(state);
         // Writing text changes nothing the tests above read (only token
         // handlers do), and the safe text does not depend on where the bytes

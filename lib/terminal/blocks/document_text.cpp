@@ -1,6 +1,7 @@
 // The entry of document text into the terminal renderer.
 #include "terminal/blocks/document_text.h"
 
+#include "core/line_scan.h"
 #include "core/text_sanitize.h"
 #include "terminal/blocks/block_handlers.h"
 #include "terminal/inline/inline_formatter.h"
@@ -38,6 +39,16 @@ Result feed_document_text(RenderState &state, bool code, const char *bytes, std:
         TAVLO_TRY(settle_document_text(state));
     }
     state.text_carry_code = code;
+    if (state.text_carry.length == 0 && length > 0) {
+        // Printable ASCII, most of any text, is safe as it is: it goes on
+        // without the sanitizer's judging, and the rest from its first
+        // other byte (where no character is cut) is judged as usual.
+        const std::size_t clean = scan::printable_run(bytes, length);
+        if (clean > 0) TAVLO_TRY(pass_on(state, code, bytes, clean));
+        if (clean == length) return Result::ok;
+        bytes += clean;
+        length -= clean;
+    }
     return sanitize_text(state.text_carry, bytes, length, PassOn{state, code});
 }
 

@@ -1,0 +1,57 @@
+// Scans over document bytes sixteen at a time, for the per-line paths that
+// look at every byte of a line before handing it on.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+#include "core/char_class.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace tavlo::scan {
+
+#if defined(__SSE2__)
+namespace detail {
+
+constexpr std::size_t kBlock = 16;
+
+// One bit per byte of the sixteen at `bytes` that is no printable ASCII:
+// below the space (bytes from 0x80 up are below it as signed bytes) or DEL.
+inline uint32_t unprintable_marks(const char *bytes) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes));
+    const __m128i below = _mm_cmplt_epi8(block, _mm_set1_epi8(0x20));
+    const __m128i del = _mm_cmpeq_epi8(block, _mm_set1_epi8(0x7F));
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(below, del)));
+}
+
+}  // namespace detail
+#endif
+
+// The length of the run of printable ASCII (space to "~") at the start of
+// `bytes`: chars::printable_ascii_run, sixteen bytes at a time. A text
+// shorter than sixteen bytes goes the narrower way; the last block of a
+// longer one is read overlapping the one before, never past the end.
+inline std::size_t printable_run(const char *bytes, std::size_t length) {
+#if defined(__SSE2__)
+    using detail::kBlock;
+    if (length < kBlock) return chars::printable_ascii_run(bytes, length);
+    std::size_t n = 0;
+    for (; n + kBlock <= length; n += kBlock) {
+        const uint32_t marks = detail::unprintable_marks(bytes + n);
+        if (marks != 0) return n + static_cast<std::size_t>(std::countr_zero(marks));
+    }
+    if (n == length) return n;
+    // The bytes before n in the last block were found printable already.
+    const std::size_t last = length - kBlock;
+    const uint32_t marks = detail::unprintable_marks(bytes + last) >> (n - last);
+    return marks != 0 ? n + static_cast<std::size_t>(std::countr_zero(marks)) : length;
+#else
+    return chars::printable_ascii_run(bytes, length);
+#endif
+}
+
+}  // namespace tavlo::scan
