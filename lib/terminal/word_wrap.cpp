@@ -618,6 +618,21 @@ Result put_straight_words(RenderState &state, const char *bytes, std::size_t len
 
 namespace {
 
+// After a committed word was laid out (`laid_out`): the word is gone, and a
+// span that ended with it, or the word's own style, is switched off.
+Result settle_committed_word(RenderState &state, Result laid_out, bool had_word_style) {
+    if (failed(laid_out)) {
+        state.word.per_char = false;
+        return Result::failed;
+    }
+    state.word.clear();
+    if (state.carry.span_ends_with_word || had_word_style) {
+        state.carry.span_ends_with_word = false;
+        state.carry.switch_to(nullptr);
+    }
+    return Result::ok;
+}
+
 // commit_word with something to write: held output or a gathered word.
 [[gnu::noinline]] Result commit_gathered(RenderState &state, int reserve) {
     if (state.held_output.bytes.length > 0) TAVLO_TRY(flush_held_output(state));
@@ -652,17 +667,7 @@ namespace {
                            next_break(word.data, word.length, 0) < word.length;
     const Result rc = breakable ? lay_out_breakable(state, word, reserve)
                              : lay_out_word(state, word, reserve, closing);
-    if (failed(rc)) {
-        state.word.per_char = false;
-        return Result::failed;
-    }
-
-    state.word.clear();
-    if (state.carry.span_ends_with_word || had_word_style) {
-        state.carry.span_ends_with_word = false;
-        state.carry.switch_to(nullptr);
-    }
-    return Result::ok;
+    return settle_committed_word(state, rc, had_word_style);
 }
 
 }  // namespace
@@ -681,16 +686,7 @@ Result commit_unfitting_word(RenderState &state, const char *bytes, std::size_t 
     }
     state.line.last_byte = static_cast<uint8_t>(bytes[length - 1]);
     const WordView word{bytes, length, static_cast<int64_t>(length)};
-    if (failed(lay_out_word(state, word, 0, state.carry.closing_style))) {
-        state.word.per_char = false;
-        return Result::failed;
-    }
-    state.word.clear();
-    if (state.carry.span_ends_with_word) {
-        state.carry.span_ends_with_word = false;
-        state.carry.switch_to(nullptr);
-    }
-    return Result::ok;
+    return settle_committed_word(state, lay_out_word(state, word, 0, state.carry.closing_style), false);
 }
 
 Result commit_word(RenderState &state, int reserve) {
