@@ -154,8 +154,8 @@ std::string joined_text(const RecordingRenderer &recorder) {
             continue;
         }
         open = -1;
-        out += "\n" + describe_token(token{tok.kind, tok.has_text ? tok.text.data() : nullptr, tok.text.size(),
-                                            tok.param});
+        out += '\n';
+        out += describe_token(token{tok.kind, tok.has_text ? tok.text.data() : nullptr, tok.text.size(), tok.param});
     }
     return out;
 }

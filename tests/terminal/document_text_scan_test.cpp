@@ -72,7 +72,8 @@ TEST(DocumentTextScan, TextAroundAnyOtherByteComesOutWhole) {
     for (const bool code : {false, true}) {
         for (const Stand &stand : stands) {
             for (std::size_t at = 0; at <= 40; ++at) {
-                const std::string before = "Q" + letters(at);
+                std::string before = "Q";
+                before += letters(at);
                 const std::string after = letters(40 - at) + "Z";
                 const std::string line = before + stand.bytes + after;
                 const std::string doc = code ? "```\n" + line + "\n```\n" : line + "\n";
