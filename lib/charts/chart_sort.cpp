@@ -115,6 +115,31 @@ bool goes_before(const ChartItem &a, const ChartItem &b) {
     return a.sort_index < b.sort_index;
 }
 
+// Sorts by goes_before<kAscending>. A body often comes in order already, or
+// in the reverse order of its values: those take one pass, the second a
+// reversal that leaves each run of equal values in body order.
+template <bool kAscending>
+void sort_by_value(std::span<ChartItem> items) {
+    const auto better = [](double a, double b) { return kAscending ? a < b : a > b; };
+    std::size_t i = 1;
+    while (i < items.size() && !better(items[i].value, items[i - 1].value)) ++i;
+    if (i == items.size()) return;
+    if (i == 1 || items[i - 1].value == items[0].value) {
+        while (i < items.size() && !better(items[i - 1].value, items[i].value)) ++i;
+        if (i == items.size()) {
+            std::reverse(items.begin(), items.end());
+            for (std::size_t first = 0; first < items.size();) {
+                std::size_t last = first + 1;
+                while (last < items.size() && items[last].value == items[first].value) ++last;
+                std::reverse(items.begin() + first, items.begin() + last);
+                first = last;
+            }
+            return;
+        }
+    }
+    std::sort(items.begin(), items.end(), [](const ChartItem &a, const ChartItem &b) { return goes_before<kAscending>(a, b); });
+}
+
 // The length of the run of equal values that starts at `first`.
 std::size_t group_length(std::span<const ChartItem> items, std::size_t first) {
     std::size_t last = first + 1;
@@ -197,9 +222,9 @@ Result sort_items(Emitter &emitter, std::span<ChartItem> items, int32_t descript
     if (n >= UINT32_MAX) return record_out_of_memory(emitter);
     for (std::size_t i = 0; i < n; ++i) items[i].sort_index = static_cast<uint32_t>(i);
     if (ascending) {
-        std::sort(items.begin(), items.end(), [](const ChartItem &a, const ChartItem &b) { return goes_before<true>(a, b); });
+        sort_by_value<true>(items);
     } else {
-        std::sort(items.begin(), items.end(), [](const ChartItem &a, const ChartItem &b) { return goes_before<false>(a, b); });
+        sort_by_value<false>(items);
     }
     std::size_t largest = 1;
     for (std::size_t first = 0; first < n;) {

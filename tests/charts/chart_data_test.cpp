@@ -221,6 +221,34 @@ TEST_F(ChartState, OrderIsTheExchangeLoops) {
     }
 }
 
+// Bodies whose values come in order, in the reverse order, or so but for
+// one pair of items, with runs of equal values anywhere: the order is still
+// the literal loop's.
+TEST_F(ChartState, OrderOfBodiesThatComeSorted) {
+    std::mt19937 random(2026);
+    for (int trial = 0; trial < 3000; ++trial) {
+        const std::size_t n = 1 + random() % (trial < 2000 ? 12 : 300);
+        const unsigned distinct = 1 + random() % (trial % 3 == 0 ? 3 : 50);
+        std::vector<double> values;
+        for (std::size_t i = 0; i < n; ++i) values.push_back(static_cast<double>(random() % distinct));
+        if (trial % 2 == 0) {
+            std::sort(values.begin(), values.end());
+        } else {
+            std::sort(values.rbegin(), values.rend());
+        }
+        if (trial % 5 == 0 && n > 1) std::swap(values[random() % n], values[random() % n]);
+        std::vector<ChartItem> items;
+        for (std::size_t i = 0; i < n; ++i) items.push_back(ChartItem{values[i], i, 1, 0});
+        for (const int32_t descriptor : {CHART_SORT_DESCENDING, CHART_SORT_ASCENDING}) {
+            std::vector<ChartItem> expected = items;
+            exchange_loop(expected, descriptor == CHART_SORT_ASCENDING);
+            std::vector<ChartItem> sorted = items;
+            ASSERT_EQ(sort_items(emitter(), sorted, descriptor), Result::ok);
+            ASSERT_EQ(identities(sorted), identities(expected)) << "trial " << trial << " descriptor " << descriptor;
+        }
+    }
+}
+
 // Values from the smallest to the largest double, in runs of equal ones.
 TEST_F(ChartState, OrderOfValuesOverTheWholeRange) {
     const double values[] = {0, 5e-324, 1e-300, 0.5, 1, 2, 3, 1e300, 1.7e308};
