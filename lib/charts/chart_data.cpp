@@ -8,6 +8,7 @@
 
 #include "core/char_class.h"
 #include "core/display_width.h"
+#include "core/line_scan.h"
 #include "core/saturating.h"
 #include "core/text_sanitize.h"
 
@@ -153,11 +154,15 @@ Result parse_chart_body(Emitter &emitter, std::string_view body, ChartData &data
     data.begin(body);
     ValueText scratch(emitter);
     while (!body.empty()) {
-        const std::size_t line_end = body.find('\n');
+        // The line's first comma, then its end: two short searches.
+        const std::size_t comma = scan::first_of_either(body.data(), body.size(), ',', '\n');
+        const bool has_comma = comma < body.size() && body[comma] == ',';
+        const std::size_t line_end =
+            has_comma ? comma + 1 + scan::first_of_either(body.data() + comma + 1, body.size() - comma - 1, '\n', '\n')
+                      : comma;
         const std::string_view line = body.substr(0, line_end);
-        body.remove_prefix(line_end == std::string_view::npos ? body.size() : line_end + 1);
-        const std::size_t comma = line.find(',');
-        if (comma == std::string_view::npos) continue;
+        body.remove_prefix(std::min(line_end + 1, body.size()));
+        if (!has_comma) continue;
         double value = 0;
         switch (read_value(scratch, trim(line.substr(comma + 1)), value)) {
         case ValueRead::out_of_memory:

@@ -31,6 +31,25 @@ inline uint32_t unprintable_marks(const char *bytes) {
 }  // namespace detail
 #endif
 
+// The place of the first byte of `bytes` that is `a` or `b` (`length` when
+// none is), sixteen bytes at a time: for short lines, where a call of
+// memchr for each would cost more than the search.
+inline std::size_t first_of_either(const char *bytes, std::size_t length, char a, char b) {
+    std::size_t n = 0;
+#if defined(__SSE2__)
+    const __m128i want_a = _mm_set1_epi8(a);
+    const __m128i want_b = _mm_set1_epi8(b);
+    for (; n + detail::kBlock <= length; n += detail::kBlock) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + n));
+        const __m128i found = _mm_or_si128(_mm_cmpeq_epi8(block, want_a), _mm_cmpeq_epi8(block, want_b));
+        const auto marks = static_cast<uint32_t>(_mm_movemask_epi8(found));
+        if (marks != 0) return n + static_cast<std::size_t>(std::countr_zero(marks));
+    }
+#endif
+    while (n < length && bytes[n] != a && bytes[n] != b) ++n;
+    return n;
+}
+
 // The length of the run of printable ASCII (space to "~") at the start of
 // `bytes`: chars::printable_ascii_run, sixteen bytes at a time. A text
 // shorter than sixteen bytes goes the narrower way; the last block of a

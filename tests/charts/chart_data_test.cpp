@@ -60,6 +60,32 @@ TEST_F(ChartState, BodyLinesThatAreNotLabelAndNumberAreSkipped) {
     EXPECT_TRUE(parse("").empty());
 }
 
+// Lines of every length up to past two blocks of sixteen bytes, with the
+// comma (or none) anywhere in them and without a last line end: each line
+// is read as a line split at its first comma would be.
+TEST_F(ChartState, LinesAndCommasAtEveryPlace) {
+    for (std::size_t length = 1; length <= 40; ++length) {
+        for (std::size_t comma = 0; comma <= length; ++comma) {
+            std::string line(length, 'x');
+            if (comma < length) line[comma] = ',';
+            if (comma + 1 < length) line.replace(comma + 1, std::string::npos, length - comma - 1, '7');
+            const std::string body = "a,1\n" + line + "\n" + line + ",2\nb,3";
+            Items expected{{"a", 1}};
+            const auto expect_line = [&expected](const std::string &text) {
+                const std::size_t at = text.find(',');
+                if (at == std::string::npos || at == 0 || at + 1 == text.size()) return;
+                const std::string value = text.substr(at + 1);
+                if (value.find_first_not_of("0123456789") != std::string::npos) return;
+                expected.emplace_back(text.substr(0, at), std::stod(value));
+            };
+            expect_line(line);
+            expect_line(line + ",2");
+            expected.emplace_back("b", 3);
+            ASSERT_EQ(parse(body), expected) << body;
+        }
+    }
+}
+
 // Values of digits only are read exactly; anything else is strtod's.
 TEST_F(ChartState, ValuesOfDigitsAndOthers) {
     EXPECT_EQ(parse("a,007\nb,123456789012345\nc,1234567890123456\nd,99999999999999999999\n"
