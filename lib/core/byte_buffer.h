@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/allocator.h"
+#include "core/copy_bytes.h"
 
 namespace tavlo {
 
@@ -35,7 +36,7 @@ bool buffer_append_grown(ByteBuffer &buffer, AllocatorHooks &hooks, const void *
 inline bool buffer_append(ByteBuffer &buffer, AllocatorHooks &hooks, const void *bytes,
                           std::size_t length, std::size_t first) {
     if (length != 0 && bytes != nullptr && length < buffer.capacity - buffer.length) {
-        std::memcpy(buffer.data + buffer.length, bytes, length);
+        copy_bytes(buffer.data + buffer.length, static_cast<const char *>(bytes), length);
         buffer.length += length;
         buffer.data[buffer.length] = '\0';
         return true;

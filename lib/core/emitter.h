@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "core/allocator.h"
+#include "core/copy_bytes.h"
 #include "core/error_text.h"
 #include "core/result.h"
 #include "tavlo.h"
@@ -176,7 +177,7 @@ inline Result scratch_append(Emitter &emitter, const void *bytes, std::size_t le
     ScratchBuffer &scratch = emitter.scratch;
     if (bytes != nullptr && length <= scratch.capacity - scratch.length &&
         scratch_holds(scratch, scratch.length + length)) {
-        std::memcpy(scratch.data + scratch.length, bytes, length);
+        copy_bytes(scratch.data + scratch.length, static_cast<const char *>(bytes), length);
         scratch.length += length;
         return Result::ok;
     }

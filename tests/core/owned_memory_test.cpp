@@ -1,5 +1,5 @@
 // Buffers that release themselves, records on the pool, inline texts,
-// objects made on hooks and the character classes.
+// objects made on hooks, the character classes and short copies.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/char_class.h"
+#include "core/copy_bytes.h"
 #include "core/inline_string.h"
 #include "core/make.h"
 #include "core/owned_buffer.h"
@@ -131,3 +132,20 @@ TEST(CharClass, AgreesWithTheAsciiTablesOnEveryByte) {
 
 }  // namespace
 }  // namespace tavlo
+
+// Every length across the sizes copy_bytes moves in one piece or two, at
+// every alignment: exactly the bytes asked for arrive, and nothing beside
+// them is written.
+TEST(CopyBytes, CopiesExactlyTheBytesAskedForAtEveryLengthAndPlace) {
+    std::string source(64, '\0');
+    for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<char>('A' + i % 50);
+    for (std::size_t length = 0; length <= 40; ++length) {
+        for (std::size_t place = 0; place < 8; ++place) {
+            std::string target(64, '.');
+            tavlo::copy_bytes(target.data() + place, source.data() + place, length);
+            std::string expected(64, '.');
+            expected.replace(place, length, source, place, length);
+            ASSERT_EQ(target, expected) << "length " << length << " at " << place;
+        }
+    }
+}
