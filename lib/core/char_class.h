@@ -3,6 +3,7 @@
 // negative char) is never mistaken for one of these.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -108,18 +109,47 @@ inline std::size_t ascii_run_from(const char *bytes, std::size_t length) {
     static_assert(kLow >= 1 && kLow < 0x7F);
     std::size_t n = 0;
     if constexpr (std::endian::native == std::endian::little) {
-        while (n + 8 <= length) {
-            uint64_t word;
-            std::memcpy(&word, bytes + n, sizeof word);
-            // The high bit of every byte below kLow, of 0x7F and of every
-            // byte from 0x80 up; a borrow or carry marks only bytes after
-            // a marked one, so the first mark is exact.
+        // The high bit of every byte below kLow, of 0x7F and of every byte
+        // from 0x80 up; a borrow or carry marks only bytes after a marked
+        // one, so the first mark is exact.
+        const auto first_mark = [](uint64_t word) {
             const uint64_t below = (word - kLow * kOnes) & ~word;
             const uint64_t above = word | (word + kOnes);
             const uint64_t marks = (below | above) & kHighs;
-            if (marks != 0) return n + static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+            return marks != 0 ? static_cast<std::size_t>(std::countr_zero(marks)) / 8 : std::size_t{8};
+        };
+        while (n + 8 <= length) {
+            const std::size_t mark = first_mark(load_eight(bytes + n));
+            if (mark < 8) return n + mark;
             n += 8;
         }
+        // The last bytes, fewer than eight, are tested together too, read
+        // without touching a byte past the end, with bytes that pass in the
+        // places left over. Most words and runs are that short.
+        if (n == length) return n;
+        constexpr uint64_t kPass = kOnes * 'a';
+        const std::size_t rest = length - n;
+        if (length >= 8) {
+            // The eight bytes that end the text, the ones tested already
+            // shifted out.
+            const uint64_t word = (load_eight(bytes + length - 8) >> (8 * (8 - rest))) | (kPass << (8 * rest));
+            return n + std::min(first_mark(word), rest);
+        }
+        if (length >= 4) {
+            // The first four bytes and the last four, which may overlap.
+            uint32_t head;
+            uint32_t tail;
+            std::memcpy(&head, bytes, 4);
+            std::memcpy(&tail, bytes + length - 4, 4);
+            const std::size_t mark = first_mark(head | (uint64_t{tail} << 32));
+            return mark < 4 ? mark : std::min(length + mark - 8, length);
+        }
+        // One to three bytes: the first, the middle and the last.
+        const auto byte = [bytes](std::size_t at) { return uint64_t{static_cast<unsigned char>(bytes[at])}; };
+        const std::size_t middle = length / 2;
+        const std::size_t mark =
+            first_mark(byte(0) | byte(middle) << 8 | byte(length - 1) << 16 | (kPass << 24));
+        return mark == 0 ? 0 : mark == 1 ? middle : mark == 2 ? length - 1 : length;
     }
     while (n < length) {
         const auto byte = static_cast<unsigned char>(bytes[n]);

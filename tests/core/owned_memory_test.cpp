@@ -2,7 +2,9 @@
 // objects made on hooks, the character classes and short copies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -146,6 +148,40 @@ TEST(CopyBytes, CopiesExactlyTheBytesAskedForAtEveryLengthAndPlace) {
             std::string expected(64, '.');
             expected.replace(place, length, source, place, length);
             ASSERT_EQ(target, expected) << "length " << length << " at " << place;
+        }
+    }
+}
+
+// The runs of visible and of printable ASCII end at the first byte outside
+// them, whichever bytes follow it, at every length and place: the text is
+// copied to a block of exactly its length, so a read past its end shows in
+// a sanitizer build.
+TEST(CharClass, AsciiRunsEndAtTheFirstByteOutsideThemAndReadNoFurther) {
+    const unsigned char odd[] = {0x00, 0x09, 0x1F, 0x20, 0x7E, 0x7F, 0x80, 0xC3, 0xFF};
+    for (std::size_t length = 0; length <= 26; ++length) {
+        for (std::size_t at = 0; at <= length; ++at) {
+            for (const unsigned char first : odd) {
+                for (const unsigned char second : {static_cast<unsigned char>('x'), static_cast<unsigned char>(0x01),
+                                                   static_cast<unsigned char>(0xFF)}) {
+                    std::string text(length, 'm');
+                    if (at < length) text[at] = static_cast<char>(first);
+                    if (at + 1 < length) text[at + 1] = static_cast<char>(second);
+                    const auto block = std::make_unique<char[]>(length);
+                    std::copy(text.begin(), text.end(), block.get());
+                    const auto by_bytes = [&text](unsigned char low) {
+                        std::size_t n = 0;
+                        while (n < text.size() && static_cast<unsigned char>(text[n]) >= low &&
+                               static_cast<unsigned char>(text[n]) < 0x7F) {
+                            ++n;
+                        }
+                        return n;
+                    };
+                    ASSERT_EQ(tavlo::chars::visible_ascii_run(block.get(), length), by_bytes(0x21))
+                        << "length " << length << ", " << int(first) << " at " << at;
+                    ASSERT_EQ(tavlo::chars::printable_ascii_run(block.get(), length), by_bytes(0x20))
+                        << "length " << length << ", " << int(first) << " at " << at;
+                }
+            }
         }
     }
 }
