@@ -90,10 +90,19 @@ inline bool has_high_byte(const char *bytes, std::size_t length) {
     for (; n + 8 <= length; n += 8) {
         if ((detail::load_eight(bytes + n) & detail::kHighs) != 0) return true;
     }
-    for (; n < length; ++n) {
-        if (static_cast<unsigned char>(bytes[n]) >= 0x80) return true;
+    if (n == length) return false;
+    // The last bytes together, read as the last eight (or the first and last
+    // four, or the first, middle and last of up to three): bytes tested
+    // twice change nothing.
+    if (length >= 8) return (detail::load_eight(bytes + length - 8) & detail::kHighs) != 0;
+    if (length >= 4) {
+        uint32_t head;
+        uint32_t tail;
+        std::memcpy(&head, bytes, 4);
+        std::memcpy(&tail, bytes + length - 4, 4);
+        return ((head | tail) & 0x80808080u) != 0;
     }
-    return false;
+    return ((bytes[0] | bytes[length / 2] | bytes[length - 1]) & 0x80) != 0;
 }
 
 // A printable ASCII byte other than the space: one column wide, never a

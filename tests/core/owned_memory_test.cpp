@@ -153,7 +153,8 @@ TEST(CopyBytes, CopiesExactlyTheBytesAskedForAtEveryLengthAndPlace) {
 }
 
 // The runs of visible and of printable ASCII end at the first byte outside
-// them, whichever bytes follow it, at every length and place: the text is
+// them, whichever bytes follow it, and a byte from 0x80 up is seen, at every
+// length and place: the text is
 // copied to a block of exactly its length, so a read past its end shows in
 // a sanitizer build.
 TEST(CharClass, AsciiRunsEndAtTheFirstByteOutsideThemAndReadNoFurther) {
@@ -179,6 +180,10 @@ TEST(CharClass, AsciiRunsEndAtTheFirstByteOutsideThemAndReadNoFurther) {
                     ASSERT_EQ(tavlo::chars::visible_ascii_run(block.get(), length), by_bytes(0x21))
                         << "length " << length << ", " << int(first) << " at " << at;
                     ASSERT_EQ(tavlo::chars::printable_ascii_run(block.get(), length), by_bytes(0x20))
+                        << "length " << length << ", " << int(first) << " at " << at;
+                    const bool high = std::any_of(text.begin(), text.end(),
+                                                  [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+                    ASSERT_EQ(tavlo::chars::has_high_byte(block.get(), length), high)
                         << "length " << length << ", " << int(first) << " at " << at;
                 }
             }
