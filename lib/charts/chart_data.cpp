@@ -114,14 +114,13 @@ bool is_plain_label(std::string_view label) {
 }  // namespace
 
 bool ChartData::add(std::string_view label, double value) {
-    if (failed(items_.reserve(items_.size() + 1, kFirstItemCapacity))) {
-        (void)record_out_of_memory(emitter_);
-        return false;
-    }
     if (!is_plain_label(label)) return add_copy(label, value);
     const auto offset = static_cast<uint64_t>(label.data() - body_.data());
     const auto length = static_cast<uint32_t>(std::min(label.size(), ChartItem::kLabelMax));
-    (void)items_.push_back(ChartItem{value, offset, length, 0}, kFirstItemCapacity);  // room reserved
+    if (failed(items_.push_back(ChartItem{value, offset, length, 0}, kFirstItemCapacity))) {
+        (void)record_out_of_memory(emitter_);
+        return false;
+    }
     value_max_ = std::max(value_max_, value);
     label_width_max_ = std::max(label_width_max_, width_of_count(length));
     return true;
@@ -130,6 +129,10 @@ bool ChartData::add(std::string_view label, double value) {
 // A label with bytes that are not safe as they stand, or tabs, is kept made
 // safe with its tabs written as the spaces a terminal would show.
 bool ChartData::add_copy(std::string_view label, double value) {
+    if (failed(items_.reserve(items_.size() + 1, kFirstItemCapacity))) {
+        (void)record_out_of_memory(emitter_);
+        return false;
+    }
     const auto tabs = static_cast<std::size_t>(std::count(label.begin(), label.end(), '\t'));
     const std::size_t tab_room = tabs * (kTabStop - 1);
     const std::size_t safe_size = sanitize_whole(label.data(), label.size(), nullptr);
