@@ -2,11 +2,16 @@
 #include "html/html_output.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
 #include "core/char_class.h"
 #include "core/sink_io.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tavlo {
 namespace {
@@ -76,12 +81,47 @@ struct Escaped {
     char *end;          // of what was written
 };
 
+#if defined(__SSE2__)
+// One bit for each of the sixteen bytes at `bytes` that is a control byte
+// or a markup character.
+uint32_t sixteen_marks(__m128i block) {
+    // Below 0x20 as unsigned bytes: below 0x20 - 0x80 once 0x80 is taken off.
+    const __m128i control = _mm_cmplt_epi8(_mm_xor_si128(block, _mm_set1_epi8(static_cast<char>(0x80))),
+                                           _mm_set1_epi8(static_cast<char>(0x20 - 0x80)));
+    __m128i markup = _mm_cmpeq_epi8(block, _mm_set1_epi8('"'));
+    for (const char c : {'&', '\'', '<', '>'}) markup = _mm_or_si128(markup, _mm_cmpeq_epi8(block, _mm_set1_epi8(c)));
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(control, markup)));
+}
+#endif
+
 // Copies `bytes` to `out` with every markup character as its entity, up to
-// the first byte that `kinds` marks kLineStop. Eight bytes go at a time
-// where none needs a look of its own.
+// the first byte that `kinds` marks kLineStop. Sixteen bytes (or eight) go
+// at a time up to the next byte that needs a look of its own. `out` has
+// room for every byte as its longest entity.
 Escaped escape_into(char *out, const char *bytes, std::size_t length,
                     const std::array<uint8_t, 256> &kinds) {
     std::size_t i = 0;
+#if defined(__SSE2__)
+    while (length - i >= 16) {
+        // The block is copied whole; the output goes on after the bytes
+        // before its first mark.
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), block);
+        const uint32_t marks = sixteen_marks(block);
+        if (marks == 0) {
+            out += 16;
+            i += 16;
+            continue;
+        }
+        const auto plain = static_cast<std::size_t>(std::countr_zero(marks));
+        out += plain;
+        i += plain;
+        char *const next = escape_byte(out, bytes[i], kinds);
+        if (next == nullptr) return {i, out};
+        out = next;
+        ++i;
+    }
+#endif
     while (length - i >= 8) {
         if (eight_plain(bytes + i)) {
             std::memcpy(out, bytes + i, 8);

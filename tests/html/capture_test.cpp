@@ -454,27 +454,36 @@ TEST(Capture, EveryByteOfTextIsEscapedWhereverTheBufferStands) {
     }
 }
 
-// Line text of every length up to three words of eight bytes, with a markup
-// character or a byte that ends the text at every place: the bytes before an
-// end are taken and escaped, none after it.
+// Line text of every length up to past two blocks of sixteen bytes, with a
+// markup character, a control byte, a byte from 0x80 up or a byte that ends
+// the text at every place, and a markup character after it: the bytes
+// before an end are taken and escaped, none after it.
 TEST(Capture, LineTextIsEscapedUpToItsEnd) {
-    for (std::size_t length = 1; length <= 24; ++length) {
+    for (std::size_t length = 1; length <= 40; ++length) {
         for (std::size_t at = 0; at < length; ++at) {
-            for (const char special : {'<', '&', '"', '\'', '>', '\n', '\r', '\x1b', 'z'}) {
+            for (const char special : {'<', '&', '"', '\'', '>', '\n', '\r', '\x1b', 'z', '\t', '\x01', '\x7f', '\xc3'}) {
                 std::string text(length, 'a');
                 text[at] = special;
-                AllocatorHooks hooks = tavlo::default_hooks();
-                tavlo::Emitter emitter{};
-                tavlo::HtmlOutput output{};
-                output.bytes.use(hooks);
-                output.emitter = &emitter;
-                const std::size_t taken = tavlo::output_escaped_line_text(output, text.data(), text.size());
-                const bool ends = special == '\n' || special == '\r' || special == '\x1b';
-                const std::size_t expected = ends ? at : length;
-                EXPECT_EQ(taken, expected) << length << " " << at << " " << int(special);
-                EXPECT_EQ(std::string(output.bytes.view()), escaped(text.substr(0, expected)))
-                    << length << " " << at << " " << int(special);
-                tavlo::output_release(output);
+                if (at + 3 < length) text[at + 3] = '>';
+                // Into an output that must grow for it, and into one with
+                // room for every byte as an entity.
+                for (const bool room : {false, true}) {
+                    AllocatorHooks hooks = tavlo::default_hooks();
+                    tavlo::Emitter emitter{};
+                    tavlo::HtmlOutput output{};
+                    output.bytes.use(hooks);
+                    output.emitter = &emitter;
+                    if (room) {
+                        ASSERT_EQ(output.bytes.reserve(1024, 1024), tavlo::Result::ok);
+                    }
+                    const std::size_t taken = tavlo::output_escaped_line_text(output, text.data(), text.size());
+                    const bool ends = special == '\n' || special == '\r' || special == '\x1b';
+                    const std::size_t expected = ends ? at : length;
+                    EXPECT_EQ(taken, expected) << length << " " << at << " " << int(special) << " " << room;
+                    EXPECT_EQ(std::string(output.bytes.view()), escaped(text.substr(0, expected)))
+                        << length << " " << at << " " << int(special) << " " << room;
+                    tavlo::output_release(output);
+                }
             }
         }
     }
