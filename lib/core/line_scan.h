@@ -56,27 +56,27 @@ inline std::size_t printable_run(const char *bytes, std::size_t length) {
 
 // What one pass over a text finds about its ASCII.
 struct AsciiFacts {
-    bool high;     // a byte from 0x80 up (part of a multi-byte character)
-    bool visible;  // every byte is visible ASCII (one column, no space)
+    bool high;       // a byte from 0x80 up (part of a multi-byte character)
+    bool visible;    // every byte is visible ASCII (one column, no space)
+    bool printable;  // every byte is printable ASCII (visible or the space)
 };
 
 // The facts of the `length` bytes at `bytes`, where the `readable` bytes
 // from `bytes` on (at least `length`) may be read: a buffer's capacity lets
 // the last block be read whole, with no branch on where the text ends
-// within it. chars::has_high_byte and chars::visible_ascii_run otherwise.
+// within it. chars::has_high_byte and the ASCII runs of chars otherwise.
 inline AsciiFacts ascii_facts(const char *bytes, std::size_t length, std::size_t readable) {
 #if defined(__SSE2__)
     using detail::kBlock;
     if (readable >= kBlock) {
         uint32_t high = 0;
-        uint32_t invisible = 0;
+        uint32_t unprintable = 0;
+        uint32_t spaces = 0;
         auto take = [&](const char *at, uint32_t keep) {
             const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
-            // Below "!" as signed bytes (bytes from 0x80 up among them), or DEL.
-            const __m128i below = _mm_cmplt_epi8(block, _mm_set1_epi8(0x21));
-            const __m128i del = _mm_cmpeq_epi8(block, _mm_set1_epi8(0x7F));
             high |= static_cast<uint32_t>(_mm_movemask_epi8(block)) & keep;
-            invisible |= static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(below, del))) & keep;
+            unprintable |= detail::unprintable_marks(at) & keep;
+            spaces |= static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(' ')))) & keep;
         };
         std::size_t n = 0;
         for (; n + kBlock <= length; n += kBlock) take(bytes + n, 0xFFFF);
@@ -90,12 +90,13 @@ inline AsciiFacts ascii_facts(const char *bytes, std::size_t length, std::size_t
                 take(bytes + length - kBlock, 0xFFFFu << (kBlock - tail));
             }
         }
-        return {high != 0, invisible == 0};
+        return {high != 0, (unprintable | spaces) == 0, unprintable == 0};
     }
 #else
     static_cast<void>(readable);
 #endif
-    return {chars::has_high_byte(bytes, length), chars::visible_ascii_run(bytes, length) == length};
+    return {chars::has_high_byte(bytes, length), chars::visible_ascii_run(bytes, length) == length,
+            chars::printable_ascii_run(bytes, length) == length};
 }
 
 }  // namespace tavlo::scan

@@ -15,8 +15,6 @@
 namespace tavlo {
 namespace {
 
-using chars::has_high_byte;
-
 bool is_empty(const char *text) { return text == nullptr || text[0] == '\0'; }
 
 // Whether the bytes hold "://".
@@ -249,7 +247,7 @@ Result write_word(RenderState &state, const WordView &view, const char *closing)
         }
         return Result::ok;
     }
-    return put_run_split(state, word, length, plain_word_split(word, length));
+    return put_run_split(state, word, length, plain_word_split(word, length), view.facts.printable);
 }
 
 // Writes a word with no space owed before it as StraightWords does, when it
@@ -298,8 +296,8 @@ Result lay_out_word(RenderState &state, const WordView &view, int reserve, const
     if (fits_after_space && space_joins_word(state, closing)) {
         // Common path: the space and the word that fits go out as one write.
         state.word.per_char = view.facts.high;
-        return put_run_after_space(state, view.data, view.length,
-                                   plain_word_split(view.data, view.length));
+        return put_run_after_space(state, view.data, view.length, plain_word_split(view.data, view.length),
+                                   view.facts.printable);
     }
     if (space && failed(write_owed_space(state, plain))) return Result::failed;
     if (state.block.in_heading() && state.block.heading_span_ended && !state.settings.boring) {
@@ -343,7 +341,7 @@ Result lay_out_breakable(RenderState &state, const WordView &word, int reserve) 
         if (end == pos) end = next_break(word.data, word.length, pos);
         const char *bytes = word.data + pos;
         const std::size_t length = end - pos;
-        const scan::AsciiFacts facts{has_high_byte(bytes, length), chars::visible_ascii_run(bytes, length) == length};
+        const scan::AsciiFacts facts = scan::ascii_facts(bytes, length, length);
         const WordView piece{bytes, length, text_width(bytes, length), facts};
         TAVLO_TRY(lay_out_word(state, piece, end == word.length ? reserve : 0, nullptr));
         pos = end;
@@ -702,7 +700,7 @@ Result commit_unfitting_word(RenderState &state, const char *bytes, std::size_t 
         return commit_word(state, 0);
     }
     state.line.last_byte = static_cast<uint8_t>(bytes[length - 1]);
-    const WordView word{bytes, length, static_cast<int64_t>(length), {false, true}};
+    const WordView word{bytes, length, static_cast<int64_t>(length), {false, true, true}};
     return settle_committed_word(state, lay_out_word(state, word, 0, state.carry.closing_style), false);
 }
 

@@ -1,5 +1,5 @@
 // What one pass over a word's bytes finds (a byte of a multi-byte
-// character; only visible ASCII) must not depend on the bytes of its buffer
+// character; only visible ASCII; only printable ASCII) must not depend on the bytes of its buffer
 // after it, which the pass reads in whole blocks when the buffer has them.
 #include <gtest/gtest.h>
 
@@ -48,6 +48,7 @@ TEST(AsciiFacts, SameAsTheByteAtATimeTestsWhateverFollowsInTheBuffer) {
             const std::string word = sample % 2 == 0 ? random_bytes(random, length) : mostly_visible(random, length);
             const bool high = tavlo::chars::has_high_byte(word.data(), word.size());
             const bool visible = tavlo::chars::visible_ascii_run(word.data(), word.size()) == word.size();
+            const bool printable = tavlo::chars::printable_ascii_run(word.data(), word.size()) == word.size();
             for (const std::size_t spare : {0, 1, 7, 15, 16, 40}) {
                 // A buffer of exactly the readable size: a read past it is
                 // a fault under the address sanitizer.
@@ -59,6 +60,7 @@ TEST(AsciiFacts, SameAsTheByteAtATimeTestsWhateverFollowsInTheBuffer) {
                 const auto facts = ascii_facts(buffer.get(), length, readable);
                 EXPECT_EQ(facts.high, high) << "length " << length << " spare " << spare;
                 EXPECT_EQ(facts.visible, visible) << "length " << length << " spare " << spare;
+                EXPECT_EQ(facts.printable, printable) << "length " << length << " spare " << spare;
             }
         }
     }
@@ -68,18 +70,20 @@ struct FactsCase {
     std::string_view bytes;
     bool high;
     bool visible;
+    bool printable;
 };
 
 const FactsCase kFactsCases[] = {
-    {"", false, true},
-    {"word", false, true},
-    {"two words", false, false},
-    {"tab\there", false, false},
-    {"caf\xC3\xA9", true, false},
-    {"del\x7F", false, false},
-    {"exactly-sixteen!", false, true},
-    {"seventeen-bytes-x", false, true},
-    {"seventeen-bytes-\x80", true, false},
+    {"", false, true, true},
+    {"word", false, true, true},
+    {"two words", false, false, true},
+    {"tab\there", false, false, false},
+    {"caf\xC3\xA9", true, false, false},
+    {"del\x7F", false, false, false},
+    {"exactly-sixteen!", false, true, true},
+    {"seventeen-bytes-x", false, true, true},
+    {"seventeen bytes x", false, false, true},
+    {"seventeen-bytes-\x80", true, false, false},
 };
 
 TEST(AsciiFacts, HandPickedWords) {
@@ -90,6 +94,7 @@ TEST(AsciiFacts, HandPickedWords) {
         const auto facts = ascii_facts(buffer.data(), c.bytes.size(), buffer.size());
         EXPECT_EQ(facts.high, c.high) << c.bytes;
         EXPECT_EQ(facts.visible, c.visible) << c.bytes;
+        EXPECT_EQ(facts.printable, c.printable) << c.bytes;
     }
 }
 
