@@ -73,4 +73,49 @@ inline std::size_t printable_run(const char *bytes, std::size_t length) {
 #endif
 }
 
+// What one pass over a text finds about its ASCII.
+struct AsciiFacts {
+    bool high;       // a byte from 0x80 up (part of a multi-byte character)
+    bool visible;    // every byte is visible ASCII (one column, no space)
+    bool printable;  // every byte is printable ASCII (visible or the space)
+};
+
+// The facts of the `length` bytes at `bytes`, where the `readable` bytes
+// from `bytes` on (at least `length`) may be read: a buffer's capacity lets
+// the last block be read whole, with no branch on where the text ends
+// within it. chars::has_high_byte and the ASCII runs of chars otherwise.
+inline AsciiFacts ascii_facts(const char *bytes, std::size_t length, std::size_t readable) {
+#if defined(__SSE2__)
+    using detail::kBlock;
+    if (readable >= kBlock) {
+        uint32_t high = 0;
+        uint32_t unprintable = 0;
+        uint32_t spaces = 0;
+        auto take = [&](const char *at, uint32_t keep) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+            high |= static_cast<uint32_t>(_mm_movemask_epi8(block)) & keep;
+            unprintable |= detail::unprintable_marks(at) & keep;
+            spaces |= static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(' ')))) & keep;
+        };
+        std::size_t n = 0;
+        for (; n + kBlock <= length; n += kBlock) take(bytes + n, 0xFFFF);
+        if (n < length) {
+            const std::size_t tail = length - n;
+            // The block at n when it can be read, else the one ending with
+            // the text (which is then longer than a block).
+            if (n + kBlock <= readable) {
+                take(bytes + n, (1u << tail) - 1);
+            } else {
+                take(bytes + length - kBlock, 0xFFFFu << (kBlock - tail));
+            }
+        }
+        return {high != 0, (unprintable | spaces) == 0, unprintable == 0};
+    }
+#else
+    static_cast<void>(readable);
+#endif
+    return {chars::has_high_byte(bytes, length), chars::visible_ascii_run(bytes, length) == length,
+            chars::printable_ascii_run(bytes, length) == length};
+}
+
 }  // namespace tavlo::scan

@@ -103,6 +103,12 @@ void advance_column_measured(RenderState &state, const char *bytes, std::size_t 
     state.line.last_byte = static_cast<uint8_t>(bytes[length - 1]);
 }
 
+void advance_column_printable(RenderState &state, const char *bytes, std::size_t length) {
+    if (length == 0) return;
+    state.line.column = add_width(state.line.column, length);
+    state.line.last_byte = static_cast<uint8_t>(bytes[length - 1]);
+}
+
 void advance_column(RenderState &state, const char *bytes, std::size_t length) {
     std::size_t i = 0;
     while (i < length) {
@@ -142,8 +148,17 @@ void count_lead_space(RenderState &state) {
     state.line.last_byte = ' ';
 }
 
+// advance_column, or advance_column_printable for bytes known `printable`.
+void advance_column_known(RenderState &state, const char *bytes, std::size_t length, bool printable) {
+    if (printable) {
+        advance_column_printable(state, bytes, length);
+    } else {
+        advance_column(state, bytes, length);
+    }
+}
+
 // Boring output: the run (with its lead space) written plainly.
-Result put_plain_run(RenderState &state, const char *bytes, std::size_t length, bool lead_space) {
+Result put_plain_run(RenderState &state, const char *bytes, std::size_t length, bool lead_space, bool printable) {
     settle_style_carry(state);
     Result rc = Result::ok;
     if (lead_space) {
@@ -155,7 +170,7 @@ Result put_plain_run(RenderState &state, const char *bytes, std::size_t length, 
         rc = write_raw(state, bytes, length);
     }
     TAVLO_TRY(rc);
-    advance_column(state, bytes, length);
+    advance_column_known(state, bytes, length, printable);
     return Result::ok;
 }
 
@@ -193,16 +208,17 @@ Result append_owed_styles(RenderState &state, const char *quote_style) {
 
 // put_run, optionally preceded by one plain space that the caller has
 // checked needs no style piece: the bytes are those of the space written
-// alone followed by the run, in one write.
-Result put_run_with(RenderState &state, const char *bytes, std::size_t length, bool lead_space) {
+// alone followed by the run, in one write. `printable`: the bytes are known
+// printable ASCII.
+Result put_run_with(RenderState &state, const char *bytes, std::size_t length, bool lead_space, bool printable) {
     if (length == 0) return lead_space ? write_plain_space(state) : Result::ok;
     if ((lead_space || bytes[0] != '\n') && failed(write_margin(state))) return Result::failed;
     if (lead_space) count_lead_space(state);
-    if (state.settings.boring) return put_plain_run(state, bytes, length, lead_space);
+    if (state.settings.boring) return put_plain_run(state, bytes, length, lead_space, printable);
     const char *quote_style = quote_text_style_in_force(state);
     if (!lead_space && quote_style != nullptr && bytes[0] == ' ' && at_quote_separator(state)) {
         TAVLO_TRY(write_plain_space(state));
-        return put_run_with(state, bytes + 1, length - 1, false);
+        return put_run_with(state, bytes + 1, length - 1, false, printable);
     }
     const bool with_quote = quote_style != nullptr && bytes[0] != ' ';
     if (!owes_style_piece(state, lead_space, with_quote)) {
@@ -217,32 +233,32 @@ Result put_run_with(RenderState &state, const char *bytes, std::size_t length, b
     }
     settle_style_carry(state);
     if (with_quote) state.quote.quote_text_on = true;
-    advance_column(state, bytes, length);
+    advance_column_known(state, bytes, length, printable);
     return Result::ok;
 }
 
 }  // namespace
 
 Result put_run(RenderState &state, const char *bytes, std::size_t length) {
-    return put_run_with(state, bytes, length, false);
+    return put_run_with(state, bytes, length, false, false);
 }
 
-Result put_run_after_space(RenderState &state, const char *bytes,
-                           std::size_t length, std::size_t split) {
-    if (split == 0 || split >= length) return put_run_with(state, bytes, length, true);
-    TAVLO_TRY(put_run_with(state, bytes, split, true));
-    return put_run(state, bytes + split, length - split);
+Result put_run_after_space(RenderState &state, const char *bytes, std::size_t length, std::size_t split,
+                           bool printable) {
+    if (split == 0 || split >= length) return put_run_with(state, bytes, length, true, printable);
+    TAVLO_TRY(put_run_with(state, bytes, split, true, printable));
+    return put_run_with(state, bytes + split, length - split, false, printable);
 }
 
 Result put_char(RenderState &state, uint8_t byte) {
     const char c = static_cast<char>(byte);
-    return put_run(state, &c, 1);
+    return put_run_with(state, &c, 1, false, byte >= ' ' && byte < 0x7F);
 }
 
-Result put_run_split(RenderState &state, const char *bytes, std::size_t length, std::size_t split) {
-    if (split == 0 || split >= length) return put_run(state, bytes, length);
-    TAVLO_TRY(put_run(state, bytes, split));
-    return put_run(state, bytes + split, length - split);
+Result put_run_split(RenderState &state, const char *bytes, std::size_t length, std::size_t split, bool printable) {
+    if (split == 0 || split >= length) return put_run_with(state, bytes, length, false, printable);
+    TAVLO_TRY(put_run_with(state, bytes, split, false, printable));
+    return put_run_with(state, bytes + split, length - split, false, printable);
 }
 
 Result put_styled_run(RenderState &state, const char *style, const char *bytes,

@@ -42,6 +42,8 @@ Result write_raw(RenderState &state, const char *bytes, std::size_t length);
 
 // Column accounting after a run of text was written.
 void advance_column(RenderState &state, const char *bytes, std::size_t length);
+// advance_column for bytes known to be printable ASCII: a column a byte.
+void advance_column_printable(RenderState &state, const char *bytes, std::size_t length);
 // advance_column for bytes whose display width is already known.
 void advance_column_measured(RenderState &state, const char *bytes, std::size_t length, int width);
 // A plain space written directly (column + 1).
@@ -49,12 +51,15 @@ Result write_plain_space(RenderState &state);
 Result put_run(RenderState &state, const char *bytes, std::size_t length);
 Result put_char(RenderState &state, uint8_t byte);
 // put_run in two runs, split after byte offset `split` (0: one run).
-Result put_run_split(RenderState &state, const char *bytes, std::size_t length, std::size_t split);
+// `printable`: the bytes are known to be printable ASCII, which spares
+// their column count a look at them.
+Result put_run_split(RenderState &state, const char *bytes, std::size_t length, std::size_t split,
+                     bool printable = false);
 // One plain space followed by put_run_split, in one write. For a space that
 // needs no style piece of its own (no reset, restyle or pending style owed):
 // the bytes equal those of the space written alone followed by the run.
-Result put_run_after_space(RenderState &state, const char *bytes,
-                           std::size_t length, std::size_t split);
+Result put_run_after_space(RenderState &state, const char *bytes, std::size_t length, std::size_t split,
+                           bool printable = false);
 // The run in `style` (re-opened after a reset owed, or the quote_text style
 // when `style` is empty).
 Result put_styled_run(RenderState &state, const char *style, const char *bytes, std::size_t length);

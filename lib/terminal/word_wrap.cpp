@@ -6,6 +6,7 @@
 
 #include "core/char_class.h"
 #include "core/display_width.h"
+#include "core/line_scan.h"
 #include "core/saturating.h"
 #include "terminal/line_output.h"
 #include "terminal/render_state.h"
@@ -13,8 +14,6 @@
 
 namespace tavlo {
 namespace {
-
-using chars::has_high_byte;
 
 bool is_empty(const char *text) { return text == nullptr || text[0] == '\0'; }
 
@@ -31,20 +30,30 @@ bool starts_with(const char *bytes, std::size_t length, const char *prefix) {
     return length >= n && std::memcmp(bytes, prefix, n) == 0;
 }
 
-// A word, or a piece of one, being laid out: its bytes and its columns.
+// A word, or a piece of one, being laid out: its bytes, its columns and
+// what is known of its bytes.
 struct WordView {
     const char *data;
     std::size_t length;
     int64_t columns;
+    scan::AsciiFacts facts;
 };
 
-// The gathered word. Its columns are its character count unless it holds a
-// character that may be wider or narrower than one column.
-WordView gathered_word(const RenderState &state) {
+// The facts of the gathered word's bytes, read in blocks as far as its
+// buffer goes.
+scan::AsciiFacts gathered_word_facts(const RenderState &state) {
+    const ByteBuffer &word = state.word.bytes;
+    return scan::ascii_facts(word.data, word.length, word.capacity);
+}
+
+// The gathered word, whose bytes have `facts`. Its columns are its
+// character count unless it holds a character that may be wider or
+// narrower than one column.
+WordView gathered_word(const RenderState &state, scan::AsciiFacts facts) {
     const char *data = state.word.bytes.data;
     const std::size_t length = state.word.bytes.length;
-    if (!has_high_byte(data, length)) return {data, length, static_cast<int64_t>(state.word.chars)};
-    return {data, length, text_width(data, length)};
+    if (!facts.high) return {data, length, static_cast<int64_t>(state.word.chars), facts};
+    return {data, length, text_width(data, length), facts};
 }
 
 // Offset just after the first "?" that is not the last byte (0: none).
@@ -238,7 +247,7 @@ Result write_word(RenderState &state, const WordView &view, const char *closing)
         }
         return Result::ok;
     }
-    return put_run_split(state, word, length, plain_word_split(word, length));
+    return put_run_split(state, word, length, plain_word_split(word, length), view.facts.printable);
 }
 
 // Writes a word with no space owed before it as StraightWords does, when it
@@ -286,9 +295,9 @@ Result lay_out_word(RenderState &state, const WordView &view, int reserve, const
     }
     if (fits_after_space && space_joins_word(state, closing)) {
         // Common path: the space and the word that fits go out as one write.
-        state.word.per_char = has_high_byte(view.data, view.length);
-        return put_run_after_space(state, view.data, view.length,
-                                   plain_word_split(view.data, view.length));
+        state.word.per_char = view.facts.high;
+        return put_run_after_space(state, view.data, view.length, plain_word_split(view.data, view.length),
+                                   view.facts.printable);
     }
     if (space && failed(write_owed_space(state, plain))) return Result::failed;
     if (state.block.in_heading() && state.block.heading_span_ended && !state.settings.boring) {
@@ -296,7 +305,7 @@ Result lay_out_word(RenderState &state, const WordView &view, int reserve, const
         state.block.heading_restyle = true;
         state.block.heading_span_ended = false;
     }
-    state.word.per_char = has_high_byte(view.data, view.length);
+    state.word.per_char = view.facts.high;
     // A plain word on a line just broken for it mostly goes the straight way.
     if (!space && closing == nullptr) {
         bool written = false;
@@ -330,7 +339,10 @@ Result lay_out_breakable(RenderState &state, const WordView &word, int reserve) 
         // out as a word of its own (moved down, or cut when it is wider
         // than a line).
         if (end == pos) end = next_break(word.data, word.length, pos);
-        const WordView piece{word.data + pos, end - pos, text_width(word.data + pos, end - pos)};
+        const char *bytes = word.data + pos;
+        const std::size_t length = end - pos;
+        const scan::AsciiFacts facts = scan::ascii_facts(bytes, length, length);
+        const WordView piece{bytes, length, text_width(bytes, length), facts};
         TAVLO_TRY(lay_out_word(state, piece, end == word.length ? reserve : 0, nullptr));
         pos = end;
     }
@@ -551,15 +563,16 @@ private:
 };
 
 // A word without a style of its own can go straight to the line
-// (StraightWords). `quote_style` is set to the quote_text style in force
-// when it can.
-bool goes_straight(const RenderState &state, const char *word, std::size_t length, const char *&quote_style) {
-    if (state.word.style != nullptr || state.carry.span_ends_with_word || !StraightWords::line_allows(state)) {
+// (StraightWords) when it is all visible ASCII (`visible`). `quote_style` is
+// set to the quote_text style in force when it can.
+bool goes_straight(const RenderState &state, const char *word, std::size_t length, bool visible,
+                   const char *&quote_style) {
+    if (!visible || state.word.style != nullptr || state.carry.span_ends_with_word ||
+        !StraightWords::line_allows(state)) {
         return false;
     }
     // A word wider than the line is cut by the word layer.
     if (state.settings.wrap_limit > 0 && length > static_cast<std::size_t>(state.settings.wrap_limit)) return false;
-    if (chars::visible_ascii_run(word, length) != length) return false;
     // The word layer would write a word that plain_word_split cuts as two
     // runs. Their bytes are those of one run unless a trace shows the runs
     // or the quote_text style goes before each of them.
@@ -568,15 +581,16 @@ bool goes_straight(const RenderState &state, const char *word, std::size_t lengt
     return plain_word_split(word, length) == 0;
 }
 
-// The gathered word can go straight to the line.
-bool word_goes_straight(const RenderState &state, int reserve, const char *&quote_style) {
-    return reserve == 0 && goes_straight(state, state.word.bytes.data, state.word.bytes.length, quote_style);
+// The gathered word, whose bytes have `facts`, can go straight to the line.
+bool word_goes_straight(const RenderState &state, int reserve, scan::AsciiFacts facts, const char *&quote_style) {
+    return reserve == 0 &&
+           goes_straight(state, state.word.bytes.data, state.word.bytes.length, facts.visible, quote_style);
 }
 
 Result put_word_straight(RenderState &state, const WordView &view, bool &written) {
     written = false;
     const char *quote_style = nullptr;
-    if (!goes_straight(state, view.data, view.length, quote_style)) return Result::ok;
+    if (!goes_straight(state, view.data, view.length, view.facts.visible, quote_style)) return Result::ok;
     StraightWords straight(state, quote_style);
     TAVLO_TRY(straight.add(view.data, view.length, written));
     return written ? straight.finish() : Result::ok;
@@ -637,8 +651,9 @@ Result settle_committed_word(RenderState &state, Result laid_out, bool had_word_
 [[gnu::noinline]] Result commit_gathered(RenderState &state, int reserve) {
     if (state.held_output.bytes.length > 0) TAVLO_TRY(flush_held_output(state));
     if (state.word.bytes.length == 0) return Result::ok;
+    const scan::AsciiFacts facts = gathered_word_facts(state);
     const char *quote_style = nullptr;
-    if (word_goes_straight(state, reserve, quote_style)) {
+    if (word_goes_straight(state, reserve, facts, quote_style)) {
         StraightWords straight(state, quote_style);
         bool fits = false;
         TAVLO_TRY(straight.add(state.word.bytes.data, state.word.bytes.length, fits));
@@ -661,9 +676,9 @@ Result settle_committed_word(RenderState &state, Result laid_out, bool had_word_
     // closing style; the word below still owes it.
     const char *closing = state.carry.closing_style;
 
-    const WordView word = gathered_word(state);
+    const WordView word = gathered_word(state, facts);
     const bool breakable = closing == nullptr && state.word.style == nullptr &&
-                           state.settings.wrap_limit > 0 && has_high_byte(word.data, word.length) &&
+                           state.settings.wrap_limit > 0 && facts.high &&
                            next_break(word.data, word.length, 0) < word.length;
     const Result rc = breakable ? lay_out_breakable(state, word, reserve)
                              : lay_out_word(state, word, reserve, closing);
@@ -685,7 +700,7 @@ Result commit_unfitting_word(RenderState &state, const char *bytes, std::size_t 
         return commit_word(state, 0);
     }
     state.line.last_byte = static_cast<uint8_t>(bytes[length - 1]);
-    const WordView word{bytes, length, static_cast<int64_t>(length)};
+    const WordView word{bytes, length, static_cast<int64_t>(length), {false, true, true}};
     return settle_committed_word(state, lay_out_word(state, word, 0, state.carry.closing_style), false);
 }
 

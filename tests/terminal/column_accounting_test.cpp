@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "core/emitter.h"
 #include "renderer/instance_state.h"
 #include "tavlo.h"
 #include "terminal/render_state.h"
@@ -30,6 +31,28 @@ protected:
         if (last_byte != nullptr) *last_byte = state.line.last_byte;
         terminal_release(state);
         return column;
+    }
+
+    // Columns and last byte after each byte is written alone with
+    // put_char, and after the same bytes are counted by advance_column.
+    void expect_put_char_counts_as_advance_column(const std::string &bytes) {
+        const TerminalSettings settings = terminal_settings(RendererOptions{}, 0);
+        std::string out;
+        const Sink sink{&out, [](void *user, const void *bytes, std::size_t length) {
+                            static_cast<std::string *>(user)->append(static_cast<const char *>(bytes), length);
+                            return 0;
+                        }};
+        const BoundSink bound(renderer_->state->emitter, &sink);
+        RenderState written(renderer_->state->emitter, renderer_->state->theme, settings);
+        RenderState counted(renderer_->state->emitter, renderer_->state->theme, settings);
+        for (const char c : bytes) {
+            ASSERT_EQ(put_char(written, static_cast<uint8_t>(c)), Result::ok);
+            advance_column(counted, &c, 1);
+            EXPECT_EQ(written.line.column, counted.line.column) << "byte " << int{static_cast<uint8_t>(c)};
+            EXPECT_EQ(written.line.last_byte, counted.line.last_byte) << "byte " << int{static_cast<uint8_t>(c)};
+        }
+        terminal_release(written);
+        terminal_release(counted);
     }
 
     Renderer *renderer_ = nullptr;
@@ -65,6 +88,18 @@ TEST_F(ColumnAccounting, PrintableRunsOfEveryLength) {
         for (int i = 0; i < length; ++i) text += static_cast<char>(0x20 + (i * 7) % 95);
         EXPECT_EQ(columns_of(text), length) << length;
     }
+}
+
+// A byte written alone takes the columns advance_column gives it: one for
+// printable ASCII, none for a control byte or DEL, and a byte from 0x80 up
+// counted as a lone byte of a character.
+TEST_F(ColumnAccounting, PutCharCountsEachByteAsAdvanceColumnDoes) {
+    std::string every_byte;
+    for (int c = 0; c < 256; ++c) {
+        if (c != '\n') every_byte += static_cast<char>(c);
+    }
+    expect_put_char_counts_as_advance_column(every_byte);
+    expect_put_char_counts_as_advance_column("caf\xc3\xa9 \xe4\xb8\xad\x7f\x1f~ ");
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include "core/display_width.h"
 #include "core/emitter.h"
+#include "core/line_scan.h"
+#include "core/saturating.h"
 #include "terminal/inline/inline_internal.h"
 #include "terminal/line_output.h"
 #include "terminal/render_state.h"
@@ -52,7 +54,12 @@ Result write_code_span(RenderState &state) {
     TAVLO_TRY(write_closed_emphasis(state));
     const bool paren = state.construct.paren_owed;
     state.construct.paren_owed = false;
-    const int width = text_width(text, length) + (paren ? 1 : 0);
+    // Printable ASCII, as code mostly is, takes a column a byte: the text is
+    // classified once, in blocks as far as its buffer goes.
+    const ByteBuffer &code = state.construct.code_text;
+    const std::size_t readable = code.capacity - static_cast<std::size_t>(text - code.data);
+    const bool printable = scan::ascii_facts(text, length, readable).printable;
+    const int width = (printable ? width_of_count(length) : text_width(text, length)) + (paren ? 1 : 0);
     if (!state.settings.unfitted_code_spans) {
         if (state.word.bytes.length > 0) {
             // The span stays with the word before it (an opening bracket).
@@ -99,7 +106,11 @@ Result write_code_span(RenderState &state) {
     TAVLO_TRY(hold_output(state, piece.data, piece.length));
     state.link.held_start_column = start;
     if (paren) advance_column(state, "(", 1);
-    advance_column(state, text, shown);
+    if (printable) {
+        advance_column_printable(state, text, shown);
+    } else {
+        advance_column(state, text, shown);
+    }
     if (shortened) advance_column(state, kEllipsis, std::strlen(kEllipsis));
     state.carry.reset_needed = true;  // boring output writes no reset but places the next space alike
     state.block.heading_restyle = state.block.in_heading() && styled;

@@ -10,6 +10,7 @@
 
 #include "core/char_class.h"
 #include "core/text_sanitize.h"
+#include "terminal/inline/fitting_words.h"
 #include "terminal/inline/inline_internal.h"
 #include "terminal/render_state.h"
 #include "terminal/word_wrap.h"
@@ -155,78 +156,11 @@ bool scanner_quiet(const RenderState &state) {
 
 namespace {
 
-using ByteSet = std::array<bool, 256>;
-
-// `set` with `bytes` added.
-constexpr ByteSet with_bytes(ByteSet set, std::string_view bytes) {
-    for (const char c : bytes) set[static_cast<unsigned char>(c)] = true;
-    return set;
-}
-
-// Bytes that plain text gathers as they come while nothing waits, whatever
-// the word holds: word text and the punctuation that neither a construct
-// nor a break rule looks at.
-constexpr ByteSet kGatheredRun = with_bytes(chars::detail::kWordText, "'\"|{>");
-// Inside a word without "?" or "!", the closing brackets too. "_" and "~"
-// depend on the word and the options.
-constexpr ByteSet kGatheredAsIs = with_bytes(kGatheredRun, "}])");
-// The punctuation after which a space is a break either way.
-constexpr ByteSet kBreakPunct = with_bytes({}, ".,:;!?");
-
 std::size_t gathered_run(const char *bytes, std::size_t length) {
     std::size_t n = 0;
     while (n < length && kGatheredRun[static_cast<unsigned char>(bytes[n])]) ++n;
     return n;
 }
-
-// What fitting_words found: the words that fit, and the word after them.
-struct FittingWords {
-    std::size_t fit;       // bytes of the words that fit, each with its space
-    std::size_t next_run;  // the gathered run at `fit`, as gathered_run gives it
-    // The length of the word at `fit` when a space follows it but it does
-    // not fit (0: none).
-    std::size_t too_wide;
-};
-
-}  // namespace
-
-// The words at the start of `bytes` that plain text takes whole while
-// nothing waits, each followed by one space, whose bytes end within `room`:
-// word text, "_" after a letter or digit, "~" where it is not a delimiter,
-// and one closing ".,:;!?" (the space after it is a break either way, and
-// the word is written with it). Each byte is classified once: the word
-// after the last that fits is described as well.
-FittingWords fitting_words(const RenderState &state, const char *bytes, std::size_t length, std::size_t room) {
-    const bool tilde_as_is = !state.settings.extended || state.settings.boring;
-    FittingWords found{0, 0, 0};
-    for (std::size_t start = 0; start < length;) {
-        std::size_t n = start;
-        std::size_t run_end = length;  // the first byte gathered_run stops at
-        for (; n < length; ++n) {
-            const auto c = static_cast<uint8_t>(bytes[n]);
-            if (kGatheredRun[c]) continue;
-            if (run_end == length) run_end = n;
-            if (kGatheredAsIs[c]) continue;
-            if (c == '_' && n > start && is_alnum(static_cast<uint8_t>(bytes[n - 1]))) continue;
-            if (c == '~' && tilde_as_is) continue;
-            break;
-        }
-        found.next_run = std::min(run_end, n) - start;
-        if (n == start) break;
-        if (n < length && kBreakPunct[static_cast<uint8_t>(bytes[n])]) ++n;
-        if (n >= length || bytes[n] != ' ') break;
-        if (n > room) {
-            found.too_wide = n - start;
-            break;
-        }
-        found.fit = n + 1;
-        start = found.fit;
-        found.next_run = 0;
-    }
-    return found;
-}
-
-namespace {
 
 // The bytes that a code span's text, a link's text and a link's destination
 // look at; all others go to their buffer as they are.
@@ -490,43 +424,48 @@ Result start_waiting(RenderState &state, uint8_t c, std::size_t &at) {
 // the space after it would commit it once gathered. `taken` is the bytes
 // used.
 Result quiet_text(RenderState &state, const char *bytes, std::size_t length, std::size_t &taken) {
+    const bool tilde_as_is = !state.settings.extended || state.settings.boring;
     std::size_t i = 0;
     while (i < length) {
+        if (bytes[i] == ' ') {
+            std::size_t spaces = 1;
+            while (i + spaces < length && bytes[i + spaces] == ' ') ++spaces;
+            TAVLO_TRY(put_spaces(state, spaces));
+            i += spaces;
+            continue;
+        }
+        // The words that fit go straight; the gathered run after them (the
+        // whole of kGatheredRun bytes there) is known from the same search.
         std::size_t run = 0;
         bool run_known = false;
-        if (state.word.bytes.length == 0 && bytes[i] != ' ') {
-            const std::size_t room = straight_room(state);
-            if (room > 0) {
-                const FittingWords found = fitting_words(state, bytes + i, length - i, room);
-                std::size_t written = 0;
-                if (found.fit > 0) TAVLO_TRY(put_straight_words(state, bytes + i, found.fit, written));
-                i += written;
-                if (written == found.fit) {
-                    if (found.too_wide > 0) {
-                        TAVLO_TRY(commit_unfitting_word(state, bytes + i, found.too_wide));
-                        i += found.too_wide;
-                        continue;
-                    }
-                    run = found.next_run;
-                    run_known = true;
+        const std::size_t room = state.word.bytes.length == 0 ? straight_room(state) : 0;
+        if (room > 0) {
+            const FittingWords found = fitting_words(bytes + i, length - i, room, tilde_as_is);
+            std::size_t written = 0;
+            if (found.fit > 0) TAVLO_TRY(put_straight_words(state, bytes + i, found.fit, written));
+            i += written;
+            if (written == found.fit) {
+                if (found.too_wide > 0) {
+                    TAVLO_TRY(commit_unfitting_word(state, bytes + i, found.too_wide));
+                    i += found.too_wide;
+                    continue;
                 }
-                if (i == length) break;
+                run = found.next_run;
+                run_known = true;
             }
         }
         if (!run_known) run = gathered_run(bytes + i, length - i);
         if (run > 0) {
             TAVLO_TRY(gather_word_text(state, bytes + i, run));
             i += run;
-            continue;
         }
+        // The byte after a whole gathered run: a space, or one the scanner
+        // must look at.
+        if (i == length) break;
         if (bytes[i] != ' ') {
             TAVLO_TRY(start_waiting(state, static_cast<uint8_t>(bytes[i]), i));
             break;
         }
-        std::size_t spaces = 1;
-        while (i + spaces < length && bytes[i + spaces] == ' ') ++spaces;
-        TAVLO_TRY(put_spaces(state, spaces));
-        i += spaces;
     }
     taken = i;
     return Result::ok;
