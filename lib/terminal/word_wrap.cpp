@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/char_class.h"
+#include "core/copy_bytes.h"
 #include "core/display_width.h"
 #include "core/line_scan.h"
 #include "core/saturating.h"
@@ -404,7 +405,7 @@ Result gather_word_text(RenderState &state, const char *bytes, std::size_t lengt
     if (length == 0) return Result::ok;
     TAVLO_TRY(reserve_word(state, length));
     ByteBuffer &word = state.word.bytes;
-    std::memcpy(word.data + word.length, bytes, length);
+    copy_bytes(word.data + word.length, bytes, length);
     word.length += length;
     word.data[word.length] = '\0';
     state.word.chars += length;
