@@ -43,7 +43,7 @@ Result feed_document_text(RenderState &state, bool code, const char *bytes, std:
         // Printable ASCII, most of any text, is safe as it is: it goes on
         // without the sanitizer's judging, and the rest from its first
         // other byte (where no character is cut) is judged as usual.
-        const std::size_t clean = scan::printable_run(bytes, length);
+        const std::size_t clean = scan::printable_prefix(bytes, length);
         if (clean > 0) TAVLO_TRY(pass_on(state, code, bytes, clean));
         if (clean == length) return Result::ok;
         bytes += clean;
