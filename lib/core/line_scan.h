@@ -2,6 +2,7 @@
 // look at every byte of a line before handing it on.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -100,14 +101,59 @@ inline std::size_t printable_two_words(const char *bytes, std::size_t length) {
 
 }  // namespace detail
 
+#if defined(__SSE2__)
+namespace detail {
+
+constexpr std::size_t kWindow = 64;
+
+// One bit per byte of the `size` bytes at `bytes` (16 to 64 of them) that
+// is no printable ASCII: four blocks of sixteen, the later ones moved back
+// to end at the last byte where the text is shorter, so that every byte is
+// tested and none is read past the end.
+inline uint64_t window_unprintable_marks(const char *bytes, std::size_t size) {
+    const std::size_t last = size - kBlock;
+    const std::size_t second = std::min<std::size_t>(kBlock, last);
+    const std::size_t third = std::min<std::size_t>(2 * kBlock, last);
+    return uint64_t{unprintable_marks(bytes)} | uint64_t{unprintable_marks(bytes + second)} << second |
+           uint64_t{unprintable_marks(bytes + third)} << third | uint64_t{unprintable_marks(bytes + last)} << last;
+}
+
+// printable_run for sixteen bytes or more, sixty-four at a time: a line of
+// text is one window or two, however long it is within them.
+inline std::size_t printable_windows(const char *bytes, std::size_t length) {
+    std::size_t n = 0;
+    while (length - n > kWindow) {
+        const uint64_t marks = window_unprintable_marks(bytes + n, kWindow);
+        if (marks != 0) return n + static_cast<std::size_t>(std::countr_zero(marks));
+        n += kWindow;
+    }
+    if (n == 0) {
+        const uint64_t marks = window_unprintable_marks(bytes, length);
+        return marks != 0 ? static_cast<std::size_t>(std::countr_zero(marks)) : length;
+    }
+    // The last window ends at the last byte; the bytes before n in it were
+    // found printable already.
+    const std::size_t last = length - kWindow;
+    const uint64_t marks = window_unprintable_marks(bytes + last, kWindow) >> (n - last);
+    return marks != 0 ? n + static_cast<std::size_t>(std::countr_zero(marks)) : length;
+}
+
+}  // namespace detail
+#endif
+
 // scan::printable_run for texts of any length, with a short one (a word, a
 // space, the rest of a line) tested a word at a time with overlapping
-// loads, so that the loop's exit does not depend on where its bytes end.
+// loads, and a longer one sixty-four bytes at a time, so that how far the
+// scan goes does not depend on where the text ends within them.
 inline std::size_t printable_prefix(const char *bytes, std::size_t length) {
     if constexpr (std::endian::native != std::endian::little) {
         return length >= 16 ? printable_run(bytes, length) : chars::printable_ascii_run(bytes, length);
     } else {
+#if defined(__SSE2__)
+        if (length >= 16) return detail::printable_windows(bytes, length);
+#else
         if (length >= 16) return printable_run(bytes, length);
+#endif
         if (length >= 8) return detail::printable_two_words<uint64_t>(bytes, length);
         if (length >= 4) return detail::printable_two_words<uint32_t>(bytes, length);
         return chars::printable_ascii_run(bytes, length);

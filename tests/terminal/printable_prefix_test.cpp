@@ -1,8 +1,10 @@
 // The printable ASCII at the start of a document text of any length, found
-// with overlapping word loads below sixteen bytes: the run must end exactly
-// at the first byte that is no printable ASCII wherever it stands (in the
-// part the two words share, in either word alone, after an earlier
-// borrow or carry), and a printable text must be taken whole.
+// with overlapping word loads below sixteen bytes and sixty-four bytes at a
+// time above: the run must end exactly at the first byte that is no
+// printable ASCII wherever it stands (in the part two loads share, in
+// either alone, after an earlier borrow or carry, in a window or in the
+// last one that overlaps the one before), and a printable text must be
+// taken whole.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +14,9 @@
 #include "core/line_scan.h"
 
 namespace {
+
+// Past two windows of sixty-four and into a third.
+constexpr std::size_t kLongest = 140;
 
 // The run by its definition, one byte at a time.
 std::size_t printable_by_bytes(const std::string &text) {
@@ -38,7 +43,7 @@ std::string letters(std::size_t length) {
 }
 
 TEST(PrintablePrefix, PrintableTextIsTakenWhole) {
-    for (std::size_t length = 0; length <= 40; ++length) {
+    for (std::size_t length = 0; length <= kLongest; ++length) {
         EXPECT_EQ(prefix_of(letters(length)), length) << length;
         // The edges of the printable range: the space and "~".
         std::string edges(length, ' ');
@@ -51,7 +56,7 @@ TEST(PrintablePrefix, EndsAtTheFirstOtherByte) {
     // Below the space, DEL, and bytes from 0x80 up; 0xFF and 0x00 are the
     // bytes whose carry or borrow reaches into the next one.
     const unsigned char others[] = {0x00, 0x01, 0x09, 0x0A, 0x1F, 0x7F, 0x80, 0xC3, 0xFF};
-    for (std::size_t length = 1; length <= 40; ++length) {
+    for (std::size_t length = 1; length <= kLongest; ++length) {
         for (std::size_t at = 0; at < length; ++at) {
             for (const unsigned char other : others) {
                 struct Case {
