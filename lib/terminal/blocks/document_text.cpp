@@ -52,15 +52,9 @@ Result feed_document_text(RenderState &state, bool code, const char *bytes, std:
     return sanitize_text(state.text_carry, bytes, length, PassOn{state, code});
 }
 
-Result settle_document_text(RenderState &state) {
-    if (state.text_carry.length == 0) return Result::ok;
+Result settle_waiting_character(RenderState &state) {
     const bool code = state.text_carry_code;
     return sanitize_finish(state.text_carry, PassOn{state, code});
-}
-
-bool continues_document_text(const RenderState &state, int32_t kind) {
-    if (kind == TOKEN_CODE_TEXT) return state.text_carry_code;
-    return (kind == TOKEN_TEXT || kind == TOKEN_SPACE) && !state.text_carry_code;
 }
 
 }  // namespace tavlo
