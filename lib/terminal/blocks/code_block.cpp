@@ -408,8 +408,7 @@ void note_blank_code_line(RenderState &state) {
     if (!highlight_code_line(*state.code.highlighter, "", 0, &none)) end_code_colouring(state);
 }
 
-Result flush_code_line(RenderState &state) {
-    if (!state.block.in_code_block() || state.code.line.length == 0) return Result::ok;
+Result write_gathered_code_line(RenderState &state) {
     if (state.code.highlighter != nullptr) TAVLO_TRY(colour_code_line(state));
     const char *line = state.code.line.data;
     const auto length = static_cast<std::size_t>(state.code.line.length);

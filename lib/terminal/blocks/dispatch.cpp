@@ -699,11 +699,6 @@ Result write_held(RenderState &state) {
     return commit_word(state, 0);
 }
 
-Result render_token(RenderState &state, const token &tok, const Sink *sink) {
-    const BoundSink bound(state.emitter, sink);
-    return dispatch_token(state, tok);
-}
-
 Result terminal_write_held(RenderState &state, const Sink *sink) {
     const BoundSink bound(state.emitter, sink);
     state.quote.settled = QuoteSettled::nothing;
