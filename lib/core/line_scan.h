@@ -62,8 +62,8 @@ namespace tavlo::scan {
 
 namespace detail {
 
-// The high bit of every byte of `word` (`Width` bytes, little-endian) that
-// is no printable ASCII; bytes after a marked one may be marked too (a
+// The high bit of every byte of `word` (its bytes in little-endian order)
+// that is no printable ASCII; bytes after a marked one may be marked too (a
 // borrow or carry goes on into them), so only the first mark is exact, and
 // a word holds a mark exactly when one of its bytes is no printable ASCII.
 template <typename Word>
@@ -82,10 +82,11 @@ inline Word load_word(const char *bytes) {
     return word;
 }
 
-// printable_short for 4 to 16 bytes: two words of `Word`, the second ending
-// at the last byte and overlapping the first where the text is shorter than
-// both. Which of them holds the first other byte is the only branch a text
-// of any length in this range takes when it is printable throughout.
+// printable_prefix for 4 to 15 bytes: two words of `Word`, the second
+// ending at the last byte and overlapping the first where the text is
+// shorter than both. Which of them holds the first other byte is the only
+// branch a text of any length in this range takes when it is printable
+// throughout.
 template <typename Word>
 inline std::size_t printable_two_words(const char *bytes, std::size_t length) {
     constexpr std::size_t kWidth = sizeof(Word);
