@@ -22,6 +22,16 @@ struct LineStartCase {
     bool table;  // a table is drawn
 };
 
+// An indented header line whose "|" comes after `letters` letters, and its
+// delimiter row, built by appending (g++ -O3 misreads "literal" + string
+// as an overlapping copy).
+std::string header_after(std::size_t letters) {
+    std::string text = "  ";
+    text.append(letters, 'a');
+    text += " | b\n  --|--\n";
+    return text;
+}
+
 const LineStartCase kCases[] = {
     {"quoted table", lines({"> | a | b |", "> |---|---|", "> | 1 | 2 |"}), false, true},
     {"quoted table, blanks before the marker", lines({"  > | a | b |", "  > |---|---|"}), false, true},
@@ -37,8 +47,8 @@ const LineStartCase kCases[] = {
     {"indented header without a leading bar", lines({"x", "", "  a | b", "  --|--", "  1 | 2"}), true, true},
     {"quoted header without a leading bar", lines({"> a | b", "> --|--", "> 1 | 2"}), true, true},
     {"indented header without a bar, plain dialect", lines({"x", "", "  a | b", "  --|--"}), false, false},
-    {"bar past the header reach", "  " + std::string(70, 'a') + " | b\n  --|--\n", true, false},
-    {"bar just inside the header reach", "  " + std::string(60, 'a') + " | b\n  --|--\n", true, true},
+    {"bar past the header reach", header_after(70), true, false},
+    {"bar just inside the header reach", header_after(60), true, true},
     {"indented lines without bars", lines({"  one", "  two", "> three", ">  four", "\tfive"}), true, false},
 };
 
