@@ -415,18 +415,20 @@ Status unpiped_bytes(TableLayer &layer, std::string_view run, std::size_t &used)
 }
 
 // A line starting at `bytes` that can be no row, told from this read
-// alone: its first byte is no "|", blank or quote marker (which leaves the
-// line to the block parser in line_start_byte), and in the extended dialect
-// no "|" comes within the reach of a header without a leading one, all of
-// which this read holds. `line` is the length up to the line feed, or of
-// the rest of the read.
+// alone: after the blanks and quote markers it starts with (which
+// line_start_prefix would hold) comes a byte of this line that is no "|",
+// and in the extended dialect no "|" comes within the reach of a header
+// without a leading one, counted from that byte, all of which this read
+// holds. `line` is the length up to the line feed, or of the rest of the
+// read; an empty line is no row.
 bool starts_no_row(const TableLayer &layer, const char *bytes, std::size_t rest, std::size_t line) {
-    const auto first = static_cast<unsigned char>(bytes[0]);
-    if (first == '|' || first == '>' || is_blank(first)) return false;
+    if (line == 0) return rest > 0;
+    const std::size_t content = prefix_length({bytes, line});
+    if (content == line || bytes[content] == '|') return false;
     if (!layer.blocks->extended) return true;
-    const std::size_t reach = std::min(line, kUnpipedReach);
-    if (reach == rest) return false;
-    return std::memchr(bytes, '|', reach) == nullptr;
+    const std::size_t reach = std::min(line - content, kUnpipedReach);
+    if (reach == rest - content) return false;
+    return std::memchr(bytes + content, '|', reach) == nullptr;
 }
 
 bool inside_fence(const TableLayer &layer) {

@@ -22,6 +22,7 @@ Output render(std::string_view markdown, const Settings &settings) {
     options.osc8 = settings.osc8 ? 1 : 0;
     options.table_wire = settings.wire;
     options.table_buffer = settings.buffer;
+    options.extended = settings.extended ? 1 : 0;
     std::string scratch(settings.fixed_scratch, '\0');
     if (settings.fixed_scratch > 0) {
         options.scratch_buffer = scratch.data();

@@ -20,6 +20,7 @@ struct Settings {
     int buffer = TABLE_BUFFER_FULL;
     std::size_t read_size = 0;  // 0: reads of 4096 bytes
     std::size_t fixed_scratch = 0;  // a fixed emission buffer of this size (0: none)
+    bool extended = false;  // the extended dialect (headers without a leading "|")
 };
 
 struct Output {

@@ -7,8 +7,7 @@
 
 #include "core/result.h"
 #include "tavlo.h"
-
-struct RenderState;
+#include "terminal/render_state.h"
 
 namespace tavlo {
 
@@ -31,7 +30,12 @@ Result end_open_paragraph(RenderState &state, bool restart_quote_line);
 
 // Lists and task items.
 Result list_item(RenderState &state, const token &tok);
-Result write_pending_marker(RenderState &state);
+// The marker of an item whose text starts, written before it once.
+// (Nearly every token asks; the test stays in line at the callers.)
+Result write_waiting_marker(RenderState &state);
+inline Result write_pending_marker(RenderState &state) {
+    return state.item.marker_pending ? write_waiting_marker(state) : Result::ok;
+}
 Result task_box(RenderState &state, const token &tok);
 Result item_end(RenderState &state);
 
@@ -45,7 +49,12 @@ void note_blank_code_line(RenderState &state);
 // Code text waits for its line end: to be cut at the width, or coloured.
 bool gathers_code_lines(const RenderState &state);
 Result append_code_text(RenderState &state, const char *bytes, std::size_t length);
-Result flush_code_line(RenderState &state);
+// Writes a gathered code line (see gathers_code_lines), when one waits.
+Result write_gathered_code_line(RenderState &state);
+inline Result flush_code_line(RenderState &state) {
+    if (!state.block.in_code_block() || state.code.line.length == 0) return Result::ok;
+    return write_gathered_code_line(state);
+}
 // A code line end that needs none of the general steps: nothing else to
 // settle (CodeLine::line_end_settled), no colours, no style carried or
 // open, and a line that fits without a marker written apart.

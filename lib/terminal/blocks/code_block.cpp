@@ -10,6 +10,7 @@
 #include "core/char_class.h"
 #include "core/display_width.h"
 #include "core/emitter.h"
+#include "core/line_scan.h"
 #include "core/saturating.h"
 #include "highlight/code_highlighter.h"
 #include "terminal/blocks/block_handlers.h"
@@ -350,7 +351,7 @@ bool gathers_code_lines(const RenderState &state) {
 }
 
 Result append_code_text(RenderState &state, const char *bytes, std::size_t length) {
-    if (chars::printable_ascii_run(bytes, length) == length) {
+    if (scan::printable_prefix(bytes, length) == length) {
         // No tab, and a column a byte.
         TAVLO_TRY(append_code_bytes(state, bytes, length));
         state.code.text_columns = add_width(state.code.text_columns, length);
@@ -407,8 +408,7 @@ void note_blank_code_line(RenderState &state) {
     if (!highlight_code_line(*state.code.highlighter, "", 0, &none)) end_code_colouring(state);
 }
 
-Result flush_code_line(RenderState &state) {
-    if (!state.block.in_code_block() || state.code.line.length == 0) return Result::ok;
+Result write_gathered_code_line(RenderState &state) {
     if (state.code.highlighter != nullptr) TAVLO_TRY(colour_code_line(state));
     const char *line = state.code.line.data;
     const auto length = static_cast<std::size_t>(state.code.line.length);

@@ -593,14 +593,26 @@ Result dispatch_token(RenderState &state, const token &tok) {
         }
         TAVLO_TRY(settle_document_text(state));
     }
-    if (kind != TOKEN_TEXT && kind != TOKEN_SPACE && kind != TOKEN_CODE_TEXT) {
-        if (kind != TOKEN_LINE_BREAK) state.code.line_end_settled = false;
+    const bool text = kind == TOKEN_TEXT || kind == TOKEN_SPACE || kind == TOKEN_CODE_TEXT;
+    if (!text) {
+        if (kind != TOKEN_LINE_BREAK) {
+            state.code.line_end_settled = false;
+        } else if (state.code.line_end_settled && is_quiet_code_line_end(state)) {
+            // A code line after a settled one: only code text came since
+            // the inline text was last flushed, so nothing waits in it.
+            state.quote.quote_prefix_written = false;
+            state.quote.rejoin_levels = 0;
+            return write_quiet_code_line(state);
+        }
         TAVLO_TRY(inline_flush_deferred(state));
     }
     if (kind != TOKEN_QUOTE_START && kind != TOKEN_QUOTE_END) {
         state.quote.quote_prefix_written = false;
         state.quote.rejoin_levels = 0;
     }
+    // The kinds most tokens are, tested before the table of all the others.
+    if (text) return running_text(state, tok);
+    if (kind == TOKEN_LINE_BREAK) return line_break(state, tok);
     switch (kind) {
     case TOKEN_TEXT:
     case TOKEN_SPACE:
@@ -685,11 +697,6 @@ Result write_held(RenderState &state) {
     TAVLO_TRY(flush_code_line(state));
     TAVLO_TRY(finish_inline(state));
     return commit_word(state, 0);
-}
-
-Result render_token(RenderState &state, const token &tok, const Sink *sink) {
-    const BoundSink bound(state.emitter, sink);
-    return dispatch_token(state, tok);
 }
 
 Result terminal_write_held(RenderState &state, const Sink *sink) {

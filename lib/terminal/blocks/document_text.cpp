@@ -43,7 +43,7 @@ Result feed_document_text(RenderState &state, bool code, const char *bytes, std:
         // Printable ASCII, most of any text, is safe as it is: it goes on
         // without the sanitizer's judging, and the rest from its first
         // other byte (where no character is cut) is judged as usual.
-        const std::size_t clean = scan::printable_run(bytes, length);
+        const std::size_t clean = scan::printable_prefix(bytes, length);
         if (clean > 0) TAVLO_TRY(pass_on(state, code, bytes, clean));
         if (clean == length) return Result::ok;
         bytes += clean;
@@ -52,15 +52,9 @@ Result feed_document_text(RenderState &state, bool code, const char *bytes, std:
     return sanitize_text(state.text_carry, bytes, length, PassOn{state, code});
 }
 
-Result settle_document_text(RenderState &state) {
-    if (state.text_carry.length == 0) return Result::ok;
+Result settle_waiting_character(RenderState &state) {
     const bool code = state.text_carry_code;
     return sanitize_finish(state.text_carry, PassOn{state, code});
-}
-
-bool continues_document_text(const RenderState &state, int32_t kind) {
-    if (kind == TOKEN_CODE_TEXT) return state.text_carry_code;
-    return (kind == TOKEN_TEXT || kind == TOKEN_SPACE) && !state.text_carry_code;
 }
 
 }  // namespace tavlo

@@ -6,11 +6,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "core/result.h"
 #include "tavlo.h"
-
-struct RenderState;
+#include "terminal/render_state.h"
 
 namespace tavlo {
 
@@ -19,10 +19,19 @@ namespace tavlo {
 // (`code` true), in order. A character cut at the end waits for the next
 // token of the same kind.
 Result feed_document_text(RenderState &state, bool code, const char *bytes, std::size_t length);
+// settle_document_text when a character waits.
+Result settle_waiting_character(RenderState &state);
 // Passes on a character still waiting: before any token that does not
-// continue the same text, and at the end of the document.
-Result settle_document_text(RenderState &state);
+// continue the same text, and at the end of the document. (Both tests run
+// for every token: they stay in line at their callers.)
+inline Result settle_document_text(RenderState &state) {
+    if (state.text_carry.length == 0) return Result::ok;
+    return settle_waiting_character(state);
+}
 // Whether a token of this kind continues the text whose character waits.
-bool continues_document_text(const RenderState &state, int32_t kind);
+inline bool continues_document_text(const RenderState &state, int32_t kind) {
+    if (kind == TOKEN_CODE_TEXT) return state.text_carry_code;
+    return (kind == TOKEN_TEXT || kind == TOKEN_SPACE) && !state.text_carry_code;
+}
 
 }  // namespace tavlo

@@ -101,8 +101,7 @@ Result list_item(RenderState &state, const token &tok) {
     return Result::ok;
 }
 
-Result write_pending_marker(RenderState &state) {
-    if (!state.item.marker_pending) return Result::ok;
+Result write_waiting_marker(RenderState &state) {
     TAVLO_TRY(separate_block(state));
     TAVLO_TRY(commit_and_owe_space(state, 1));
     const char *marker = state.item.marker_text;

@@ -6,15 +6,21 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/emitter.h"
 #include "core/result.h"
 #include "tavlo.h"
+#include "terminal/blocks/block_handlers.h"
 #include "terminal/render_state.h"
 
 namespace tavlo {
 
 // Each fails on a failed write or a failure recorded in the emitter (out of
 // memory, a refused token).
-Result render_token(RenderState &state, const token &tok, const Sink *sink);
+// (Every token comes this way: it stays in line at the callers.)
+inline Result render_token(RenderState &state, const token &tok, const Sink *sink) {
+    const BoundSink bound(state.emitter, sink);
+    return dispatch_token(state, tok);
+}
 // `length` one-byte tokens of `kind` (TOKEN_TEXT or TOKEN_CODE_TEXT) at once.
 Result render_byte_run(RenderState &state, int32_t kind, const char *bytes, std::size_t length,
                        const Sink *sink);
