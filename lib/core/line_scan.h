@@ -6,7 +6,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "core/char_class.h"
 
@@ -120,52 +119,6 @@ inline AsciiFacts ascii_facts(const char *bytes, std::size_t length, std::size_t
             chars::printable_ascii_run(bytes, length) == length};
 }
 
-}  // namespace tavlo::scan
-
-namespace tavlo::scan {
-
-namespace detail {
-
-// The high bit of every byte of `word` (its bytes in little-endian order)
-// that is no printable ASCII; bytes after a marked one may be marked too (a
-// borrow or carry goes on into them), so only the first mark is exact, and
-// a word holds a mark exactly when one of its bytes is no printable ASCII.
-template <typename Word>
-constexpr Word unprintable_word_marks(Word word) {
-    constexpr Word ones = static_cast<Word>(0x0101010101010101u);
-    constexpr Word highs = static_cast<Word>(0x8080808080808080u);
-    const Word below = static_cast<Word>((word - 0x20 * ones) & ~word);
-    const Word above = static_cast<Word>(word | (word + ones));
-    return static_cast<Word>((below | above) & highs);
-}
-
-template <typename Word>
-inline Word load_word(const char *bytes) {
-    Word word;
-    std::memcpy(&word, bytes, sizeof word);
-    return word;
-}
-
-// printable_prefix for 4 to 15 bytes: two words of `Word`, the second
-// ending at the last byte and overlapping the first where the text is
-// shorter than both. Which of them holds the first other byte is the only
-// branch a text of any length in this range takes when it is printable
-// throughout.
-template <typename Word>
-inline std::size_t printable_two_words(const char *bytes, std::size_t length) {
-    constexpr std::size_t kWidth = sizeof(Word);
-    const Word front = unprintable_word_marks(load_word<Word>(bytes));
-    const std::size_t back_at = length - kWidth;
-    const Word back = unprintable_word_marks(load_word<Word>(bytes + back_at));
-    if ((front | back) == 0) return length;
-    if (front != 0) return static_cast<std::size_t>(std::countr_zero(front)) / 8;
-    // The front word is printable, so the back word's first mark lies past
-    // it and is exact.
-    return back_at + static_cast<std::size_t>(std::countr_zero(back)) / 8;
-}
-
-}  // namespace detail
-
 #if defined(__SSE2__)
 namespace detail {
 
@@ -206,23 +159,16 @@ inline std::size_t printable_windows(const char *bytes, std::size_t length) {
 }  // namespace detail
 #endif
 
-// scan::printable_run for texts of any length, with a short one (a word, a
-// space, the rest of a line) tested a word at a time with overlapping
-// loads, and a longer one sixty-four bytes at a time, so that how far the
-// scan goes does not depend on where the text ends within them.
+// scan::printable_run for texts of any length, with a longer one tested
+// sixty-four bytes at a time and a short one (a word, a space, the rest of
+// a line) by chars::printable_ascii_run, which reads its last bytes
+// together, so that how far the scan goes does not depend on where the
+// text ends within them.
 inline std::size_t printable_prefix(const char *bytes, std::size_t length) {
-    if constexpr (std::endian::native != std::endian::little) {
-        return length >= 16 ? printable_run(bytes, length) : chars::printable_ascii_run(bytes, length);
-    } else {
 #if defined(__SSE2__)
-        if (length >= 16) return detail::printable_windows(bytes, length);
-#else
-        if (length >= 16) return printable_run(bytes, length);
+    if (length >= 16) return detail::printable_windows(bytes, length);
 #endif
-        if (length >= 8) return detail::printable_two_words<uint64_t>(bytes, length);
-        if (length >= 4) return detail::printable_two_words<uint32_t>(bytes, length);
-        return chars::printable_ascii_run(bytes, length);
-    }
+    return chars::printable_ascii_run(bytes, length);
 }
 
 }  // namespace tavlo::scan
