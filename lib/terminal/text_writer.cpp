@@ -103,12 +103,6 @@ void advance_column_measured(RenderState &state, const char *bytes, std::size_t 
     state.line.last_byte = static_cast<uint8_t>(bytes[length - 1]);
 }
 
-void advance_column_printable(RenderState &state, const char *bytes, std::size_t length) {
-    if (length == 0) return;
-    state.line.column = add_width(state.line.column, length);
-    state.line.last_byte = static_cast<uint8_t>(bytes[length - 1]);
-}
-
 void advance_column(RenderState &state, const char *bytes, std::size_t length) {
     std::size_t i = 0;
     while (i < length) {
@@ -133,6 +127,14 @@ void advance_column(RenderState &state, const char *bytes, std::size_t length) {
     }
 }
 
+void advance_column_known(RenderState &state, const char *bytes, std::size_t length, bool printable) {
+    if (!printable) return advance_column(state, bytes, length);
+    // A column a byte.
+    if (length == 0) return;
+    state.line.column = add_width(state.line.column, length);
+    state.line.last_byte = static_cast<uint8_t>(bytes[length - 1]);
+}
+
 namespace {
 
 // The style carry is spent: whatever it owed went out with the run.
@@ -146,15 +148,6 @@ void settle_style_carry(RenderState &state) {
 void count_lead_space(RenderState &state) {
     state.line.column += 1;
     state.line.last_byte = ' ';
-}
-
-// advance_column, or advance_column_printable for bytes known `printable`.
-void advance_column_known(RenderState &state, const char *bytes, std::size_t length, bool printable) {
-    if (printable) {
-        advance_column_printable(state, bytes, length);
-    } else {
-        advance_column(state, bytes, length);
-    }
 }
 
 // Boring output: the run (with its lead space) written plainly.

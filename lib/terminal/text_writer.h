@@ -42,8 +42,9 @@ Result write_raw(RenderState &state, const char *bytes, std::size_t length);
 
 // Column accounting after a run of text was written.
 void advance_column(RenderState &state, const char *bytes, std::size_t length);
-// advance_column for bytes known to be printable ASCII: a column a byte.
-void advance_column_printable(RenderState &state, const char *bytes, std::size_t length);
+// advance_column, sparing the look at the bytes when they are known to be
+// printable ASCII (`printable`): a column a byte.
+void advance_column_known(RenderState &state, const char *bytes, std::size_t length, bool printable);
 // advance_column for bytes whose display width is already known.
 void advance_column_measured(RenderState &state, const char *bytes, std::size_t length, int width);
 // A plain space written directly (column + 1).

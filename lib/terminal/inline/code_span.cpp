@@ -106,11 +106,7 @@ Result write_code_span(RenderState &state) {
     TAVLO_TRY(hold_output(state, piece.data, piece.length));
     state.link.held_start_column = start;
     if (paren) advance_column(state, "(", 1);
-    if (printable) {
-        advance_column_printable(state, text, shown);
-    } else {
-        advance_column(state, text, shown);
-    }
+    advance_column_known(state, text, shown, printable);
     if (shortened) advance_column(state, kEllipsis, std::strlen(kEllipsis));
     state.carry.reset_needed = true;  // boring output writes no reset but places the next space alike
     state.block.heading_restyle = state.block.in_heading() && styled;
