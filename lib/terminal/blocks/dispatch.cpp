@@ -614,12 +614,6 @@ Result dispatch_token(RenderState &state, const token &tok) {
     if (text) return running_text(state, tok);
     if (kind == TOKEN_LINE_BREAK) return line_break(state, tok);
     switch (kind) {
-    case TOKEN_TEXT:
-    case TOKEN_SPACE:
-    case TOKEN_CODE_TEXT:
-        return running_text(state, tok);
-    case TOKEN_LINE_BREAK:
-        return line_break(state, tok);
     case TOKEN_PARAGRAPH_END:
         return paragraph_end(state);
     case TOKEN_HEADING_START:
